@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+#include "MBM_ErrorCode.h"
+
+// Root of all matrices. No operation throws: failures set errorCode and replace errorText.
+class MBM_Matrix {
+ public:
+  MBM_Matrix(unsigned numRows, unsigned numCols);
+  virtual ~MBM_Matrix() = default;
+
+  virtual std::string getClassName() const { return "MBM_Matrix"; }
+  virtual bool isSubMatrix() const { return false; }
+  virtual bool isSparse() const { return false; }
+  virtual bool isSymmetric() const { return false; }
+  virtual bool isSkewSymmetric() const { return false; }
+  virtual bool isDiagonal() const { return false; }
+  // true for a general block of a symmetric base whose writes are mirrored into the base
+  virtual bool isOffDiagonalBlockOfSymmetric() const { return false; }
+  virtual double getValue(unsigned i, unsigned j) const;
+  virtual bool setValue(unsigned i, unsigned j, double x);
+
+  std::string getErrorString() const { return errorText; }
+  // Records an error: the code and its fixed text replace the previous ones.
+  void setError(int code);
+
+  unsigned numRows;
+  unsigned numCols;
+  double zeroTolerance;
+  int errorCode;
+  std::string errorText;
+};
+
+// Whether the base constructors refuse dimension 0 (codes 14 and 16). Each deliverable has its
+// own copy of this flag; tyrelib and modelapi switch the test off when they are loaded.
+extern bool MBM_checkZeroDimension;

@@ -1,0 +1,14 @@
+#!/bin/sh
+# Installs the Debian packages talvero needs, configures and builds it into ./build.
+# TALVERO_SANITIZE=ON builds with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -eu
+cd "$(dirname "$0")/.."
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO=sudo
+PACKAGES="build-essential cmake ninja-build pkg-config libopenblas-dev liblapacke-dev libeigen3-dev libgtest-dev libgmock-dev libbenchmark-dev"
+if ! dpkg -s $PACKAGES >/dev/null 2>&1; then
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends $PACKAGES
+fi
+cmake -S . -B build -G Ninja -DTALVERO_SANITIZE="${TALVERO_SANITIZE:-OFF}"
+cmake --build build -j"$(nproc)"
