@@ -5,11 +5,12 @@
 
 // Holder of one matrix-library text file: its path, the open file and the number format of a
 // written value ("%22.15e"). Numbers are read and written in the "C" locale whatever the
-// process locale is. The destructor does not close the file; the operation that opened it does.
+// process locale is. The operation that opens the file closes it; the destructor closes a file
+// left open so that no handle leaks.
 class MBM_FileIO {
  public:
   explicit MBM_FileIO(const std::string& path);
-  virtual ~MBM_FileIO() = default;
+  virtual ~MBM_FileIO() { closeFile(); }
   MBM_FileIO(const MBM_FileIO&) = delete;
   MBM_FileIO& operator=(const MBM_FileIO&) = delete;
 
