@@ -1,0 +1,142 @@
+#include "IO_FileIO.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <locale.h>
+
+namespace {
+
+locale_t cLocale() {
+  static locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return loc;
+}
+
+// Switches the calling thread to the "C" locale for the lifetime of the object.
+class CLocaleScope {
+ public:
+  CLocaleScope() : previous(uselocale(cLocale())) {}
+  ~CLocaleScope() { uselocale(previous); }
+
+ private:
+  locale_t previous;
+};
+
+}  // namespace
+
+IO_FileIO::IO_FileIO(const std::string& p) : path(p) {
+  std::string::size_type last = path.find_last_of("/\\");
+  if (last != std::string::npos) directory = path.substr(0, last);
+}
+
+IO_FileIO::~IO_FileIO() {
+  if (file) std::fclose(file);
+}
+
+void IO_FileIO::appendErrorString(const std::string& text) { errorText += text; }
+
+bool IO_FileIO::checkFileExists() {
+  struct stat status;
+  if (stat(path.c_str(), &status) == 0) return true;
+  // a path through a plain file does not exist either
+  if (errno == ENOENT || errno == ENOTDIR)
+    appendErrorString("File " + path + " not found.\n");
+  else if (errno == EINVAL)
+    appendErrorString("Invalid parameter to _stat.\n");
+  else
+    appendErrorString("Unexpected error in _stat.\n");
+  return false;
+}
+
+bool IO_FileIO::openFile(const char* mode) {
+  std::FILE* opened = std::fopen(path.c_str(), mode);
+  if (!opened) {
+    appendErrorString("ERROR: Could not open file : " + path + "\n");
+    return false;
+  }
+  // a stream still held from an earlier open is not leaked
+  if (file) std::fclose(file);
+  file = opened;
+  isOpen = true;
+  return true;
+}
+
+bool IO_FileIO::openFileToRead() {
+  if (!openFile("r")) return false;
+  currentLine.clear();
+  lineNumber = 0;
+  return true;
+}
+
+bool IO_FileIO::openFileToWrite() { return openFile("w"); }
+
+bool IO_FileIO::openFileToAppend() { return openFile("a"); }
+
+bool IO_FileIO::closeFile() {
+  if (!isOpen || !file) return false;
+  int result = std::fclose(file);
+  // the stream is gone even when fclose reports a failure
+  file = nullptr;
+  if (result != 0) return false;
+  isOpen = false;
+  return true;
+}
+
+bool IO_FileIO::readLine() {
+  currentLine.clear();
+  if (!file) return false;
+  bool lineEnded = false;
+  for (;;) {
+    int c = std::fgetc(file);
+    if (c == EOF) break;
+    if (c == '\n') {
+      lineEnded = true;
+      break;
+    }
+    currentLine.push_back(static_cast<char>(c));
+  }
+  if (!currentLine.empty() && currentLine.back() == '\r') currentLine.pop_back();
+  ++lineNumber;
+  return lineEnded;
+}
+
+void IO_FileIO::writeLine(const std::string& text) {
+  if (!file) return;
+  std::fprintf(file, "%s", text.c_str());
+  std::fprintf(file, "\n");
+}
+
+int readDoubleFromFile(std::FILE* stream, double* value) {
+  if (!stream || !value) return 0;
+  CLocaleScope scope;
+  return std::fscanf(stream, "%lf", value);
+}
+
+void writeDoubleToFile(std::FILE* stream, double value) {
+  if (!stream) return;
+  CLocaleScope scope;
+  std::fprintf(stream, "%.12E", value);
+}
+
+int writeFormatted(std::FILE* stream, const char* format, ...) {
+  if (!stream || !format) return 0;
+  CLocaleScope scope;
+  va_list args;
+  va_start(args, format);
+  int count = std::vfprintf(stream, format, args);
+  va_end(args);
+  return count;
+}
+
+void writeBlank(std::FILE* stream) {
+  if (stream) std::fprintf(stream, " ");
+}
+
+void writeNewLine(std::FILE* stream) {
+  if (stream) std::fprintf(stream, "\n");
+}
+
+void writeString(std::FILE* stream, const std::string& text) {
+  if (stream) std::fprintf(stream, "%s", text.c_str());
+}

@@ -1,0 +1,81 @@
+#include "IO_TableDataReader.h"
+
+#include "IO_TextFunctions.h"
+
+IO_TableDataReader::IO_TableDataReader(const std::string& path, uint32_t headerLines)
+    : IO_FileIO(path), numOfHeaderLines(headerLines) {}
+
+std::vector<double> IO_TableDataReader::splitValues(const std::string& line) {
+  std::vector<std::string> pieces;
+  tokenizeString(line, &pieces, ' ');
+  std::vector<double> values;
+  values.reserve(pieces.size());
+  for (const std::string& piece : pieces) {
+    // a piece that is no number reads as 0.0
+    double value = 0.0;
+    string2Double(piece, &value);
+    values.push_back(value);
+  }
+  return values;
+}
+
+void IO_TableDataReader::parseDataLine() {
+  if (currentLine.empty()) return;
+  std::vector<double> values = splitValues(currentLine);
+  if (values.size() != columns.size()) {
+    appendErrorString("ERROR in line number " + int2String(lineNumber) + " while reading file " +
+                      path + ".\nNumber of columns does not match prior number of columns.\n");
+    return;
+  }
+  for (std::size_t i = 0; i < values.size(); ++i) columns[i].push_back(values[i]);
+}
+
+void IO_TableDataReader::readColumns(uint32_t colX, uint32_t colY, std::vector<double>* pCol1,
+                                     std::vector<double>* pCol2) {
+  if (!pCol1 || !pCol2) return;
+  columns.clear();
+  if (!openFileToRead()) return;
+
+  for (uint32_t i = 0; i < numOfHeaderLines; ++i) {
+    if (!readLine()) {
+      appendErrorString("ERROR while reading file " + path + ".\nUnexpected end of file.\n");
+      closeFile();
+      return;
+    }
+  }
+
+  // the first data line fixes the number of columns
+  bool more = readLine();
+  trimBlanks(currentLine);
+  if (currentLine.empty()) {
+    appendErrorString("ERROR while reading file " + path +
+                      ".\nUnexpected empty line after header block.\n");
+  } else {
+    for (double value : splitValues(currentLine)) columns.push_back(std::vector<double>(1, value));
+  }
+
+  // a last line without a newline is read like the others
+  while (!isErrorOccured() && more) {
+    more = readLine();
+    trimBlanks(currentLine);
+    parseDataLine();
+  }
+  closeFile();
+
+  if (isErrorOccured()) return;
+  if (columns.size() < 2) {
+    appendErrorString("ERROR while reading file " + path +
+                      ".\nNumber of columns inside this file is less than two.\n");
+    return;
+  }
+  if (colX >= columns.size() || colY >= columns.size()) {
+    appendErrorString(
+        "ERROR while reading file " + path +
+        ".\nOne of the two column indexes is larger as the maximum available column index.\n");
+    return;
+  }
+  const std::vector<double>& x = columns[colX];
+  const std::vector<double>& y = columns[colY];
+  pCol1->insert(pCol1->end(), x.begin(), x.end());
+  pCol2->insert(pCol2->end(), y.begin(), y.end());
+}
