@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "IO_ValueType.h"
+
+/// One block of a solver-input file: header words, name, identifier, ordered key/value texts
+/// and the error text that the typed readers append to. Readers never throw and return
+/// nothing: a value is converted into the caller's variable, or a fixed message is appended.
+class IO_DataModelBlock {
+ public:
+  /// A block built in memory (line number 0).
+  IO_DataModelBlock(const std::string& type, const std::string& uuid, const std::string& name,
+                    const std::string& directory);
+  /// A block of a solver-input file closed at the given line.
+  IO_DataModelBlock(const std::string& type, const std::string& uuid, const std::string& name,
+                    int32_t lineNumber, const std::string& directory);
+  virtual ~IO_DataModelBlock() = default;
+  IO_DataModelBlock(const IO_DataModelBlock&) = default;
+  IO_DataModelBlock& operator=(const IO_DataModelBlock&) = default;
+
+  virtual std::string getClassName() const { return "IO_DataModelBlock"; }
+
+  /// Appends the pair at the end; duplicate keys are kept.
+  void addKeyValue(const std::string& key, const std::string& value);
+  /// Exact comparison, case and blanks included.
+  bool hasKey(const std::string& key) const;
+  /// Replaces the value of the first equal key; nothing when the key is absent.
+  void setValue(const std::string& key, const std::string& value);
+  void setSubName(const std::string& text) { subName = text; }
+
+  bool isErrorOccured() const { return !errorString.empty(); }
+  /// The error text under the prefix "In Block <type> prior to line number N:\n".
+  std::string getErrorString() const;
+
+  // Typed readers. Each makes the key the current key; a null output or a code the reader does
+  // not take appends the invalid-request message, a missing key the missing-key message.
+
+  /// "yes" or "no" in any letter case (code 1).
+  void getValue(const std::string& key, bool* value);
+  /// Whole-text integer (code 2); on failure the output holds what the conversion produced.
+  void getValue(const std::string& key, int32_t* value);
+  /// One (code 5) or two comma-separated (code 6) non-negative integers.
+  void getValue(const std::string& key, uint32_t* value, IO_ValueType type = IO_UNSIGNED_INT);
+  /// 1, 2, 3, 4 or 9 comma-separated numbers for codes 8, 11, 12, 13, 14; the nine of code 14
+  /// are stored in text order.
+  void getValue(const std::string& key, double* value, IO_ValueType type = IO_DOUBLE);
+  /// Exactly count comma-separated numbers (code 16 in messages).
+  void getValue(const std::string& key, double* value, uint32_t count);
+  /// A plain int would silently pick the count form; pass an IO_ValueType or an unsigned count.
+  void getValue(const std::string& key, double* value, int count) = delete;
+  /// The text as written (code 9), or a file path (code 15): the value when it opens as a file,
+  /// otherwise directory + "/" + value; '\' in either reads as '/'.
+  void getValue(const std::string& key, std::string* value, IO_ValueType type = IO_STRING);
+  /// A pair of comma-separated texts (code 10), such as "BodyIDs".
+  void getValue(const std::string& key, std::vector<std::string>* value);
+
+  int32_t numOfKeys = 0;
+  /// Line counter at the block's closing line; 0 for blocks built in memory.
+  uint32_t lineNumber = 0;
+  std::string errorString;
+  /// Key of the most recent getValue; the messages name it.
+  std::string currentKey;
+  std::string blockType;
+  std::string subName;
+  std::string fileVersion = "undef";
+  std::string directory;
+  std::string uuid;
+  std::string name;
+  /// Keys in file order, parallel to values.
+  std::vector<std::string> keys;
+  std::vector<std::string> values;
+
+ private:
+  bool beginRead(const std::string& key, bool validRequest, int type, std::string& value);
+  void readUnsigned(const std::string& text, uint32_t* value);
+  void readNumbers(const std::string& text, double* value, uint32_t count, int type);
+  void appendKeyNotFoundError();
+  void appendInvalidRequestError(int type);
+  void appendConversionError(const std::string& text, int type);
+  void appendArgumentCountError(uint32_t count, const char* element, const std::string& text);
+};

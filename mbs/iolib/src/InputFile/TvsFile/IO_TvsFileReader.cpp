@@ -1,0 +1,124 @@
+#include "IO_TvsFileReader.h"
+
+#include <cstddef>
+
+#include "IO_TextFunctions.h"
+
+namespace {
+
+// Cuts the text at the first "%" and trims it again.
+void cutAtComment(std::string& text) {
+  std::string::size_type marker = text.find('%');
+  if (marker == std::string::npos) return;
+  text.erase(marker);
+  trimBlanks(text);
+}
+
+// Key that names a block of the type, besides "Label"; empty when only "Label" does.
+std::string nameKeyOf(const std::string& type) {
+  if (type == "Body") return "BodyName";
+  if (type == "Measure") return "MeasureName";
+  return std::string();
+}
+
+// Key that identifies a block of the type, besides "uuid"; empty when only "uuid" does.
+std::string identifierKeyOf(const std::string& type) {
+  if (type == "Body") return "BodyID";
+  if (type == "Measure") return "MeasureID";
+  if (type == "DataObject") return "VisualizationID";
+  if (type == "Force") return "ForceID";
+  if (type == "Constraint") return "ConstraintID";
+  if (type == "Actor") return "ActorID";
+  return std::string();
+}
+
+// Takes the value of the first pair whose key is one of the two and removes that pair from
+// the key/value tokens (which start at index 2); empty when no pair matches.
+std::string takeValue(std::vector<std::string>& tokens, const std::string& key,
+                      const std::string& otherKey) {
+  for (std::size_t i = 2; i + 1 < tokens.size(); i += 2) {
+    if (tokens[i] == otherKey || (!key.empty() && tokens[i] == key)) {
+      std::string value = tokens[i + 1];
+      tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(i),
+                   tokens.begin() + static_cast<std::ptrdiff_t>(i + 2));
+      return value;
+    }
+  }
+  return std::string();
+}
+
+}  // namespace
+
+IO_TvsFileReader::IO_TvsFileReader(const std::string& p) : IO_BlockTypeFileReader(p) {
+  commentMarker = "%";
+  endOfBlockMarker = "End";
+  if (!openFileToRead()) return;
+  readBlocks();
+  if (isOpen) closeFile();
+}
+
+void IO_TvsFileReader::readBlocks() {
+  std::string fileVersion = "undef";
+  // end of file met by the last read; a read error counts as the end too
+  bool atEnd = false;
+  while (errorText.empty()) {
+    if (atEnd) return;
+    atEnd = !readTrimmedLine();
+    lineTokens.clear();
+    bool inBlock = false;
+    for (;;) {
+      if (!inBlock) {
+        if (!isCommentLine()) {
+          // header: type and sub-name at the first blank; none gives both empty
+          std::string type;
+          std::string subName;
+          splitAtDelimiter(currentLine, ' ', &type, &subName);
+          cutAtComment(subName);
+          lineTokens.push_back(type);
+          lineTokens.push_back(subName);
+          inBlock = true;
+        }
+      } else {
+        if (isEndOfBlockLine()) break;
+        if (!isCommentLine()) {
+          std::string key;
+          std::string value;
+          if (splitAtDelimiter(currentLine, '=', &key, &value)) {
+            cutAtComment(value);
+            lineTokens.push_back(key);
+            lineTokens.push_back(value);
+          }
+        }
+      }
+      if (atEnd) {
+        if (inBlock) break;
+        return;
+      }
+      atEnd = !readTrimmedLine();
+    }
+    if (!isEndOfBlockLine()) {
+      appendErrorString("ERROR: Could not find end of block. Error in line number " +
+                        int2String(lineNumber) + "\n");
+      return;
+    }
+    closeBlock(fileVersion);
+  }
+}
+
+void IO_TvsFileReader::closeBlock(std::string& fileVersion) {
+  const std::string type = lineTokens[0];
+  std::string name = takeValue(lineTokens, nameKeyOf(type), "Label");
+  std::string uuid = takeValue(lineTokens, identifierKeyOf(type), "uuid");
+  IO_DataModelBlock* block = new IO_DataModelBlock(type, uuid, name, lineNumber, modelDirectory);
+  block->setSubName(lineTokens[1]);
+  for (std::size_t i = 2; i + 1 < lineTokens.size(); i += 2)
+    block->addKeyValue(lineTokens[i], lineTokens[i + 1]);
+  if (type == "Header") {
+    // a missing key leaves the version as it was and marks the Header block
+    block->getValue("FileVersion", &fileVersion, IO_STRING);
+  } else {
+    block->fileVersion = fileVersion;
+  }
+  dataModel->addBlock(block);
+  lineTokens.clear();
+}
