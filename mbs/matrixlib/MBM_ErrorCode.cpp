@@ -8,6 +8,10 @@ const char* MBM_errorText(int code) {
       return "Matrix reading from file: could not open file";
     case MBM_VectorFileNotOpened:
       return "Vector reading from file: could not open file";
+    case MBM_VectorFileInvalidCount:
+      return "Vector reading from file: element count is not a number, negative or larger than the file holds";
+    case MBM_MatrixFileInvalidCount:
+      return "Matrix reading from file: row or column count is not a number, negative or larger than the file holds";
     case MBM_SubMatrixExceedsBase:
       return "Dimensions of submatrix exceed surrounding base matrix";
     case MBM_SubMatrixHitsDiagonal:
@@ -21,7 +25,7 @@ const char* MBM_errorText(int code) {
     case MBM_SparseWrongDimensions:
       return "Sparse matrix does not have the correct dimensions";
     case MBM_SparseInvalidFileContent:
-      return "Sparse matrix file holds an invalid count or index";
+      return "Sparse matrix input holds an invalid count or index";
     case MBM_ExternalAssignMismatch:
       return "ERROR: Assign operator for MBM_DenseMatrix_ExternalDatas fails in case of non matching dimensions!";
     default:

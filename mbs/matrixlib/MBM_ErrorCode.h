@@ -6,6 +6,8 @@ enum MBM_ErrorCode : int {
   MBM_AllocationTooLarge = 1,
   MBM_MatrixFileNotOpened = 2,
   MBM_VectorFileNotOpened = 3,
+  MBM_VectorFileInvalidCount = 4,
+  MBM_MatrixFileInvalidCount = 5,
   MBM_SubMatrixExceedsBase = 12,
   MBM_SubMatrixHitsDiagonal = 13,
   MBM_MatrixDimensionZero = 14,

@@ -19,7 +19,7 @@ MBM_FileIO::MBM_FileIO(const std::string& p) : path(p) {
 
 bool MBM_FileIO::openFileToRead() {
   closeFile();
-  file = std::fopen(path.c_str(), "r");
+  file = std::fopen(MBM_nativePath(path).c_str(), "r");
   return file != nullptr;
 }
 
@@ -51,9 +51,25 @@ bool MBM_FileIO::readCount(long long& value) {
   return true;
 }
 
+long long MBM_FileIO::remainingNumberCapacity() {
+  if (!file) return -1;
+  off_t position = ftello(file);
+  if (position < 0 || fseeko(file, 0, SEEK_END) != 0) return -1;
+  off_t end = ftello(file);
+  if (fseeko(file, position, SEEK_SET) != 0 || end < position) return -1;
+  return (static_cast<long long>(end - position) + 1) / 2;
+}
+
 void MBM_FileIO::closeFile() {
   if (file) std::fclose(file);
   file = nullptr;
+}
+
+std::string MBM_nativePath(const std::string& path) {
+  std::string native = path;
+  for (char& c : native)
+    if (c == '\\') c = '/';
+  return native;
 }
 
 std::string MBM_formatNumber(const char* format, double value) {

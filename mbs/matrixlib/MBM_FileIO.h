@@ -24,6 +24,9 @@ class MBM_FileIO {
   // Reads one number and truncates it toward zero; false when none is left or it is out of
   // the range of long long.
   bool readCount(long long& value);
+  // Upper bound of the numbers left in the open file after the current position (each takes a
+  // character and a separator); -1 when the file's size cannot be told.
+  long long remainingNumberCapacity();
   void closeFile();
 
   std::string errorText;
@@ -49,6 +52,9 @@ class MBM_SparseMatrixIO : public MBM_FileIO {
   using MBM_FileIO::MBM_FileIO;
   std::string getClassName() const override { return "MBM_SparseMatrixIO"; }
 };
+
+// The path with every backslash turned into '/', so that paths written on Windows open here.
+std::string MBM_nativePath(const std::string& path);
 
 // Formats one double with a printf format in the "C" locale.
 std::string MBM_formatNumber(const char* format, double value);

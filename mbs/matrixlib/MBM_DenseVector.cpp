@@ -1,0 +1,47 @@
+#include "MBM_DenseVector.h"
+
+#include "MBM_Util.h"
+#include "MathShim.h"
+
+MBM_DenseVector::MBM_DenseVector(unsigned n) : MBM_Vector(n), data(nullptr) {}
+
+MBM_DenseVector::MBM_DenseVector(const MBM_DenseVector& other) : MBM_Vector(other), data(nullptr) {}
+
+void MBM_DenseVector::fill(const std::string& pattern) {
+  MBM_reseedRandom();
+  if (!data) return;
+  if (pattern == "Random") {
+    for (unsigned i = 0; i < size; ++i) {
+      // value = s*r1/32767 with the sign s from the parity of r2
+      int r1 = MBM_drawRandom();
+      int r2 = MBM_drawRandom();
+      double s = (r2 % 2 == 1) ? 1.0 : -1.0;
+      data[i] = s * r1 / 32767.0;
+    }
+  } else if (pattern == "Unit") {
+    for (unsigned i = 0; i < size; ++i) data[i] = 1.0;
+  }
+}
+
+void MBM_DenseVector::scaleAndAddVector(MBM_DenseVector& y, double a, double b) const {
+  const mathshim::MKL_INT one = 1;
+  if (a == 1.0 && b == 1.0) {
+    // y = x + y
+    mathshim::vdAdd(static_cast<mathshim::MKL_INT>(size), data, y.data, y.data);
+  } else if (a == 0.0 && b == 0.0) {
+    for (unsigned i = 0; i < y.size; ++i) y.data[i] = 0.0;
+  } else if (a == 0.0) {
+    // y = b*y
+    const mathshim::MKL_INT n = static_cast<mathshim::MKL_INT>(y.size);
+    mathshim::dscal(&n, &b, y.data, &one);
+  } else {
+    // y = a*x + b*y
+    const mathshim::MKL_INT n = static_cast<mathshim::MKL_INT>(size);
+    mathshim::daxpby(&n, &a, data, &one, &b, y.data, &one);
+  }
+}
+
+void scaleArray(int n, double* values, double factor) {
+  const mathshim::MKL_INT one = 1;
+  mathshim::dscal(&n, &factor, values, &one);
+}

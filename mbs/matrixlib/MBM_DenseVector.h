@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "MBM_Vector.h"
+
+// Vector over a contiguous array of doubles: element i at data[i], stride 1.
+class MBM_DenseVector : public MBM_Vector {
+ public:
+  explicit MBM_DenseVector(unsigned size);
+  /// Header copy: size, zeroTolerance, errorCode and errorText of other; data null.
+  MBM_DenseVector(const MBM_DenseVector& other);
+  MBM_DenseVector& operator=(const MBM_DenseVector&) = delete;
+  ~MBM_DenseVector() override = default;
+
+  std::string getClassName() const override { return "MBM_DenseVector"; }
+  /// "Random" (values in [-1, 1]) or "Unit" (all 1.0); other texts change nothing.
+  virtual void fill(const std::string& pattern);
+
+  /// y := a*x + b*y with x = *this; b == 0 does not read y, a == b == 0 does not read x.
+  void scaleAndAddVector(MBM_DenseVector& y, double a, double b) const;
+
+  double* data;
+};
+
+/// values[0..n) := factor*values[0..n)
+void scaleArray(int n, double* values, double factor);
