@@ -1,0 +1,160 @@
+#include "MBS_RigidBody_EulerP_PAI.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "IO_DataModelBlock.h"
+#include "MBM_DenseSubVector.h"
+#include "MBM_GeneralDenseMatrix.h"
+#include "MBS_Model.h"
+#include "MBS_ModelPhysicalDofVector.h"
+#include "MBS_RiBo_PAI_CqT.h"
+#include "MBS_RiBo_PAI_CqTdT.h"
+#include "MBS_RigidBody_EulerP_PAI_ABar4KinSolver.h"
+#include "MBS_RigidBody_EulerP_PAI_Commons.h"
+#include "MBS_RigidBody_EulerP_PAI_CqLi_q.h"
+#include "MBS_RigidBody_EulerP_PAI_MQdd_q.h"
+#include "MBS_RigidBody_EulerP_PAI_MassMatrix.h"
+#include "MBS_RigidBody_EulerP_PAI_Parameter.h"
+#include "MBS_RigidBody_EulerP_PAI_Qvv_q.h"
+#include "MBS_RigidBody_EulerP_PAI_Qvv_qd.h"
+
+namespace {
+
+void setToZero(MBM_DenseVector* v) {
+  if (v == nullptr || v->data == nullptr) return;
+  std::fill(v->data, v->data + v->size, 0.0);
+}
+
+// true when the nine numbers (column by column) are finite and their determinant is at least
+// 0.5, i.e. not far from a proper rotation
+bool isNearProperRotation(const double* R) {
+  for (unsigned i = 0; i < 9; ++i)
+    if (!std::isfinite(R[i])) return false;
+  // det = c0 . (c1 x c2)
+  const double det = R[0] * (R[4] * R[8] - R[5] * R[7]) - R[1] * (R[3] * R[8] - R[5] * R[6]) +
+                     R[2] * (R[3] * R[7] - R[4] * R[6]);
+  return det >= 0.5;
+}
+
+}  // namespace
+
+MBS_RigidBody_EulerP_PAI::MBS_RigidBody_EulerP_PAI(IO_DataModelBlock* block, MBS_Model* model)
+    : MBS_RigidBody_EulerP_PAI(block, model, model ? model->getNumOfBodies() : 0) {}
+
+MBS_RigidBody_EulerP_PAI::MBS_RigidBody_EulerP_PAI(IO_DataModelBlock* block, MBS_Model* model,
+                                                   unsigned bodyIndex)
+    : MBS_Body(block, model, bodyIndex, 0), isZeroInertia(false), innerConstraintValue(nullptr) {
+  construct(block);
+}
+
+void MBS_RigidBody_EulerP_PAI::construct(IO_DataModelBlock* block) {
+  if (block == nullptr) return;
+
+  // all six keys are read before the check, so one text reports every missing key
+  double mass = 0.0;
+  double inertia[3] = {0.0, 0.0, 0.0};
+  double omegaGlobal[3] = {0.0, 0.0, 0.0};
+  MBM_GeneralDenseMatrix A(3, 3, 0.0);
+  block->getValue("Mass", &mass, IO_DOUBLE);
+  block->getValue("Inertia", inertia, IO_DOUBLE_VECTOR_3);
+  block->getValue("LocationCenterMass", initialPositions.data, IO_DOUBLE_VECTOR_3);
+  block->getValue("OrientationPAI", A.data, IO_DOUBLE_MATRIX_3X3);
+  block->getValue("InitialVelocityVector", initialVelocities.data, IO_DOUBLE_VECTOR_3);
+  block->getValue("InitialOmegaVector", omegaGlobal, IO_DOUBLE_VECTOR_3);
+  if (block->isErrorOccured()) {
+    appendErrorString(block->getErrorString());
+    return;
+  }
+
+  // the columns of "OrientationPAI" are the principal axes in global components
+  if (!isNearProperRotation(A.data)) {
+    std::string text = block->getErrorString() + "WARNING: Key <OrientationPAI> of body <" +
+                       name + "> is not finite or far from a proper rotation matrix "
+                       "(determinant below 0.5)! Please check your input file!\n";
+    reportWarning(text);
+  }
+  MBS_Math::performOrthonormalization(&A);
+
+  // initial Euler parameters of A and the normalisation offset
+  // c0 = e0^2 + e1^2 + e2^2 + e3^2 - 1
+  MBM_DenseSubVector eView(4, 3, initialPositions);
+  MBS_KinematicsScratch::eulerParametersFromRotationMatrix(3, A.data, &eView);
+  const double* e = eView.data;
+  normalizationOffset = (((-1.0 + e[0] * e[0]) + e[1] * e[1]) + e[2] * e[2]) + e[3] * e[3];
+
+  // omega_b = A^T omega_g; ed = Gbar(e)^T omega_b / (2 e.e)
+  double omegaBody[3];
+  for (unsigned j = 0; j < 3; ++j)
+    omegaBody[j] = A.data[3 * j] * omegaGlobal[0] + A.data[3 * j + 1] * omegaGlobal[1] +
+                   A.data[3 * j + 2] * omegaGlobal[2];
+  MBM_DenseSubVector edView(4, 3, initialVelocities);
+  kinematics.eulerParameterRatesFromAngularVelocity(omegaBody, e, &edView);
+
+  parameter = new MBS_RigidBody_EulerP_PAI_Parameter(mass, inertia);
+  commons = new MBS_RigidBody_EulerP_PAI_Commons(this);
+
+  // the piece list order is read by position: 101, 102, 103, 104, 105, 111
+  massMatrix = new MBS_RigidBody_EulerP_PAI_MassMatrix(this);
+  pieceList.push_back(massMatrix);
+  MQdd_q = new MBS_RigidBody_EulerP_PAI_MQdd_q(this);
+  pieceList.push_back(MQdd_q);
+  Qvv_q = new MBS_RigidBody_EulerP_PAI_Qvv_q(this);
+  pieceList.push_back(Qvv_q);
+  Qvv_qd = new MBS_RigidBody_EulerP_PAI_Qvv_qd(this);
+  pieceList.push_back(Qvv_qd);
+  CqLi_q = new MBS_RigidBody_EulerP_PAI_CqLi_q(this);
+  pieceList.push_back(CqLi_q);
+  ABar4KinSolver = new MBS_RigidBody_EulerP_PAI_ABar4KinSolver(this);
+  pieceList.push_back(ABar4KinSolver);
+
+  innerCqT = new MBS_RiBo_PAI_CqT(this);
+  innerCqTdT = new MBS_RiBo_PAI_CqTdT(this);
+  innerConstraintValue = new MBM_DenseStandAloneVector(numInnerConstraintDof, 0.0);
+
+  updateFrameFromState();
+  isZeroInertia = (mass == 0.0);
+}
+
+void MBS_RigidBody_EulerP_PAI::reportWarning(const std::string& text) {
+  // the model's by-value overload, reached through the public MBS_Item interface
+  if (owner != nullptr) static_cast<MBS_Item*>(owner)->appendErrorString(text);
+}
+
+MBS_RigidBody_EulerP_PAI::~MBS_RigidBody_EulerP_PAI() {
+  delete parameter;
+  delete commons;
+  delete massMatrix;
+  delete MQdd_q;
+  delete Qvv_q;
+  delete Qvv_qd;
+  delete CqLi_q;
+  delete innerCqT;
+  delete innerCqTdT;
+  delete ABar4KinSolver;
+  delete innerConstraintValue;
+}
+
+void MBS_RigidBody_EulerP_PAI::getVelInertiaForces(MBS_ModelPhysicalDofVector* /*q*/,
+                                                   MBS_ModelPhysicalDofVector* /*qd*/,
+                                                   MBS_ModelPhysicalDofVector* out) {
+  if (out == nullptr) return;
+  setToZero(out->translationalViews[bodyIndex]);
+  MBM_DenseVector* outR = out->rotationalViews[bodyIndex];
+  setToZero(outR);
+  if (isZeroInertia || commons == nullptr || outR == nullptr) return;
+  // Qv.r = -(B^T Omega J) omega = -B^T (omega x J omega)
+  const MBS_RigidBody_EulerP_PAI_Commons* c =
+      static_cast<const MBS_RigidBody_EulerP_PAI_Commons*>(commons);
+  c->BTOmegaJ.matVecMult(c->omegaBar, *outR, false, -1.0, 0.0);
+}
+
+void MBS_RigidBody_EulerP_PAI::getElasticForces(MBS_ModelPhysicalDofVector* /*q*/,
+                                                MBS_ModelPhysicalDofVector* out) {
+  if (out != nullptr) setToZero(out->bodyViews[bodyIndex]);
+}
+
+void MBS_RigidBody_EulerP_PAI::getDampingForces(MBS_ModelPhysicalDofVector* /*qd*/,
+                                                MBS_ModelPhysicalDofVector* out) {
+  if (out != nullptr) setToZero(out->bodyViews[bodyIndex]);
+}

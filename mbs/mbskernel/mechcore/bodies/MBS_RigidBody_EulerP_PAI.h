@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+
+#include "MBM_DenseStandAloneVector.h"
+#include "MBS_Body.h"
+
+class IO_DataModelBlock;
+class MBS_Model;
+class MBS_ModelPhysicalDofVector;
+
+/// Rigid body: position of the centre of mass (3) and Euler parameters of the principal axes
+/// of inertia (4), no modal coordinates. Reads "Mass", "Inertia", "LocationCenterMass",
+/// "OrientationPAI" (column by column), "InitialVelocityVector" and "InitialOmegaVector"
+/// (global components). A body of mass 0 is a zero-inertia body: no mass, no inertia forces.
+class MBS_RigidBody_EulerP_PAI : public MBS_Body {
+ public:
+  /// The body index is the number of bodies the model already holds (0 without a model).
+  MBS_RigidBody_EulerP_PAI(IO_DataModelBlock* block, MBS_Model* model);
+  MBS_RigidBody_EulerP_PAI(IO_DataModelBlock* block, MBS_Model* model, unsigned bodyIndex);
+
+  std::string getClassName() const override { return "MBS_RigidBody_EulerP_PAI"; }
+  ~MBS_RigidBody_EulerP_PAI() override;
+  /// out.trans = 0; out.rot = -(B^T*Omega*J)*omega = -B^T (omega x J*omega), from the commons
+  /// of the same state (0 for a zero-inertia body).
+  void getVelInertiaForces(MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
+                           MBS_ModelPhysicalDofVector* out) override;
+  /// out.body = 0
+  void getElasticForces(MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* out) override;
+  /// out.body = 0
+  void getDampingForces(MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* out) override;
+  bool isRigidBody() const override { return true; }
+  bool isZeroInertiaRigidBody() const override { return isZeroInertia; }
+
+  /// "Mass" is exactly 0
+  bool isZeroInertia;
+  /// value of the inner constraint (1 entry, 0)
+  MBM_DenseStandAloneVector* innerConstraintValue;
+
+ private:
+  void construct(IO_DataModelBlock* block);
+  // The text goes to the owner model's status output; the body's own error text stays empty,
+  // since the build drops a body with error text.
+  void reportWarning(const std::string& text);
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+#include "MBM_DenseStandAloneVector.h"
+#include "MBM_GeneralDenseMatrix.h"
+#include "MBS_BodyCommons.h"
+
+/// Commons of a rigid body: besides the base terms (B = Gbar2, B^T = Gbar2T, omega = omegaBar,
+/// Omega = omegaBarTilde, A) the inertia products that its pieces share.
+class MBS_RigidBody_EulerP_PAI_Commons : public MBS_BodyCommons {
+ public:
+  explicit MBS_RigidBody_EulerP_PAI_Commons(MBS_Body* body);
+
+  ~MBS_RigidBody_EulerP_PAI_Commons() override;
+  std::string getClassName() const override { return "MBS_RigidBody_EulerP_PAI_Commons"; }
+  /// The base terms, then (unless the mass is 0) JB, BTOmegaJ and, for bodies with
+  /// "RegardVelocityInertiaForcesInsideJacobian", Jomega; parameter is the body's
+  /// MBS_RigidBody_EulerP_PAI_Parameter.
+  void update(MBS_BodyParameter* parameter, double t, MBS_ModelPhysicalDofVector* q,
+              MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* qdd) override;
+  /// Nothing for a rigid body.
+  void updateForJacobian(MBS_BodyParameter* parameter, double t, MBS_ModelPhysicalDofVector* q,
+                         MBS_ModelPhysicalDofVector* qd,
+                         MBS_ModelPhysicalDofVector* qdd) override;
+
+  /// J*B (3 x 4)
+  MBM_GeneralDenseMatrix JB;
+  /// J*omega (3)
+  MBM_DenseStandAloneVector Jomega;
+  /// B^T*Omega*J (4 x 3)
+  MBM_GeneralDenseMatrix BTOmegaJ;
+  /// the body's mass is 0.0: only the base terms are formed
+  bool isZeroMass;
+};

@@ -1,0 +1,40 @@
+#include "MBS_RigidBody_EulerP_PAI_MassMatrix.h"
+
+#include "MBS_Body.h"
+#include "MBS_RigidBody_EulerP_PAI_Commons.h"
+
+MBS_RigidBody_EulerP_PAI_MassMatrix::MBS_RigidBody_EulerP_PAI_MassMatrix(MBS_Body* body)
+    : MBS_RigidBody_EulerP_PAI_Matrix(body) {
+  deleteBlock(0, 1);
+  deleteBlock(1, 0);
+  if (isZeroMass) {
+    deleteBlock(0, 0);
+    deleteBlock(1, 1);
+    return;
+  }
+  const double mass = body ? body->getMass() : 0.0;
+  // (T,T) = m I3, written once
+  createBlock(0, 0, "MBM_DiagonalDenseMatrix", 3, 3, mass);
+  createBlock(1, 1, "MBM_SymmetricDenseMatrix", 4, 4, 0.0);
+}
+
+MBS_RigidBody_EulerP_PAI_MassMatrix::~MBS_RigidBody_EulerP_PAI_MassMatrix() = default;
+
+void MBS_RigidBody_EulerP_PAI_MassMatrix::update(double /*t*/, MBS_ModelPhysicalDofVector* /*q*/,
+                                                 MBS_ModelPhysicalDofVector* /*qd*/,
+                                                 MBS_ModelPhysicalDofVector* /*qdd*/,
+                                                 MBS_ModelConstraintDofVector* /*lambda*/) {
+  MBM_DenseStandAloneMatrix* RR = blocks[1][1];
+  if (isZeroMass || !commons || !RR) return;
+  const double* B = commons->Gbar2.data;
+  const double* JB = commons->JB.data;
+  // (R,R) = B^T (J B), symmetric: the upper triangle mirrored into the lower
+  for (unsigned l = 0; l < 4; ++l) {
+    for (unsigned k = 0; k <= l; ++k) {
+      const double m =
+          B[3 * k] * JB[3 * l] + B[3 * k + 1] * JB[3 * l + 1] + B[3 * k + 2] * JB[3 * l + 2];
+      RR->data[k + 4 * l] = m;
+      RR->data[l + 4 * k] = m;
+    }
+  }
+}

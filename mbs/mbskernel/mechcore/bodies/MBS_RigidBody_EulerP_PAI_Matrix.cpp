@@ -1,0 +1,22 @@
+#include "MBS_RigidBody_EulerP_PAI_Matrix.h"
+
+#include "MBS_Body.h"
+#include "MBS_RigidBody_EulerP_PAI_Commons.h"
+#include "MBS_RigidBody_EulerP_PAI_Parameter.h"
+
+MBS_RigidBody_EulerP_PAI_Matrix::MBS_RigidBody_EulerP_PAI_Matrix(MBS_Body* body)
+    : MBS_GeneralSingleBodyMatrix(3, 4, 0, 3, 4, 0),
+      bodyIndex(body ? body->bodyIndex : 0),
+      body(body),
+      commons(nullptr),
+      parameter(nullptr),
+      isZeroMass(body != nullptr && body->getMass() == 0.0) {
+  if (!body) return;
+  // only the rigid body's own commons and parameter carry the terms the pieces read
+  if (body->commons && body->commons->getClassName() == "MBS_RigidBody_EulerP_PAI_Commons")
+    commons = static_cast<MBS_RigidBody_EulerP_PAI_Commons*>(body->commons);
+  if (body->parameter && body->parameter->getClassName() == "MBS_RigidBody_EulerP_PAI_Parameter")
+    parameter = static_cast<MBS_RigidBody_EulerP_PAI_Parameter*>(body->parameter);
+}
+
+MBS_RigidBody_EulerP_PAI_Matrix::~MBS_RigidBody_EulerP_PAI_Matrix() = default;

@@ -1,0 +1,84 @@
+#include "MBS_GeneralBodyBodyMatrix.h"
+
+#include "MBM_DiagonalDenseMatrix.h"
+#include "MBM_GeneralDenseMatrix.h"
+#include "MBM_SkewSymmetricDenseMatrix.h"
+#include "MBM_SymmetricDenseMatrix.h"
+
+MBS_GeneralBodyBodyMatrix::MBS_GeneralBodyBodyMatrix(unsigned rowsTrans, unsigned rowsRot,
+                                                     unsigned rowsFlex, unsigned colsTrans,
+                                                     unsigned colsRot, unsigned colsFlex)
+    : blockList(9, nullptr),
+      rowsOfKind{rowsTrans, rowsRot, rowsFlex},
+      colsOfKind{colsTrans, colsRot, colsFlex} {
+  for (auto& row : blocks)
+    for (auto& block : row) block = nullptr;
+  for (unsigned r = 0; r < 3; ++r) {
+    for (unsigned c = 0; c < 3; ++c) {
+      if (rowsOfKind[r] == 0 || colsOfKind[c] == 0) continue;
+      MBM_GeneralDenseMatrix* block = new MBM_GeneralDenseMatrix(rowsOfKind[r], colsOfKind[c], 0.0);
+      if (block->errorCode != 0) {
+        // a block without storage is not kept; the later blocks are not created
+        delete block;
+        errorText = "Error: No allocation of memory possible, not in Excel";
+        copyGridToList();
+        return;
+      }
+      blocks[r][c] = block;
+    }
+  }
+  copyGridToList();
+}
+
+MBS_GeneralBodyBodyMatrix::~MBS_GeneralBodyBodyMatrix() {
+  for (auto& row : blocks) {
+    for (auto& block : row) {
+      delete block;
+      block = nullptr;
+    }
+  }
+}
+
+void MBS_GeneralBodyBodyMatrix::update(double /*t*/, MBS_ModelPhysicalDofVector* /*q*/,
+                                       MBS_ModelPhysicalDofVector* /*qd*/,
+                                       MBS_ModelPhysicalDofVector* /*qdd*/,
+                                       MBS_ModelConstraintDofVector* /*lambda*/) {}
+
+void MBS_GeneralBodyBodyMatrix::createBlock(unsigned rowKind, unsigned colKind,
+                                            const std::string& storageClass, unsigned rows,
+                                            unsigned cols, double value) {
+  if (rowKind > 2 || colKind > 2) return;
+  deleteBlock(rowKind, colKind);
+  MBM_DenseStandAloneMatrix* block = nullptr;
+  if (storageClass == "MBM_GeneralDenseMatrix") {
+    block = new MBM_GeneralDenseMatrix(rows, cols, value);
+  } else if (storageClass == "MBM_SymmetricDenseMatrix") {
+    block = new MBM_SymmetricDenseMatrix(rows, value);
+  } else if (storageClass == "MBM_DiagonalDenseMatrix") {
+    block = new MBM_DiagonalDenseMatrix(rows, value);
+  } else {
+    // value below the diagonal, -value above, 0 on it
+    block = new MBM_SkewSymmetricDenseMatrix(rows, value);
+  }
+  if (block->errorCode != 0) {
+    // a block without storage must not be mapped or written: the position stays empty
+    if (block->errorCode == MBM_AllocationTooLarge)
+      errorText = "Error: No allocation of memory possible, not in Excel";
+    delete block;
+    block = nullptr;
+  }
+  blocks[rowKind][colKind] = block;
+  copyGridToList();
+}
+
+void MBS_GeneralBodyBodyMatrix::deleteBlock(unsigned rowKind, unsigned colKind) {
+  if (rowKind > 2 || colKind > 2) return;
+  delete blocks[rowKind][colKind];
+  blocks[rowKind][colKind] = nullptr;
+  copyGridToList();
+}
+
+void MBS_GeneralBodyBodyMatrix::copyGridToList() {
+  for (unsigned r = 0; r < 3; ++r)
+    for (unsigned c = 0; c < 3; ++c) blockList[3 * r + c] = blocks[r][c];
+}

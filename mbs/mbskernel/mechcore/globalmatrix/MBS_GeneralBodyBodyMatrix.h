@@ -1,0 +1,60 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "MBM_DenseMatrix_ExternalDatas.h"
+#include "MBM_DenseStandAloneMatrix.h"
+#include "MBS_KinematicsScratch.h"
+
+class MBS_ModelConstraintDofVector;
+class MBS_ModelPhysicalDofVector;
+
+/// Dense matrix piece between a row body and a column body. Coordinate groups (kinds):
+/// 0 translational, 1 rotational (Euler parameters), 2 flexible (modal). Block (r, c) holds
+/// the rows of row group r against the columns of column group c; a null block stands for
+/// zeros. The piece owns its blocks.
+class MBS_GeneralBodyBodyMatrix {
+ public:
+  /// Creates a zero-filled general block for every pair of non-zero row and column counts;
+  /// an allocation failure stops the creation and sets errorText.
+  MBS_GeneralBodyBodyMatrix(unsigned rowsTrans, unsigned rowsRot, unsigned rowsFlex,
+                            unsigned colsTrans, unsigned colsRot, unsigned colsFlex);
+  MBS_GeneralBodyBodyMatrix(const MBS_GeneralBodyBodyMatrix&) = delete;
+  MBS_GeneralBodyBodyMatrix& operator=(const MBS_GeneralBodyBodyMatrix&) = delete;
+
+  virtual ~MBS_GeneralBodyBodyMatrix();
+  virtual std::string getClassName() const { return "MBS_GeneralBodyBodyMatrix"; }
+  /// Fills the blocks for the state (t, q, qd, qdd); lambda is read only by constraint-term
+  /// pieces. Nothing in the base.
+  virtual void update(double t, MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
+                      MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* lambda);
+
+  /// Replaces block (rowKind, colKind) by storageClass: "MBM_GeneralDenseMatrix" rows x cols
+  /// filled with value; "MBM_SymmetricDenseMatrix" rows x rows filled with value;
+  /// "MBM_DiagonalDenseMatrix" rows x rows with value on the diagonal; any other text a
+  /// rows x rows skew-symmetric block (value below, -value above, 0 on the diagonal).
+  /// The stored group counts do not change. Kinds above 2 are ignored.
+  void createBlock(unsigned rowKind, unsigned colKind, const std::string& storageClass,
+                   unsigned rows, unsigned cols, double value);
+  /// Deletes block (rowKind, colKind), leaving it null in the grid and in blockList.
+  void deleteBlock(unsigned rowKind, unsigned colKind);
+
+  /// blocks[r][c]: rows of row group r, columns of column group c; null for zeros
+  MBM_DenseStandAloneMatrix* blocks[3][3];
+  /// the same nine pointers row-major: position 3r + c (tt, tr, tf, rt, rr, rf, ft, fr, ff)
+  std::vector<MBM_DenseStandAloneMatrix*> blockList;
+  /// row counts of the row groups (t, r, f) and column counts of the column groups
+  unsigned rowsOfKind[3];
+  unsigned colsOfKind[3];
+  /// empty unless a block allocation failed
+  std::string errorText;
+
+  MBM_DenseMatrix_ExternalDatas externalData1;
+  MBM_DenseMatrix_ExternalDatas externalData2;
+  MBS_KinematicsScratch kinematics;
+
+ protected:
+  // blockList := grid
+  void copyGridToList();
+};

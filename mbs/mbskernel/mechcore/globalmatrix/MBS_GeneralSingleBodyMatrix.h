@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+#include "MBS_GeneralBodyBodyMatrix.h"
+
+/// Matrix piece whose row body and column body are the same body.
+class MBS_GeneralSingleBodyMatrix : public MBS_GeneralBodyBodyMatrix {
+ public:
+  MBS_GeneralSingleBodyMatrix(unsigned rowsTrans, unsigned rowsRot, unsigned rowsFlex,
+                              unsigned colsTrans, unsigned colsRot, unsigned colsFlex);
+  ~MBS_GeneralSingleBodyMatrix() override;
+  std::string getClassName() const override { return "MBS_GeneralSingleBodyMatrix"; }
+};

@@ -1,0 +1,103 @@
+#include "MBS_General_CqT.h"
+
+#include "MBM_GeneralDenseMatrix.h"
+
+MBS_General_CqT::MBS_General_CqT(unsigned rowsTrans, unsigned rowsRot, unsigned rowsFlex,
+                                 unsigned nEquations)
+    : blocks{nullptr, nullptr, nullptr},
+      blockList(3, nullptr),
+      rowsOfKind{rowsTrans, rowsRot, rowsFlex},
+      numEquations(nEquations) {
+  for (unsigned k = 0; k < 3; ++k) {
+    if (rowsOfKind[k] == 0 || numEquations == 0) continue;
+    MBM_GeneralDenseMatrix* block = new MBM_GeneralDenseMatrix(rowsOfKind[k], numEquations, 0.0);
+    if (block->errorCode != 0) {
+      // a block without storage is not kept; the later blocks are not created
+      delete block;
+      errorText = "Error: No allocation of memory possible, not in Excel";
+      break;
+    }
+    blocks[k] = block;
+  }
+  for (unsigned k = 0; k < 3; ++k) blockList[k] = blocks[k];
+}
+
+MBS_General_CqT::~MBS_General_CqT() {
+  for (auto& block : blocks) {
+    delete block;
+    block = nullptr;
+  }
+}
+
+void MBS_General_CqT::update(double /*t*/, MBS_ModelPhysicalDofVector* /*q*/,
+                             MBS_ModelPhysicalDofVector* /*qd*/,
+                             MBS_ModelPhysicalDofVector* /*qdd*/) {}
+
+void MBS_General_CqT::deleteBlock(unsigned kind) {
+  if (kind > 2) return;
+  delete blocks[kind];
+  blocks[kind] = nullptr;
+  blockList[kind] = nullptr;
+}
+
+unsigned MBS_General_CqT::subOffset(unsigned kind) const {
+  if (kind == 0) return 0;
+  if (kind == 1) return rowsOfKind[0];
+  return rowsOfKind[0] + rowsOfKind[1];
+}
+
+void MBS_General_CqT::appendTransposedPattern(const MBS_General_CqT* piece,
+                                              std::vector<unsigned>& rows,
+                                              std::vector<unsigned>& cols,
+                                              unsigned physicalRowStart,
+                                              unsigned constraintColStart) {
+  if (!piece) return;
+  for (unsigned k = 0; k < 3; ++k) {
+    const MBM_DenseStandAloneMatrix* block = piece->blocks[k];
+    if (!block) continue;
+    // one-based first physical row of the block
+    const unsigned first = physicalRowStart + 1 + piece->subOffset(k);
+    if (block->getClassName() == "MBM_DiagonalDenseMatrix") {
+      for (unsigned i = 0; i < block->numCols; ++i) {
+        rows.push_back(first + i);
+        cols.push_back(constraintColStart + 1 + i);
+      }
+      continue;
+    }
+    // column by column
+    for (unsigned j = 0; j < block->numCols; ++j) {
+      for (unsigned i = 0; i < block->numRows; ++i) {
+        rows.push_back(first + i);
+        cols.push_back(constraintColStart + 1 + j);
+      }
+    }
+  }
+}
+
+void MBS_General_CqT::appendNonTransposedPattern(const MBS_General_CqT* piece,
+                                                 std::vector<unsigned>& rows,
+                                                 std::vector<unsigned>& cols,
+                                                 unsigned constraintRowStart,
+                                                 unsigned physicalColStart) {
+  if (!piece) return;
+  for (unsigned k = 0; k < 3; ++k) {
+    const MBM_DenseStandAloneMatrix* block = piece->blocks[k];
+    if (!block) continue;
+    // one-based first physical column of the block
+    const unsigned first = physicalColStart + 1 + piece->subOffset(k);
+    if (block->getClassName() == "MBM_DiagonalDenseMatrix") {
+      for (unsigned i = 0; i < block->numCols; ++i) {
+        rows.push_back(constraintRowStart + 1 + i);
+        cols.push_back(first + i);
+      }
+      continue;
+    }
+    // equation by equation
+    for (unsigned j = 0; j < block->numCols; ++j) {
+      for (unsigned i = 0; i < block->numRows; ++i) {
+        rows.push_back(constraintRowStart + 1 + j);
+        cols.push_back(first + i);
+      }
+    }
+  }
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "MBM_DenseMatrix_ExternalDatas.h"
+#include "MBM_DenseStandAloneMatrix.h"
+#include "MBS_KinematicsScratch.h"
+
+class MBS_ModelPhysicalDofVector;
+
+/// C_q^T of m constraint equations for one body: blocks of the body's translational,
+/// rotational and flexible rows against the m equations; a null block stands for zeros.
+/// The same piece serves as C_q^T (physical rows x constraint columns) and, read transposed,
+/// as C_q. The piece owns its blocks.
+class MBS_General_CqT {
+ public:
+  /// A zero-filled rows x nEquations general block for every non-zero row count; an
+  /// allocation failure stops the creation and sets errorText.
+  MBS_General_CqT(unsigned rowsTrans, unsigned rowsRot, unsigned rowsFlex, unsigned nEquations);
+  MBS_General_CqT(const MBS_General_CqT&) = delete;
+  MBS_General_CqT& operator=(const MBS_General_CqT&) = delete;
+
+  virtual ~MBS_General_CqT();
+  virtual std::string getClassName() const { return "MBS_General_CqT"; }
+  /// Fills the blocks for the state; nothing in the base.
+  virtual void update(double t, MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
+                      MBS_ModelPhysicalDofVector* qdd);
+
+  /// Deletes block kind (0 t, 1 r, 2 f); the stored row counts stay.
+  void deleteBlock(unsigned kind);
+
+  /// Appends the one-based (row, column) pairs of C_q^T placed at physicalRowStart and
+  /// constraintColStart (both zero-based): each non-diagonal block column by column, a
+  /// diagonal block by its diagonal. Absent blocks and null pieces list nothing.
+  static void appendTransposedPattern(const MBS_General_CqT* piece, std::vector<unsigned>& rows,
+                                      std::vector<unsigned>& cols, unsigned physicalRowStart,
+                                      unsigned constraintColStart);
+  /// The same for C_q placed at constraintRowStart and physicalColStart: block entry (i, j)
+  /// at (constraintRowStart + 1 + j, physicalColStart + 1 + subOffset + i).
+  static void appendNonTransposedPattern(const MBS_General_CqT* piece, std::vector<unsigned>& rows,
+                                         std::vector<unsigned>& cols, unsigned constraintRowStart,
+                                         unsigned physicalColStart);
+
+  /// Zero-based offset of block kind inside the body's coordinates: 0, t, t + r.
+  unsigned subOffset(unsigned kind) const;
+
+  /// blocks[k]: rows of group k (t, r, f) x numEquations; null for zeros
+  MBM_DenseStandAloneMatrix* blocks[3];
+  /// the same three pointers
+  std::vector<MBM_DenseStandAloneMatrix*> blockList;
+  /// row counts of the groups (t, r, f) as constructed
+  unsigned rowsOfKind[3];
+  unsigned numEquations;
+  /// empty unless a block allocation failed
+  std::string errorText;
+
+  MBM_DenseMatrix_ExternalDatas externalData1;
+  MBM_DenseMatrix_ExternalDatas externalData2;
+  MBS_KinematicsScratch kinematics;
+};

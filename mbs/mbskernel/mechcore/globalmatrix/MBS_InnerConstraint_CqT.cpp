@@ -1,0 +1,10 @@
+#include "MBS_InnerConstraint_CqT.h"
+
+MBS_InnerConstraint_CqT::MBS_InnerConstraint_CqT(unsigned rowsTrans, unsigned rowsRot,
+                                                 unsigned rowsFlex, unsigned nEquations)
+    : MBS_General_CqT(rowsTrans, rowsRot, rowsFlex, nEquations),
+      bodyIndex(0),
+      body(nullptr),
+      commons(nullptr) {}
+
+MBS_InnerConstraint_CqT::~MBS_InnerConstraint_CqT() = default;

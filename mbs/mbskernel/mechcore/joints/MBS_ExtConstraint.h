@@ -1,0 +1,95 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "MBM_DenseMatrix_ExternalDatas.h"
+#include "MBM_DenseStandAloneVector.h"
+#include "MBM_GeneralDenseMatrix.h"
+#include "MBS_KinematicsScratch.h"
+#include "MBS_Math.h"
+#include "MBS_ModelObject.h"
+
+class IO_DataModelBlock;
+class MBM_DenseVector;
+class MBS_Body;
+class MBS_ConstraintCommons;
+class MBS_GeneralBodyBodyMatrix;
+class MBS_General_CqT;
+class MBS_Model;
+class MBS_ModelConstraintDofVector;
+class MBS_ModelPhysicalDofVector;
+
+/// Base of every external constraint: m rows of the external part of the constraint vector,
+/// selected by the constraint index, and the matrix pieces the global matrix reads. The derived
+/// constraints read their keys, find their bodies and create and own their pieces.
+class MBS_ExtConstraint : public MBS_ModelObject {
+ public:
+  /// Model-object part, m and the constraint index; empty piece lists, no bodies, location 0,
+  /// orientation and local orientation the identity.
+  MBS_ExtConstraint(IO_DataModelBlock* block, MBS_Model* model, unsigned constraintIndex,
+                    unsigned nEquations);
+  MBS_ExtConstraint(const MBS_ExtConstraint&) = delete;
+  MBS_ExtConstraint& operator=(const MBS_ExtConstraint&) = delete;
+
+  std::string getClassName() const override { return "MBS_ExtConstraint"; }
+  ~MBS_ExtConstraint() override;
+
+  /// out += C_q^T lambda of the constraint's rows; nothing in the base.
+  virtual void getConstraintForces(MBS_ModelConstraintDofVector* lambda,
+                                   MBS_ModelPhysicalDofVector* out);
+  virtual void setTimeOfLastSuccessfulStep(double t);
+  /// Writes the residual rows into c; the base updates the commons only.
+  virtual void getAndUpdateConstraints(double t, MBS_ModelPhysicalDofVector* q,
+                                       MBS_ModelPhysicalDofVector* qd,
+                                       MBS_ModelPhysicalDofVector* qdd,
+                                       MBS_ModelConstraintDofVector* c);
+  virtual bool isSingleBodyConstraint() const { return false; }
+  /// Writes the rows of C_q-dot qd; nothing in the base.
+  virtual void getCqdT_Mult_Qd(MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
+                               MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* c);
+  /// First and second partial time derivative of the rows; nothing in the base.
+  virtual void get_C_t(double t, MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
+                       MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* c);
+  virtual void get_C_t_order2(double t, MBS_ModelPhysicalDofVector* q,
+                              MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* qdd,
+                              MBS_ModelConstraintDofVector* c);
+  /// Eight reaction 3-vectors, four per body; nothing in the base.
+  virtual void getConstraintForcesAndTorques4ResultFile(
+      MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
+      MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* lambda, MBM_DenseVector* b1,
+      MBM_DenseVector* b2, MBM_DenseVector* b3, MBM_DenseVector* b4, MBM_DenseVector* b5,
+      MBM_DenseVector* b6, MBM_DenseVector* b7, MBM_DenseVector* b8);
+  /// Recomputes the run-in of a time motion from the current measure value; nothing for
+  /// other constraints.
+  virtual void recomputeRunIn();
+
+  /// m, the constraint's rows
+  unsigned numOfConstraintEquations;
+  /// body 1 (the body of the constraint frame) and body 2 (null for the ground)
+  std::vector<MBS_Body*> bodies;
+  /// (C_q^T lambda)_q pieces with their row and column bodies; entries may be null
+  std::vector<unsigned> CqTLe_qRowBodyIndices;
+  std::vector<unsigned> CqTLe_qColBodyIndices;
+  std::vector<MBS_GeneralBodyBodyMatrix*> CqTLe_qPieces;
+  /// C_q^T pieces with their bodies (body 1 first), C_q^T-dot pieces in the same order
+  std::vector<unsigned> CqTBodyIndices;
+  /// position among the model's external constraints; selects the rows in every
+  /// constraint vector
+  unsigned constraintIndex;
+  std::vector<MBS_General_CqT*> CqTPieces;
+  std::vector<MBS_General_CqT*> CqTdTPieces;
+  /// "Location" (3) and "ConstraintOrientation" (3 x 3, orthonormal), global coordinates
+  MBM_DenseStandAloneVector location;
+  MBM_GeneralDenseMatrix orientation;
+  MBS_Math math;
+  MBM_DenseMatrix_ExternalDatas externalData1;
+  MBM_DenseMatrix_ExternalDatas externalData2;
+  MBS_KinematicsScratch kinematics;
+  /// shared terms of the pieces; null unless the derived constraint creates (and owns) it
+  MBS_ConstraintCommons* commons;
+  /// location and orientation in body 1's initial frame: u = A0^T (location - r0),
+  /// M = A0^T orientation
+  MBM_DenseStandAloneVector localLocation;
+  MBM_GeneralDenseMatrix localOrientation;
+};

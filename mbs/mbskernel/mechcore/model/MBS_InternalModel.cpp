@@ -1,0 +1,722 @@
+#include "MBS_InternalModel.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "IO_DataModel.h"
+#include "IO_DataModelBlock.h"
+#include "MBM_DenseStandAloneMatrix.h"
+#include "MBM_DenseStandAloneVector.h"
+#include "MBM_DenseSubVector.h"
+#include "MBM_GeneralDenseMatrix.h"
+#include "MBS_Actor.h"
+#include "MBS_Body.h"
+#include "MBS_BodyCommons.h"
+#include "MBS_ConstraintCommons.h"
+#include "MBS_DataObject.h"
+#include "MBS_ExtConstraint.h"
+#include "MBS_Force.h"
+#include "MBS_GeneralBodyBodyMatrix.h"
+#include "MBS_General_CqT.h"
+#include "MBS_Measure.h"
+#include "MBS_ModelBuildError.h"
+#include "MBS_ModelConstraintDofVector.h"
+#include "MBS_ModelPhysicalDofVector.h"
+#include "MBS_Parameter.h"
+#include "MBS_RigidBody_EulerP_PAI.h"
+#include "MBS_Spline_1D.h"
+#include "MBS_StepFunction.h"
+#include "createConstraintFromBlock.h"
+#include "createForceFromBlock.h"
+#include "createMeasureFromBlock.h"
+
+namespace {
+
+// coordinate groups of a body: translations, Euler parameters, modal coordinates
+enum { T = 0, R = 1, F = 2 };
+
+std::string lowerCaseAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+void setToZero(MBM_DenseVector* v) {
+  if (v != nullptr && v->data != nullptr) std::fill(v->data, v->data + v->size, 0.0);
+}
+
+// group k of body b in v, or null
+MBM_DenseSubVector* part(MBS_ModelPhysicalDofVector* v, unsigned b, unsigned k) {
+  const std::vector<MBM_DenseSubVector*>& views =
+      k == T ? v->translationalViews : (k == R ? v->rotationalViews : v->flexibleViews);
+  return b < views.size() ? views[b] : nullptr;
+}
+
+// y += op(B) x when the block and both parts exist
+void addProduct(const MBM_DenseStandAloneMatrix* B, const MBM_DenseVector* x, MBM_DenseVector* y,
+                bool transposed) {
+  if (B == nullptr || x == nullptr || y == nullptr) return;
+  B->matVecMult(*x, *y, transposed, 1.0, 1.0);
+}
+
+// out.body(k) += B(X, Y)^T w.body(r)(X) for every block of a piece between row body r and
+// column body k
+void addTransposedPieceProduct(const MBS_GeneralBodyBodyMatrix* piece, unsigned r, unsigned k,
+                               MBS_ModelPhysicalDofVector* w, MBS_ModelPhysicalDofVector* out) {
+  if (piece == nullptr) return;
+  for (unsigned X = 0; X < 3; ++X)
+    for (unsigned Y = 0; Y < 3; ++Y)
+      addProduct(piece->blocks[X][Y], part(w, r, X), part(out, k, Y), true);
+}
+
+void writeIdentityFrame(double* row) {
+  static const double frame[12] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+  std::copy(frame, frame + 12, row);
+}
+
+}  // namespace
+
+MBS_InternalModel::MBS_InternalModel(IO_DataModel* dataModel, IO_OutputManager* outputManager)
+    : MBS_Model(dataModel, outputManager) {}
+
+MBS_InternalModel::~MBS_InternalModel() {
+  for (MBS_Force* force : forces) delete force;
+  for (MBS_ExtConstraint* constraint : externalConstraints) delete constraint;
+  for (MBS_Measure* measure : measures) delete measure;
+  for (MBS_Actor* actor : actors) delete actor;
+  for (MBS_Body* body : bodies) delete body;
+  for (MBS_DataObject* dataObject : dataObjects) delete dataObject;
+}
+
+// ---- building ----
+
+void MBS_InternalModel::buildModelObjects(IO_DataModel* dataModel) {
+  if (dataModel == nullptr) return;
+  buildDataObjects(dataModel);
+  buildBodies(dataModel);
+
+  measures.clear();
+  const int32_t numMeasures = dataModel->getNumOfBlocksOfType("Measure");
+  for (int32_t i = 0; i < numMeasures; ++i)
+    createMeasureFromBlock(this, dataModel->getBlockOfType("Measure", static_cast<uint32_t>(i)));
+
+  externalConstraints.clear();
+  constraintStates.clear();
+  const int32_t numConstraints = dataModel->getNumOfBlocksOfType("Constraint");
+  for (int32_t i = 0; i < numConstraints; ++i)
+    createConstraintFromBlock(this,
+                              dataModel->getBlockOfType("Constraint", static_cast<uint32_t>(i)));
+
+  forces.clear();
+  const int32_t numForces = dataModel->getNumOfBlocksOfType("Force");
+  for (int32_t i = 0; i < numForces; ++i)
+    createForceFromBlock(this, dataModel->getBlockOfType("Force", static_cast<uint32_t>(i)));
+
+  buildActors(dataModel);
+}
+
+void MBS_InternalModel::buildDataObjects(IO_DataModel* dataModel) {
+  dataObjects.clear();
+  dataObjectIdentifiers.clear();
+  const int32_t count = dataModel->getNumOfBlocksOfType("DataObject");
+  for (int32_t i = 0; i < count; ++i) {
+    IO_DataModelBlock* block = dataModel->getBlockOfType("DataObject", static_cast<uint32_t>(i));
+    if (block == nullptr) continue;
+    dataObjectIdentifiers.push_back(block->uuid);
+    MBS_DataObject* dataObject = nullptr;
+    if (block->subName == "Parameter")
+      dataObject = new MBS_Parameter(block, this);
+    else if (block->subName == "Spline_1D")
+      dataObject = new MBS_Spline_1D(block, this);
+    else if (block->subName == "StepFunction")
+      dataObject = new MBS_StepFunction(block, this);
+    else
+      throw MBS_ModelBuildError(block->getErrorString() + "ERROR: Type of DataObject: " +
+                                block->subName + " not valid!\n");
+    if (dataObject->isErrorOccured()) {
+      delete dataObject;
+      dataObject = nullptr;
+    }
+    dataObjects.push_back(dataObject);
+  }
+}
+
+void MBS_InternalModel::buildBodies(IO_DataModel* dataModel) {
+  bodies.clear();
+  bodyIdentifiers.clear();
+  const int32_t count = dataModel->getNumOfBlocksOfType("Body");
+  for (int32_t i = 0; i < count; ++i) {
+    IO_DataModelBlock* block = dataModel->getBlockOfType("Body", static_cast<uint32_t>(i));
+    if (block == nullptr) continue;
+    const unsigned bodyIndex = static_cast<unsigned>(bodies.size());
+    MBS_Body* body = nullptr;
+    if (block->subName == "Rigid_EulerParameter_PAI") {
+      body = new MBS_RigidBody_EulerP_PAI(block, this, bodyIndex);
+    } else if (block->subName == "MBS_FlexBody_Full") {
+      // the flexible body is not part of this version
+      appendErrorString(block->getErrorString() +
+                        "ERROR: Body type <MBS_FlexBody_Full> is not available in this "
+                        "version!\n");
+    } else {
+      appendErrorString(block->getErrorString() + "ERROR: Type of body: " + block->subName +
+                        "not valid!\n");
+    }
+    if (body != nullptr) {
+      if (body->isErrorOccured()) {
+        appendErrorString(block->getErrorString() + "ERROR: " + body->errorString + "!\n");
+        delete body;
+      } else {
+        bodies.push_back(body);
+        bodyIdentifiers.push_back(body->identifier);
+      }
+    }
+    countModelDofs();
+  }
+}
+
+void MBS_InternalModel::buildActors(IO_DataModel* dataModel) {
+  actors.clear();
+  actorIdentifiers.clear();
+  const int32_t count = dataModel->getNumOfBlocksOfType("Actor");
+  for (int32_t i = 0; i < count; ++i) {
+    IO_DataModelBlock* block = dataModel->getBlockOfType("Actor", static_cast<uint32_t>(i));
+    if (block == nullptr) continue;
+    if (block->subName == "KinematicActor") {
+      // the kinematic actor is not part of this version
+      appendErrorString(block->getErrorString() +
+                        "ERROR: Actor type <KinematicActor> is not available in this "
+                        "version!\n");
+    } else {
+      appendErrorString(block->getErrorString() + "ERROR: Type of actor: " + block->subName +
+                        "not valid!\n");
+    }
+  }
+}
+
+void MBS_InternalModel::countModelDofs() {
+  uint32_t physical = 0, inner = 0, external = 0;
+  for (const MBS_Body* body : bodies) {
+    physical += body->numTransDof + body->numRotDof + body->numFlexDof;
+    inner += body->numInnerConstraintDof;
+  }
+  for (const MBS_ExtConstraint* constraint : externalConstraints)
+    external += constraint->numOfConstraintEquations;
+  numOfPhysicalDof = physical;
+  numOfInnerConstraintDof = inner;
+  numOfExternalConstraintDof = external;
+  numOfAllDof = physical + inner + external;
+}
+
+// ---- lookups ----
+
+MBS_Body* MBS_InternalModel::getBodyByID(std::string id) {
+  for (std::size_t i = 0; i < bodyIdentifiers.size() && i < bodies.size(); ++i)
+    if (bodyIdentifiers[i] == id) return bodies[i];
+  return nullptr;
+}
+
+MBS_Measure* MBS_InternalModel::getMeasureByLabel(std::string label) {
+  const std::string key = lowerCaseAscii(label);
+  for (MBS_Measure* measure : measures)
+    if (measure->label == key) return measure;
+  return nullptr;
+}
+
+MBS_DataObject* MBS_InternalModel::getDataObjectByLabel(std::string label) {
+  const std::string key = lowerCaseAscii(label);
+  for (MBS_DataObject* dataObject : dataObjects)
+    if (dataObject != nullptr && dataObject->label == key) return dataObject;
+  return nullptr;
+}
+
+MBS_ModelObject* MBS_InternalModel::getModelObjectOfBlock(IO_DataModelBlock* block) {
+  if (block == nullptr) return nullptr;
+  if (block->blockType == "Actor") {
+    for (std::size_t i = 0; i < actorIdentifiers.size() && i < actors.size(); ++i)
+      if (actorIdentifiers[i] == block->uuid) return actors[i];
+    return nullptr;
+  }
+  for (std::size_t i = 0; i < dataObjectIdentifiers.size() && i < dataObjects.size(); ++i)
+    if (dataObjectIdentifiers[i] == block->uuid) return dataObjects[i];
+  return nullptr;
+}
+
+bool MBS_InternalModel::fitsBodies(const MBS_ModelPhysicalDofVector* v) const {
+  return v != nullptr && v->wholeVector != nullptr && v->bodyViews.size() >= bodies.size();
+}
+
+bool MBS_InternalModel::fitsBodies(const MBS_ModelConstraintDofVector* v) const {
+  return v != nullptr && v->innerViews.size() >= bodies.size();
+}
+
+// ---- administration ----
+
+void MBS_InternalModel::resetModel() {
+  for (MBS_Measure* measure : measures) {
+    const std::string name = measure->getClassName();
+    if (name == "MBS_RefFrameMeasureRiBo_Angle" || name == "MBS_RiBoRiBoMeasure_Diff_Angle")
+      measure->resetTurnCounter();
+  }
+  for (MBS_ExtConstraint* constraint : externalConstraints) {
+    const std::string name = constraint->getClassName();
+    if (name == "MBS_RiBo_Time_Motion" || name == "MBS_RiBo_RiBo_Time_Motion")
+      constraint->recomputeRunIn();
+  }
+}
+
+MBS_GlobalModelMatrix* MBS_InternalModel::createModelRelatedMatrix(
+    unsigned, unsigned, std::vector<unsigned>*, std::vector<unsigned>*, std::vector<unsigned>*,
+    std::vector<double>*, bool) {
+  // the global model matrix is not part of this version
+  return nullptr;
+}
+
+MBS_ResultFileManager* MBS_InternalModel::createResultFileManager(IO_DataModelBlock*) {
+  // result files are not part of this version
+  return nullptr;
+}
+
+void MBS_InternalModel::modifyModelElement(IO_DataModelBlock* block) {
+  MBS_ModelObject* object = getModelObjectOfBlock(block);
+  if (object != nullptr) object->modifyModelElement(block);
+}
+
+void MBS_InternalModel::getDataModelOfObject(MBS_ModelPhysicalDofVector* q,
+                                             IO_DataModelBlock* block) {
+  MBS_ModelObject* object = getModelObjectOfBlock(block);
+  if (object != nullptr) object->getDataModelOfObject(q, block);
+}
+
+// ---- state updates ----
+
+void MBS_InternalModel::updateMeasures(double t, MBS_ModelPhysicalDofVector* q,
+                                       MBS_ModelPhysicalDofVector* qd,
+                                       MBS_ModelPhysicalDofVector* qdd) {
+  for (MBS_Measure* measure : measures) measure->evaluate(t, q, qd, qdd, nullptr);
+}
+
+void MBS_InternalModel::updateMatricesForEquationOfMotion(double t, MBS_ModelPhysicalDofVector* q,
+                                                          MBS_ModelPhysicalDofVector* qd,
+                                                          MBS_ModelPhysicalDofVector* qdd) {
+  if (!fitsBodies(q)) return;
+  for (MBS_Body* body : bodies) {
+    if (body->commons != nullptr) body->commons->update(body->parameter, t, q, qd, qdd);
+    if (body->massMatrix != nullptr) body->massMatrix->update(t, q, qd, qdd, nullptr);
+    if (body->innerCqT != nullptr) body->innerCqT->update(t, q, qd, qdd);
+  }
+}
+
+void MBS_InternalModel::updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(
+    double t, MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
+    MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* c) {
+  updateMatricesForEquationOfMotion(t, q, qd, qdd);
+  updateMeasures(t, q, qd, qdd);
+  getAndUpdateConstraints(t, q, qd, qdd, c);
+  for (MBS_ExtConstraint* constraint : externalConstraints)
+    for (MBS_General_CqT* piece : constraint->CqTPieces)
+      if (piece != nullptr) piece->update(t, q, qd, qdd);
+}
+
+void MBS_InternalModel::updateMatricesForJacobian(double t, MBS_ModelPhysicalDofVector* q,
+                                                  MBS_ModelPhysicalDofVector* qd,
+                                                  MBS_ModelPhysicalDofVector* qdd,
+                                                  MBS_ModelConstraintDofVector* lambda) {
+  if (!fitsBodies(q)) return;
+  for (MBS_Body* body : bodies) {
+    if (body->commons != nullptr)
+      body->commons->updateForJacobian(body->parameter, t, q, qd, qdd);
+    if (body->regardVelocityInertiaForcesInsideJacobian) {
+      if (body->Qvv_q != nullptr) body->Qvv_q->update(t, q, qd, qdd, nullptr);
+      if (body->Qvv_qd != nullptr) body->Qvv_qd->update(t, q, qd, qdd, nullptr);
+    }
+    if (body->MQdd_q != nullptr) body->MQdd_q->update(t, q, qd, qdd, nullptr);
+    if (body->CqLi_q != nullptr) body->CqLi_q->update(t, q, qd, qdd, lambda);
+    if (body->innerCqTdT != nullptr) body->innerCqTdT->update(t, q, qd, qdd);
+  }
+  for (MBS_Force* force : forces) force->updateMatricesForJacobian(t, q, qd, qdd);
+  for (MBS_ExtConstraint* constraint : externalConstraints) {
+    if (constraint->commons != nullptr)
+      constraint->commons->updateForJacobian(t, q, qd, qdd, nullptr);
+    for (MBS_GeneralBodyBodyMatrix* piece : constraint->CqTLe_qPieces)
+      if (piece != nullptr) piece->update(t, q, qd, qdd, lambda);
+    for (MBS_General_CqT* piece : constraint->CqTdTPieces)
+      if (piece != nullptr) piece->update(t, q, qd, qdd);
+  }
+}
+
+void MBS_InternalModel::setTimeOfLastSuccessfulStep(double t) {
+  for (MBS_Body* body : bodies) body->setTimeOfLastSuccessfulStep(t);
+  for (MBS_ExtConstraint* constraint : externalConstraints)
+    constraint->setTimeOfLastSuccessfulStep(t);
+  for (MBS_Force* force : forces) force->setTimeOfLastSuccessfulStep(t);
+}
+
+void MBS_InternalModel::updateForKinematicSolverAndComputeBbar(MBS_ModelPhysicalDofVector* q,
+                                                               MBS_ModelPhysicalDofVector* bbar,
+                                                               MBS_ModelConstraintDofVector* c) {
+  if (!fitsBodies(q)) return;
+  if (bbar != nullptr && !fitsBodies(bbar)) return;
+  for (MBS_Body* body : bodies) {
+    // time 0; the positions stand in for the velocities
+    if (body->commons != nullptr) body->commons->update(body->parameter, 0.0, q, q, nullptr);
+    if (body->innerCqT != nullptr) body->innerCqT->update(0.0, q, nullptr, nullptr);
+    if (body->ABar4KinSolver != nullptr)
+      body->ABar4KinSolver->update(0.0, q, nullptr, nullptr, nullptr);
+    body->updateForKinematicSolver(q, bbar);
+  }
+  getAndUpdateConstraints(0.0, q, nullptr, nullptr, c);
+  for (MBS_ExtConstraint* constraint : externalConstraints)
+    for (MBS_General_CqT* piece : constraint->CqTPieces)
+      if (piece != nullptr) piece->update(0.0, q, nullptr, nullptr);
+}
+
+// ---- force vectors ----
+
+void MBS_InternalModel::getAccInertiaForces(MBS_ModelPhysicalDofVector* x,
+                                            MBS_ModelPhysicalDofVector* out) {
+  if (!fitsBodies(x) || !fitsBodies(out)) return;
+  for (MBS_Body* body : bodies) body->getAccInertiaForces(x, out);
+}
+
+void MBS_InternalModel::getVelInertiaForces(MBS_ModelPhysicalDofVector* q,
+                                            MBS_ModelPhysicalDofVector* qd,
+                                            MBS_ModelPhysicalDofVector* out) {
+  if (!fitsBodies(out)) return;
+  for (MBS_Body* body : bodies) body->getVelInertiaForces(q, qd, out);
+}
+
+void MBS_InternalModel::getElasticForces(MBS_ModelPhysicalDofVector* q,
+                                         MBS_ModelPhysicalDofVector* out) {
+  if (!fitsBodies(out)) return;
+  for (MBS_Body* body : bodies) body->getElasticForces(q, out);
+}
+
+void MBS_InternalModel::getDampingForces(MBS_ModelPhysicalDofVector* qd,
+                                         MBS_ModelPhysicalDofVector* out) {
+  if (!fitsBodies(out)) return;
+  for (MBS_Body* body : bodies) body->getDampingForces(qd, out);
+}
+
+void MBS_InternalModel::getConstraintForces(MBS_ModelConstraintDofVector* lambda,
+                                            MBS_ModelPhysicalDofVector* out) {
+  if (!fitsBodies(out)) return;
+  setToZero(out->wholeVector);
+  if (lambda == nullptr) return;
+  if (fitsBodies(lambda)) {
+    // out.body(k) = C_q^T(k) lambda_inner(b), k = t, r, f
+    for (unsigned b = 0; b < bodies.size(); ++b) {
+      const MBS_General_CqT* CqT = bodies[b]->innerCqT;
+      if (CqT == nullptr) continue;
+      for (unsigned k = 0; k < 3; ++k) addProduct(CqT->blocks[k], lambda->innerViews[b],
+                                                  part(out, b, k), false);
+    }
+  }
+  for (MBS_ExtConstraint* constraint : externalConstraints)
+    constraint->getConstraintForces(lambda, out);
+}
+
+void MBS_InternalModel::getExternalForces(double t, MBS_ModelPhysicalDofVector* q,
+                                          MBS_ModelPhysicalDofVector* qd,
+                                          MBS_ModelPhysicalDofVector*,
+                                          MBS_ModelPhysicalDofVector* out) {
+  if (!fitsBodies(out)) return;
+  setToZero(out->wholeVector);
+  for (MBS_Force* force : forces) force->addExternalForces(t, q, qd, nullptr, out);
+}
+
+void MBS_InternalModel::getExternalForcesDPar(double t, MBS_ModelPhysicalDofVector* q,
+                                              MBS_ModelPhysicalDofVector* qd,
+                                              MBS_ModelPhysicalDofVector* qdd, std::string* name,
+                                              MBS_ModelPhysicalDofVector* out) {
+  if (!fitsBodies(out)) return;
+  setToZero(out->wholeVector);
+  // forces whose expressions read measures see the state passed in
+  for (MBS_Measure* measure : measures) measure->evaluate(t, q, qd, qdd, nullptr);
+  const std::string parameterName = name != nullptr ? *name : std::string();
+  for (MBS_Force* force : forces) force->getForceDPar(t, q, qd, qdd, parameterName, out);
+}
+
+// ---- products with transposed force Jacobians ----
+
+void MBS_InternalModel::getMqddDqTimesW(MBS_ModelPhysicalDofVector* w,
+                                        MBS_ModelPhysicalDofVector* out) {
+  if (!fitsBodies(w) || !fitsBodies(out)) return;
+  for (MBS_Body* body : bodies) body->getMqddDqTimesW(w, out);
+}
+
+void MBS_InternalModel::getVelInertiaForcesDqTimesW(MBS_ModelPhysicalDofVector* w,
+                                                    MBS_ModelPhysicalDofVector* out) {
+  if (!fitsBodies(w) || !fitsBodies(out)) return;
+  for (unsigned b = 0; b < bodies.size(); ++b) {
+    setToZero(out->bodyViews[b]);
+    const MBS_GeneralBodyBodyMatrix* P = bodies[b]->Qvv_q;
+    if (P == nullptr) continue;
+    // out.r = P(r,r)^T w.r + P(f,r)^T w.f; out.f = P(f,f)^T w.f + P(r,f)^T w.r
+    addProduct(P->blocks[R][R], part(w, b, R), part(out, b, R), true);
+    addProduct(P->blocks[F][R], part(w, b, F), part(out, b, R), true);
+    addProduct(P->blocks[F][F], part(w, b, F), part(out, b, F), true);
+    addProduct(P->blocks[R][F], part(w, b, R), part(out, b, F), true);
+  }
+}
+
+void MBS_InternalModel::getExternalForcesDqTimesW(MBS_ModelPhysicalDofVector* w,
+                                                  MBS_ModelPhysicalDofVector* out) {
+  if (!fitsBodies(w) || !fitsBodies(out)) return;
+  setToZero(out->wholeVector);
+  for (const MBS_Force* force : forces) {
+    const std::size_t n = std::min({force->dQdqPieces.size(), force->rowBodyIndices.size(),
+                                    force->colBodyIndices.size()});
+    for (std::size_t j = 0; j < n; ++j)
+      addTransposedPieceProduct(force->dQdqPieces[j], force->rowBodyIndices[j],
+                                force->colBodyIndices[j], w, out);
+  }
+}
+
+void MBS_InternalModel::getConstraintForceDqTimesW(MBS_ModelPhysicalDofVector* w,
+                                                   MBS_ModelPhysicalDofVector* out) {
+  if (!fitsBodies(w) || !fitsBodies(out)) return;
+  setToZero(out->wholeVector);
+  // out.r = (d(C_q^T lambda)/dq)(r,r)^T w.r of the inner constraint
+  for (unsigned b = 0; b < bodies.size(); ++b) {
+    const MBS_GeneralBodyBodyMatrix* P = bodies[b]->CqLi_q;
+    if (P != nullptr) addProduct(P->blocks[R][R], part(w, b, R), part(out, b, R), true);
+  }
+  for (const MBS_ExtConstraint* constraint : externalConstraints) {
+    const std::size_t n =
+        std::min({constraint->CqTLe_qPieces.size(), constraint->CqTLe_qRowBodyIndices.size(),
+                  constraint->CqTLe_qColBodyIndices.size()});
+    for (std::size_t j = 0; j < n; ++j)
+      addTransposedPieceProduct(constraint->CqTLe_qPieces[j],
+                                constraint->CqTLe_qRowBodyIndices[j],
+                                constraint->CqTLe_qColBodyIndices[j], w, out);
+  }
+}
+
+// ---- measures ----
+
+double MBS_InternalModel::getMeasureValueByLabel(std::string* label) {
+  if (label == nullptr) return 0.0;
+  const MBS_Measure* measure = getMeasureByLabel(*label);
+  return measure != nullptr ? measure->value : 0.0;
+}
+
+double MBS_InternalModel::getMeasureValue(unsigned index) {
+  return index < measures.size() ? measures[index]->value : 0.0;
+}
+
+void MBS_InternalModel::getMeasure_q(std::string* label, double t, MBS_ModelPhysicalDofVector* q,
+                                     MBS_ModelPhysicalDofVector* qd,
+                                     MBS_ModelPhysicalDofVector* qdd,
+                                     MBS_ModelConstraintDofVector* lambda, unsigned bodyIndex,
+                                     double* out) {
+  if (label == nullptr || out == nullptr || bodyIndex >= bodies.size()) return;
+  MBS_Measure* measure = getMeasureByLabel(*label);
+  if (measure == nullptr) return;
+  const MBS_Body* body = bodies[bodyIndex];
+  const unsigned n = body->numTransDof + body->numRotDof + body->numFlexDof;
+  // one row over the body's 3 + 4 + n coordinates
+  MBM_GeneralDenseMatrix row(1, n, 0.0);
+  measure->getMeasure_q(t, q, qd, qdd, lambda, bodyIndex, &row);
+  for (unsigned j = 0; j < n; ++j) out[j] = row.data[j];
+}
+
+void MBS_InternalModel::getMeasureLabel(unsigned index, std::string* out) {
+  if (out == nullptr) return;
+  *out = index < measures.size() ? measures[index]->label : std::string();
+}
+
+// ---- constraint rows ----
+
+void MBS_InternalModel::getAndUpdateConstraints(double t, MBS_ModelPhysicalDofVector* q,
+                                                MBS_ModelPhysicalDofVector* qd,
+                                                MBS_ModelPhysicalDofVector* qdd,
+                                                MBS_ModelConstraintDofVector* c) {
+  if (!fitsBodies(q) || !fitsBodies(c)) return;
+  for (unsigned b = 0; b < bodies.size(); ++b) {
+    const MBM_DenseSubVector* e = part(q, b, R);
+    MBM_DenseSubVector* row = c->innerViews[b];
+    if (e == nullptr || e->size < 4 || row == nullptr) continue;
+    const double* p = e->data;
+    // C = e0^2 + e1^2 + e2^2 + e3^2 - 1 - c0
+    row->data[0] = ((p[0] * p[0] + p[1] * p[1]) + p[2] * p[2]) + p[3] * p[3] - 1.0 -
+                   bodies[b]->normalizationOffset;
+  }
+  for (MBS_ExtConstraint* constraint : externalConstraints)
+    constraint->getAndUpdateConstraints(t, q, qd, qdd, c);
+}
+
+void MBS_InternalModel::getCqdT_Mult_Qd(MBS_ModelPhysicalDofVector* q,
+                                        MBS_ModelPhysicalDofVector* qd,
+                                        MBS_ModelPhysicalDofVector* qdd,
+                                        MBS_ModelConstraintDofVector* c) {
+  if (!fitsBodies(q) || !fitsBodies(qd) || !fitsBodies(c)) return;
+  for (unsigned b = 0; b < bodies.size(); ++b) {
+    MBS_General_CqT* D = bodies[b]->innerCqTdT;
+    MBM_DenseSubVector* row = c->innerViews[b];
+    if (row == nullptr) continue;
+    setToZero(row);
+    if (D == nullptr) continue;
+    D->update(0.0, q, qd, nullptr);
+    // row = sum over k of D(k)^T qd.k
+    for (unsigned k = 0; k < 3; ++k) addProduct(D->blocks[k], part(qd, b, k), row, true);
+  }
+  for (MBS_ExtConstraint* constraint : externalConstraints)
+    constraint->getCqdT_Mult_Qd(q, qd, qdd, c);
+}
+
+void MBS_InternalModel::get_C_t(double t, MBS_ModelPhysicalDofVector* q,
+                                MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* qdd,
+                                MBS_ModelConstraintDofVector* c) {
+  if (c == nullptr) return;
+  setToZero(c->wholeVector);
+  for (MBS_ExtConstraint* constraint : externalConstraints) constraint->get_C_t(t, q, qd, qdd, c);
+}
+
+void MBS_InternalModel::get_C_t_order2(double t, MBS_ModelPhysicalDofVector* q,
+                                       MBS_ModelPhysicalDofVector* qd,
+                                       MBS_ModelPhysicalDofVector* qdd,
+                                       MBS_ModelConstraintDofVector* c) {
+  if (c == nullptr) return;
+  setToZero(c->wholeVector);
+  for (MBS_ExtConstraint* constraint : externalConstraints)
+    constraint->get_C_t_order2(t, q, qd, qdd, c);
+}
+
+// ---- initial and modal data ----
+
+void MBS_InternalModel::copyInitialDataIntoPhysicalDofVector(MBS_ModelPhysicalDofVector* q,
+                                                             MBS_ModelPhysicalDofVector* qd) {
+  if (!fitsBodies(q) || !fitsBodies(qd)) return;
+  for (MBS_Body* body : bodies) body->copyInitialDataIntoPhysicalDofVector(q, qd);
+}
+
+void MBS_InternalModel::getOmegaOfFlexDof(unsigned, MBM_DenseStandAloneVector*) {
+  // modal frequencies belong to flexible bodies, which this version does not build
+}
+
+// ---- counts and identifiers ----
+
+unsigned MBS_InternalModel::getNumOfTransDofOfBody(unsigned i) const {
+  return i < bodies.size() ? bodies[i]->numTransDof : 0u;
+}
+
+unsigned MBS_InternalModel::getNumOfRotDofOfBody(unsigned i) const {
+  return i < bodies.size() ? bodies[i]->numRotDof : 0u;
+}
+
+unsigned MBS_InternalModel::getNumOfFlexDofOfBody(unsigned i) const {
+  return i < bodies.size() ? bodies[i]->numFlexDof : 0u;
+}
+
+unsigned MBS_InternalModel::getNumOfInnerConstraintDofOfBody(unsigned i) const {
+  return i < bodies.size() ? bodies[i]->numInnerConstraintDof : 0u;
+}
+
+unsigned MBS_InternalModel::getNumOfExternalConstraints() const {
+  return static_cast<unsigned>(externalConstraints.size());
+}
+
+unsigned MBS_InternalModel::getNumOfConstraintDofOfConstraint(unsigned i) const {
+  return i < externalConstraints.size() ? externalConstraints[i]->numOfConstraintEquations : 0u;
+}
+
+std::string MBS_InternalModel::getConstraintID(unsigned i) const {
+  return i < externalConstraints.size() ? externalConstraints[i]->identifier : std::string();
+}
+
+unsigned MBS_InternalModel::getNumOfExternalForces() const {
+  return static_cast<unsigned>(forces.size());
+}
+
+unsigned MBS_InternalModel::getNumOfMeasures() const {
+  return static_cast<unsigned>(measures.size());
+}
+
+unsigned MBS_InternalModel::getNumOfDataObjects() const {
+  return static_cast<unsigned>(dataObjects.size());
+}
+
+unsigned MBS_InternalModel::getNumOfBodies() const { return static_cast<unsigned>(bodies.size()); }
+
+unsigned MBS_InternalModel::getNumOfFlexBodies() const {
+  return static_cast<unsigned>(std::count_if(bodies.begin(), bodies.end(),
+                                             [](const MBS_Body* b) { return !b->isRigidBody(); }));
+}
+
+unsigned MBS_InternalModel::getNumOfZeroInertiaRigidBodies() const {
+  return static_cast<unsigned>(std::count_if(
+      bodies.begin(), bodies.end(), [](const MBS_Body* b) { return b->isZeroInertiaRigidBody(); }));
+}
+
+unsigned MBS_InternalModel::getNumOfActors() const { return static_cast<unsigned>(actors.size()); }
+
+bool MBS_InternalModel::isFinalStateReached() {
+  bool reached = true;
+  for (MBS_Actor* actor : actors) {
+    reached = actor->isFinalStateReached();
+    if (!reached) break;
+  }
+  return reached;
+}
+
+// ---- result-file rows ----
+
+void MBS_InternalModel::getCurrentStateResultFileBlock(MBS_ModelPhysicalDofVector* q,
+                                                       std::vector<double*>* rows) {
+  if (rows == nullptr || !fitsBodies(q)) return;
+  for (unsigned i = 0; i < bodies.size() && i < rows->size(); ++i) {
+    double* row = (*rows)[i];
+    const MBM_DenseSubVector* r = part(q, i, T);
+    MBS_BodyCommons* commons = bodies[i]->commons;
+    if (row == nullptr || r == nullptr || r->size < 3 || commons == nullptr) continue;
+    std::copy(r->data, r->data + 3, row);
+    commons->updateRotationMatrix(q);
+    // A column by column: A11, A21, A31, A12, ...
+    std::copy(commons->A.data, commons->A.data + 9, row + 3);
+  }
+}
+
+void MBS_InternalModel::getCurrentMeasureResultFileBlock(MBS_ModelPhysicalDofVector*,
+                                                         std::vector<double*>* rows) {
+  if (rows == nullptr) return;
+  for (unsigned i = 0; i < measures.size() && i < rows->size(); ++i)
+    if ((*rows)[i] != nullptr) (*rows)[i][0] = measures[i]->value;
+}
+
+void MBS_InternalModel::getCurrentConstraintStateResultFileBlock(MBS_ModelPhysicalDofVector* q,
+                                                                 std::vector<double*>* rows) {
+  if (rows == nullptr || !fitsBodies(q)) return;
+  for (std::size_t j = 0; j < constraintStates.size() && j < rows->size(); ++j) {
+    double* row = (*rows)[j];
+    if (row == nullptr) continue;
+    const MBS_ExtConstraint* constraint = constraintStates[j];
+    const MBS_Body* body = constraint != nullptr ? constraint->bodies[0] : nullptr;
+    const unsigned b = body != nullptr ? body->bodyIndex : 0u;
+    const MBM_DenseSubVector* rv = body != nullptr ? part(q, b, T) : nullptr;
+    const MBM_DenseSubVector* ev = body != nullptr ? part(q, b, R) : nullptr;
+    if (rv == nullptr || ev == nullptr || rv->size < 3 || ev->size < 4 ||
+        body->commons == nullptr) {
+      writeIdentityFrame(row);
+      continue;
+    }
+    const double* r = rv->data;
+    const double e0 = ev->data[0], e1 = ev->data[1], e2 = ev->data[2], e3 = ev->data[3];
+    // A(e), column-major
+    const double A[9] = {1.0 - 2.0 * (e2 * e2 + e3 * e3), 2.0 * (e1 * e2 + e0 * e3),
+                         2.0 * (e1 * e3 - e0 * e2),       2.0 * (e1 * e2 - e0 * e3),
+                         1.0 - 2.0 * (e1 * e1 + e3 * e3), 2.0 * (e2 * e3 + e0 * e1),
+                         2.0 * (e1 * e3 + e0 * e2),       2.0 * (e2 * e3 - e0 * e1),
+                         1.0 - 2.0 * (e1 * e1 + e2 * e2)};
+    // position = r + A(e) u
+    const double* u = constraint->localLocation.data;
+    for (unsigned i = 0; i < 3; ++i) row[i] = r[i] + A[i] * u[0] + A[i + 3] * u[1] + A[i + 6] * u[2];
+    // orientation = A_body M, column by column
+    body->commons->updateRotationMatrix(q);
+    const double* Ab = body->commons->A.data;
+    const double* M = constraint->localOrientation.data;
+    for (unsigned col = 0; col < 3; ++col)
+      for (unsigned i = 0; i < 3; ++i)
+        row[3 + 3 * col + i] = Ab[i] * M[3 * col] + Ab[i + 3] * M[3 * col + 1] +
+                               Ab[i + 6] * M[3 * col + 2];
+  }
+}

@@ -1,0 +1,180 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "MBM_DenseMatrix_ExternalDatas.h"
+#include "MBS_Math.h"
+#include "MBS_Model.h"
+
+class IO_DataModel;
+class IO_DataModelBlock;
+class IO_OutputManager;
+class MBS_Actor;
+class MBS_Body;
+class MBS_DataObject;
+class MBS_ExtConstraint;
+class MBS_Force;
+class MBS_Measure;
+class MBS_ModelObject;
+
+/// The model built from a data model: owned, ordered element lists and the model interface
+/// over them. Body i has index i; its physical block follows the blocks of bodies 0 .. i-1
+/// (3 translations, 4 Euler parameters, n modal coordinates). The constraint vector holds one
+/// inner row per body in body order, then the rows of the external constraints in list order.
+class MBS_InternalModel : public MBS_Model {
+ public:
+  /// Empty element lists; makeModel runs the build.
+  MBS_InternalModel(IO_DataModel* dataModel, IO_OutputManager* outputManager);
+  MBS_InternalModel(const MBS_InternalModel&) = delete;
+  MBS_InternalModel& operator=(const MBS_InternalModel&) = delete;
+
+  std::string getClassName() const override { return "MBS_InternalModel"; }
+  // the build and the element factories report through the model
+  using MBS_Model::appendErrorString;
+  /// Deletes forces, external constraints, measures, actors, bodies and data objects, in
+  /// that order.
+  ~MBS_InternalModel() override;
+
+  void resetModel() override;
+  MBS_GlobalModelMatrix* createModelRelatedMatrix(unsigned blockRows, unsigned blockCols,
+                                                  std::vector<unsigned>* kinds,
+                                                  std::vector<unsigned>* rowBlocks,
+                                                  std::vector<unsigned>* colBlocks,
+                                                  std::vector<double>* scalings,
+                                                  bool modifiedHHT) override;
+  MBS_ResultFileManager* createResultFileManager(IO_DataModelBlock* settings) override;
+  void modifyModelElement(IO_DataModelBlock* block) override;
+  void getDataModelOfObject(MBS_ModelPhysicalDofVector* q, IO_DataModelBlock* block) override;
+
+  void updateMeasures(double t, MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
+                      MBS_ModelPhysicalDofVector* qdd) override;
+  void updateMatricesForEquationOfMotion(double t, MBS_ModelPhysicalDofVector* q,
+                                         MBS_ModelPhysicalDofVector* qd,
+                                         MBS_ModelPhysicalDofVector* qdd) override;
+  void updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(
+      double t, MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
+      MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* c) override;
+  void updateMatricesForJacobian(double t, MBS_ModelPhysicalDofVector* q,
+                                 MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* qdd,
+                                 MBS_ModelConstraintDofVector* lambda) override;
+  void setTimeOfLastSuccessfulStep(double t) override;
+  void updateForKinematicSolverAndComputeBbar(MBS_ModelPhysicalDofVector* q,
+                                              MBS_ModelPhysicalDofVector* bbar,
+                                              MBS_ModelConstraintDofVector* c) override;
+
+  void getAccInertiaForces(MBS_ModelPhysicalDofVector* x, MBS_ModelPhysicalDofVector* out) override;
+  void getVelInertiaForces(MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
+                           MBS_ModelPhysicalDofVector* out) override;
+  void getElasticForces(MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* out) override;
+  void getDampingForces(MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* out) override;
+  void getConstraintForces(MBS_ModelConstraintDofVector* lambda,
+                           MBS_ModelPhysicalDofVector* out) override;
+  void getExternalForces(double t, MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
+                         MBS_ModelPhysicalDofVector* qdd, MBS_ModelPhysicalDofVector* out) override;
+  void getExternalForcesDPar(double t, MBS_ModelPhysicalDofVector* q,
+                             MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* qdd,
+                             std::string* name, MBS_ModelPhysicalDofVector* out) override;
+
+  void getMqddDqTimesW(MBS_ModelPhysicalDofVector* w, MBS_ModelPhysicalDofVector* out) override;
+  void getVelInertiaForcesDqTimesW(MBS_ModelPhysicalDofVector* w,
+                                   MBS_ModelPhysicalDofVector* out) override;
+  void getExternalForcesDqTimesW(MBS_ModelPhysicalDofVector* w,
+                                 MBS_ModelPhysicalDofVector* out) override;
+  void getConstraintForceDqTimesW(MBS_ModelPhysicalDofVector* w,
+                                  MBS_ModelPhysicalDofVector* out) override;
+
+  double getMeasureValueByLabel(std::string* label) override;
+  double getMeasureValue(unsigned index) override;
+  void getMeasure_q(std::string* label, double t, MBS_ModelPhysicalDofVector* q,
+                    MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* qdd,
+                    MBS_ModelConstraintDofVector* lambda, unsigned bodyIndex,
+                    double* out) override;
+  void getMeasureLabel(unsigned index, std::string* out) override;
+
+  void getAndUpdateConstraints(double t, MBS_ModelPhysicalDofVector* q,
+                               MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* qdd,
+                               MBS_ModelConstraintDofVector* c) override;
+  void getCqdT_Mult_Qd(MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
+                       MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* c) override;
+  void get_C_t(double t, MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
+               MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* c) override;
+  void get_C_t_order2(double t, MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
+                      MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* c) override;
+
+  void copyInitialDataIntoPhysicalDofVector(MBS_ModelPhysicalDofVector* q,
+                                            MBS_ModelPhysicalDofVector* qd) override;
+  void getOmegaOfFlexDof(unsigned bodyIndex, MBM_DenseStandAloneVector* out) override;
+
+  unsigned getNumOfTransDofOfBody(unsigned bodyIndex) const override;
+  unsigned getNumOfRotDofOfBody(unsigned bodyIndex) const override;
+  unsigned getNumOfFlexDofOfBody(unsigned bodyIndex) const override;
+  unsigned getNumOfInnerConstraintDofOfBody(unsigned bodyIndex) const override;
+  unsigned getNumOfExternalConstraints() const override;
+  unsigned getNumOfConstraintDofOfConstraint(unsigned index) const override;
+  std::string getConstraintID(unsigned index) const override;
+  unsigned getNumOfExternalForces() const override;
+  unsigned getNumOfMeasures() const override;
+  unsigned getNumOfDataObjects() const override;
+  unsigned getNumOfBodies() const override;
+  unsigned getNumOfFlexBodies() const override;
+  unsigned getNumOfZeroInertiaRigidBodies() const override;
+  unsigned getNumOfActors() const override;
+  /// Asks the actors in order and stops at the first that is not final.
+  bool isFinalStateReached() override;
+
+  /// Per row i (at most rows->size()): translations of body i, then its rotation matrix
+  /// column by column.
+  void getCurrentStateResultFileBlock(MBS_ModelPhysicalDofVector* q,
+                                      std::vector<double*>* rows) override;
+  /// Per row i: the stored value of measure i.
+  void getCurrentMeasureResultFileBlock(MBS_ModelPhysicalDofVector* q,
+                                        std::vector<double*>* rows) override;
+  /// Per row j: position and orientation (column by column) of the frame of constraint-state
+  /// entry j; (0, 0, 0) and the identity for an empty entry.
+  void getCurrentConstraintStateResultFileBlock(MBS_ModelPhysicalDofVector* q,
+                                                std::vector<double*>* rows) override;
+
+  /// Creates the elements block type by block type: "DataObject", "Body", "Measure",
+  /// "Constraint", "Force", "Actor". Elements left with error text are dropped. Throws
+  /// MBS_ModelBuildError for a "DataObject" block of unknown sub-type.
+  void buildModelObjects(IO_DataModel* dataModel);
+  /// physical = sum of 3 + 4 + n, inner = one row per body, external = sum of constraint rows.
+  void countModelDofs();
+
+  /// First body whose identifier equals id exactly; null when none does.
+  MBS_Body* getBodyByID(std::string id);
+  /// First measure whose label equals the lower-cased key; null when none does.
+  MBS_Measure* getMeasureByLabel(std::string label);
+  /// The same over the data objects, empty entries skipped.
+  MBS_DataObject* getDataObjectByLabel(std::string label);
+  /// The actor (block type "Actor") or data object with the block's identifier; null for
+  /// every other element.
+  MBS_ModelObject* getModelObjectOfBlock(IO_DataModelBlock* block);
+
+  std::vector<MBS_Body*> bodies;
+  std::vector<std::string> bodyIdentifiers;
+  std::vector<MBS_Force*> forces;
+  /// an external constraint's position is its constraint index
+  std::vector<MBS_ExtConstraint*> externalConstraints;
+  /// one entry per processed "Constraint" block, possibly null; not owned
+  std::vector<MBS_ExtConstraint*> constraintStates;
+  std::vector<MBS_Measure*> measures;
+  /// one entry per "DataObject" block; null where the construction failed
+  std::vector<MBS_DataObject*> dataObjects;
+  std::vector<std::string> dataObjectIdentifiers;
+  std::vector<MBS_Actor*> actors;
+  std::vector<std::string> actorIdentifiers;
+
+  MBS_Math math;
+  MBM_DenseMatrix_ExternalDatas externalData1;
+  MBM_DenseMatrix_ExternalDatas externalData2;
+
+ private:
+  void buildDataObjects(IO_DataModel* dataModel);
+  void buildBodies(IO_DataModel* dataModel);
+  void buildActors(IO_DataModel* dataModel);
+  // true when v has the per-body views of every body of this model
+  bool fitsBodies(const MBS_ModelPhysicalDofVector* v) const;
+  bool fitsBodies(const MBS_ModelConstraintDofVector* v) const;
+};

@@ -1,0 +1,7 @@
+#include "MBS_Item.h"
+
+void MBS_Item::appendErrorString(std::string text) { errorString += text; }
+
+void MBS_Item::appendErrorString(std::string* text) {
+  if (text != nullptr) errorString += *text;
+}

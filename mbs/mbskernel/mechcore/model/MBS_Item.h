@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "mechcore_export.h"
+
+/// Root of all kernel objects: a class name and an error text that is only ever appended to.
+class MECHCORE_API MBS_Item {
+ public:
+  MBS_Item() = default;
+  MBS_Item(const MBS_Item&) = default;
+  MBS_Item& operator=(const MBS_Item&) = default;
+  virtual ~MBS_Item() = default;
+
+  virtual std::string getClassName() const { return "MBS_Item"; }
+  /// Appends the text unchanged to the error text.
+  virtual void appendErrorString(std::string text);
+  virtual void appendErrorString(std::string* text);
+
+  bool isErrorOccured() const { return !errorString.empty(); }
+  const std::string& getErrorString() const { return errorString; }
+
+  std::string errorString;
+};

@@ -1,0 +1,3 @@
+#include "MBS_ModelDofVector.h"
+
+MBS_ModelDofVector::~MBS_ModelDofVector() = default;

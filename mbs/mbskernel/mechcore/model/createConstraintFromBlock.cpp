@@ -1,0 +1,13 @@
+#include "createConstraintFromBlock.h"
+
+#include <string>
+
+#include "IO_DataModelBlock.h"
+#include "MBS_InternalModel.h"
+
+void createConstraintFromBlock(MBS_InternalModel* model, IO_DataModelBlock* block) {
+  if (model == nullptr || block == nullptr) return;
+  // no constraint kind is built in this version: the block is reported and skipped
+  model->appendErrorString(block->getErrorString() + "ERROR: Constraint type <" + block->subName +
+                           "> is not available in this version!\n");
+}

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "IO_DataModel.h"
+#include "IO_DataModelBlock.h"
+#include "MBM_DenseStandAloneVector.h"
+#include "MBS_Body.h"
+#include "MBS_DataObject.h"
+#include "MBS_InternalModel.h"
+#include "MBS_ModelBuildError.h"
+#include "MBS_ModelConstraintDofVector.h"
+#include "MBS_ModelPhysicalDofVector.h"
+#include "MBS_ModelTestFiles.h"
+#include "MBS_Parameter.h"
+
+namespace {
+
+std::string parameterBlock(const std::string& name, const std::string& id,
+                           const std::string& value) {
+  return "DataObject Parameter\nLabel = " + name + "\nVisualizationID = " + id +
+         "\nInitialValue = " + value + "\nEndDataObject\n";
+}
+
+}  // namespace
+
+TEST(MBS_InternalModel, NullAndEmptyDataModels) {
+  EXPECT_EQ(MBS_Model::makeModel(nullptr, nullptr), nullptr);
+
+  IO_DataModel empty("empty", "/tmp");
+  std::unique_ptr<MBS_Model> model(MBS_Model::makeModel(&empty, nullptr));
+  ASSERT_TRUE(model);
+  EXPECT_EQ(model->getNumOfAllDofInModel(), 0u);
+  EXPECT_EQ(model->getNumOfPhysicalDof(), 0u);
+  EXPECT_EQ(model->getNumOfBodies(), 0u);
+  EXPECT_EQ(model->getNumOfDataObjects(), 0u);
+  EXPECT_EQ(model->getNumOfExternalForces(), 0u);
+  EXPECT_EQ(model->getNumOfActors(), 0u);
+  EXPECT_TRUE(model->isFinalStateReached());
+
+  // neutral answers for indices out of range
+  EXPECT_EQ(model->getNumOfTransDofOfBody(0), 0u);
+  EXPECT_EQ(model->getNumOfInnerConstraintDofOfBody(0), 0u);
+  EXPECT_EQ(model->getNumOfConstraintDofOfConstraint(0), 0u);
+  EXPECT_EQ(model->getConstraintID(0), "");
+  EXPECT_EQ(model->getMeasureValue(0), 0.0);
+  std::string label = "stale", missing = "nothing";
+  model->getMeasureLabel(0, &label);
+  EXPECT_EQ(label, "");
+  model->getMeasureLabel(0, nullptr);
+  EXPECT_EQ(model->getMeasureValueByLabel(&missing), 0.0);
+  double out[3] = {7, 7, 7};
+  model->getMeasure_q(&missing, 0.0, nullptr, nullptr, nullptr, nullptr, 0, out);
+  EXPECT_EQ(out[0], 7.0);
+
+  // no rows are written, and vectors of the model are empty
+  MBS_ModelPhysicalDofVector q(model.get());
+  MBS_ModelConstraintDofVector c(model.get());
+  EXPECT_EQ(q.getNumOfDof(), 0u);
+  EXPECT_EQ(c.getNumOfConstraints(), 0u);
+  EXPECT_EQ(c.wholeVector, nullptr);
+  double row[12] = {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5};
+  std::vector<double*> rows(1, row);
+  model->getCurrentStateResultFileBlock(&q, &rows);
+  model->getCurrentMeasureResultFileBlock(&q, &rows);
+  model->getCurrentConstraintStateResultFileBlock(&q, &rows);
+  EXPECT_EQ(row[0], 5.0);
+  EXPECT_EQ(row[11], 5.0);
+  model->getAndUpdateConstraints(0.0, &q, &q, &q, &c);
+  model->getConstraintForces(&c, &q);
+  model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(0.0, &q, &q, &q, &c);
+}
+
+TEST(MBS_InternalModel, FailedBodyIsLeftOutAndIndicesStayDense) {
+  // the second body lacks "Mass"; its block closes on line 19
+  std::string second = rigidBodyBlock("Body_B", "2");
+  second.erase(second.find("Mass = 2.0\n"), 11);
+  MBS_TestModel built(rigidBodyBlock("Body_A", "1") + second + rigidBodyBlock("Body_C", "3"));
+  MBS_InternalModel* model = built.internal();
+  ASSERT_TRUE(model);
+
+  ASSERT_EQ(model->getNumOfBodies(), 2u);
+  EXPECT_EQ(model->bodyIdentifiers, (std::vector<std::string>{"1", "3"}));
+  EXPECT_EQ(model->bodies[1]->identifier, "3");
+  EXPECT_EQ(model->bodies[1]->bodyIndex, 1u);
+  EXPECT_EQ(model->getNumOfPhysicalDof(), 14u);
+  EXPECT_EQ(model->getNumOfInnerConstraintDof(), 2u);
+  EXPECT_EQ(model->getNumOfAllDofInModel(), 16u);
+
+  // the body's own text, then the failed-body message around the same text
+  const std::string header = "In Block <Body> prior to line number 19:\n";
+  const std::string missing =
+      "ERROR: Key <Mass> not found in read list of keys! Please check your input file!\n";
+  const std::string bodyText = header + missing;
+  const std::string failed = header + missing + "ERROR: " + bodyText + "!\n";
+  EXPECT_EQ(built.status(), bodyText + "\n" + failed + "\n");
+  EXPECT_EQ(model->errorString, "\n" + bodyText + "\n" + failed);
+
+  // the second body's physical block follows the first
+  MBS_ModelPhysicalDofVector q(model);
+  EXPECT_EQ(q.bodyViews[1]->offset, 7u);
+  MBS_ModelConstraintDofVector c(model);
+  EXPECT_EQ(c.innerViews[1]->offset, 1u);
+}
+
+TEST(MBS_InternalModel, UnbuildableBlocksAreReportedAndSkipped) {
+  // each block's closing line is given in its message; the last body is still built
+  const std::string tvs =
+      "Body rigid_eulerparameter_pai\nBodyID = 9\nEndBody\n"                 // line 3
+      "Body MBS_FlexBody_Full\nBodyID = 8\nEndBody\n"                        // line 6
+      "Measure Translational\nMeasureID = 5\nEndMeasure\n"                   // line 9
+      "Constraint Generic\nConstraintID = 6\nEndConstraint\n"                // line 12
+      "Force Gravity\nForceID = 7\nEndForce\n"                               // line 15
+      "Actor Puppet\nActorID = 4\nEndActor\n"                                // line 18
+      "Actor KinematicActor\nActorID = 3\nEndActor\n" +                      // line 21
+      rigidBodyBlock("Body_A", "1");
+  MBS_TestModel built(tvs);
+  ASSERT_TRUE(built.model);
+  EXPECT_EQ(built.model->getNumOfBodies(), 1u);
+  EXPECT_EQ(built.model->getNumOfMeasures(), 0u);
+  EXPECT_EQ(built.model->getNumOfExternalConstraints(), 0u);
+  EXPECT_EQ(built.model->getNumOfExternalForces(), 0u);
+  EXPECT_EQ(built.model->getNumOfActors(), 0u);
+
+  const std::string expected =
+      "In Block <Body> prior to line number 3:\n"
+      "ERROR: Type of body: rigid_eulerparameter_painot valid!\n\n"
+      "In Block <Body> prior to line number 6:\n"
+      "ERROR: Body type <MBS_FlexBody_Full> is not available in this version!\n\n"
+      "In Block <Measure> prior to line number 9:\n"
+      "ERROR: Measure type <Translational> is not available in this version!\n\n"
+      "In Block <Constraint> prior to line number 12:\n"
+      "ERROR: Constraint type <Generic> is not available in this version!\n\n"
+      "In Block <Force> prior to line number 15:\n"
+      "ERROR: Force type <Gravity> is not available in this version!\n\n"
+      "In Block <Actor> prior to line number 18:\n"
+      "ERROR: Type of actor: Puppetnot valid!\n\n"
+      "In Block <Actor> prior to line number 21:\n"
+      "ERROR: Actor type <KinematicActor> is not available in this version!\n\n";
+  EXPECT_EQ(built.status(), expected);
+}
+
+TEST(MBS_InternalModel, LookupsByIdentifierAndLabel) {
+  // data object 2 of 4 fails (no "InitialValue")
+  const std::string tvs =
+      parameterBlock("Par_A", "11", "1.5") + parameterBlock("par_b", "12", "2.5") +
+      "DataObject Parameter\nLabel = Broken\nVisualizationID = 13\nEndDataObject\n" +
+      parameterBlock("PAR_D", "14", "4.5") + rigidBodyBlock("Body_A", "7") +
+      rigidBodyBlock("Body_Twin", "7") + rigidBodyBlock("Body_Case", "b7");
+  MBS_TestModel built(tvs);
+  MBS_InternalModel* model = built.internal();
+  ASSERT_TRUE(model);
+
+  ASSERT_EQ(model->getNumOfDataObjects(), 4u);
+  EXPECT_EQ(model->dataObjects[2], nullptr);
+  EXPECT_EQ(model->dataObjectIdentifiers[2], "13");
+  EXPECT_EQ(model->getDataObjectByLabel("PAR_a"), model->dataObjects[0]);
+  EXPECT_EQ(model->getDataObjectByLabel("Par_B"), model->dataObjects[1]);
+  EXPECT_EQ(model->getDataObjectByLabel("par_d"), model->dataObjects[3]);
+  EXPECT_EQ(model->getDataObjectByLabel("broken"), nullptr);
+  EXPECT_EQ(model->getModelObjectOfBlock(built.block("DataObject", 2)), nullptr);
+  EXPECT_EQ(model->getModelObjectOfBlock(built.block("DataObject", 3)), model->dataObjects[3]);
+  EXPECT_EQ(model->getModelObjectOfBlock(built.block("Body", 0)), nullptr);
+  EXPECT_EQ(model->getModelObjectOfBlock(nullptr), nullptr);
+
+  // identifiers compare exactly; the first of two equal ones wins
+  ASSERT_EQ(model->getNumOfBodies(), 3u);
+  EXPECT_EQ(model->getBodyByID("7"), model->bodies[0]);
+  EXPECT_EQ(model->getBodyByID("b7"), model->bodies[2]);
+  EXPECT_EQ(model->getBodyByID("B7"), nullptr);
+  EXPECT_EQ(model->getBodyByID("7 "), nullptr);
+
+  // the model hands a changed block to the data object it names
+  IO_DataModelBlock changed("DataObject", "12", "Par_B_New", 0, "/tmp");
+  changed.addKeyValue("InitialValue", "-3");
+  model->modifyModelElement(&changed);
+  const MBS_Parameter* parameter = static_cast<MBS_Parameter*>(model->dataObjects[1]);
+  EXPECT_EQ(parameter->value, -3.0);
+  EXPECT_EQ(parameter->label, "Par_B_New");
+  // the new name keeps its capitals, so a lower-cased lookup misses it
+  EXPECT_EQ(model->getDataObjectByLabel("Par_B_New"), nullptr);
+}
+
+TEST(MBS_InternalModel, UnknownDataObjectTypeThrowsAndFreesThePartialModel) {
+  // the parameter built before the throw is released with the model
+  const std::string tvs = parameterBlock("p", "1", "1") +
+                          "DataObject Table\nLabel = t\nVisualizationID = 2\nEndDataObject\n";
+  MBS_TestDir dir;
+  IO_TvsFileReader reader(dir.write("m.tvs", tvs + rigidBodyBlock("Body_A", "3")));
+  MBS_Model* model = nullptr;
+  try {
+    model = MBS_Model::makeModel(reader.getDataModel(), nullptr);
+    FAIL() << "no exception";
+  } catch (const MBS_ModelBuildError& error) {
+    EXPECT_STREQ(error.what(),
+                 "In Block <DataObject> prior to line number 9:\n"
+                 "ERROR: Type of DataObject: Table not valid!\n");
+  }
+  EXPECT_EQ(model, nullptr);
+}
