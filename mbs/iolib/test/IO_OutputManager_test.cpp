@@ -48,7 +48,8 @@ TEST(IO_StatusOutput, ConsoleEchoWithoutColoursOffATerminal) {
   // captured output is no terminal, so no colour codes
   EXPECT_EQ(console, "ERROR: and WARNING: %s %n\nplain\n");
   // an unopenable status file is recorded and the echo still happens
-  const std::string openError = "ERROR: Could not open file : " + dir.file("missing/run.status") + "\n";
+  const std::string openError =
+      "ERROR: Could not open file : " + dir.file("missing/run.status") + "\n";
   EXPECT_EQ(status.errorText, openError + openError + openError);
   EXPECT_FALSE(status.isOpen);
 }
@@ -71,17 +72,18 @@ TEST(IO_StatusOutput, ColoursOnATerminal) {
   close(saved);
   close(slave);
 
+  // the terminal turns "\n" into "\r\n"
+  const std::string expected =
+      "\x1b[91mERROR: red, WARNING too\r\n\x1b[0m"
+      "\x1b[94mWARNING: blue\r\n\x1b[0m"
+      "plain\r\n";
   std::string console;
   char buffer[512];
   ssize_t n;
-  while (console.size() < 80 && (n = read(master, buffer, sizeof buffer)) > 0)
+  while (console.size() < expected.size() && (n = read(master, buffer, sizeof buffer)) > 0)
     console.append(buffer, static_cast<std::size_t>(n));
   close(master);
-  // the terminal turns "\n" into "\r\n"
-  EXPECT_EQ(console,
-            "\x1b[91mERROR: red, WARNING too\r\n\x1b[0m"
-            "\x1b[94mWARNING: blue\r\n\x1b[0m"
-            "plain\r\n");
+  EXPECT_EQ(console, expected);
 }
 
 TEST(IO_OutputManager, OutputBaseAndKeyRegistry) {

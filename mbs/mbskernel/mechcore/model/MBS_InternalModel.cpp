@@ -709,7 +709,8 @@ void MBS_InternalModel::getCurrentConstraintStateResultFileBlock(MBS_ModelPhysic
                          1.0 - 2.0 * (e1 * e1 + e2 * e2)};
     // position = r + A(e) u
     const double* u = constraint->localLocation.data;
-    for (unsigned i = 0; i < 3; ++i) row[i] = r[i] + A[i] * u[0] + A[i + 3] * u[1] + A[i + 6] * u[2];
+    for (unsigned i = 0; i < 3; ++i)
+      row[i] = r[i] + A[i] * u[0] + A[i + 3] * u[1] + A[i + 6] * u[2];
     // orientation = A_body M, column by column
     body->commons->updateRotationMatrix(q);
     const double* Ab = body->commons->A.data;

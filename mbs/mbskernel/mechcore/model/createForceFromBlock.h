@@ -3,6 +3,6 @@
 class IO_DataModelBlock;
 class MBS_InternalModel;
 
-/// Builds the element(s) of one "Force" block and appends the force to the force list when its error text is empty;
-/// every message goes to the model.
+/// Builds the force of one "Force" block and appends it to the force list when its error text
+/// is empty; every message goes to the model.
 void createForceFromBlock(MBS_InternalModel* model, IO_DataModelBlock* block);

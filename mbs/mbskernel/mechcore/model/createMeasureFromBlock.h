@@ -3,6 +3,6 @@
 class IO_DataModelBlock;
 class MBS_InternalModel;
 
-/// Builds the element(s) of one "Measure" block and appends the measure to the measure list when its error text is empty;
-/// every message goes to the model.
+/// Builds the measure of one "Measure" block and appends it to the measure list when its error
+/// text is empty; every message goes to the model.
 void createMeasureFromBlock(MBS_InternalModel* model, IO_DataModelBlock* block);

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class MBM_SparseMat_CSR3;
+class MBS_GeneralTransposedConstrainedJacobianMapperCSR3;
+class MBS_General_CqT;
+class MBS_InternalModel;
+class MBS_Math;
+class MBS_ModelConstraintDofVector;
+class MBS_ModelPhysicalDofVector;
+
+/// Serves one physical x constraint cell of a global model matrix: kind 201 places the C_q^T
+/// pieces of the bodies' inner constraints and of the external constraints, kind 202 their
+/// time derivatives. Each piece is mapped on its own with the cell's scaling value; nothing is
+/// summed. Pieces belong to their bodies and constraints; the mappers to the procedure.
+class MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure {
+ public:
+  /// Gathers the pieces of the kind. A constraint whose piece lists are shorter than its
+  /// body-index list, that names a body outside the model or one body twice, or a piece whose
+  /// blocks do not fit its body and rows, leaves the procedure invalid.
+  MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure(unsigned rowOffset, unsigned colOffset,
+                                                unsigned kind, double* scalingAddress,
+                                                MBS_InternalModel* model);
+  MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure(
+      const MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure&) = delete;
+  MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure& operator=(
+      const MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure&) = delete;
+
+  virtual ~MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure();
+  virtual std::string getClassName() const {
+    return "MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure";
+  }
+
+  /// One-based (row, column) pairs of every piece placed as C_q^T; empty positions list
+  /// nothing.
+  void appendPattern(std::vector<int>& rows, std::vector<int>& cols) const;
+  /// A mapper for every present piece. False when a position is missing in matrix.
+  bool initMappers(MBM_SparseMat_CSR3* matrix);
+  /// Writes s * piece of every present piece into the sparse matrix, s the cell's scaling
+  /// value: inner pieces row-major, then the external ones.
+  void mapIntoSparseMatrix();
+
+  /// out = C_q x over the pieces (Cdot_q x for kind 202), with math's C^T-transposed product:
+  /// per body its inner row, per external constraint its rows summed over its bodies. A row
+  /// view without any present piece keeps its values.
+  void multiplyCq(MBS_Math* math, MBS_ModelPhysicalDofVector* x,
+                  MBS_ModelConstraintDofVector* out) const;
+
+  /// The pieces of kind 201 (202 when rate is set) in the two tables of a constraint-block
+  /// procedure: inner n x n (only (b, b) filled), external n x m (body * m + constraint).
+  /// False when the model's lists do not fit (see the constructor).
+  static bool gatherPieces(MBS_InternalModel* model, bool rate,
+                           std::vector<MBS_General_CqT*>& innerPieces,
+                           std::vector<MBS_General_CqT*>& externalPieces);
+  /// Zero-based starts inside a cell: physical coordinate of each body, inner row of each body
+  /// (after the inner rows of the bodies before it) and external row of each constraint
+  /// (after all inner rows and the rows of the constraints before it).
+  static void computeOffsets(MBS_InternalModel* model, std::vector<unsigned>& bodyOffsets,
+                             std::vector<unsigned>& innerOffsets,
+                             std::vector<unsigned>& externalOffsets);
+
+  /// first global row (physical) and column (constraint) of the cell, zero-based
+  unsigned rowOffset;
+  unsigned colOffset;
+  unsigned kind;
+  /// into the global matrix's scaling list
+  double* scalingAddress;
+  MBS_InternalModel* model;
+  /// n x n inner table and n x m external table
+  unsigned numOfRowsInner;
+  unsigned numOfColsInner;
+  unsigned numOfExternalConstraints;
+  std::vector<MBS_General_CqT*> innerPieces;
+  std::vector<MBS_GeneralTransposedConstrainedJacobianMapperCSR3*> innerMappers;
+  std::vector<MBS_General_CqT*> externalPieces;
+  std::vector<MBS_GeneralTransposedConstrainedJacobianMapperCSR3*> externalMappers;
+  /// first physical coordinate of each body, first inner row of each body and first external
+  /// row of each constraint, all zero-based and relative to the cell
+  std::vector<unsigned> bodyOffsets;
+  std::vector<unsigned> innerOffsets;
+  std::vector<unsigned> externalOffsets;
+  /// false when the model's lists do not fit the kind
+  bool valid;
+};

@@ -1,0 +1,460 @@
+#include "MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure.h"
+
+#include <algorithm>
+
+#include "MBM_MatrixMapper.h"
+#include "MBM_SparseMat_CSR3.h"
+#include "MBS_Body.h"
+#include "MBS_BodyBodyMatrixInstance.h"
+#include "MBS_ExtConstraint.h"
+#include "MBS_Force.h"
+#include "MBS_GeneralBodyBodyMatrix.h"
+#include "MBS_GeneralBodyBodyMatrixMapperCSR3.h"
+#include "MBS_InternalModel.h"
+#include "MBS_MatrixPieceKind.h"
+
+namespace {
+
+bool isBodyKind(unsigned kind) {
+  return (kind >= MBS_Kind_MassMatrix && kind <= MBS_Kind_Dqd_qd) ||
+         kind == MBS_Kind_ABar4KinSolver;
+}
+
+// kinds whose rotational columns the modified-HHT update replaces by -(X P)
+bool isModifiedHHTKind(unsigned kind) {
+  return kind == MBS_Kind_Qvv_qd || kind == MBS_Kind_Dqd_qd || kind == MBS_Kind_Qe_qd;
+}
+
+bool isDiagonal(const MBM_DenseStandAloneMatrix* block) {
+  return block->getClassName() == "MBM_DiagonalDenseMatrix";
+}
+
+bool sameShape(const MBM_DenseMatrix* a, const MBM_DenseMatrix* b) {
+  return a->numRows == b->numRows && a->numCols == b->numCols;
+}
+
+}  // namespace
+
+MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure(
+    MBS_InternalModel* model, unsigned rowOffset, unsigned colOffset, std::vector<unsigned> kinds,
+    std::vector<double*> scalingAddresses, bool modifiedHHT)
+    : model(model),
+      numOfBodies(model ? model->getNumOfBodies() : 0),
+      rowOffset(rowOffset),
+      colOffset(colOffset),
+      kinds(kinds),
+      scalingAddresses(scalingAddresses),
+      numOfKinds(static_cast<unsigned>(kinds.size())),
+      hasBodyKinds(false),
+      hasForceKinds(false),
+      hasConstraintKinds(false),
+      modifiedHHT(modifiedHHT),
+      workTransRot(3, 4, 0.0),
+      workRotRot(4, 4, 0.0),
+      valid(model != nullptr && kinds.size() == scalingAddresses.size()) {
+  if (!valid) return;
+  for (unsigned kind : kinds) {
+    if (isBodyKind(kind)) hasBodyKinds = true;
+    if (kind == MBS_Kind_Qe_q || kind == MBS_Kind_Qe_qd) hasForceKinds = true;
+    if (kind == MBS_Kind_CqTLe_q) hasConstraintKinds = true;
+  }
+  for (double* address : scalingAddresses)
+    if (address == nullptr) valid = false;
+
+  // off[k] = sum of t + r + f of the bodies before k
+  unsigned offset = 0;
+  unsigned maxFlex = 0;
+  for (unsigned b = 0; b < numOfBodies; ++b) {
+    const MBS_Body* body = model->bodies[b];
+    bodyOffsets.push_back(offset);
+    offset += body->numTransDof + body->numRotDof + body->numFlexDof;
+    maxFlex = std::max(maxFlex, body->numFlexDof);
+  }
+
+  accumulationBlocks.assign(numOfBodies * numOfBodies, nullptr);
+  mappers.assign(numOfBodies * numOfBodies, nullptr);
+  // occupancy pattern per pair, empty where the pair has none; needed only here
+  std::vector<std::string> patterns(numOfBodies * numOfBodies);
+  if (hasBodyKinds) gatherBodyPieces(patterns);
+  if (hasForceKinds) gatherForcePieces(patterns);
+  if (hasConstraintKinds) gatherConstraintPieces(patterns);
+  createAccumulationBlocks(patterns);
+
+  if (modifiedHHT && maxFlex > 0) workFlexRotValues.assign(4u * maxFlex, 0.0);
+}
+
+MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::~MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure() {
+  for (std::size_t p = 0; p < accumulationBlocks.size(); ++p) {
+    if (accumulationBlocks[p] == nullptr) continue;
+    delete mappers[p];
+    delete accumulationBlocks[p];
+  }
+  workFlexRot.data = nullptr;
+}
+
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::mergeOccupancyPattern(
+    MBS_GeneralBodyBodyMatrix* piece, std::string& pattern) {
+  if (piece == nullptr) return;
+  if (pattern.size() != 9) pattern = "000000000";
+  for (unsigned k = 0; k < 9; ++k) {
+    const MBM_DenseStandAloneMatrix* block = piece->blockList[k];
+    if (block == nullptr) continue;
+    const std::string name = block->getClassName();
+    if (name == "MBM_GeneralDenseMatrix" || name == "MBM_SymmetricDenseMatrix" ||
+        name == "MBM_SkewSymmetricDenseMatrix")
+      pattern[k] = 'G';
+    else if (pattern[k] == '0')
+      pattern[k] = 'D';
+  }
+}
+
+MBS_GeneralBodyBodyMatrix* MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::bodyPieceOfKind(
+    MBS_Body* body, unsigned kind, bool* outOfRange) {
+  if (body == nullptr) return nullptr;
+  // positions in the body's piece list: rigid 101 102 103 104 105 111,
+  // flexible 101 102 103 104 105 106 107
+  unsigned position = 0;
+  switch (kind) {
+    case MBS_Kind_MassMatrix:
+    case MBS_Kind_MQdd_q:
+    case MBS_Kind_Qvv_q:
+    case MBS_Kind_Qvv_qd:
+      if (body->isZeroInertiaRigidBody()) return nullptr;
+      position = kind - MBS_Kind_MassMatrix;
+      break;
+    case MBS_Kind_InnerCqTLe_q:
+      position = 4;
+      break;
+    case MBS_Kind_Kq_q:
+    case MBS_Kind_Dqd_qd:
+      if (body->isRigidBody()) return nullptr;
+      position = kind - MBS_Kind_MassMatrix;
+      break;
+    case MBS_Kind_ABar4KinSolver:
+      // zero-inertia rigid bodies take part: the kinematic matrix needs their rows
+      if (!body->isRigidBody()) return nullptr;
+      position = 5;
+      break;
+    default:
+      return nullptr;
+  }
+  if (position >= body->pieceList.size()) {
+    if (outOfRange != nullptr) *outOfRange = true;
+    return nullptr;
+  }
+  return body->pieceList[position];
+}
+
+std::string& MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::patternOf(
+    std::vector<std::string>& patterns, unsigned row, unsigned col) {
+  std::string& pattern = patterns[row * numOfBodies + col];
+  if (pattern.empty()) pattern = "000000000";
+  return pattern;
+}
+
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::gatherBodyPieces(
+    std::vector<std::string>& patterns) {
+  for (unsigned b = 0; b < numOfBodies; ++b) {
+    std::string& pattern = patternOf(patterns, b, b);
+    for (unsigned kind : kinds) {
+      if (!isBodyKind(kind)) continue;
+      bool outOfRange = false;
+      MBS_GeneralBodyBodyMatrix* piece = bodyPieceOfKind(model->bodies[b], kind, &outOfRange);
+      if (outOfRange) valid = false;
+      mergeOccupancyPattern(piece, pattern);
+      // -(X P) fills the whole of a rotational column even where X is diagonal
+      if (piece != nullptr && modifiedHHT && isModifiedHHTKind(kind))
+        for (unsigned i = 0; i < 3; ++i)
+          if (piece->blocks[i][1] != nullptr) pattern[3 * i + 1] = 'G';
+    }
+  }
+}
+
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::gatherForcePieces(
+    std::vector<std::string>& patterns) {
+  for (const MBS_Force* force : model->forces) {
+    if (force == nullptr) continue;
+    for (std::size_t j = 0; j < force->rowBodyIndices.size(); ++j) {
+      if (j >= force->colBodyIndices.size()) {
+        valid = false;
+        break;
+      }
+      const unsigned row = force->rowBodyIndices[j];
+      const unsigned col = force->colBodyIndices[j];
+      if (row >= numOfBodies || col >= numOfBodies) {
+        valid = false;
+        continue;
+      }
+      std::string& pattern = patternOf(patterns, row, col);
+      for (unsigned kind : kinds) {
+        if (kind != MBS_Kind_Qe_q && kind != MBS_Kind_Qe_qd) continue;
+        const std::vector<MBS_GeneralBodyBodyMatrix*>& pieces =
+            kind == MBS_Kind_Qe_q ? force->dQdqPieces : force->dQdqdPieces;
+        if (j >= pieces.size()) {
+          valid = false;
+          continue;
+        }
+        mergeOccupancyPattern(pieces[j], pattern);
+        if (pieces[j] != nullptr && modifiedHHT && isModifiedHHTKind(kind))
+          for (unsigned i = 0; i < 3; ++i)
+            if (pieces[j]->blocks[i][1] != nullptr) pattern[3 * i + 1] = 'G';
+      }
+    }
+  }
+}
+
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::gatherConstraintPieces(
+    std::vector<std::string>& patterns) {
+  for (const MBS_ExtConstraint* constraint : model->externalConstraints) {
+    if (constraint == nullptr) continue;
+    for (std::size_t j = 0; j < constraint->CqTLe_qRowBodyIndices.size(); ++j) {
+      if (j >= constraint->CqTLe_qColBodyIndices.size() || j >= constraint->CqTLe_qPieces.size()) {
+        valid = false;
+        break;
+      }
+      const unsigned row = constraint->CqTLe_qRowBodyIndices[j];
+      const unsigned col = constraint->CqTLe_qColBodyIndices[j];
+      if (row >= numOfBodies || col >= numOfBodies) {
+        valid = false;
+        continue;
+      }
+      mergeOccupancyPattern(constraint->CqTLe_qPieces[j], patternOf(patterns, row, col));
+    }
+  }
+}
+
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::createAccumulationBlocks(
+    const std::vector<std::string>& patterns) {
+  for (unsigned e = 0; e < numOfBodies; ++e) {
+    for (unsigned h = 0; h < numOfBodies; ++h) {
+      const std::string& pattern = patterns[e * numOfBodies + h];
+      if (pattern.empty()) continue;
+      const MBS_Body* rowBody = model->bodies[e];
+      const MBS_Body* colBody = model->bodies[h];
+      MBS_BodyBodyMatrixInstance* block = new MBS_BodyBodyMatrixInstance(
+          rowBody->numTransDof, rowBody->numRotDof, rowBody->numFlexDof, colBody->numTransDof,
+          colBody->numRotDof, colBody->numFlexDof);
+      if (!block->errorText.empty()) valid = false;
+      for (unsigned i = 0; i < 3; ++i) {
+        for (unsigned k = 0; k < 3; ++k) {
+          const MBM_DenseStandAloneMatrix* sub = block->blocks[i][k];
+          if (sub == nullptr) continue;
+          const char occupancy = pattern[3 * i + k];
+          if (occupancy == '0') {
+            block->deleteBlock(i, k);
+          } else if (occupancy == 'D' && sub->numRows == sub->numCols) {
+            const unsigned rows = sub->numRows, cols = sub->numCols;
+            block->createBlock(i, k, "MBM_DiagonalDenseMatrix", rows, cols, 0.0);
+            if (block->blocks[i][k] == nullptr) valid = false;
+          }
+        }
+      }
+      accumulationBlocks[e * numOfBodies + h] = block;
+    }
+  }
+}
+
+MBS_BodyBodyMatrixInstance* MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::blockOf(
+    unsigned row, unsigned col) const {
+  if (row >= numOfBodies || col >= numOfBodies) return nullptr;
+  return accumulationBlocks[row * numOfBodies + col];
+}
+
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::appendPattern(std::vector<int>& rows,
+                                                                 std::vector<int>& cols) const {
+  for (unsigned j = 0; j < numOfBodies; ++j) {
+    for (unsigned k = 0; k < numOfBodies; ++k) {
+      const MBS_BodyBodyMatrixInstance* block = blockOf(j, k);
+      if (block == nullptr) continue;
+      // one-based first row and column of the pair
+      const unsigned firstRow = rowOffset + bodyOffsets[j] + 1;
+      const unsigned firstCol = colOffset + bodyOffsets[k] + 1;
+      const unsigned* r = block->rowsOfKind;
+      const unsigned* c = block->colsOfKind;
+      const unsigned rowStart[3] = {0, r[0], r[0] + r[1]};
+      const unsigned colStart[3] = {0, c[0], c[0] + c[1]};
+      for (unsigned i = 0; i < 3; ++i) {
+        for (unsigned l = 0; l < 3; ++l) {
+          const MBM_DenseStandAloneMatrix* sub = block->blocks[i][l];
+          if (sub == nullptr) continue;
+          const unsigned top = firstRow + rowStart[i];
+          const unsigned left = firstCol + colStart[l];
+          if (isDiagonal(sub)) {
+            const unsigned n = std::min(sub->numRows, sub->numCols);
+            for (unsigned p = 0; p < n; ++p) {
+              rows.push_back(static_cast<int>(top + p));
+              cols.push_back(static_cast<int>(left + p));
+            }
+            continue;
+          }
+          // column by column
+          for (unsigned q = 0; q < sub->numCols; ++q) {
+            for (unsigned p = 0; p < sub->numRows; ++p) {
+              rows.push_back(static_cast<int>(top + p));
+              cols.push_back(static_cast<int>(left + q));
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::initMappers(MBM_SparseMat_CSR3* matrix) {
+  bool complete = true;
+  for (unsigned j = 0; j < numOfBodies; ++j) {
+    for (unsigned k = 0; k < numOfBodies; ++k) {
+      MBS_BodyBodyMatrixInstance* block = blockOf(j, k);
+      if (block == nullptr) continue;
+      MBS_GeneralBodyBodyMatrixMapperCSR3* mapper = new MBS_GeneralBodyBodyMatrixMapperCSR3(
+          block, matrix, rowOffset + bodyOffsets[j], colOffset + bodyOffsets[k]);
+      for (const MBM_MatrixMapper* sub : mapper->subMappers)
+        if (sub != nullptr && !sub->allPlacesFound) complete = false;
+      mappers[j * numOfBodies + k] = mapper;
+    }
+  }
+  return complete;
+}
+
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::zeroAccumulationBlocks() {
+  for (MBS_BodyBodyMatrixInstance* block : accumulationBlocks) {
+    if (block == nullptr) continue;
+    for (MBM_DenseStandAloneMatrix* sub : block->blockList) {
+      if (sub == nullptr || sub->data == nullptr) continue;
+      std::fill(sub->data, sub->data + static_cast<std::size_t>(sub->numRows) * sub->numCols,
+                0.0);
+    }
+  }
+}
+
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::update(bool forModifiedHHT,
+                                                         MBM_GeneralDenseMatrix** corrections) {
+  if (!valid) return;
+  zeroAccumulationBlocks();
+  // body kinds (kinds outer, bodies inner), then forces, then external constraints
+  if (hasBodyKinds) addBodyPieces(forModifiedHHT, corrections);
+  if (hasForceKinds) addForcePieces(forModifiedHHT, corrections);
+  if (hasConstraintKinds) addConstraintPieces();
+  mapAccumulationBlocks();
+}
+
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::addBodyPieces(
+    bool forModifiedHHT, MBM_GeneralDenseMatrix** corrections) {
+  const unsigned n = std::min(numOfBodies, static_cast<unsigned>(model->bodies.size()));
+  for (unsigned k = 0; k < numOfKinds; ++k) {
+    const unsigned kind = kinds[k];
+    if (!isBodyKind(kind)) continue;
+    if (forModifiedHHT && kind == MBS_Kind_ABar4KinSolver) continue;
+    const double s = *scalingAddresses[k];
+    for (unsigned b = 0; b < n; ++b) {
+      MBS_BodyBodyMatrixInstance* block = blockOf(b, b);
+      if (block == nullptr) continue;
+      MBS_Body* body = model->bodies[b];
+      MBS_GeneralBodyBodyMatrix* piece = bodyPieceOfKind(body, kind, nullptr);
+      if (piece == nullptr) continue;
+      if ((kind == MBS_Kind_Qvv_q || kind == MBS_Kind_Qvv_qd) &&
+          !body->regardVelocityInertiaForcesInsideJacobian)
+        continue;
+      if (forModifiedHHT && isModifiedHHTKind(kind))
+        addPieceForModifiedHHT(s, b, piece, block, corrections);
+      else
+        math.matMatInPlaceSum(block, piece, s);
+    }
+  }
+}
+
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::addForcePieces(
+    bool forModifiedHHT, MBM_GeneralDenseMatrix** corrections) {
+  for (const MBS_Force* force : model->forces) {
+    if (force == nullptr) continue;
+    const std::size_t pairs =
+        std::min(force->rowBodyIndices.size(), force->colBodyIndices.size());
+    for (std::size_t j = 0; j < pairs; ++j) {
+      const unsigned col = force->colBodyIndices[j];
+      MBS_BodyBodyMatrixInstance* block = blockOf(force->rowBodyIndices[j], col);
+      if (block == nullptr) continue;
+      for (unsigned k = 0; k < numOfKinds; ++k) {
+        const unsigned kind = kinds[k];
+        if (kind != MBS_Kind_Qe_q && kind != MBS_Kind_Qe_qd) continue;
+        const std::vector<MBS_GeneralBodyBodyMatrix*>& pieces =
+            kind == MBS_Kind_Qe_q ? force->dQdqPieces : force->dQdqdPieces;
+        if (j >= pieces.size() || pieces[j] == nullptr) continue;
+        const double s = *scalingAddresses[k];
+        if (forModifiedHHT && kind == MBS_Kind_Qe_qd)
+          addPieceForModifiedHHT(s, col, pieces[j], block, corrections);
+        else
+          math.matMatInPlaceSum(block, pieces[j], s);
+      }
+    }
+  }
+}
+
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::addConstraintPieces() {
+  for (const MBS_ExtConstraint* constraint : model->externalConstraints) {
+    if (constraint == nullptr) continue;
+    const std::size_t pairs = std::min(
+        {constraint->CqTLe_qRowBodyIndices.size(), constraint->CqTLe_qColBodyIndices.size(),
+         constraint->CqTLe_qPieces.size()});
+    for (std::size_t j = 0; j < pairs; ++j) {
+      MBS_BodyBodyMatrixInstance* block =
+          blockOf(constraint->CqTLe_qRowBodyIndices[j], constraint->CqTLe_qColBodyIndices[j]);
+      if (block == nullptr) continue;
+      for (unsigned k = 0; k < numOfKinds; ++k)
+        if (kinds[k] == MBS_Kind_CqTLe_q)
+          math.matMatInPlaceSum(block, constraint->CqTLe_qPieces[j], *scalingAddresses[k]);
+    }
+  }
+}
+
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::addPieceForModifiedHHT(
+    double scaling, unsigned columnBody, MBS_GeneralBodyBodyMatrix* X,
+    MBS_BodyBodyMatrixInstance* B, MBM_GeneralDenseMatrix** corrections) {
+  if (X == nullptr || B == nullptr) return;
+  MBM_GeneralDenseMatrix* P =
+      (corrections != nullptr && columnBody < numOfBodies) ? corrections[columnBody] : nullptr;
+  const bool hasP = P != nullptr && P->data != nullptr && P->numRows == 4 && P->numCols == 4;
+
+  // rotational columns, without the scaling value: B_ir += -(X_ir P), i = t, r, f
+  for (unsigned i = 0; i < 3 && hasP; ++i) {
+    const MBM_DenseStandAloneMatrix* Xir = X->blocks[i][1];
+    MBM_DenseStandAloneMatrix* Bir = B->blocks[i][1];
+    if (Xir == nullptr || Bir == nullptr || Xir->data == nullptr || !sameShape(Xir, Bir) ||
+        Xir->numCols != 4)
+      continue;
+    MBM_DenseMatrix* W = nullptr;
+    if (i == 0 && Xir->numRows == 3) {
+      W = &workTransRot;
+    } else if (i == 1 && Xir->numRows == 4) {
+      W = &workRotRot;
+    } else if (i == 2 && 4u * Xir->numRows <= workFlexRotValues.size()) {
+      workFlexRot.numRows = Xir->numRows;
+      workFlexRot.numCols = 4;
+      workFlexRot.data = workFlexRotValues.data();
+      W = &workFlexRot;
+    }
+    if (W == nullptr) continue;
+    workspace.matMatMult(*Xir, *P, *W, false, false, -1.0, 0.0);
+    Bir->matMatAdd(*W, *Bir, false, false, 1.0, 1.0);
+  }
+
+  // tt, rt, ft, tf, rf, ff: B += s X
+  if (scaling == 0.0) return;
+  for (unsigned i = 0; i < 3; ++i) {
+    for (unsigned k = 0; k < 3; ++k) {
+      if (k == 1) continue;
+      const MBM_DenseStandAloneMatrix* Xik = X->blocks[i][k];
+      MBM_DenseStandAloneMatrix* Bik = B->blocks[i][k];
+      if (Xik == nullptr || Bik == nullptr || Xik->data == nullptr || !sameShape(Xik, Bik))
+        continue;
+      Bik->matMatAdd(*Xik, *Bik, false, false, 1.0, scaling);
+    }
+  }
+}
+
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::mapAccumulationBlocks() {
+  for (MBS_GeneralBodyBodyMatrixMapperCSR3* mapper : mappers) {
+    if (mapper == nullptr) continue;
+    for (MBM_MatrixMapper* sub : mapper->subMappers)
+      if (sub != nullptr) sub->map(1.0);
+  }
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "MBM_DenseMatrix_ExternalDatas.h"
+#include "MBM_GeneralDenseMatrix.h"
+#include "MBM_MatMultWorkspace.h"
+#include "MBS_Math.h"
+
+class MBM_SparseMat_CSR3;
+class MBS_Body;
+class MBS_BodyBodyMatrixInstance;
+class MBS_GeneralBodyBodyMatrix;
+class MBS_GeneralBodyBodyMatrixMapperCSR3;
+class MBS_InternalModel;
+
+/// Serves one physical x physical cell of a global model matrix (kinds 101-111): one
+/// accumulation block per body pair that a piece of the cell's kinds reaches, shaped as the
+/// union of the sub-block occupancy of its pieces. An update sums the scaled pieces into the
+/// blocks and maps them into the sparse matrix. Pieces belong to their elements; blocks,
+/// mappers and work matrices belong to the procedure.
+class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
+ public:
+  /// Gathers the pieces of the kinds (one scaling address per kind, entry order) and builds
+  /// the accumulation blocks. A piece list shorter than its kinds or pair lists need, or a
+  /// body index outside the model, leaves the procedure invalid.
+  MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure(MBS_InternalModel* model, unsigned rowOffset,
+                                              unsigned colOffset, std::vector<unsigned> kinds,
+                                              std::vector<double*> scalingAddresses,
+                                              bool modifiedHHT);
+  MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure(const MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure&) =
+      delete;
+  MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure& operator=(
+      const MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure&) = delete;
+
+  virtual ~MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure();
+  virtual std::string getClassName() const {
+    return "MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure";
+  }
+
+  /// Merges the sub-block occupancy of piece into a 9-character pattern (row-major tt .. ff):
+  /// '0' none, 'D' diagonal, 'G' general; 'G' stays 'G' and 'D' only turns into 'G'.
+  static void mergeOccupancyPattern(MBS_GeneralBodyBodyMatrix* piece, std::string& pattern);
+
+  /// One-based (row, column) pairs of every stored sub-block entry: pairs row-major, then
+  /// sub-blocks row-major; a diagonal sub-block by its diagonal, any other column by column.
+  void appendPattern(std::vector<int>& rows, std::vector<int>& cols) const;
+  /// A mapper for every accumulation block. False when a block position is missing in matrix.
+  bool initMappers(MBM_SparseMat_CSR3* matrix);
+
+  /// Every entry of every accumulation block set to 0.0.
+  void zeroAccumulationBlocks();
+  /// B(row, col) += s * piece for every (C_q^T lambda)_q piece of the external constraints.
+  void addConstraintPieces();
+  /// Modified-HHT sum of piece X into block B: the rotational columns (tr, rr, fr) get
+  /// -(X P), P = corrections[columnBody]; the other sub-blocks get s X.
+  void addPieceForModifiedHHT(double scaling, unsigned columnBody, MBS_GeneralBodyBodyMatrix* X,
+                              MBS_BodyBodyMatrixInstance* B, MBM_GeneralDenseMatrix** corrections);
+  /// Zeroes the blocks, sums body, force and constraint pieces and maps every block with
+  /// factor 1.0. forModifiedHHT selects the modified-HHT sums (kind 111 left out).
+  void update(bool forModifiedHHT, MBM_GeneralDenseMatrix** corrections);
+
+  /// The piece of kind (101-107, 111) that body contributes, or null when the body takes no
+  /// part in the kind. *outOfRange is set when the kind needs a position past the piece list.
+  static MBS_GeneralBodyBodyMatrix* bodyPieceOfKind(MBS_Body* body, unsigned kind,
+                                                    bool* outOfRange);
+
+  MBS_InternalModel* model;
+  /// n x n, row-major (row body * n + column body); null where no piece reaches the pair
+  std::vector<MBS_BodyBodyMatrixInstance*> accumulationBlocks;
+  unsigned numOfBodies;
+  /// same indexing; filled by initMappers
+  std::vector<MBS_GeneralBodyBodyMatrixMapperCSR3*> mappers;
+  MBS_Math math;
+  MBM_MatMultWorkspace workspace;
+  /// first global row and column of the cell (zero-based)
+  unsigned rowOffset;
+  unsigned colOffset;
+  /// the cell's kinds and the addresses of their scaling values, entry order
+  std::vector<unsigned> kinds;
+  std::vector<double*> scalingAddresses;
+  unsigned numOfKinds;
+  bool hasBodyKinds;        ///< any of 101-107, 111
+  bool hasForceKinds;       ///< 108 or 109
+  bool hasConstraintKinds;  ///< 110
+  bool modifiedHHT;
+  /// modified-HHT products: X_tr P (3 x 4) and X_rr P (4 x 4)
+  MBM_GeneralDenseMatrix workTransRot;
+  MBM_GeneralDenseMatrix workRotRot;
+  /// modified HHT only: storage of X_fr P for the largest modal count of the model, viewed as
+  /// (row body's modal count) x 4 for each product
+  std::vector<double> workFlexRotValues;
+  MBM_DenseMatrix_ExternalDatas workFlexRot;
+  /// first physical coordinate of each body inside the cell (zero-based, before the offsets)
+  std::vector<unsigned> bodyOffsets;
+  /// false when the model's element lists do not fit the cell's kinds
+  bool valid;
+
+ private:
+  // pattern of pair (row, col), created as "000000000" when absent
+  std::string& patternOf(std::vector<std::string>& patterns, unsigned row, unsigned col);
+  void gatherBodyPieces(std::vector<std::string>& patterns);
+  void gatherForcePieces(std::vector<std::string>& patterns);
+  void gatherConstraintPieces(std::vector<std::string>& patterns);
+  void createAccumulationBlocks(const std::vector<std::string>& patterns);
+  // the block of pair (row, col) or null
+  MBS_BodyBodyMatrixInstance* blockOf(unsigned row, unsigned col) const;
+  void addBodyPieces(bool forModifiedHHT, MBM_GeneralDenseMatrix** corrections);
+  void addForcePieces(bool forModifiedHHT, MBM_GeneralDenseMatrix** corrections);
+  void mapAccumulationBlocks();
+};

@@ -1,0 +1,156 @@
+#include "MBS_ResultFileManager.h"
+
+#include "IO_DataModelBlock.h"
+#include "IO_OutputManager.h"
+#include "MBS_AccelerationResultFileWriter.h"
+#include "MBS_ConstraintResultFileWriter.h"
+#include "MBS_ExtConstraintsLagrangeResultFileWriter.h"
+#include "MBS_Force.h"
+#include "MBS_ForceResultFileWriter.h"
+#include "MBS_InternalModel.h"
+#include "MBS_MeasureResultFileWriter.h"
+#include "MBS_StateResultFileWriter.h"
+#include "MBS_VelocityResultFileWriter.h"
+
+namespace {
+
+enum WriterKind { STATE, VELOCITY, ACCELERATION, FORCE, CONSTRAINT, LAGRANGE, MEASURE };
+
+struct WriterRow {
+  const char* settingsKey;
+  // the registry key; the file ending is "." and this key
+  const char* extension;
+  WriterKind kind;
+};
+
+// the order of the rows is the order of the result files
+const WriterRow writerTable[] = {
+    {"WriteStateResultFile", "srf", STATE},
+    {"WriteVelocityResultFile", "vrf", VELOCITY},
+    {"WriteAccelerationResultFile", "arf", ACCELERATION},
+    {"WriteForceResultFile", "frf", FORCE},
+    {"WriteConstraintForceResultFile", "crf", CONSTRAINT},
+    {"WriteExtConstraintLagrangeResultFile", "lrf", LAGRANGE},
+    {"WriteMeasureResultFile", "mrf", MEASURE},
+};
+
+// A force file needs a force other than a lone gravity force.
+bool hasForcesToWrite(const MBS_InternalModel* model) {
+  const unsigned n = model->getNumOfExternalForces();
+  if (n == 0) return false;
+  return !(n == 1 && model->forces[0] != nullptr && model->forces[0]->isGravity());
+}
+
+MBS_ResultFileWriter* createWriter(WriterKind kind, const std::string& fileName,
+                                   MBS_InternalModel* model, bool appendMode) {
+  switch (kind) {
+    case STATE:
+      return new MBS_StateResultFileWriter(fileName, model, appendMode);
+    case VELOCITY:
+      return new MBS_VelocityResultFileWriter(fileName, model, appendMode);
+    case ACCELERATION:
+      return new MBS_AccelerationResultFileWriter(fileName, model, appendMode);
+    case FORCE:
+      return new MBS_ForceResultFileWriter(fileName, model, appendMode);
+    case CONSTRAINT:
+      return new MBS_ConstraintResultFileWriter(fileName, model, appendMode);
+    case LAGRANGE:
+      return new MBS_ExtConstraintsLagrangeResultFileWriter(fileName, model, appendMode);
+    case MEASURE:
+      return new MBS_MeasureResultFileWriter(fileName, model, appendMode);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+MBS_ResultFileManager::MBS_ResultFileManager(MBS_InternalModel* model, IO_OutputManager* outputs,
+                                             IO_DataModelBlock* settings)
+    : model(model),
+      outputTimeBegin(-1.0),
+      simulationTimeEnd(-1.0),
+      outputTimeStepSize(-1.0),
+      nextOutputTime(-1.0) {
+  // without a model or an output manager there is nothing to write or to name the files after
+  if (model == nullptr || outputs == nullptr || settings == nullptr) return;
+  const std::string outputBase = outputs->getOutputBase();
+  for (const WriterRow& row : writerTable) {
+    bool requested = false;
+    if (settings->hasKey(row.settingsKey)) settings->getValue(row.settingsKey, &requested);
+    if (!requested) continue;
+    if (row.kind == FORCE && !hasForcesToWrite(model)) continue;
+    if (row.kind == MEASURE && model->getNumOfMeasures() == 0) continue;
+    const std::string key = row.extension;
+    const bool appendMode = outputs->isKeyRegistered(key);
+    writers.push_back(createWriter(row.kind, outputBase + "." + key, model, appendMode));
+    outputs->registerKey(key);
+  }
+  // lap-joint result files are not written by this version
+  openAllResultFiles();
+}
+
+MBS_ResultFileManager::~MBS_ResultFileManager() {
+  closeAllResultFiles();
+  for (MBS_ResultFileWriter* writer : writers) delete writer;
+  writers.clear();
+}
+
+bool MBS_ResultFileManager::openAllResultFiles() {
+  for (MBS_ResultFileWriter* writer : writers) {
+    // an open file keeps its rows
+    if (writer->isReadyToWrite()) continue;
+    if (!writer->openResultFile()) {
+      writer->appendErrorString(
+          "Could not open result file to write. Check path and/or free disc space");
+      return false;
+    }
+    if (!writer->appendMode) writer->writeHeader();
+    writer->flushAndCheck();
+  }
+  return true;
+}
+
+bool MBS_ResultFileManager::writeResultsToFile(double t, MBS_ModelPhysicalDofVector* q,
+                                               MBS_ModelPhysicalDofVector* qd,
+                                               MBS_ModelPhysicalDofVector* qdd,
+                                               MBS_ModelConstraintDofVector* lambda) {
+  bool allWritten = true;
+  for (MBS_ResultFileWriter* writer : writers) {
+    // nothing goes to a file that failed to open or was closed
+    if (!writer->isReadyToWrite()) {
+      allWritten = false;
+      continue;
+    }
+    writer->writeRow(t, q, qd, qdd, lambda);
+    if (!writer->flushAndCheck()) allWritten = false;
+  }
+  return allWritten;
+}
+
+void MBS_ResultFileManager::closeAllResultFiles() {
+  for (MBS_ResultFileWriter* writer : writers)
+    if (writer->isOpen) writer->closeResultFile();
+}
+
+bool MBS_ResultFileManager::isErrorOccured() const {
+  for (const MBS_ResultFileWriter* writer : writers)
+    if (writer->isErrorOccured()) return true;
+  return false;
+}
+
+std::string MBS_ResultFileManager::getErrorString() const {
+  for (const MBS_ResultFileWriter* writer : writers)
+    if (writer->isErrorOccured()) return writer->errorText;
+  return std::string();
+}
+
+bool MBS_ResultFileManager::isIdentifierValidForFileName(const std::string& identifier,
+                                                         std::string* errorText) {
+  if (identifier.find_first_of("/\\") == std::string::npos &&
+      identifier.find("..") == std::string::npos)
+    return true;
+  if (errorText != nullptr)
+    *errorText += "ERROR: Identifier <" + identifier +
+                  "> must not contain a path separator or \"..\" to name a result file!\n";
+  return false;
+}
