@@ -1,11 +1,6 @@
 #pragma once
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -14,61 +9,9 @@
 #include "IO_TvsFileReader.h"
 #include "MBS_InternalModel.h"
 #include "MBS_Model.h"
+#include "TV_TempDir.h"
 
-// A fresh folder under $TMPDIR (or /tmp) for one test, removed with its files afterwards.
-class MBS_TestDir {
- public:
-  MBS_TestDir() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/mechcore_test_XXXXXX";
-    if (mkdtemp(&pattern[0])) path = pattern;
-  }
-  ~MBS_TestDir() {
-    if (!path.empty()) removeTree(path);
-  }
-  MBS_TestDir(const MBS_TestDir&) = delete;
-  MBS_TestDir& operator=(const MBS_TestDir&) = delete;
-
-  std::string file(const std::string& name) const { return path + "/" + name; }
-
-  std::string write(const std::string& name, const std::string& content) const {
-    std::string p = file(name);
-    if (std::FILE* f = std::fopen(p.c_str(), "wb")) {
-      std::fwrite(content.data(), 1, content.size(), f);
-      std::fclose(f);
-    }
-    return p;
-  }
-
-  static std::string read(const std::string& p) {
-    std::string content;
-    if (std::FILE* f = std::fopen(p.c_str(), "rb")) {
-      int c;
-      while ((c = std::fgetc(f)) != EOF) content.push_back(static_cast<char>(c));
-      std::fclose(f);
-    }
-    return content;
-  }
-
-  std::string path;
-
- private:
-  static void removeTree(const std::string& p) {
-    struct stat status;
-    if (lstat(p.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-      if (DIR* dir = opendir(p.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-          std::string name = entry->d_name;
-          if (name != "." && name != "..") removeTree(p + "/" + name);
-        }
-        closedir(dir);
-      }
-      rmdir(p.c_str());
-    } else {
-      unlink(p.c_str());
-    }
-  }
-};
+using MBS_TestDir = tvtest::TempDir;
 
 // A solver-input text read with the solver-input reader and built into a model whose messages
 // go to the status file "model.status" (file output only).
