@@ -23,6 +23,7 @@
 #include "MBS_ModelConstraintDofVector.h"
 #include "MBS_ModelPhysicalDofVector.h"
 #include "MBS_Parameter.h"
+#include "MBS_ResultFileManager.h"
 #include "MBS_RigidBody_EulerP_PAI.h"
 #include "MBS_Spline_1D.h"
 #include "MBS_StepFunction.h"
@@ -271,9 +272,8 @@ MBS_GlobalModelMatrix* MBS_InternalModel::createModelRelatedMatrix(
   return nullptr;
 }
 
-MBS_ResultFileManager* MBS_InternalModel::createResultFileManager(IO_DataModelBlock*) {
-  // result files are not part of this version
-  return nullptr;
+MBS_ResultFileManager* MBS_InternalModel::createResultFileManager(IO_DataModelBlock* settings) {
+  return new MBS_ResultFileManager(this, outputManager, settings);
 }
 
 void MBS_InternalModel::modifyModelElement(IO_DataModelBlock* block) {

@@ -9,15 +9,13 @@ MBS_ExtConstraintsLagrangeResultFileWriter::MBS_ExtConstraintsLagrangeResultFile
     : MBS_ResultFileWriter(fileName, model, appendMode),
       numOfConstraints(model != nullptr ? model->getNumOfExternalConstraints() : 0u) {}
 
-MBS_ExtConstraintsLagrangeResultFileWriter::~MBS_ExtConstraintsLagrangeResultFileWriter() =
-    default;
+MBS_ExtConstraintsLagrangeResultFileWriter::~MBS_ExtConstraintsLagrangeResultFileWriter() = default;
 
 void MBS_ExtConstraintsLagrangeResultFileWriter::writeHeader() {
   std::string identifiers;
   for (unsigned i = 0; i < numOfConstraints && i < model->externalConstraints.size(); ++i)
     appendIdentifier(&identifiers, i, model->externalConstraints[i]->identifier);
-  writeModelFileHeader("External Constraints Lagrange Multipliers Result File (.lrf)",
-                       identifiers);
+  writeModelFileHeader("External Constraints Lagrange Multipliers Result File (.lrf)", identifiers);
 }
 
 void MBS_ExtConstraintsLagrangeResultFileWriter::writeRow(double t, MBS_ModelPhysicalDofVector*,

@@ -8,13 +8,11 @@
 /// row.
 class MBS_ExtConstraintsLagrangeResultFileWriter : public MBS_ResultFileWriter {
  public:
-  MBS_ExtConstraintsLagrangeResultFileWriter(const std::string& fileName,
-                                             MBS_InternalModel* model, bool appendMode);
+  MBS_ExtConstraintsLagrangeResultFileWriter(const std::string& fileName, MBS_InternalModel* model,
+                                             bool appendMode);
   ~MBS_ExtConstraintsLagrangeResultFileWriter() override;
 
-  std::string getClassName() const override {
-    return "MBS_ExtConstraintsLagrangeResultFileWriter";
-  }
+  std::string getClassName() const override { return "MBS_ExtConstraintsLagrangeResultFileWriter"; }
   void writeHeader() override;
   /// Per constraint the values of its rows in lambda; an empty line for a constraint without
   /// rows.

@@ -45,7 +45,8 @@ void MBS_ForceResultFileWriter::writeHeader() {
   writeLine("Topology");
   writeSeparatorLine();
   std::string identifiers;
-  for (unsigned i = 0; i < numOfForces; ++i) appendIdentifier(&identifiers, i, forces[i]->identifier);
+  for (unsigned i = 0; i < numOfForces; ++i)
+    appendIdentifier(&identifiers, i, forces[i]->identifier);
   writeLine(identifiers);
   writeDataSectionHeader();
 }
@@ -58,8 +59,8 @@ void MBS_ForceResultFileWriter::writeRow(double t, MBS_ModelPhysicalDofVector* q
   writeDoubleToFile(file, t);
   writeNewLine(file);
   for (unsigned i = 0; i < numOfForces; ++i) {
-    forces[i]->getForceResults(q, qd, qdd, lambda, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5],
-                               &b[6], &b[7]);
+    forces[i]->getForceResults(q, qd, qdd, lambda, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5], &b[6],
+                               &b[7]);
     for (const MBM_DenseStandAloneVector& buffer : b) writeVector(&buffer);
     writeNewLine(file);
   }

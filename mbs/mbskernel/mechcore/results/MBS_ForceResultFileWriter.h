@@ -14,8 +14,7 @@ class MBS_ForceResultFileWriter : public MBS_ResultFileWriter {
  public:
   /// Lists the model's forces in force order, leaving out gravity (the last gravity force is
   /// kept as the gravity force) and the forces not written to this file.
-  MBS_ForceResultFileWriter(const std::string& fileName, MBS_InternalModel* model,
-                            bool appendMode);
+  MBS_ForceResultFileWriter(const std::string& fileName, MBS_InternalModel* model, bool appendMode);
   ~MBS_ForceResultFileWriter() override;
 
   std::string getClassName() const override { return "MBS_ForceResultFileWriter"; }

@@ -4,8 +4,7 @@
 #include "MBS_Measure.h"
 
 MBS_MeasureResultFileWriter::MBS_MeasureResultFileWriter(const std::string& fileName,
-                                                         MBS_InternalModel* model,
-                                                         bool appendMode)
+                                                         MBS_InternalModel* model, bool appendMode)
     : MBS_ResultFileWriter(fileName, model, appendMode),
       numOfMeasures(model != nullptr ? model->getNumOfMeasures() : 0u),
       lastValue(0.0) {}

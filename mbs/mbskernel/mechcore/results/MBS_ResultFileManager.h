@@ -36,9 +36,8 @@ class MECHCORE_API MBS_ResultFileManager {
   bool openAllResultFiles();
   /// One row block for the state on every open file. False when any file of the run is not
   /// open (a failed open, or closed) or could not be written; those files are skipped.
-  bool writeResultsToFile(double t, MBS_ModelPhysicalDofVector* q,
-                          MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* qdd,
-                          MBS_ModelConstraintDofVector* lambda);
+  bool writeResultsToFile(double t, MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
+                          MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* lambda);
   void closeAllResultFiles();
 
   /// True when any writer holds error text.
@@ -52,8 +51,7 @@ class MECHCORE_API MBS_ResultFileManager {
   /// True when an identifier from the input may become part of a result file name: it holds
   /// neither '/' nor '\' nor "..", so the file stays in the output directory. Otherwise false,
   /// and the error text is appended to errorText (when not null).
-  static bool isIdentifierValidForFileName(const std::string& identifier,
-                                           std::string* errorText);
+  static bool isIdentifierValidForFileName(const std::string& identifier, std::string* errorText);
 
   /// owned, in file order: creation, opening, rows and closing follow it
   std::vector<MBS_ResultFileWriter*> writers;

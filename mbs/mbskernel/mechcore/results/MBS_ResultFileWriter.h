@@ -58,8 +58,7 @@ class MBS_ResultFileWriter : public IO_FileIO {
   /// Per body i < n: the angular eigenfrequencies of its modes (empty for a rigid body).
   std::vector<std::vector<double>> collectModalFrequencies(unsigned n) const;
   /// Appends the identifier to an identifier line, after one blank unless it is the first.
-  static void appendIdentifier(std::string* line, unsigned position,
-                               const std::string& identifier);
+  static void appendIdentifier(std::string* line, unsigned position, const std::string& identifier);
 
   /// not owned
   MBS_InternalModel* model;

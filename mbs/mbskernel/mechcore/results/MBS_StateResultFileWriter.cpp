@@ -26,8 +26,7 @@ void MBS_StateResultFileWriter::writeRow(double t, MBS_ModelPhysicalDofVector* q
   writeDoubleToFile(file, t);
   writeNewLine(file);
   for (unsigned i = 0; i < numOfBodies; ++i) {
-    if (q != nullptr && i < q->translationalViews.size())
-      writeVector(q->translationalViews[i]);
+    if (q != nullptr && i < q->translationalViews.size()) writeVector(q->translationalViews[i]);
     const MBS_Body* body = i < model->bodies.size() ? model->bodies[i] : nullptr;
     if (body != nullptr && body->commons != nullptr &&
         (body->getClassName() == "MBS_RigidBody_EulerP_PAI" ||

@@ -9,8 +9,7 @@
 /// coordinates divided by their angular eigenfrequencies.
 class MBS_StateResultFileWriter : public MBS_ResultFileWriter {
  public:
-  MBS_StateResultFileWriter(const std::string& fileName, MBS_InternalModel* model,
-                            bool appendMode);
+  MBS_StateResultFileWriter(const std::string& fileName, MBS_InternalModel* model, bool appendMode);
   ~MBS_StateResultFileWriter() override;
 
   std::string getClassName() const override { return "MBS_StateResultFileWriter"; }

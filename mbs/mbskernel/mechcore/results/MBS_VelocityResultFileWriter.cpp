@@ -28,8 +28,7 @@ void MBS_VelocityResultFileWriter::writeRow(double t, MBS_ModelPhysicalDofVector
   writeDoubleToFile(file, t);
   writeNewLine(file);
   for (unsigned i = 0; i < numOfBodies; ++i) {
-    if (qd != nullptr && i < qd->translationalViews.size())
-      writeVector(qd->translationalViews[i]);
+    if (qd != nullptr && i < qd->translationalViews.size()) writeVector(qd->translationalViews[i]);
     const MBS_Body* body = i < model->bodies.size() ? model->bodies[i] : nullptr;
     // omegaBar = 2 Gbar(e) ed
     if (body != nullptr && body->commons != nullptr) writeVector(&body->commons->omegaBar);

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "../../model/test/MBS_ModelTestFiles.h"
 #include "MBM_DenseSubVector.h"
 #include "MBS_AccelerationResultFileWriter.h"
 #include "MBS_Body.h"
 #include "MBS_BodyCommons.h"
 #include "MBS_ModelConstraintDofVector.h"
 #include "MBS_ModelPhysicalDofVector.h"
+#include "MBS_ModelTestFiles.h"
 #include "MBS_ResultFileManager.h"
 #include "MBS_ResultFileTestDoubles.h"
 #include "MBS_StateResultFileWriter.h"
@@ -57,7 +57,8 @@ bool isCtimeForm(const std::string& line) {
 class BodyResultFiles : public ::testing::Test {
  protected:
   BodyResultFiles()
-      : built(rigidBodyBlock("Body_A", "1") + rigidBodyBlock("Body_B", "2", "2.0", "-1.5, 0.25, 1e3")),
+      : built(rigidBodyBlock("Body_A", "1") +
+              rigidBodyBlock("Body_B", "2", "2.0", "-1.5, 0.25, 1e3")),
         model(built.internal()),
         q(model),
         qd(model),
@@ -117,8 +118,8 @@ TEST_F(BodyResultFiles, StateFileWholeContent) {
       "Data",
       "-----------------------------------",
       "5.000000000000E-01",
-      "1.000000000000E+00 2.000000000000E+00 3.000000000000E+00 " + one + zero + zero + zero +
-          one + zero + zero + zero + one,
+      "1.000000000000E+00 2.000000000000E+00 3.000000000000E+00 " + one + zero + zero + zero + one +
+          zero + zero + zero + one,
       "-1.500000000000E+00 2.500000000000E-01 1.000000000000E+03 " + zero + one + zero + zero +
           zero + one + one + zero + zero,
       "1.000000000000E+00",

@@ -52,25 +52,34 @@ class TestForce : public MBS_Force {
   bool written;
 };
 
-// A body-ground constraint fills only the first four buffers, as it may.
+// A constraint on body "1"; a body-ground constraint fills only the first four buffers, as it
+// may.
 class TestConstraint : public MBS_ExtConstraint {
  public:
   TestConstraint(IO_DataModelBlock block, MBS_Model* owner, unsigned index, unsigned rows,
                  double base, bool singleBody)
-      : MBS_ExtConstraint(&block, owner, index, rows), base(base), singleBody(singleBody) {}
+      : MBS_ExtConstraint(withBodies(block), owner, index, rows),
+        base(base),
+        singleBody(singleBody) {}
 
   bool isSingleBodyConstraint() const override { return singleBody; }
   void getConstraintForcesAndTorques4ResultFile(
       MBS_ModelPhysicalDofVector*, MBS_ModelPhysicalDofVector*, MBS_ModelPhysicalDofVector*,
-      MBS_ModelConstraintDofVector*, MBM_DenseVector* b1, MBM_DenseVector* b2,
-      MBM_DenseVector* b3, MBM_DenseVector* b4, MBM_DenseVector* b5, MBM_DenseVector* b6,
-      MBM_DenseVector* b7, MBM_DenseVector* b8) override {
+      MBS_ModelConstraintDofVector*, MBM_DenseVector* b1, MBM_DenseVector* b2, MBM_DenseVector* b3,
+      MBM_DenseVector* b4, MBM_DenseVector* b5, MBM_DenseVector* b6, MBM_DenseVector* b7,
+      MBM_DenseVector* b8) override {
     MBM_DenseVector* b[8] = {b1, b2, b3, b4, b5, b6, b7, b8};
     fillBuffers(base, singleBody ? 4 : 8, b);
   }
 
   double base;
   bool singleBody;
+
+ private:
+  static IO_DataModelBlock* withBodies(IO_DataModelBlock& block) {
+    block.addKeyValue("BodyIDs", "1, 0");
+    return &block;
+  }
 };
 
 // value = slope * t, refreshed only by evaluate
