@@ -5,10 +5,21 @@ set -eu
 cd "$(dirname "$0")/.."
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO=sudo
-PACKAGES="build-essential cmake ninja-build pkg-config libopenblas-dev liblapacke-dev libeigen3-dev libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev"
+PACKAGES="build-essential cmake ninja-build pkg-config libopenblas-dev liblapacke-dev libeigen3-dev libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev libsuitesparse-dev"
 if ! dpkg -s $PACKAGES >/dev/null 2>&1; then
   $SUDO apt-get update
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends $PACKAGES
 fi
 cmake -S . -B build -G Ninja -DTALVERO_SANITIZE="${TALVERO_SANITIZE:-OFF}"
 cmake --build build -j"$(nproc)"
+
+# Runs the shipped example in build/examples, where its result and status files land.
+mkdir -p build/examples
+cp examples/free_spin.tvs build/examples/
+status=0
+build/bin/talvero build/examples/free_spin.tvs SCREENANDFILE || status=$?
+if [ "$status" -ne 2 ]; then
+  echo "The example run failed with exit code $status; see build/examples/free_spin.status" >&2
+  exit 1
+fi
+echo "Example results: build/examples/free_spin.srf, .vrf and .arf; status: build/examples/free_spin.status"

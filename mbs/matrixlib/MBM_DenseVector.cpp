@@ -1,5 +1,7 @@
 #include "MBM_DenseVector.h"
 
+#include <cmath>
+
 #include "MBM_Util.h"
 #include "MathShim.h"
 
@@ -39,6 +41,55 @@ void MBM_DenseVector::scaleAndAddVector(MBM_DenseVector& y, double a, double b) 
     const mathshim::MKL_INT n = static_cast<mathshim::MKL_INT>(size);
     mathshim::daxpby(&n, &a, data, &one, &b, y.data, &one);
   }
+}
+
+void MBM_DenseVector::setAllValues(double value) {
+  if (!data) return;
+  for (unsigned i = 0; i < size; ++i) data[i] = value;
+}
+
+void MBM_DenseVector::addVectors(unsigned n, const MBM_DenseVector* a, const MBM_DenseVector* b,
+                                 MBM_DenseVector* y) {
+  if (!a->data || !b->data || !y->data) return;
+  // y = a + b
+  mathshim::vdAdd(static_cast<mathshim::MKL_INT>(n), a->data, b->data, y->data);
+}
+
+void MBM_DenseVector::subtractVectors(unsigned n, const MBM_DenseVector* a,
+                                      const MBM_DenseVector* b, MBM_DenseVector* y) {
+  if (!a->data || !b->data || !y->data) return;
+  // y = a - b
+  mathshim::vdSub(static_cast<mathshim::MKL_INT>(n), a->data, b->data, y->data);
+}
+
+double MBM_DenseVector::euclideanNorm(const MBM_DenseVector* x, double* out) {
+  // ||x||_2 = scale*sqrt(ssq), rescaled on the way so that no square overflows or underflows
+  double scale = 0.0;
+  double ssq = 1.0;
+  const unsigned n = x->data ? x->size : 0u;
+  for (unsigned i = 0; i < n; ++i) {
+    if (x->data[i] == 0.0) continue;
+    const double a = std::fabs(x->data[i]);
+    if (scale < a) {
+      ssq = 1.0 + ssq * (scale / a) * (scale / a);
+      scale = a;
+    } else {
+      ssq += (a / scale) * (a / scale);
+    }
+  }
+  const double norm = scale * std::sqrt(ssq);
+  if (out) *out = norm;
+  return norm;
+}
+
+double MBM_DenseVector::dotProduct(const MBM_DenseVector* x, const MBM_DenseVector* y,
+                                   double* out) {
+  // x . y
+  double sum = 0.0;
+  const unsigned n = x->data && y->data ? x->size : 0u;
+  for (unsigned i = 0; i < n; ++i) sum += x->data[i] * y->data[i];
+  if (out) *out = sum;
+  return sum;
 }
 
 void scaleArray(int n, double* values, double factor) {

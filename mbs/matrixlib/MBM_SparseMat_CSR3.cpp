@@ -4,11 +4,14 @@
 #include <climits>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <new>
 
 #include "MBM_DenseMatrix.h"
+#include "MBM_DenseVector.h"
 #include "MBM_FileIO.h"
 #include "MathShimSparse.h"
+#include "PardisoShim.h"
 
 namespace {
 
@@ -189,6 +192,84 @@ void MBM_SparseMat_CSR3::readFromFile(const std::string& path) {
   mathshim::mkl_dcsrcoo(static_cast<int>(rows), static_cast<int>(cols), static_cast<int>(count),
                         entryValues.data(), rowIndices.data(), colIndices.data(), values,
                         columnIndex, rowStart);
+}
+
+void MBM_SparseMat_CSR3::multiplyDenseVector(const MBM_DenseVector* x, MBM_DenseVector* y) const {
+  if (!x || !y || !x->data || !y->data || !rowStart || x->size < numCols || y->size < numRows)
+    return;
+  const int m = static_cast<int>(numRows);
+  if (numRows == numCols) {
+    // y = A x
+    mathshim::mkl_dcsrgemv('N', m, values, rowStart, columnIndex, x->data, y->data);
+  } else {
+    // y = 1.0*A x + 0.0*y, row ends are the row starts shifted by one
+    mathshim::mkl_dcsrmv('N', m, static_cast<int>(numCols), 1.0, values, columnIndex, rowStart,
+                         rowStart + 1, x->data, 0.0, y->data);
+  }
+}
+
+bool MBM_SparseMat_CSR3::solveLinearSystem(MBM_DenseVector* x, const MBM_DenseVector* b,
+                                           std::string matrixKind) const {
+  if (matrixKind != "GENERAL") return false;
+  if (numRows != numCols || numRows > static_cast<unsigned>(INT_MAX) - 1u || !rowStart || !x ||
+      !b || !x->data || !b->data || x->size < numRows || b->size < numRows)
+    return false;
+
+  // local handle and parameters: serial nested dissection, 2 refinement steps, pivot
+  // perturbation 1e-13, scaling and matching on, report factor size and operation count
+  void* pt[64] = {};
+  int iparm[64] = {};
+  iparm[0] = 1;
+  iparm[1] = 2;
+  iparm[7] = 2;
+  iparm[9] = 13;
+  iparm[10] = 1;
+  iparm[12] = 1;
+  iparm[17] = -1;
+  iparm[18] = -1;
+  const int mtype = 11;  // real unsymmetric
+  const int maxfct = 1;
+  const int mnum = 1;
+  const int nrhs = 1;
+  const int msglvl = 0;
+  const int n = static_cast<int>(numRows);
+  int perm = 0;
+  int error = 0;
+  double ddum = 0.0;
+  int phase = 0;
+  auto run = [&](int which, const double* rhs, double* solution) {
+    phase = which;
+    pardisoshim::pardiso(pt, &maxfct, &mnum, &mtype, &phase, &n, values, rowStart, columnIndex,
+                         &perm, &nrhs, iparm, &msglvl, rhs, solution, &error);
+    return error;
+  };
+  // after a failed phase the memory is released without a further message
+  auto releaseAfterFailure = [&]() {
+    int failed = error;
+    run(-1, &ddum, &ddum);
+    error = failed;
+  };
+
+  if (run(11, &ddum, &ddum) != 0) {
+    std::printf("\nERROR during symbolic factorization (phase 11): %d", error);
+    releaseAfterFailure();
+    return false;
+  }
+  if (run(22, &ddum, &ddum) != 0) {
+    std::printf("\nERROR during numerical factorization (phase 22): %d", error);
+    releaseAfterFailure();
+    return false;
+  }
+  if (run(33, b->data, x->data) != 0) {
+    std::printf("\nERROR during forward/backward substitution (phase 33): %d", error);
+    releaseAfterFailure();
+    return false;
+  }
+  if (run(-1, &ddum, &ddum) != 0) {
+    std::printf("\nERROR during clean up phase (phase 0): %d", error);
+    return false;
+  }
+  return true;
 }
 
 bool MBM_SparseMat_CSR3::reorganizeMatrixFields(unsigned n) {

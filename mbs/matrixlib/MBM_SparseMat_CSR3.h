@@ -7,6 +7,7 @@
 #include "MBM_SparseMatrix.h"
 
 class MBM_DenseMatrix;
+class MBM_DenseVector;
 
 // Sparse matrix in three-array compressed sparse rows, one-based as the sparse solver takes it:
 // entry p (zero-based position) of row i lies at rowStart[i] - 1 <= p < rowStart[i + 1] - 1,
@@ -49,6 +50,17 @@ class MBM_SparseMat_CSR3 : public MBM_SparseMatrix {
   /// Nothing when the dimensions do not conform.
   void multiplySparseMatrix(const MBM_SparseMat_CSR3& B, MBM_SparseMat_CSR3& C,
                             bool transposed) const;
+
+  /// y := A x with A = *this (y overwritten); nothing when a vector is missing or shorter than
+  /// the matrix needs.
+  void multiplyDenseVector(const MBM_DenseVector* x, MBM_DenseVector* y) const;
+  /// Solves A x = b once with A = *this and keeps nothing: analysis, factorisation, solve with
+  /// iterative refinement and release within the call, on the arrays in place. matrixKind
+  /// "GENERAL" (real unsymmetric) is the only kind; x and b have at least numRows entries, b
+  /// is not changed. A failed phase prints its message with the solver's error code to
+  /// standard output and gives false; the solver memory is released on every path.
+  bool solveLinearSystem(MBM_DenseVector* x, const MBM_DenseVector* b,
+                         std::string matrixKind) const;
 
   /// Replaces the arrays by one block for n entries and numRows + 1 row starts, not set.
   /// False, code 1 and no arrays (nnz 0) when the block cannot be had.

@@ -317,6 +317,66 @@ TEST(IO_DataModelBlock, Numbers) {
   }
 }
 
+TEST(IO_DataModelBlock, SolverReadersOfDoublesAndUnsignedIntegers) {
+  // one double from the whole text; a failed conversion keeps the output
+  const struct {
+    const char* value;
+    double expected;
+    std::string error;
+  } doubles[] = {
+      {"1e-6", 1.0E-6, ""},
+      {"-0.25", -0.25, ""},
+      {"1e-6x", -7.0, conversion("K", "1e-6x", "double")},
+      {"1.5,2", -7.0, conversion("K", "1.5,2", "double")},
+      {"", -7.0, conversion("K", "", "double")},
+  };
+  for (const auto& c : doubles) {
+    IO_DataModelBlock block = blockWith(c.value);
+    double out = -7.0;
+    block.getDoubleValue("K", &out);
+    EXPECT_EQ(out, c.expected) << c.value;
+    EXPECT_EQ(block.errorString, c.error) << c.value;
+    EXPECT_EQ(block.currentKey, "K");
+  }
+
+  // codes 5 and 6; failing entries keep their values
+  const struct {
+    IO_ValueType type;
+    const char* value;
+    uint32_t first;
+    uint32_t second;
+    std::string error;
+  } unsignedCases[] = {
+      {IO_UNSIGNED_INT, "12", 12, 9, ""},
+      {IO_UNSIGNED_INT, "-3", 8, 9, conversion("K", "-3", "unsigned int")},
+      {IO_UNSIGNED_INT_ARRAY_2, "3, 4", 3, 4, ""},
+      {IO_UNSIGNED_INT_ARRAY_2, "3", 8, 9, argumentCount("K", "2", "unsigned int", "3")},
+      {IO_UNSIGNED_INT_ARRAY_2, "3,4,5", 8, 9, argumentCount("K", "2", "unsigned int", "3,4,5")},
+      {IO_UNSIGNED_INT_ARRAY_2, "3,-4", 3, 9, conversion("K", "-4", "unsigned int")},
+      {IO_DOUBLE, "3", 8, 9, invalidRequest("K", "double")},
+  };
+  for (const auto& c : unsignedCases) {
+    IO_DataModelBlock block = blockWith(c.value);
+    uint32_t out[2] = {8, 9};
+    block.getValueByType("K", out, c.type);
+    EXPECT_EQ(out[0], c.first) << c.value;
+    EXPECT_EQ(out[1], c.second) << c.value;
+    EXPECT_EQ(block.errorString, c.error) << c.value;
+  }
+
+  // missing key and missing output
+  IO_DataModelBlock block = blockWith("1");
+  double out = -7.0;
+  uint32_t count = 8;
+  block.getDoubleValue("Alpha", &out);
+  block.getValueByType("MaxNumberOfIterations", &count, IO_UNSIGNED_INT);
+  block.getDoubleValue("K", nullptr);
+  EXPECT_EQ(out, -7.0);
+  EXPECT_EQ(count, 8u);
+  EXPECT_EQ(block.errorString, missingKey("Alpha") + missingKey("MaxNumberOfIterations") +
+                                   invalidRequest("K", "double"));
+}
+
 TEST(IO_DataModelBlock, TextAndFilePath) {
   IO_DataModelBlock block("Force", "", "", "/models/car");
   block.addKeyValue("Text", " as  written ");

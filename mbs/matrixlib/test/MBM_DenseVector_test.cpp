@@ -218,3 +218,51 @@ TEST(MBM_DenseVector, FilePathsMayUseBackslashes) {
   EXPECT_EQ(v.errorCode, 0);
   EXPECT_EQ(elements(v), (std::vector<double>{0.5, 0.25}));
 }
+
+TEST(MBM_DenseVector, SolverOperations) {
+  MBM_DenseStandAloneVector a(3), b(3), y(3, -1.0);
+  a.data[0] = 1.0, a.data[1] = 2.0, a.data[2] = 3.0;
+  b.data[0] = 4.0, b.data[1] = 5.0, b.data[2] = 6.0;
+
+  // sums and differences over the first n entries; the target may be an operand
+  MBM_DenseVector::addVectors(2, &a, &b, &y);
+  EXPECT_EQ(elements(y), (std::vector<double>{5.0, 7.0, -1.0}));
+  MBM_DenseVector::subtractVectors(3, &a, &b, &y);
+  EXPECT_EQ(elements(y), (std::vector<double>{-3.0, -3.0, -3.0}));
+  MBM_DenseVector::addVectors(3, &y, &b, &y);
+  EXPECT_EQ(elements(y), (std::vector<double>{1.0, 2.0, 3.0}));
+
+  double out = 0.0;
+  EXPECT_EQ(MBM_DenseVector::dotProduct(&a, &b, &out), 32.0);
+  EXPECT_EQ(out, 32.0);
+
+  y.setAllValues(0.5);
+  EXPECT_EQ(elements(y), (std::vector<double>{0.5, 0.5, 0.5}));
+  MBM_DenseStandAloneVector empty(0);
+  empty.setAllValues(1.0);
+  EXPECT_EQ(MBM_DenseVector::euclideanNorm(&empty, &out), 0.0);
+}
+
+TEST(MBM_DenseVector, EuclideanNormNeitherOverflowsNorUnderflows) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    std::vector<double> values;
+    double expected;
+  } cases[] = {
+      {{3.0, -4.0}, 5.0},
+      {{0.0, 0.0, 0.0}, 0.0},
+      {{3e200, 4e200}, 5e200},
+      {{-3e-200, 4e-200}, 5e-200},
+      {{1.0, 1e-300, -1e300}, 1e300},
+  };
+  for (const auto& c : cases) {
+    MBM_DenseStandAloneVector x(static_cast<unsigned>(c.values.size()));
+    for (std::size_t i = 0; i < c.values.size(); ++i) x.data[i] = c.values[i];
+    double out = -1.0;
+    EXPECT_NEAR(MBM_DenseVector::euclideanNorm(&x, &out), c.expected, 1e-15 * c.expected);
+    EXPECT_EQ(out, MBM_DenseVector::euclideanNorm(&x, nullptr));
+  }
+  MBM_DenseStandAloneVector x(3, 1.0);
+  x.data[1] = nan;
+  EXPECT_TRUE(std::isnan(MBM_DenseVector::euclideanNorm(&x, nullptr)));
+}

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "MBM_DenseStandAloneVector.h"
 #include "MBM_GDSubM_of_GDM.h"
 #include "MBM_GDSubM_of_SDM.h"
 #include "MBM_GeneralDenseMatrix.h"
@@ -328,6 +329,77 @@ TEST(MBM_SparseMat_CSR3, TimesSparseIntoItselfAndRefusesWrongShapes) {
   a.multiplySparseMatrix(b, c, false);  // inner dimensions 4 and 3
   EXPECT_EQ(c.nnz, 1u);
   EXPECT_EQ(c.getValue(1, 1), 5.0);
+}
+
+TEST(MBM_SparseMat_CSR3, TimesDenseVectorOverwritesExactlyTheRows) {
+  const struct {
+    unsigned rows;
+    unsigned cols;
+  } shapes[] = {{5, 5}, {2, 3}, {4, 2}};
+  unsigned seed = 20;
+  for (const auto& shape : shapes) {
+    const Triplets t = randomTriplets(shape.rows, shape.cols, 0.6, ++seed);
+    const MBM_SparseMat_CSR3 a(shape.rows, shape.cols, t.values, t.rows, t.cols);
+    MBM_DenseStandAloneVector x(shape.cols);
+    for (unsigned j = 0; j < shape.cols; ++j) x.data[j] = 1.0 + 0.5 * j;
+    // one entry more than the rows: it must stay, the others are overwritten
+    MBM_DenseStandAloneVector y(shape.rows + 1, 7.0);
+    a.multiplyDenseVector(&x, &y);
+    for (unsigned i = 0; i < shape.rows; ++i) {
+      double ref = 0.0;
+      for (unsigned j = 0; j < shape.cols; ++j) ref += t.dense[i][j] * x.data[j];
+      EXPECT_NEAR(y.data[i], ref, 1e-14) << shape.rows << "x" << shape.cols << " row " << i;
+    }
+    EXPECT_EQ(y.data[shape.rows], 7.0) << shape.rows << "x" << shape.cols;
+  }
+}
+
+// [[M, C^T], [C, 0]] (x, l) = (f, g) with M = diag(2, 3), C = (1, 1), f = (4, 6), g = 1:
+// l = (C M^-1 f - g) / (C M^-1 C^T) = 3 / (5/6) = 3.6, x = M^-1 (f - C^T l) = (0.2, 0.8)
+TEST(MBM_SparseMat_CSR3, SolveLinearSystemOfASaddlePointMatrix) {
+  const MBM_SparseMat_CSR3 a(3, 3, {2, 1, 3, 1, 1, 1}, {1, 1, 2, 2, 3, 3}, {1, 3, 2, 3, 1, 2});
+  const std::vector<double> valuesBefore(a.values, a.values + a.nnz);
+  const std::vector<int> rowsBefore = rowStarts(a);
+  const std::vector<int> columnsBefore = columns(a);
+  MBM_DenseStandAloneVector b(3);
+  b.data[0] = 4.0, b.data[1] = 6.0, b.data[2] = 1.0;
+  MBM_DenseStandAloneVector x(3, 0.0);
+  ASSERT_TRUE(a.solveLinearSystem(&x, &b, "GENERAL"));
+  EXPECT_NEAR(x.data[0], 0.2, 1e-14);
+  EXPECT_NEAR(x.data[1], 0.8, 1e-14);
+  EXPECT_NEAR(x.data[2], 3.6, 1e-14);
+  EXPECT_EQ(std::vector<double>(b.data, b.data + 3), (std::vector<double>{4.0, 6.0, 1.0}));
+  EXPECT_EQ(std::vector<double>(a.values, a.values + a.nnz), valuesBefore);
+  EXPECT_EQ(rowStarts(a), rowsBefore);
+  EXPECT_EQ(columns(a), columnsBefore);
+
+  // nothing is carried over from one call to the next
+  MBM_DenseStandAloneVector again(4, 0.0);
+  ASSERT_TRUE(a.solveLinearSystem(&again, &b, "GENERAL"));
+  for (unsigned i = 0; i < 3; ++i) EXPECT_EQ(again.data[i], x.data[i]);
+}
+
+TEST(MBM_SparseMat_CSR3, SolveLinearSystemFailures) {
+  // a singular matrix stops at the factorisation with the zero-pivot code, one message
+  const MBM_SparseMat_CSR3 singular(2, 2, {1, 2, 2, 4}, {1, 1, 2, 2}, {1, 2, 1, 2});
+  MBM_DenseStandAloneVector b(2, 1.0);
+  MBM_DenseStandAloneVector x(2, 5.0);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(singular.solveLinearSystem(&x, &b, "GENERAL"));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "\nERROR during numerical factorization (phase 22): -4");
+
+  // refused before any phase, without a message
+  const MBM_SparseMat_CSR3 good(2, 2, {1, 2, 3, 4}, {1, 1, 2, 2}, {1, 2, 1, 2});
+  const MBM_SparseMat_CSR3 rectangular(2, 3, {1, 1}, {1, 2}, {1, 2});
+  MBM_DenseStandAloneVector shortX(1, 0.0);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(good.solveLinearSystem(&x, &b, "SYMMETRIC"));
+  EXPECT_FALSE(good.solveLinearSystem(&shortX, &b, "GENERAL"));
+  EXPECT_FALSE(good.solveLinearSystem(&x, &shortX, "GENERAL"));
+  EXPECT_FALSE(good.solveLinearSystem(nullptr, &b, "GENERAL"));
+  EXPECT_FALSE(rectangular.solveLinearSystem(&x, &b, "GENERAL"));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 }  // namespace

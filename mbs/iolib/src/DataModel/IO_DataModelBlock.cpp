@@ -247,6 +247,21 @@ void IO_DataModelBlock::getValue(const std::string& key, std::vector<std::string
   *value = {first, second};
 }
 
+void IO_DataModelBlock::getValueByType(const std::string& key, uint32_t* value,
+                                       IO_ValueType type) {
+  getValue(key, value, type);
+}
+
+void IO_DataModelBlock::getDoubleValue(const std::string& key, double* value) {
+  std::string text;
+  if (!beginRead(key, value != nullptr, IO_DOUBLE, text)) return;
+  double number = 0.0;
+  if (string2DoubleChecked(text, &number))
+    *value = number;
+  else
+    appendConversionError(text, IO_DOUBLE);
+}
+
 void IO_DataModelBlock::appendKeyNotFoundError() {
   errorString += "ERROR: Key <" + currentKey +
                  "> not found in read list of keys! Please check your input file!\n";

@@ -57,6 +57,14 @@ class IO_DataModelBlock {
   /// A pair of comma-separated texts (code 10), such as "BodyIDs".
   void getValue(const std::string& key, std::vector<std::string>* value);
 
+  // Readers of the solvers.
+
+  /// Codes 5 and 6 as getValue(key, value, type); any other code is an invalid request.
+  void getValueByType(const std::string& key, uint32_t* value, IO_ValueType type);
+  /// One double (code 8) from the whole text, "1.5,2" included; on failure the output keeps
+  /// its value.
+  void getDoubleValue(const std::string& key, double* value);
+
   int32_t numOfKeys = 0;
   /// Line counter at the block's closing line; 0 for blocks built in memory.
   uint32_t lineNumber = 0;

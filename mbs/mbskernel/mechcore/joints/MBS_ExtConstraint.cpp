@@ -1,6 +1,15 @@
 #include "MBS_ExtConstraint.h"
 
+#include <algorithm>
+
+#include "IO_DataModelBlock.h"
+#include "MBM_DenseSubVector.h"
+#include "MBS_Body.h"
 #include "MBS_ConstraintCommons.h"
+#include "MBS_General_CqT.h"
+#include "MBS_InternalModel.h"
+#include "MBS_ModelConstraintDofVector.h"
+#include "MBS_ModelPhysicalDofVector.h"
 
 namespace {
 
@@ -24,9 +33,117 @@ MBS_ExtConstraint::MBS_ExtConstraint(IO_DataModelBlock* block, MBS_Model* model,
       localOrientation(3, 3, 0.0) {
   setIdentity(orientation);
   setIdentity(localOrientation);
+  if (block == nullptr) return;
+
+  if (block->hasKey("Location")) block->getValue("Location", location.data, IO_DOUBLE_VECTOR_3);
+  if (block->hasKey("ConstraintOrientation")) {
+    // nine numbers column by column; the columns are the constraint axes
+    block->getValue("ConstraintOrientation", orientation.data, IO_DOUBLE_MATRIX_3X3);
+    MBS_Math::performOrthonormalization(&orientation);
+  }
+  std::vector<std::string> ids;
+  block->getValue("BodyIDs", &ids);
+  if (block->isErrorOccured() || ids.size() != 2) {
+    appendErrorString(block->getErrorString());
+    return;
+  }
+
+  bodies[0] = findBody(model, ids[0]);
+  if (bodies[0] == nullptr) {
+    appendErrorString(block->getErrorString() + "ERROR: Body1 not found using bodyID: " +
+                      ids[0] + "!\n");
+    return;
+  }
+  // "0" is the ground: body 2 stays null
+  if (ids[1] != "0") {
+    bodies[1] = findBody(model, ids[1]);
+    if (bodies[1] == nullptr) {
+      appendErrorString(block->getErrorString() + "ERROR: Body2 not found using bodyID: " +
+                        ids[1] + "!\n");
+      return;
+    }
+  }
+
+  // u = A0^T (location - r0), M = A0^T orientation, in body 1's initial frame
+  MBS_Body* body1 = bodies[0];
+  kinematics.transformVector(3, location.data, body1->r0.data, &body1->A0, &localLocation);
+  const double* A0 = body1->A0.data;
+  for (unsigned j = 0; j < 3; ++j)
+    for (unsigned i = 0; i < 3; ++i)
+      localOrientation.data[i + 3 * j] = A0[3 * i] * orientation.data[3 * j] +
+                                         A0[3 * i + 1] * orientation.data[3 * j + 1] +
+                                         A0[3 * i + 2] * orientation.data[3 * j + 2];
 }
 
 MBS_ExtConstraint::~MBS_ExtConstraint() = default;
+
+MBS_Body* MBS_ExtConstraint::findBody(MBS_Model* model, const std::string& id) {
+  if (model == nullptr || model->getClassName() != "MBS_InternalModel") return nullptr;
+  return static_cast<MBS_InternalModel*>(model)->getBodyByID(id);
+}
+
+void MBS_ExtConstraint::setUpBodyData(MBS_Body* body, MBS_BodyCommons** bodyCommons,
+                                      unsigned* bodyIndex, MBM_DenseStandAloneVector* work,
+                                      MBM_DenseSubVector** workTrans, MBM_DenseSubVector** workRot,
+                                      MBM_DenseSubVector** workFlex) {
+  if (body == nullptr) return;
+  *bodyCommons = body->commons;
+  *bodyIndex = body->bodyIndex;
+  const unsigned t = body->numTransDof, r = body->numRotDof, f = body->numFlexDof;
+  work->allocate(t + r + f, 0.0);
+  delete *workTrans;
+  delete *workRot;
+  delete *workFlex;
+  *workTrans = new MBM_DenseSubVector(t, 0, *work);
+  *workRot = new MBM_DenseSubVector(r, t, *work);
+  *workFlex = f > 0 ? new MBM_DenseSubVector(f, t + r, *work) : nullptr;
+}
+
+void MBS_ExtConstraint::addConstraintForcesOfBody(
+    MBS_General_CqT* CqT, unsigned bodyIndex, MBM_DenseStandAloneVector* work,
+    MBM_DenseSubVector* workTrans, MBM_DenseSubVector* workRot, MBM_DenseSubVector* workFlex,
+    MBS_ModelConstraintDofVector* lambda, MBS_ModelPhysicalDofVector* out) {
+  if (CqT == nullptr || lambda == nullptr || out == nullptr) return;
+  if (constraintIndex >= lambda->externalViews.size() || bodyIndex >= out->bodyViews.size())
+    return;
+  const MBM_DenseVector* lambdaC = lambda->externalViews[constraintIndex];
+  MBM_DenseVector* outBody = out->bodyViews[bodyIndex];
+  if (lambdaC == nullptr || outBody == nullptr || outBody->size != work->size) return;
+
+  // work_k = B_k lambda_c, k = t, r, f
+  std::fill(work->data, work->data + work->size, 0.0);
+  MBM_DenseSubVector* parts[3] = {workTrans, workRot, workFlex};
+  for (unsigned k = 0; k < 3; ++k) {
+    const MBM_DenseStandAloneMatrix* B = CqT->blocks[k];
+    if (B == nullptr || parts[k] == nullptr || B->numRows != parts[k]->size ||
+        B->numCols != lambdaC->size)
+      continue;
+    B->matVecMult(*lambdaC, *parts[k], false, 1.0, 0.0);
+  }
+  // out.body += work
+  for (unsigned i = 0; i < work->size; ++i) outBody->data[i] += work->data[i];
+}
+
+void MBS_ExtConstraint::addCqdTMultQdOfBody(MBS_General_CqT* CqTdT, unsigned bodyIndex,
+                                            MBS_ModelPhysicalDofVector* q,
+                                            MBS_ModelPhysicalDofVector* qd,
+                                            MBS_ModelPhysicalDofVector* qdd,
+                                            MBM_DenseVector* outRows) {
+  if (CqTdT == nullptr || qd == nullptr || outRows == nullptr) return;
+  if (bodyIndex >= qd->bodyViews.size()) return;
+  CqTdT->update(0.0, q, qd, qdd);
+  // out_c += D_k^T qd_k, k = t, r, f
+  const MBM_DenseVector* parts[3] = {qd->translationalViews[bodyIndex],
+                                     qd->rotationalViews[bodyIndex],
+                                     qd->flexibleViews[bodyIndex]};
+  for (unsigned k = 0; k < 3; ++k) {
+    const MBM_DenseStandAloneMatrix* D = CqTdT->blocks[k];
+    if (D == nullptr || parts[k] == nullptr || D->numRows != parts[k]->size ||
+        D->numCols != outRows->size)
+      continue;
+    D->matVecMult(*parts[k], *outRows, true, 1.0, 1.0);
+  }
+}
 
 void MBS_ExtConstraint::getConstraintForces(MBS_ModelConstraintDofVector*,
                                             MBS_ModelPhysicalDofVector*) {}

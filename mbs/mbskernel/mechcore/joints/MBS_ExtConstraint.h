@@ -11,8 +11,10 @@
 #include "MBS_ModelObject.h"
 
 class IO_DataModelBlock;
+class MBM_DenseSubVector;
 class MBM_DenseVector;
 class MBS_Body;
+class MBS_BodyCommons;
 class MBS_ConstraintCommons;
 class MBS_GeneralBodyBodyMatrix;
 class MBS_General_CqT;
@@ -25,8 +27,14 @@ class MBS_ModelPhysicalDofVector;
 /// constraints read their keys, find their bodies and create and own their pieces.
 class MBS_ExtConstraint : public MBS_ModelObject {
  public:
-  /// Model-object part, m and the constraint index; empty piece lists, no bodies, location 0,
-  /// orientation and local orientation the identity.
+  /// Model-object part, m and the constraint index, empty piece lists. Reads "Location"
+  /// (3 numbers) and "ConstraintOrientation" (9 numbers column by column, orthonormalised;
+  /// the identity without the key) when present, then "BodyIDs": body 1 and, unless the
+  /// second identifier is "0" (ground), body 2. On a read error or a missing body the error
+  /// text gets the block's report (and "ERROR: Body1 not found using bodyID: ..." or the
+  /// Body2 text) and the local frame stays the identity at 0; otherwise
+  /// localLocation = A0^T (location - r0) and localOrientation = A0^T orientation with body
+  /// 1's initial frame (r0, A0).
   MBS_ExtConstraint(IO_DataModelBlock* block, MBS_Model* model, unsigned constraintIndex,
                     unsigned nEquations);
   MBS_ExtConstraint(const MBS_ExtConstraint&) = delete;
@@ -92,4 +100,24 @@ class MBS_ExtConstraint : public MBS_ModelObject {
   /// M = A0^T orientation
   MBM_DenseStandAloneVector localLocation;
   MBM_GeneralDenseMatrix localOrientation;
+
+ protected:
+  /// The model's body with identifier id (exact text), or null; null also without a model.
+  static MBS_Body* findBody(MBS_Model* model, const std::string& id);
+  /// Per-body data of the two bases: the body's commons and index, the work vector resized to
+  /// the body's t + r + f entries and new views onto its groups (the flexible one null without
+  /// modes); the old views are deleted.
+  static void setUpBodyData(MBS_Body* body, MBS_BodyCommons** bodyCommons, unsigned* bodyIndex,
+                            MBM_DenseStandAloneVector* work, MBM_DenseSubVector** workTrans,
+                            MBM_DenseSubVector** workRot, MBM_DenseSubVector** workFlex);
+  /// out.body += C_q^T lambda_c for one body's piece, formed in the body's work vector.
+  void addConstraintForcesOfBody(MBS_General_CqT* CqT, unsigned bodyIndex,
+                                 MBM_DenseStandAloneVector* work, MBM_DenseSubVector* workTrans,
+                                 MBM_DenseSubVector* workRot, MBM_DenseSubVector* workFlex,
+                                 MBS_ModelConstraintDofVector* lambda,
+                                 MBS_ModelPhysicalDofVector* out);
+  /// outRows += D_t^T qd_t + D_r^T qd_r + D_f^T qd_f after D.update(0, q, qd, qdd).
+  void addCqdTMultQdOfBody(MBS_General_CqT* CqTdT, unsigned bodyIndex,
+                           MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
+                           MBS_ModelPhysicalDofVector* qdd, MBM_DenseVector* outRows);
 };

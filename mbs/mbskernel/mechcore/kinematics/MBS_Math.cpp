@@ -14,6 +14,7 @@
 #include "MBS_General_CqT.h"
 #include "MBS_ModelConstraintDofVector.h"
 #include "MBS_ModelPhysicalDofVector.h"
+#include "MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure.h"
 
 namespace {
 
@@ -310,4 +311,10 @@ void MBS_Math::performOrthonormalization(MBM_GeneralDenseMatrix* A) {
     c1[i] = u1[i];
     c2[i] = u2[i];
   }
+}
+
+void MBS_Math::Cq_mult_PhysDofVec(MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure* P,
+                                  MBS_ModelPhysicalDofVector* x,
+                                  MBS_ModelConstraintDofVector* out) {
+  if (P != nullptr) P->multiplyCq(this, x, out);
 }

@@ -12,6 +12,7 @@ class MBS_GeneralBodyBodyMatrix;
 class MBS_General_CqT;
 class MBS_ModelConstraintDofVector;
 class MBS_ModelPhysicalDofVector;
+class MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure;
 
 /// Block-wise operations on matrix pieces (3 x 3 grid tt, tr, tf, rt, rr, rf, ft, fr, ff; an
 /// absent block counts as zero), on C_q^T pieces and on model dof vectors. The six vector
@@ -67,6 +68,9 @@ class MECHCORE_API MBS_Math {
   /// Classical Gram-Schmidt on the columns of a 3 x 3 matrix, in column order, without a
   /// tolerance (a zero or dependent column gives non-finite values).
   static void performOrthonormalization(MBM_GeneralDenseMatrix* A);
+  /// out = C_q x over the C_q^T pieces of the map procedure P (nothing for a null P).
+  void Cq_mult_PhysDofVec(MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure* P,
+                          MBS_ModelPhysicalDofVector* x, MBS_ModelConstraintDofVector* out);
 
   MBM_DenseMatrix_ExternalDatas externalData1;
   MBM_DenseMatrix_ExternalDatas externalData2;

@@ -17,6 +17,7 @@
 #include "MBS_ExtConstraint.h"
 #include "MBS_Force.h"
 #include "MBS_GeneralBodyBodyMatrix.h"
+#include "MBS_GlobalModelMatrix.h"
 #include "MBS_General_CqT.h"
 #include "MBS_Measure.h"
 #include "MBS_ModelBuildError.h"
@@ -266,10 +267,16 @@ void MBS_InternalModel::resetModel() {
 }
 
 MBS_GlobalModelMatrix* MBS_InternalModel::createModelRelatedMatrix(
-    unsigned, unsigned, std::vector<unsigned>*, std::vector<unsigned>*, std::vector<unsigned>*,
-    std::vector<double>*, bool) {
-  // the global model matrix is not part of this version
-  return nullptr;
+    unsigned blockRows, unsigned blockCols, std::vector<unsigned>* kinds,
+    std::vector<unsigned>* rowBlocks, std::vector<unsigned>* colBlocks,
+    std::vector<double>* scalings, bool modifiedHHT) {
+  auto* matrix = new MBS_GlobalModelMatrix(this, blockRows, blockCols, kinds, rowBlocks, colBlocks,
+                                           scalings, modifiedHHT);
+  if (!matrix->isValid()) {
+    delete matrix;
+    return nullptr;
+  }
+  return matrix;
 }
 
 MBS_ResultFileManager* MBS_InternalModel::createResultFileManager(IO_DataModelBlock* settings) {

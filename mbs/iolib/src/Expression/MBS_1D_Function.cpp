@@ -1,0 +1,15 @@
+#include "MBS_1D_Function.h"
+
+#include <utility>
+
+#include "MBS_FunctionExpression.h"
+
+MBS_1D_Function::MBS_1D_Function(MBS_InternalModel* model, MBS_1D_DataObject* dataObject,
+                                 std::string argumentText)
+    : MBS_Item(), dataObject(dataObject) {
+  if (dataObject == nullptr) return;
+  argument.reset(new MBS_FunctionExpression(model, std::move(argumentText)));
+  if (argument->isErrorOccured()) appendErrorString(argument->getErrorString());
+}
+
+MBS_1D_Function::~MBS_1D_Function() = default;

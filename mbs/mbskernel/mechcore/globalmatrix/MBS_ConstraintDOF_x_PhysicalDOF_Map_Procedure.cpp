@@ -1,0 +1,95 @@
+#include "MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure.h"
+
+#include "MBM_MatrixMapper.h"
+#include "MBM_SparseMat_CSR3.h"
+#include "MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3.h"
+#include "MBS_General_CqT.h"
+#include "MBS_InternalModel.h"
+#include "MBS_MatrixPieceKind.h"
+#include "MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure.h"
+
+MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure::MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure(
+    unsigned rowOffset, unsigned colOffset, unsigned kind, double* scalingAddress,
+    MBS_InternalModel* model)
+    : rowOffset(rowOffset),
+      colOffset(colOffset),
+      kind(kind),
+      scalingAddress(scalingAddress),
+      model(model),
+      numOfRowsInner(model ? model->getNumOfBodies() : 0),
+      numOfColsInner(numOfRowsInner),
+      numOfExternalConstraints(model ? model->getNumOfExternalConstraints() : 0),
+      valid(model != nullptr && scalingAddress != nullptr &&
+            (kind == MBS_Kind_Cq || kind == MBS_Kind_CqdT)) {
+  if (!valid) return;
+  // the same pieces as the physical x constraint cells, placed transposed
+  valid = MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::gatherPieces(
+      model, kind == MBS_Kind_CqdT, innerPieces, externalPieces);
+  innerMappers.assign(innerPieces.size(), nullptr);
+  externalMappers.assign(externalPieces.size(), nullptr);
+  MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::computeOffsets(model, bodyOffsets, innerOffsets,
+                                                                externalOffsets);
+}
+
+MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure::~MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure() {
+  for (MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3* mapper : innerMappers)
+    delete mapper;
+  for (MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3* mapper : externalMappers)
+    delete mapper;
+}
+
+void MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure::appendPattern(std::vector<int>& rows,
+                                                                  std::vector<int>& cols) const {
+  if (!valid) return;
+  std::vector<unsigned> r, c;
+  const unsigned n = numOfRowsInner, m = numOfExternalConstraints;
+  for (unsigned j = 0; j < n; ++j)
+    MBS_General_CqT::appendNonTransposedPattern(innerPieces[j * n + j], r, c,
+                                                rowOffset + innerOffsets[j],
+                                                colOffset + bodyOffsets[j]);
+  for (unsigned x = 0; x < m; ++x)
+    for (unsigned b = 0; b < n; ++b)
+      MBS_General_CqT::appendNonTransposedPattern(externalPieces[b * m + x], r, c,
+                                                  rowOffset + externalOffsets[x],
+                                                  colOffset + bodyOffsets[b]);
+  rows.insert(rows.end(), r.begin(), r.end());
+  cols.insert(cols.end(), c.begin(), c.end());
+}
+
+bool MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure::initMappers(MBM_SparseMat_CSR3* matrix) {
+  if (!valid) return false;
+  bool complete = true;
+  const unsigned n = numOfRowsInner, m = numOfExternalConstraints;
+  for (unsigned j = 0; j < n; ++j) {
+    MBS_General_CqT* piece = innerPieces[j * n + j];
+    if (piece == nullptr) continue;
+    innerMappers[j * n + j] = new MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3(
+        piece, matrix, rowOffset + innerOffsets[j], colOffset + bodyOffsets[j]);
+    for (const MBM_MatrixMapper* sub : innerMappers[j * n + j]->subMappers)
+      if (sub != nullptr && !sub->allPlacesFound) complete = false;
+  }
+  for (unsigned b = 0; b < n; ++b) {
+    for (unsigned x = 0; x < m; ++x) {
+      MBS_General_CqT* piece = externalPieces[b * m + x];
+      if (piece == nullptr) continue;
+      externalMappers[b * m + x] = new MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3(
+          piece, matrix, rowOffset + externalOffsets[x], colOffset + bodyOffsets[b]);
+      for (const MBM_MatrixMapper* sub : externalMappers[b * m + x]->subMappers)
+        if (sub != nullptr && !sub->allPlacesFound) complete = false;
+    }
+  }
+  return complete;
+}
+
+void MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure::mapIntoSparseMatrix() {
+  if (!valid) return;
+  const double s = *scalingAddress;
+  for (MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3* mapper : innerMappers)
+    if (mapper != nullptr)
+      for (MBM_MatrixMapper* sub : mapper->subMappers)
+        if (sub != nullptr) sub->map(s);
+  for (MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3* mapper : externalMappers)
+    if (mapper != nullptr)
+      for (MBM_MatrixMapper* sub : mapper->subMappers)
+        if (sub != nullptr) sub->map(s);
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class MBM_SparseMat_CSR3;
+class MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3;
+class MBS_General_CqT;
+class MBS_InternalModel;
+
+/// Serves one constraint x physical cell of a global model matrix: kind 301 places the C_q^T
+/// pieces of the bodies' inner constraints and of the external constraints transposed, as
+/// C_q; kind 302 their time derivatives. Each piece is mapped on its own with the cell's
+/// scaling value. Pieces belong to their bodies and constraints; the mappers to the procedure.
+class MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure {
+ public:
+  /// Gathers the pieces of the kind; a model whose lists do not fit leaves the procedure
+  /// invalid (as the physical x constraint procedure).
+  MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure(unsigned rowOffset, unsigned colOffset,
+                                                unsigned kind, double* scalingAddress,
+                                                MBS_InternalModel* model);
+  MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure(
+      const MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure&) = delete;
+  MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure& operator=(
+      const MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure&) = delete;
+
+  virtual ~MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure();
+  virtual std::string getClassName() const {
+    return "MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure";
+  }
+
+  /// One-based (row, column) pairs of every piece placed as C_q; empty positions list nothing.
+  void appendPattern(std::vector<int>& rows, std::vector<int>& cols) const;
+  /// A mapper for every present piece. False when a position is missing in matrix.
+  bool initMappers(MBM_SparseMat_CSR3* matrix);
+  /// Writes s * piece^T of every present piece into the sparse matrix, s the cell's scaling
+  /// value: inner pieces row-major, then the external ones.
+  void mapIntoSparseMatrix();
+
+  /// first global row (constraint) and column (physical) of the cell, zero-based
+  unsigned rowOffset;
+  unsigned colOffset;
+  unsigned kind;
+  /// into the global matrix's scaling list
+  double* scalingAddress;
+  MBS_InternalModel* model;
+  /// n x n inner table and n x m external table
+  unsigned numOfRowsInner;
+  unsigned numOfColsInner;
+  unsigned numOfExternalConstraints;
+  std::vector<MBS_General_CqT*> innerPieces;
+  std::vector<MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3*> innerMappers;
+  std::vector<MBS_General_CqT*> externalPieces;
+  std::vector<MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3*> externalMappers;
+  /// first physical coordinate of each body, first inner row of each body and first external
+  /// row of each constraint, all zero-based and relative to the cell
+  std::vector<unsigned> bodyOffsets;
+  std::vector<unsigned> innerOffsets;
+  std::vector<unsigned> externalOffsets;
+  /// false when the model's lists do not fit the kind
+  bool valid;
+};

@@ -1,0 +1,226 @@
+#include "MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure.h"
+
+#include "MBM_DenseStandAloneVector.h"
+#include "MBM_DenseSubVector.h"
+#include "MBM_MatrixMapper.h"
+#include "MBM_SparseMat_CSR3.h"
+#include "MBS_Body.h"
+#include "MBS_ExtConstraint.h"
+#include "MBS_GeneralTransposedConstrainedJacobianMapperCSR3.h"
+#include "MBS_General_CqT.h"
+#include "MBS_InternalModel.h"
+#include "MBS_Math.h"
+#include "MBS_MatrixPieceKind.h"
+#include "MBS_ModelConstraintDofVector.h"
+#include "MBS_ModelPhysicalDofVector.h"
+
+namespace {
+
+// true when every present block of piece has the body's group rows and nEquations columns
+bool fitsBody(const MBS_General_CqT* piece, const MBS_Body* body, unsigned nEquations) {
+  const unsigned counts[3] = {body->numTransDof, body->numRotDof, body->numFlexDof};
+  if (piece->numEquations != nEquations) return false;
+  for (unsigned k = 0; k < 3; ++k) {
+    if (piece->rowsOfKind[k] != counts[k]) return false;
+    const MBM_DenseStandAloneMatrix* block = piece->blocks[k];
+    if (block != nullptr && (block->numRows != counts[k] || block->numCols != nEquations))
+      return false;
+  }
+  return true;
+}
+
+// y += piece^T x through a temporary of y's length
+void addProduct(MBS_Math* math, MBS_General_CqT* piece, MBM_DenseVector* x, MBM_DenseVector* y) {
+  MBM_DenseStandAloneVector temp(y->size, 0.0);
+  math->CqTTmultDenseVec(piece, x, &temp);
+  for (unsigned i = 0; i < y->size; ++i) y->data[i] += temp.data[i];
+}
+
+template <class T>
+T* at(const std::vector<T*>& list, std::size_t i) {
+  return i < list.size() ? list[i] : nullptr;
+}
+
+}  // namespace
+
+MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure(
+    unsigned rowOffset, unsigned colOffset, unsigned kind, double* scalingAddress,
+    MBS_InternalModel* model)
+    : rowOffset(rowOffset),
+      colOffset(colOffset),
+      kind(kind),
+      scalingAddress(scalingAddress),
+      model(model),
+      numOfRowsInner(model ? model->getNumOfBodies() : 0),
+      numOfColsInner(numOfRowsInner),
+      numOfExternalConstraints(model ? model->getNumOfExternalConstraints() : 0),
+      valid(model != nullptr && scalingAddress != nullptr &&
+            (kind == MBS_Kind_CqT || kind == MBS_Kind_CqTdT)) {
+  if (!valid) return;
+  valid = gatherPieces(model, kind == MBS_Kind_CqTdT, innerPieces, externalPieces);
+  innerMappers.assign(innerPieces.size(), nullptr);
+  externalMappers.assign(externalPieces.size(), nullptr);
+  computeOffsets(model, bodyOffsets, innerOffsets, externalOffsets);
+}
+
+MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::~MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure() {
+  for (MBS_GeneralTransposedConstrainedJacobianMapperCSR3* mapper : innerMappers) delete mapper;
+  for (MBS_GeneralTransposedConstrainedJacobianMapperCSR3* mapper : externalMappers)
+    delete mapper;
+}
+
+bool MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::gatherPieces(
+    MBS_InternalModel* model, bool rate, std::vector<MBS_General_CqT*>& innerPieces,
+    std::vector<MBS_General_CqT*>& externalPieces) {
+  const unsigned n = model->getNumOfBodies();
+  const unsigned m = model->getNumOfExternalConstraints();
+  bool fits = true;
+  innerPieces.assign(static_cast<std::size_t>(n) * n, nullptr);
+  for (unsigned b = 0; b < n; ++b) {
+    MBS_Body* body = model->bodies[b];
+    if (body->numInnerConstraintDof == 0) continue;
+    MBS_General_CqT* piece = rate ? body->innerCqTdT : body->innerCqT;
+    if (piece == nullptr) continue;
+    if (!fitsBody(piece, body, body->numInnerConstraintDof)) {
+      fits = false;
+      continue;
+    }
+    innerPieces[b * n + b] = piece;
+  }
+
+  externalPieces.assign(static_cast<std::size_t>(n) * m, nullptr);
+  for (unsigned x = 0; x < m; ++x) {
+    const MBS_ExtConstraint* constraint = model->externalConstraints[x];
+    if (constraint == nullptr) continue;
+    const std::vector<MBS_General_CqT*>& pieces =
+        rate ? constraint->CqTdTPieces : constraint->CqTPieces;
+    for (std::size_t k = 0; k < constraint->CqTBodyIndices.size(); ++k) {
+      const unsigned b = constraint->CqTBodyIndices[k];
+      if (k >= pieces.size() || b >= n) {
+        fits = false;
+        continue;
+      }
+      MBS_General_CqT* piece = pieces[k];
+      if (piece == nullptr) continue;
+      // a second piece of the same body would take the first one's places
+      if (externalPieces[b * m + x] != nullptr ||
+          !fitsBody(piece, model->bodies[b], constraint->numOfConstraintEquations)) {
+        fits = false;
+        continue;
+      }
+      externalPieces[b * m + x] = piece;
+    }
+  }
+  return fits;
+}
+
+void MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::computeOffsets(
+    MBS_InternalModel* model, std::vector<unsigned>& bodyOffsets,
+    std::vector<unsigned>& innerOffsets, std::vector<unsigned>& externalOffsets) {
+  unsigned physical = 0, inner = 0;
+  for (const MBS_Body* body : model->bodies) {
+    bodyOffsets.push_back(physical);
+    innerOffsets.push_back(inner);
+    physical += body->numTransDof + body->numRotDof + body->numFlexDof;
+    inner += body->numInnerConstraintDof;
+  }
+  unsigned external = inner;
+  for (const MBS_ExtConstraint* constraint : model->externalConstraints) {
+    externalOffsets.push_back(external);
+    if (constraint != nullptr) external += constraint->numOfConstraintEquations;
+  }
+}
+
+void MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::appendPattern(std::vector<int>& rows,
+                                                                  std::vector<int>& cols) const {
+  if (!valid) return;
+  std::vector<unsigned> r, c;
+  const unsigned n = numOfRowsInner, m = numOfExternalConstraints;
+  for (unsigned j = 0; j < n; ++j)
+    MBS_General_CqT::appendTransposedPattern(innerPieces[j * n + j], r, c,
+                                             rowOffset + bodyOffsets[j],
+                                             colOffset + innerOffsets[j]);
+  for (unsigned x = 0; x < m; ++x)
+    for (unsigned b = 0; b < n; ++b)
+      MBS_General_CqT::appendTransposedPattern(externalPieces[b * m + x], r, c,
+                                               rowOffset + bodyOffsets[b],
+                                               colOffset + externalOffsets[x]);
+  rows.insert(rows.end(), r.begin(), r.end());
+  cols.insert(cols.end(), c.begin(), c.end());
+}
+
+bool MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::initMappers(MBM_SparseMat_CSR3* matrix) {
+  if (!valid) return false;
+  bool complete = true;
+  const unsigned n = numOfRowsInner, m = numOfExternalConstraints;
+  for (unsigned j = 0; j < n; ++j) {
+    MBS_General_CqT* piece = innerPieces[j * n + j];
+    if (piece == nullptr) continue;
+    innerMappers[j * n + j] = new MBS_GeneralTransposedConstrainedJacobianMapperCSR3(
+        piece, matrix, rowOffset + bodyOffsets[j], colOffset + innerOffsets[j]);
+    for (const MBM_MatrixMapper* sub : innerMappers[j * n + j]->subMappers)
+      if (sub != nullptr && !sub->allPlacesFound) complete = false;
+  }
+  for (unsigned b = 0; b < n; ++b) {
+    for (unsigned x = 0; x < m; ++x) {
+      MBS_General_CqT* piece = externalPieces[b * m + x];
+      if (piece == nullptr) continue;
+      externalMappers[b * m + x] = new MBS_GeneralTransposedConstrainedJacobianMapperCSR3(
+          piece, matrix, rowOffset + bodyOffsets[b], colOffset + externalOffsets[x]);
+      for (const MBM_MatrixMapper* sub : externalMappers[b * m + x]->subMappers)
+        if (sub != nullptr && !sub->allPlacesFound) complete = false;
+    }
+  }
+  return complete;
+}
+
+void MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::mapIntoSparseMatrix() {
+  if (!valid) return;
+  const double s = *scalingAddress;
+  for (MBS_GeneralTransposedConstrainedJacobianMapperCSR3* mapper : innerMappers)
+    if (mapper != nullptr)
+      for (MBM_MatrixMapper* sub : mapper->subMappers)
+        if (sub != nullptr) sub->map(s);
+  for (MBS_GeneralTransposedConstrainedJacobianMapperCSR3* mapper : externalMappers)
+    if (mapper != nullptr)
+      for (MBM_MatrixMapper* sub : mapper->subMappers)
+        if (sub != nullptr) sub->map(s);
+}
+
+void MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::multiplyCq(
+    MBS_Math* math, MBS_ModelPhysicalDofVector* x, MBS_ModelConstraintDofVector* out) const {
+  if (!valid || math == nullptr || x == nullptr || out == nullptr) return;
+  const unsigned n = numOfRowsInner, m = numOfExternalConstraints;
+  // out.inner(k) = C_q(inner k) x.body(k)
+  for (unsigned k = 0; k < n; ++k) {
+    MBM_DenseVector* view = at(out->innerViews, k);
+    MBM_DenseVector* xk = at(x->bodyViews, k);
+    if (view == nullptr || xk == nullptr) continue;
+    bool first = true;
+    for (unsigned l = 0; l < n; ++l) {
+      MBS_General_CqT* piece = innerPieces[k * n + l];
+      if (piece == nullptr) continue;
+      if (first)
+        math->CqTTmultDenseVec(piece, xk, view);
+      else
+        addProduct(math, piece, xk, view);
+      first = false;
+    }
+  }
+  // out.external(i) = sum_j C_q(i, body j) x.body(j)
+  for (unsigned i = 0; i < m; ++i) {
+    MBM_DenseVector* view = at(out->externalViews, i);
+    if (view == nullptr) continue;
+    bool first = true;
+    for (unsigned j = 0; j < n; ++j) {
+      MBS_General_CqT* piece = externalPieces[j * m + i];
+      MBM_DenseVector* xj = at(x->bodyViews, j);
+      if (piece == nullptr || xj == nullptr) continue;
+      if (first)
+        math->CqTTmultDenseVec(piece, xj, view);
+      else
+        addProduct(math, piece, xj, view);
+      first = false;
+    }
+  }
+}

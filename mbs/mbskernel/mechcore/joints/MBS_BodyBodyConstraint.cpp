@@ -1,0 +1,94 @@
+#include "MBS_BodyBodyConstraint.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "IO_DataModelBlock.h"
+#include "MBM_DenseSubVector.h"
+#include "MBS_ModelConstraintDofVector.h"
+#include "MBS_ModelPhysicalDofVector.h"
+
+MBS_BodyBodyConstraint::MBS_BodyBodyConstraint(IO_DataModelBlock* block, MBS_Model* model,
+                                               unsigned constraintIndex, unsigned nEquations)
+    : MBS_ExtConstraint(block, model, constraintIndex, nEquations),
+      bodyCommons1(nullptr),
+      bodyIndex1(0),
+      workVector1(1, 0.0),
+      workTrans1(nullptr),
+      workRot1(nullptr),
+      workFlex1(nullptr),
+      CqT_1(nullptr),
+      CqTdT_1(nullptr),
+      CqTLe_q_11(nullptr),
+      CqTLe_q_12(nullptr),
+      bodyCommons2(nullptr),
+      bodyIndex2(0),
+      workVector2(1, 0.0),
+      workTrans2(nullptr),
+      workRot2(nullptr),
+      workFlex2(nullptr),
+      CqT_2(nullptr),
+      CqTdT_2(nullptr),
+      CqTLe_q_21(nullptr),
+      CqTLe_q_22(nullptr) {
+  if (block == nullptr) return;
+  // the base has reported its problems already; they are reported once more here
+  std::vector<std::string> ids;
+  block->getValue("BodyIDs", &ids);
+  if (block->isErrorOccured() || ids.size() != 2) {
+    appendErrorString(block->getErrorString());
+    return;
+  }
+  bodies[0] = findBody(owner, ids[0]);
+  if (bodies[0] == nullptr)
+    appendErrorString(block->getErrorString() + "ERROR: Body1 not found using bodyID: " +
+                      ids[0] + "!\n");
+  bodies[1] = findBody(owner, ids[1]);
+  if (bodies[1] == nullptr)
+    appendErrorString(block->getErrorString() + "ERROR: Body2 not found using bodyID: " +
+                      ids[1] + "!\n");
+  if (bodies[0] != nullptr && bodies[0] == bodies[1])
+    appendErrorString(block->getErrorString() +
+                      "ERROR: Body1 and Body2 must be different bodies, both use bodyID: " +
+                      ids[0] + "!\n");
+  if (!errorString.empty()) return;
+
+  setUpBodyData(bodies[0], &bodyCommons1, &bodyIndex1, &workVector1, &workTrans1, &workRot1,
+                &workFlex1);
+  setUpBodyData(bodies[1], &bodyCommons2, &bodyIndex2, &workVector2, &workTrans2, &workRot2,
+                &workFlex2);
+}
+
+MBS_BodyBodyConstraint::~MBS_BodyBodyConstraint() {
+  delete workTrans1;
+  delete workRot1;
+  delete workFlex1;
+  delete workTrans2;
+  delete workRot2;
+  delete workFlex2;
+}
+
+void MBS_BodyBodyConstraint::getConstraintForces(MBS_ModelConstraintDofVector* lambda,
+                                                 MBS_ModelPhysicalDofVector* out) {
+  addConstraintForcesOfBody(CqT_1, bodyIndex1, &workVector1, workTrans1, workRot1, workFlex1,
+                            lambda, out);
+  addConstraintForcesOfBody(CqT_2, bodyIndex2, &workVector2, workTrans2, workRot2, workFlex2,
+                            lambda, out);
+}
+
+void MBS_BodyBodyConstraint::getAndUpdateConstraints(double, MBS_ModelPhysicalDofVector*,
+                                                     MBS_ModelPhysicalDofVector*,
+                                                     MBS_ModelPhysicalDofVector*,
+                                                     MBS_ModelConstraintDofVector*) {}
+
+void MBS_BodyBodyConstraint::getCqdT_Mult_Qd(MBS_ModelPhysicalDofVector* q,
+                                             MBS_ModelPhysicalDofVector* qd,
+                                             MBS_ModelPhysicalDofVector* qdd,
+                                             MBS_ModelConstraintDofVector* c) {
+  if (c == nullptr || constraintIndex >= c->externalViews.size()) return;
+  MBM_DenseVector* rows = c->externalViews[constraintIndex];
+  if (rows == nullptr) return;
+  std::fill(rows->data, rows->data + rows->size, 0.0);
+  addCqdTMultQdOfBody(CqTdT_1, bodyIndex1, q, qd, qdd, rows);
+  addCqdTMultQdOfBody(CqTdT_2, bodyIndex2, q, qd, qdd, rows);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <string>
+
+#include "MBM_DenseStandAloneVector.h"
+#include "MBS_ExtConstraint.h"
+
+class IO_DataModelBlock;
+class MBM_DenseSubVector;
+class MBS_BodyCommons;
+class MBS_GeneralBodyBodyMatrix;
+class MBS_General_CqT;
+class MBS_Model;
+class MBS_ModelConstraintDofVector;
+class MBS_ModelPhysicalDofVector;
+
+/// Base of the constraints between two bodies. Per body: its commons and index, a work vector
+/// of its 3 + 4 + n coordinates with views onto the groups, its C_q^T and C_q^T-dot pieces and
+/// two (C_q^T lambda)_q slots (11 and 12 for body 1, 21 and 22 for body 2). The derived
+/// constraint creates the pieces, registers them in the base lists and deletes them.
+class MBS_BodyBodyConstraint : public MBS_ExtConstraint {
+ public:
+  /// The base part, then "BodyIDs" again: both bodies looked up ("0" is no ground here), a
+  /// missing one reported as by the base. A constraint whose two identifiers name the same
+  /// body is refused: its C_q^T pieces would take the same places of the global matrix.
+  MBS_BodyBodyConstraint(IO_DataModelBlock* block, MBS_Model* model, unsigned constraintIndex,
+                         unsigned nEquations);
+  MBS_BodyBodyConstraint(const MBS_BodyBodyConstraint&) = delete;
+  MBS_BodyBodyConstraint& operator=(const MBS_BodyBodyConstraint&) = delete;
+
+  std::string getClassName() const override { return "MBS_BodyBodyConstraint"; }
+  ~MBS_BodyBodyConstraint() override;
+
+  /// out.body1 += C_q^T(1) lambda_c, out.body2 += C_q^T(2) lambda_c.
+  void getConstraintForces(MBS_ModelConstraintDofVector* lambda,
+                           MBS_ModelPhysicalDofVector* out) override;
+  /// Nothing: the derived constraint writes its rows.
+  void getAndUpdateConstraints(double t, MBS_ModelPhysicalDofVector* q,
+                               MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* qdd,
+                               MBS_ModelConstraintDofVector* c) override;
+  /// c_rows = sum over the bodies with a C_q^T-dot piece D of D^T qd.body: C_q-dot qd.
+  void getCqdT_Mult_Qd(MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
+                       MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* c) override;
+
+  MBS_BodyCommons* bodyCommons1;
+  unsigned bodyIndex1;
+  /// 3 + 4 + n entries of body 1 (one entry until set up); views t, r, f (f null without modes)
+  MBM_DenseStandAloneVector workVector1;
+  MBM_DenseSubVector* workTrans1;
+  MBM_DenseSubVector* workRot1;
+  MBM_DenseSubVector* workFlex1;
+  MBS_General_CqT* CqT_1;
+  MBS_General_CqT* CqTdT_1;
+  MBS_GeneralBodyBodyMatrix* CqTLe_q_11;
+  MBS_GeneralBodyBodyMatrix* CqTLe_q_12;
+
+  MBS_BodyCommons* bodyCommons2;
+  unsigned bodyIndex2;
+  MBM_DenseStandAloneVector workVector2;
+  MBM_DenseSubVector* workTrans2;
+  MBM_DenseSubVector* workRot2;
+  MBM_DenseSubVector* workFlex2;
+  MBS_General_CqT* CqT_2;
+  MBS_General_CqT* CqTdT_2;
+  MBS_GeneralBodyBodyMatrix* CqTLe_q_21;
+  MBS_GeneralBodyBodyMatrix* CqTLe_q_22;
+};

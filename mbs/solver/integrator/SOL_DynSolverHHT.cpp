@@ -1,0 +1,575 @@
+#include "SOL_DynSolverHHT.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <locale>
+
+#include "IO_DataModelBlock.h"
+#include "IO_StatusOutput.h"
+#include "MBM_GeneralDenseMatrix.h"
+#include "MBS_GlobalModelMatrix.h"
+#include "MBS_MatrixPieceKind.h"
+#include "MBS_Model.h"
+#include "SOL_DebugFileHHT_LevelX.h"
+#include "SOL_DebugManagerHHT.h"
+#include "SOL_DynSolverHHTParameter.h"
+#include "SOL_InitialConditionManager.h"
+#include "SOL_SimTimeManagerHHT.h"
+#include "SparseSolver.h"
+
+namespace {
+
+// the kinds of the global matrix with their cells (block 0: physical dof, 1: constraint dof)
+struct KindEntry {
+  unsigned kind;
+  unsigned row;
+  unsigned col;
+};
+const KindEntry kindTable[12] = {
+    {MBS_Kind_MassMatrix, 0, 0},   {MBS_Kind_MQdd_q, 0, 0}, {MBS_Kind_InnerCqTLe_q, 0, 0},
+    {MBS_Kind_CqTLe_q, 0, 0},      {MBS_Kind_Kq_q, 0, 0},   {MBS_Kind_Qe_q, 0, 0},
+    {MBS_Kind_Qvv_q, 0, 0},        {MBS_Kind_Dqd_qd, 0, 0}, {MBS_Kind_Qe_qd, 0, 0},
+    {MBS_Kind_Qvv_qd, 0, 0},       {MBS_Kind_CqT, 0, 1},    {MBS_Kind_Cq, 1, 0}};
+
+void setAll(MBS_ModelPhysicalDofVector& v, double value) { v.wholeVector->setAllValues(value); }
+
+void setAll(MBS_ModelConstraintDofVector& v, double value) {
+  if (v.wholeVector != nullptr) v.wholeVector->setAllValues(value);
+}
+
+double norm(const MBM_DenseVector* x) {
+  return x != nullptr ? MBM_DenseVector::euclideanNorm(x, nullptr) : 0.0;
+}
+
+// the value text of a key, for messages
+std::string valueText(const IO_DataModelBlock* block, const std::string& key) {
+  for (size_t i = 0; i < block->keys.size() && i < block->values.size(); ++i)
+    if (block->keys[i] == key) return block->values[i];
+  return "";
+}
+
+}  // namespace
+
+SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBlock,
+                                   IO_OutputManager* outputManager,
+                                   IO_DataModelBlock* debugBlock)
+    : SOL_DynSolver(model, outputManager),
+      e1(model),
+      e2(model),
+      failureReason(0),
+      globalMatrix(nullptr),
+      sparseJacobian(nullptr),
+      scalingValues(12, 1.0),
+      rhs(numOfAllDof, 0.0),
+      solution(numOfAllDof, 0.0),
+      sparseSolver(nullptr),
+      needNewFactorization(true),
+      stepsSinceForcedFactorization(0),
+      numFactorizations(0),
+      numReuseCorrections(0),
+      iterationsThisStep(0),
+      halfHSquared(0.0),
+      gammaH(0.0),
+      e1Norm(0.0),
+      e2Norm(0.0),
+      forceVectorPrev(model),
+      forceVector(model),
+      scratch(model),
+      accelerationChange(model),
+      errorDenominator(0.0),
+      localError(0.0),
+      errorWeights(model),
+      correctionPrev(model),
+      correction(model),
+      correctionNorm(0.0),
+      correctionNormPrev(0.0),
+      qSaved(model),
+      qdSaved(model),
+      qddSaved(model),
+      e1Saved(model),
+      e1NormSaved(0.0),
+      lambdaSaved(model),
+      e2Saved(model),
+      e2NormSaved(0.0),
+      timeManagerHHT(nullptr),
+      hhtParameter(nullptr),
+      debugManager(nullptr),
+      improvedAccuracyCounter(0),
+      consecutiveFailures(0),
+      betaGammaH3(0.0) {
+  newtonLog.imbue(std::locale::classic());
+  for (MBS_ModelPhysicalDofVector* v :
+       {&e1, &forceVectorPrev, &forceVector, &scratch, &accelerationChange, &correctionPrev,
+        &correction, &qSaved, &qdSaved, &qddSaved, &e1Saved})
+    setAll(*v, 0.0);
+  setAll(errorWeights, 1.0);
+  setAll(e2, 0.0);
+  setAll(lambdaSaved, 0.0);
+  setAll(e2Saved, 0.0);
+
+  // parameters; every reading error of the block reaches errorText and the banner
+  hhtParameter = new SOL_DynSolverHHTParameter(solverBlock);
+  SOL_DynSolverHHTParameter& p = *hhtParameter;
+  p.errorText += solverBlock->errorString;
+  // alpha outside [-1/3, 0] breaks the error control (6 alpha + 6 = 0 at -1, a zero error
+  // denominator at about -0.79 and 0.28)
+  if (!std::isnan(p.alpha) && !(p.alpha >= -1.0 / 3.0 && p.alpha <= 0.0))
+    p.errorText += "ERROR: In definition of key <Alpha>: \nValue <" +
+                   valueText(solverBlock, "Alpha") +
+                   "> is outside the valid range [-1/3, 0]! Please check your input file!\n";
+  if (!p.errorText.empty()) writeSolverError(p.errorText);
+  parameter = hhtParameter;
+
+  // global matrix: kinds, cells and their scaling at creation
+  const double s = 1.0 / (1.0 + p.alpha);
+  const double creationScaling[12] = {s, 1.0, 1.0, 1.0, 1.0, -1.0, -1.0, 1.0, -1.0, -1.0, 1.0,
+                                      1.0};
+  std::vector<unsigned> kinds, rowBlocks, colBlocks;
+  for (unsigned i = 0; i < 12; ++i) {
+    kinds.push_back(kindTable[i].kind);
+    rowBlocks.push_back(kindTable[i].row);
+    colBlocks.push_back(kindTable[i].col);
+    scalingValues[i] = creationScaling[i];
+  }
+  globalMatrix = model->createModelRelatedMatrix(2, 2, &kinds, &rowBlocks, &colBlocks,
+                                                 &scalingValues, p.modifyNewmark);
+  if (globalMatrix != nullptr) sparseJacobian = globalMatrix->getPointerToSparseJacobian();
+  if (sparseJacobian == nullptr)
+    writeSolverError("ERROR: The global model matrix could not be created!\n");
+
+  // errorDenominator = tol^2 nPhys / (beta - 1/(6 alpha + 6))^2
+  const double c = p.beta - 1.0 / (6.0 * p.alpha + 6.0);
+  errorDenominator =
+      p.globalErrorTolerance * p.globalErrorTolerance * numOfPhysicalDof / (c * c);
+
+  if (sparseJacobian != nullptr) {
+    sparseSolver = new SparseSolver(sparseJacobian);
+    if (p.usePardisoScalingAndMatching) sparseSolver->enableScalingAndMatching();
+  }
+  timeManagerHHT = new SOL_SimTimeManagerHHT(hhtParameter);
+  timeManager = timeManagerHHT;
+  debugManager = new SOL_DebugManagerHHT(debugBlock, model, this, outputManager);
+  for (unsigned b = 0; b < numOfBodies; ++b)
+    eulerParameterVelocityJacobians.push_back(new MBM_GeneralDenseMatrix(4, 4, 0.0));
+}
+
+SOL_DynSolverHHT::~SOL_DynSolverHHT() {
+  const uint64_t updates = static_cast<uint64_t>(numReuseCorrections) + numFactorizations;
+  if (messageSink != nullptr)
+    messageSink->writeStatusMessage(
+        "\n*************************************\n"
+        "Summary of computation \n"
+        "*************************************\n"
+        "Total number of corrector updates   = " +
+        std::to_string(updates));
+  delete debugManager;
+  delete sparseSolver;
+  for (MBM_GeneralDenseMatrix* m : eulerParameterVelocityJacobians) delete m;
+  delete globalMatrix;
+}
+
+bool SOL_DynSolverHHT::initialize() {
+  // a solver with a faulty set-up or an earlier fatal error is not run
+  if (!errorText.empty()) return false;
+  SOL_DynSolver::initialize();
+  failureReason = 0;
+  newtonLog.str("");
+  stepsSinceForcedFactorization = 0;
+  needNewFactorization = true;
+  {
+    SOL_InitialConditionManager initialConditions(model, messageSink);
+    if (!initialConditions.errorText.empty()) {
+      errorText += initialConditions.errorText;
+      if (messageSink != nullptr) messageSink->writeStatusMessage(initialConditions.errorText);
+      return false;
+    }
+    if (!initialConditions.computeInitialState(&q, &qd, &qdd, &lambda)) {
+      errorText += initialConditions.errorText;
+      return false;
+    }
+    if (messageSink != nullptr)
+      messageSink->writeStatusMessage("Finished computation of initial state.");
+  }
+  computeForceVector();
+  acceptStep();
+
+  std::string title = "Additional corrector information";
+  for (size_t i = 0; i < debugManager->files.size(); ++i)
+    debugManager->files[i]->writeHeader(i == 0 ? &title : nullptr);
+  return true;
+}
+
+bool SOL_DynSolverHHT::solveNextStep() {
+  if (!errorText.empty() || sparseSolver == nullptr) return true;
+  SOL_DynSolverHHTParameter& p = *hhtParameter;
+  const unsigned maxOuter = p.maxNumberOfInnerIterations[0];
+  const unsigned maxReuse = p.maxNumberOfInnerIterations[1];
+
+  // step proposal: half the previous attempt after a failure
+  timeManagerHHT->advance(failureReason != 0 ? 0.5 * timeManagerHHT->h : -1.0);
+  failureReason = 0;
+  newtonLog.str("");
+  const double t = timeManagerHHT->t;
+  const double h = timeManagerHHT->h;
+
+  // predictor: qdd still equals qddPrev
+  updateStatesFromAccelerations();
+  computeResidual();
+  iterationsThisStep = 0;
+  const double r1 = e1Norm;
+  const double r2 = e2Norm;
+
+  bool converged = false;
+  for (unsigned outer = 0;; ++outer) {
+    // corrections with the factorisation of an earlier iteration or step
+    if (sparseSolver->isFactorizationAvailable() && maxReuse > 0 &&
+        (outer > 0 || !needNewFactorization)) {
+      unsigned k = 0;
+      while (true) {
+        ++k;
+        ++numReuseCorrections;
+        ++iterationsThisStep;
+        saveIterate();
+        buildRightHandSide();
+        sparseSolver->setRightHandSide(&rhs);
+        // a failed solve gives no usable correction: on to a fresh factorisation
+        if (!sparseSolver->solve()) break;
+        sparseSolver->getSolution(&solution);
+        applyCorrection();
+        updateStatesFromAccelerations();
+        computeResidual();
+        if (iterationsThisStep < 2) {
+          if (k < maxReuse) continue;
+          break;
+        }
+        if (isConverged()) {
+          converged = true;
+          break;
+        }
+        if (e1Norm > e1NormSaved || e2Norm > e2NormSaved) {
+          restoreIterate();
+          computeResidual();
+          break;
+        }
+        if (k >= maxReuse) break;
+      }
+      newtonLog << k << "xFBS  ";
+      if (converged) break;
+    }
+
+    // correction with a fresh factorisation
+    newtonLog << "LU+FBS ";
+    ++numFactorizations;
+    ++iterationsThisStep;
+    model->updateMatricesForJacobian(t, &q, &qd, &qdd, &lambda);
+    computeScalingValues();
+    globalMatrix->setScalingValues(&scalingValues);
+    if (p.modifyNewmark)
+      globalMatrix->updateForModifiedHHT(eulerParameterVelocityJacobians.data());
+    else
+      globalMatrix->update();
+    buildRightHandSide();
+    sparseSolver->setMatrixValues(sparseJacobian);
+    sparseSolver->setRightHandSide(&rhs);
+    if (!sparseSolver->factorizeAndSolve()) {
+      failureReason = 3;
+      break;
+    }
+    sparseSolver->getSolution(&solution);
+    applyCorrection();
+    updateStatesFromAccelerations();
+    computeResidual();
+    if (e1Norm > r1 || e2Norm > r2) {
+      failureReason = 4;
+      break;
+    }
+    if (iterationsThisStep >= 2 && isConverged()) {
+      converged = true;
+      break;
+    }
+    if (outer + 1 >= maxOuter) {
+      failureReason = 1;
+      break;
+    }
+  }
+
+  // local error: h^4 sum((qdd - qdd_n)_i / w_i)^2 / errorDenominator
+  if (converged) {
+    math.vecVecSub(&qdd, &qddPrev, &accelerationChange);
+    const double* dq = accelerationChange.wholeVector->data;
+    const double* w = errorWeights.wholeVector->data;
+    double sum = 0.0;
+    for (unsigned i = 0; i < numOfPhysicalDof; ++i) sum += (dq[i] / w[i]) * (dq[i] / w[i]);
+    localError = h * h * h * h * sum / errorDenominator;
+    timeManagerHHT->errorEstimate = localError;
+    if (!(localError <= 1.0)) failureReason = 2;
+  }
+
+  needNewFactorization = (failureReason != 0);
+  bool switchCondition = false;
+  if (failureReason == 1 || failureReason == 4) {
+    if (consecutiveFailures < std::numeric_limits<uint16_t>::max()) ++consecutiveFailures;
+    switchCondition = consecutiveFailures >= 5;
+  } else {
+    consecutiveFailures = 0;
+  }
+  if (!p.usePardisoScalingAndMatching) switchAccuracy(switchCondition, t);
+
+  if (debugManager->isInDebugTimeWindow(t)) writeDebugRows(t, h);
+
+  if (failureReason != 0) {
+    rejectStep();
+    timeManagerHHT->stepBack();
+  } else {
+    acceptStep();
+  }
+
+  if (timeManagerHHT->endReached && failureReason == 0) {
+    timeManagerHHT->tStart = t;
+    return true;
+  }
+  // below the smallest step, or a failed attempt at it (the landing rule may hold h there)
+  if (!(h >= p.solverMinTimeStep) || (failureReason != 0 && h <= p.solverMinTimeStep)) {
+    errorText +=
+        "ERROR: Size is smaller than the user-prescribed minimum step size! \n"
+        "Desired simulation end time is not reached.";
+    return true;
+  }
+  return false;
+}
+
+void SOL_DynSolverHHT::acceptStep() {
+  SOL_DynSolver::acceptStep();
+  forceVectorPrev = forceVector;
+  // error weights: max(w_i, |q_i|)
+  const double* x = q.wholeVector->data;
+  double* w = errorWeights.wholeVector->data;
+  for (unsigned i = 0; i < numOfPhysicalDof; ++i) w[i] = std::max(w[i], std::fabs(x[i]));
+  // a negative limit reads as 2^32 - 1 and never forces a refresh
+  ++stepsSinceForcedFactorization;
+  if (stepsSinceForcedFactorization >=
+      static_cast<uint32_t>(hhtParameter->maxNumOfTimeStepsUsingSameFactorizedJacobian)) {
+    needNewFactorization = true;
+    stepsSinceForcedFactorization = 0;
+  }
+}
+
+void SOL_DynSolverHHT::updateStatesFromAccelerations() {
+  const SOL_DynSolverHHTParameter& p = *hhtParameter;
+  const double h = timeManagerHHT->h;
+  halfHSquared = 0.5 * h * h;
+  gammaH = p.gamma * h;
+
+  // q = q_n + h qd_n + h^2/2 ((1 - 2 beta) qdd_n + 2 beta qdd)
+  q = qPrev;
+  math.vecVecSumInPlaceScaling(&qdPrev, &q, h, 1.0);
+  math.vecVecSumInPlaceScaling(&qddPrev, &q, (1.0 - 2.0 * p.beta) * halfHSquared, 1.0);
+  math.vecVecSumInPlaceScaling(&qdd, &q, 2.0 * p.beta * halfHSquared, 1.0);
+  // qd = qd_n + h ((1 - gamma) qdd_n + gamma qdd)
+  qd = qdPrev;
+  math.vecVecSumInPlaceScaling(&qddPrev, &qd, h - gammaH, 1.0);
+  math.vecVecSumInPlaceScaling(&qdd, &qd, gammaH, 1.0);
+
+  if (!p.modifyNewmark) return;
+  betaGammaH3 = h * h * p.beta * gammaH;
+  for (unsigned b = 0; b < numOfBodies; ++b) updateEulerParameterVelocities(b);
+}
+
+void SOL_DynSolverHHT::updateEulerParameterVelocities(unsigned body) {
+  if (body >= q.rotationalViews.size() || q.rotationalViews[body] == nullptr ||
+      body >= eulerParameterVelocityJacobians.size())
+    return;
+  const SOL_DynSolverHHTParameter& p = *hhtParameter;
+  const double h = timeManagerHHT->h;
+  const double* e = q.rotationalViews[body]->data;
+  const double* en = qPrev.rotationalViews[body]->data;
+  const double* edn = qdPrev.rotationalViews[body]->data;
+  const double* eddn = qddPrev.rotationalViews[body]->data;
+  const double* edd = qdd.rotationalViews[body]->data;
+  double* ed = qd.rotationalViews[body]->data;
+
+  // G(p) rows: (-e1, e0, -e3, e2), (-e2, e3, e0, -e1), (-e3, -e2, e1, e0)
+  auto G = [](const double* x, double g[3][4]) {
+    const double rows[3][4] = {{-x[1], x[0], -x[3], x[2]},
+                               {-x[2], x[3], x[0], -x[1]},
+                               {-x[3], -x[2], x[1], x[0]}};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 4; ++j) g[i][j] = rows[i][j];
+  };
+
+  // omega* = 2 G(p_n) (pd_n + (1 - gamma) h pdd_n)
+  double g[3][4];
+  G(en, g);
+  double v[4];
+  for (int j = 0; j < 4; ++j) v[j] = edn[j] + (1.0 - p.gamma) * h * eddn[j];
+  double w[3];
+  for (int i = 0; i < 3; ++i) {
+    w[i] = 0.0;
+    for (int j = 0; j < 4; ++j) w[i] += 2.0 * g[i][j] * v[j];
+  }
+
+  // pd = 1/2 G(p)^T omega* + gamma h (I - p p^T) pdd
+  G(e, g);
+  double pTpdd = 0.0;
+  for (int j = 0; j < 4; ++j) pTpdd += e[j] * edd[j];
+  for (int j = 0; j < 4; ++j) {
+    double gw = 0.0;
+    for (int i = 0; i < 3; ++i) gw += g[i][j] * w[i];
+    ed[j] = 0.5 * gw + gammaH * (edd[j] - e[j] * pTpdd);
+  }
+
+  // d(pd)/d(pdd) = 1/2 beta h^2 Omega(omega*) + gamma h (I - p p^T)
+  //                - h^2 beta gamma h ((p^T pdd) I + p pdd^T)
+  const double omega[4][4] = {{0.0, -w[0], -w[1], -w[2]},
+                              {w[0], 0.0, -w[2], w[1]},
+                              {w[1], w[2], 0.0, -w[0]},
+                              {w[2], -w[1], w[0], 0.0}};
+  const double halfBetaH2 = 0.5 * p.beta * h * h;
+  double* J = eulerParameterVelocityJacobians[body]->data;  // column-major 4 x 4
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      const double identity = (i == j) ? 1.0 : 0.0;
+      J[i + 4 * j] = halfBetaH2 * omega[i][j] + gammaH * (identity - e[i] * e[j]) -
+                     betaGammaH3 * (pTpdd * identity + e[i] * edd[j]);
+    }
+  }
+}
+
+void SOL_DynSolverHHT::computeForceVector() {
+  const double t = timeManagerHHT->t;
+  // F = C_q^T lambda - Q_e - Q_v + Q_k + Q_d
+  model->getConstraintForces(&lambda, &forceVector);
+  model->getExternalForces(t, &q, &qd, &qdd, &scratch);
+  math.vecVecSumInPlaceScaling(&scratch, &forceVector, -1.0, 1.0);
+  model->getVelInertiaForces(&q, &qd, &scratch);
+  math.vecVecSumInPlaceScaling(&scratch, &forceVector, -1.0, 1.0);
+  model->getElasticForces(&q, &scratch);
+  math.vecVecSumInPlaceScaling(&scratch, &forceVector, 1.0, 1.0);
+  model->getDampingForces(&qd, &scratch);
+  math.vecVecSumInPlaceScaling(&scratch, &forceVector, 1.0, 1.0);
+}
+
+void SOL_DynSolverHHT::computeResidual() {
+  const double alpha = hhtParameter->alpha;
+  model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(timeManagerHHT->t, &q,
+                                                                          &qd, &qdd, &e2);
+  computeForceVector();
+  // e1 = M qdd / (1 + alpha) + F - alpha / (1 + alpha) F_n
+  e1 = forceVector;
+  model->getAccInertiaForces(&qdd, &scratch);
+  math.vecVecSumInPlaceScaling(&scratch, &e1, 1.0 / (1.0 + alpha), 1.0);
+  math.vecVecSumInPlaceScaling(&forceVectorPrev, &e1, -alpha / (1.0 + alpha), 1.0);
+  e1Norm = norm(e1.wholeVector);
+  e2Norm = norm(e2.wholeVector);
+}
+
+void SOL_DynSolverHHT::applyCorrection() {
+  const double* x = solution.data;
+  double* a = qdd.wholeVector->data;
+  double* c = correction.wholeVector->data;
+  double* cPrev = correctionPrev.wholeVector->data;
+  const double* w = errorWeights.wholeVector->data;
+  for (unsigned i = 0; i < numOfPhysicalDof; ++i) {
+    cPrev[i] = c[i];
+    a[i] += x[i];
+    c[i] = x[i];
+  }
+  // correctionNorm = sqrt(sum (correction_i / w_i)^2), physical part only
+  correctionNormPrev = correctionNorm;
+  double sum = 0.0;
+  for (unsigned i = 0; i < numOfPhysicalDof; ++i) sum += (c[i] / w[i]) * (c[i] / w[i]);
+  correctionNorm = std::sqrt(sum);
+  if (lambda.wholeVector == nullptr) return;
+  double* l = lambda.wholeVector->data;
+  for (unsigned j = 0; j < numOfConstraintDof; ++j) l[j] += x[numOfPhysicalDof + j];
+}
+
+void SOL_DynSolverHHT::buildRightHandSide() {
+  const double h = timeManagerHHT->h;
+  const double betaH2 = hhtParameter->beta * h * h;
+  const double eps = std::numeric_limits<double>::epsilon();  // 2^-52
+  double* b = rhs.data;
+  const double* r1 = e1.wholeVector->data;
+  for (unsigned i = 0; i < numOfPhysicalDof; ++i) b[i] = -r1[i];
+  if (e2.wholeVector == nullptr) return;
+  const double* r2 = e2.wholeVector->data;
+  for (unsigned j = 0; j < numOfConstraintDof; ++j)
+    b[numOfPhysicalDof + j] = std::fabs(r2[j]) < eps ? 0.0 : -r2[j] / betaH2;
+}
+
+void SOL_DynSolverHHT::computeScalingValues() {
+  const SOL_DynSolverHHTParameter& p = *hhtParameter;
+  const double h = timeManagerHHT->h;
+  const double betaH2 = p.beta * h * h;
+  const double gH = p.gamma * h;
+  const double s = 1.0 / (1.0 + p.alpha);
+  // kinds 101, 102, 105, 110, 106, 108, 103, 107, 109, 104, 201, 301
+  const double values[12] = {s,       betaH2 * s, betaH2, betaH2, betaH2, -betaH2,
+                             -betaH2, gH,         -gH,    -gH,    1.0,    1.0};
+  scalingValues.assign(values, values + 12);
+}
+
+bool SOL_DynSolverHHT::isConverged() {
+  const double h = timeManagerHHT->h;
+  // xi = |dqdd_k| / |dqdd_k-1|, the contraction rate of the corrections
+  const double xi = correctionNormPrev > 1e-16 ? correctionNorm / correctionNormPrev : 1.0;
+  if (std::fabs(xi - 1.0) <= 1e-16) {
+    if (!(correctionNorm < 1e-16))
+      newtonLog << "\nInformation: Xi is one at time " << timeManagerHHT->t;
+    return true;
+  }
+  // (xi |dqdd| / (1 - xi))^2 <= errorDenominator * factor^2 / h^4
+  const double remaining = xi * correctionNorm / (1.0 - xi);
+  const double f = hhtParameter->newtonToleranceFactor;
+  return remaining * remaining <= errorDenominator * f * f / (h * h * h * h);
+}
+
+void SOL_DynSolverHHT::switchAccuracy(bool condition, double t) {
+  if (condition) {
+    if (improvedAccuracyCounter == 0) {
+      sparseSolver->enableScalingAndMatching();
+      newtonLog << "\nInformation: Solver is set to improved accuracy at time " << t;
+    }
+    improvedAccuracyCounter = 1;
+  } else if (improvedAccuracyCounter != 0) {
+    if (improvedAccuracyCounter < 101) {
+      ++improvedAccuracyCounter;
+    } else {
+      sparseSolver->disableScalingAndMatching();
+      newtonLog << "\nInformation: Solver is set back to standard accuracy at time " << t;
+      improvedAccuracyCounter = 0;
+    }
+  }
+}
+
+void SOL_DynSolverHHT::saveIterate() {
+  qSaved = q;
+  qdSaved = qd;
+  qddSaved = qdd;
+  lambdaSaved = lambda;
+  e1Saved = e1;
+  e1NormSaved = e1Norm;
+  e2Saved = e2;
+  e2NormSaved = e2Norm;
+}
+
+void SOL_DynSolverHHT::restoreIterate() {
+  q = qSaved;
+  qd = qdSaved;
+  qdd = qddSaved;
+  lambda = lambdaSaved;
+}
+
+void SOL_DynSolverHHT::writeDebugRows(double t, double h) {
+  double tRow = t;
+  double hRow = h;
+  double hMax = hhtParameter->solverMaxTimeStep;
+  unsigned reason = static_cast<unsigned>(failureReason);
+  std::string log = newtonLog.str();
+  for (size_t i = 0; i < debugManager->files.size(); ++i) {
+    debugManager->files[i]->writeRow(&tRow, &hRow, &hMax, &localError, &reason,
+                                     i == 0 ? &log : nullptr);
+    debugManager->files[i]->flushLine();
+  }
+}

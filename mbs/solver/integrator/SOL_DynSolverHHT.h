@@ -1,0 +1,149 @@
+#pragma once
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "MBM_DenseStandAloneVector.h"
+#include "MBS_ModelConstraintDofVector.h"
+#include "MBS_ModelPhysicalDofVector.h"
+#include "SOL_DynSolver.h"
+
+class IO_DataModelBlock;
+class MBM_GeneralDenseMatrix;
+class MBM_SparseMat_CSR3;
+class MBS_GlobalModelMatrix;
+class SOL_DebugManagerHHT;
+class SOL_DynSolverHHTParameter;
+class SOL_SimTimeManagerHHT;
+class SparseSolver;
+
+/// HHT-alpha integration of the index-3 equations of motion. Each step solves for the
+/// accelerations qdd and multipliers lambda at the new time; q and qd follow by Newmark:
+///   q  = q_n + h qd_n + h^2/2 ((1 - 2 beta) qdd_n + 2 beta qdd)
+///   qd = qd_n + h ((1 - gamma) qdd_n + gamma qdd)
+/// Newton's method drives e1 = M qdd/(1 + alpha) + F(t_n+1) - alpha/(1 + alpha) F(t_n) and
+/// e2 = C(q, t) to zero (F = C_q^T lambda - Q_e - Q_v + Q_k + Q_d), reusing factorisations
+/// across iterations and steps; a local error estimate accepts or rejects the step and sets
+/// the next step size.
+class SOL_DynSolverHHT : public SOL_DynSolver {
+ public:
+  /// Reads the block, creates the global matrix, sparse solver, time manager and debug files
+  /// (debugBlock may be null). A faulty block or a model without global matrix leaves the
+  /// reason in errorText, printed in the error banner; the object is complete, but it is not
+  /// run: initialize answers false and solveNextStep true.
+  SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBlock,
+                   IO_OutputManager* outputManager, IO_DataModelBlock* debugBlock);
+  /// Prints the summary with the number of corrector updates of all runs.
+  ~SOL_DynSolverHHT() override;
+
+  std::string getClassName() const override { return "SOL_DynSolverHHT"; }
+  /// Consistent initial state (q and qd as given), accepted as the first step; debug headers.
+  bool initialize() override;
+  /// One attempt at the next step. False: go on. True: stop, either at the end time
+  /// (isEndTimeReached) or on an error (errorText).
+  bool solveNextStep() override;
+  /// Also keeps F, raises the error weights to |q| and counts towards a forced
+  /// refactorisation.
+  void acceptStep() override;
+
+  /// q and qd from qdd by Newmark; with ModifyNewmark the Euler-parameter velocities by the
+  /// modified update and its 4 x 4 derivative per body.
+  void updateStatesFromAccelerations();
+  /// forceVector = C_q^T lambda - Q_e - Q_v + Q_k + Q_d at the current iterate
+  void computeForceVector();
+  /// Model update, e2 = C, forceVector, e1, e1Norm, e2Norm.
+  void computeResidual();
+  /// qdd and lambda += solution; correction and its weighted norm.
+  void applyCorrection();
+  /// rhs = (-e1, -e2/(beta h^2)), an e2 entry below 2^-52 in magnitude giving exactly 0
+  void buildRightHandSide();
+  /// scalingValues for the current h, in the order of the kinds of the global matrix
+  void computeScalingValues();
+  /// Newton convergence from the ratio of the last two correction norms.
+  bool isConverged();
+
+  /// residual of the equations of motion
+  MBS_ModelPhysicalDofVector e1;
+  /// constraint residual
+  MBS_ModelConstraintDofVector e2;
+  /// 0, or why the last attempt failed: 1 iterations exhausted, 2 local error, 3 linear
+  /// solve failed, 4 residual grew
+  int32_t failureReason;
+  /// corrector log of the current attempt ("LU+FBS ", "kxFBS  ", information texts)
+  std::ostringstream newtonLog;
+  /// owned
+  MBS_GlobalModelMatrix* globalMatrix;
+  /// owned by globalMatrix; nAll x nAll, one-based CSR3
+  MBM_SparseMat_CSR3* sparseJacobian;
+  /// one per matrix kind, in creation order
+  std::vector<double> scalingValues;
+  /// Newton system: entries [0, nPhys) accelerations, [nPhys, nAll) multipliers
+  MBM_DenseStandAloneVector rhs;
+  MBM_DenseStandAloneVector solution;
+  /// owned
+  SparseSolver* sparseSolver;
+  bool needNewFactorization;
+  uint32_t stepsSinceForcedFactorization;
+  /// corrector updates since construction with a fresh and with a reused factorisation
+  uint32_t numFactorizations;
+  uint32_t numReuseCorrections;
+  uint32_t iterationsThisStep;
+  /// h^2/2 and gamma h of the current attempt
+  double halfHSquared;
+  double gammaH;
+  double e1Norm;
+  double e2Norm;
+  /// F of the last accepted step and of the current iterate
+  MBS_ModelPhysicalDofVector forceVectorPrev;
+  MBS_ModelPhysicalDofVector forceVector;
+  /// work vector for model force evaluations
+  MBS_ModelPhysicalDofVector scratch;
+  /// qdd - qddPrev
+  MBS_ModelPhysicalDofVector accelerationChange;
+  /// tol^2 nPhys / (beta - 1/(6 alpha + 6))^2
+  double errorDenominator;
+  /// error estimate of the last attempt that reached the error test
+  double localError;
+  /// max(1, largest |q_i| of all accepted steps)
+  MBS_ModelPhysicalDofVector errorWeights;
+  /// previous and current Newton correction of the accelerations, and their weighted norms
+  MBS_ModelPhysicalDofVector correctionPrev;
+  MBS_ModelPhysicalDofVector correction;
+  double correctionNorm;
+  double correctionNormPrev;
+  /// iterate before the latest correction with a reused factorisation
+  MBS_ModelPhysicalDofVector qSaved;
+  MBS_ModelPhysicalDofVector qdSaved;
+  MBS_ModelPhysicalDofVector qddSaved;
+  MBS_ModelPhysicalDofVector e1Saved;
+  double e1NormSaved;
+  MBS_ModelConstraintDofVector lambdaSaved;
+  MBS_ModelConstraintDofVector e2Saved;
+  double e2NormSaved;
+  /// the base's timeManager, typed
+  SOL_SimTimeManagerHHT* timeManagerHHT;
+  /// the base's parameter, typed (owned by SOL_Solver)
+  SOL_DynSolverHHTParameter* hhtParameter;
+  /// owned
+  SOL_DebugManagerHHT* debugManager;
+  /// accuracy switch of the sparse solver after repeated failures
+  uint16_t improvedAccuracyCounter;
+  uint16_t consecutiveFailures;
+  /// h^2 beta gamma h
+  double betaGammaH3;
+  /// per body (model order): d(Euler-parameter velocities)/d(Euler-parameter accelerations)
+  /// of the modified Newmark update, 4 x 4; owned
+  std::vector<MBM_GeneralDenseMatrix*> eulerParameterVelocityJacobians;
+
+ private:
+  // the modified Newmark update of one body's Euler parameters
+  void updateEulerParameterVelocities(unsigned body);
+  // accuracy switch after the attempt: on at the fifth consecutive failure of kind 1 or 4,
+  // off 101 attempts after the last one that met the condition
+  void switchAccuracy(bool condition, double t);
+  void saveIterate();
+  void restoreIterate();
+  void writeDebugRows(double t, double h);
+};

@@ -1,0 +1,263 @@
+#include "SOL_InitialConditionManager.h"
+
+#include <cmath>
+#include <locale>
+#include <sstream>
+#include <vector>
+
+#include "IO_StatusOutput.h"
+#include "MBM_DenseStandAloneVector.h"
+#include "MBM_DenseSubVector.h"
+#include "MBM_SparseMat_CSR3.h"
+#include "MBS_GlobalModelMatrix.h"
+#include "MBS_MatrixPieceKind.h"
+#include "MBS_Model.h"
+#include "MBS_ModelConstraintDofVector.h"
+#include "MBS_ModelPhysicalDofVector.h"
+
+namespace {
+
+const char* const separator = "*************************************";
+
+// ||x||_2; 0 for a missing vector
+double norm(const MBM_DenseVector* x) {
+  if (x == nullptr || x->data == nullptr) return 0.0;
+  double out = 0.0;
+  MBM_DenseVector::euclideanNorm(x, &out);
+  return out;
+}
+
+void setAll(MBM_DenseVector* x, double value) {
+  if (x != nullptr && x->data != nullptr) x->setAllValues(value);
+}
+
+}  // namespace
+
+SOL_InitialConditionManager::SOL_InitialConditionManager(MBS_Model* model,
+                                                         IO_StatusOutput* messageSink)
+    : time(0.0),
+      model(model),
+      augmentedMatrix(nullptr),
+      augmentedSparse(nullptr),
+      constraintJacobian(nullptr),
+      constraintJacobianSparse(nullptr),
+      messageSink(messageSink) {
+  // [[M, C_q^T], [C_q, 0]]
+  std::vector<unsigned> kinds = {MBS_Kind_MassMatrix, MBS_Kind_CqT, MBS_Kind_Cq};
+  std::vector<unsigned> rows = {0, 0, 1};
+  std::vector<unsigned> cols = {0, 1, 0};
+  std::vector<double> scalings = {1.0, 1.0, 1.0};
+  augmentedMatrix = model->createModelRelatedMatrix(2, 2, &kinds, &rows, &cols, &scalings, false);
+  if (augmentedMatrix != nullptr)
+    augmentedSparse = augmentedMatrix->getPointerToSparseJacobian();
+
+  // C_q alone
+  std::vector<unsigned> cqKinds = {MBS_Kind_Cq};
+  std::vector<unsigned> zero = {0};
+  std::vector<double> one = {1.0};
+  constraintJacobian =
+      model->createModelRelatedMatrix(1, 1, &cqKinds, &zero, &zero, &one, false);
+  if (constraintJacobian != nullptr)
+    constraintJacobianSparse = constraintJacobian->getPointerToSparseJacobian();
+
+  if (augmentedSparse == nullptr || constraintJacobianSparse == nullptr)
+    errorText += "ERROR: The system matrices for the initial conditions could not be built.\n";
+}
+
+SOL_InitialConditionManager::~SOL_InitialConditionManager() {
+  delete augmentedMatrix;
+  delete constraintJacobian;
+}
+
+void SOL_InitialConditionManager::print(const std::string& message) {
+  if (messageSink != nullptr) messageSink->writeStatusMessage(message);
+}
+
+void SOL_InitialConditionManager::reportFailure(const std::string& text) {
+  errorText += text;
+  print(
+      "\n*************************************\n"
+      "ERROR: Failed to compute initial conditions.\n" +
+      text +
+      "\n"
+      "Computation will be terminated!\n"
+      "*************************************\n\n");
+}
+
+std::string SOL_InitialConditionManager::checkConstraintNorms(
+    MBS_ModelConstraintDofVector* r) const {
+  std::ostringstream text;
+  text.imbue(std::locale::classic());
+  if (r == nullptr) return text.str();
+
+  bool first = true;
+  const unsigned nBodies = model->getNumOfBodies();
+  for (unsigned i = 0; i < nBodies && i < r->innerViews.size(); ++i) {
+    const double n = norm(r->innerViews[i]);
+    if (!(n > 0.001)) continue;
+    if (first)
+      text << "WARNING: The norm of the constraint vector at velocity level for the inner constraint is not zero with body index: \n";
+    first = false;
+    text << i << " since the norm = " << n << "\n";
+  }
+
+  first = true;
+  const unsigned nConstraints = model->getNumOfExternalConstraints();
+  for (unsigned j = 0; j < nConstraints && j < r->externalViews.size(); ++j) {
+    const double n = norm(r->externalViews[j]);
+    if (!(n > 0.001)) continue;
+    if (first)
+      text << "WARNING: The norm of the constraint vector at velocity level for the external constraint is not zero with constraint index: \n";
+    first = false;
+    text << j << " since the norm = " << n << "\n";
+  }
+  return text.str();
+}
+
+void SOL_InitialConditionManager::computeVelocityResidual(MBS_ModelPhysicalDofVector* q,
+                                                          MBS_ModelPhysicalDofVector* qd,
+                                                          MBS_ModelConstraintDofVector* s,
+                                                          MBS_ModelConstraintDofVector* v,
+                                                          MBS_ModelConstraintDofVector* ct) {
+  model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(time, q, qd, nullptr, s);
+  constraintJacobian->update();
+  // v = C_q qd + C_t
+  constraintJacobianSparse->multiplyDenseVector(qd->wholeVector, v->wholeVector);
+  setAll(ct->wholeVector, 0.0);
+  model->get_C_t(time, q, qd, nullptr, ct);
+  const unsigned m = v->getNumOfConstraints();
+  for (unsigned i = 0; i < m; ++i) v->wholeVector->data[i] += ct->wholeVector->data[i];
+}
+
+bool SOL_InitialConditionManager::computeInitialState(MBS_ModelPhysicalDofVector* q,
+                                                      MBS_ModelPhysicalDofVector* qd,
+                                                      MBS_ModelPhysicalDofVector* qdd,
+                                                      MBS_ModelConstraintDofVector* lambda) {
+  if (q == nullptr || qd == nullptr || qdd == nullptr || lambda == nullptr) return false;
+  if (augmentedSparse == nullptr || constraintJacobianSparse == nullptr) {
+    // the text was recorded at construction
+    const std::string text = errorText;
+    errorText.clear();
+    reportFailure(text);
+    return false;
+  }
+  const unsigned n = model->getNumOfPhysicalDof();
+  const unsigned m = model->getNumOfInnerConstraintDof() + model->getNumOfExternalConstraintDof();
+
+  print(std::string(separator) + "\n");
+  {
+    MBS_ModelConstraintDofVector c(model);
+    model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(time, q, qd, nullptr,
+                                                                          &c);
+  }
+
+  // one inner constraint per body: the Euler-parameter normalisation
+  print("Checking if the system is overconstrained ...");
+  const int32_t dof = static_cast<int32_t>(n) - static_cast<int32_t>(model->getNumOfBodies()) -
+                      static_cast<int32_t>(model->getNumOfExternalConstraintDof());
+  if (dof < 0) {
+    reportFailure("ERROR: System is overconstrainted");
+    return false;
+  }
+  print("Correct: The system is not overconstrained!");
+
+  // positions are checked, never corrected
+  print(separator);
+  print("Checking the constraint equation C(q)=0 ...");
+  MBS_ModelConstraintDofVector r(model);
+  setAll(r.wholeVector, 0.0);
+  model->getAndUpdateConstraints(time, q, nullptr, nullptr, &r);
+  std::string warning = checkConstraintNorms(&r);
+  if (!warning.empty()) {
+    reportFailure("Constraint equation C(q) is not fullfilled.\n" + warning);
+    return false;
+  }
+  print("Constraint equation is fulfilled!");
+
+  print(separator);
+  print("Checking the first time derivative of the constraint (Cq*qd = 0) ...");
+  MBS_ModelConstraintDofVector s(model);
+  MBS_ModelConstraintDofVector v(model);
+  MBS_ModelConstraintDofVector ct(model);
+  setAll(s.wholeVector, 0.0);
+  setAll(v.wholeVector, 0.0);
+  MBM_DenseStandAloneVector x(n + m, 0.0);
+  MBM_DenseStandAloneVector b(n + m, 0.0);
+  computeVelocityResidual(q, qd, &s, &v, &ct);
+  double nu = norm(v.wholeVector);
+
+  // least mass-weighted velocity correction: [[M, C_q^T], [C_q, 0]] (dqd, mu) = (0, -v)
+  for (unsigned k = 0; nu > 1.0E-5; ++k) {
+    for (unsigned i = 0; i < m; ++i) b.data[n + i] = -v.wholeVector->data[i];
+    model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(time, q, qd, nullptr,
+                                                                          &s);
+    augmentedMatrix->update();
+    if (!augmentedSparse->solveLinearSystem(&x, &b, "GENERAL")) {
+      reportFailure("ERROR: The computation of the projection of velocities for the given initial conditions failed.\n");
+      return false;
+    }
+    for (unsigned i = 0; i < n; ++i) qd->wholeVector->data[i] += x.data[i];
+    print(" + INFO: do velocity projection iteration");
+    if (k == 10) {
+      reportFailure("ERROR: Maximum number of velocity projection iterations reached.\n");
+      return false;
+    }
+    computeVelocityResidual(q, qd, &s, &v, &ct);
+    nu = norm(v.wholeVector);
+  }
+
+  warning = checkConstraintNorms(&v);
+  if (!warning.empty()) {
+    reportFailure("Velocity constraint equation (CqT)^T*qd is not fullfilled.\n" + warning);
+    return false;
+  }
+  print("First time derivative of constraint equations is fulfilled!");
+
+  print(separator);
+  print("Computing the acceleration and the Lagrange multipliers for the given initial conditions ...");
+  {
+    MBS_ModelConstraintDofVector c(model);
+    model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(time, q, qd, nullptr,
+                                                                          &c);
+  }
+  // f = Q_ext + Q_v - Q_elastic - Q_damping
+  MBS_ModelPhysicalDofVector f(model);
+  MBS_ModelPhysicalDofVector w(model);
+  setAll(f.wholeVector, 0.0);
+  model->getExternalForces(time, q, qd, nullptr, &f);
+  setAll(w.wholeVector, 0.0);
+  model->getVelInertiaForces(q, qd, &w);
+  for (unsigned i = 0; i < n; ++i) f.wholeVector->data[i] += w.wholeVector->data[i];
+  setAll(w.wholeVector, 0.0);
+  model->getElasticForces(q, &w);
+  for (unsigned i = 0; i < n; ++i) f.wholeVector->data[i] -= w.wholeVector->data[i];
+  setAll(w.wholeVector, 0.0);
+  model->getDampingForces(qd, &w);
+  for (unsigned i = 0; i < n; ++i) f.wholeVector->data[i] -= w.wholeVector->data[i];
+
+  // refreshes the C_q^T time-derivative pieces read next
+  model->updateMatricesForJacobian(time, q, qd, qdd, lambda);
+
+  // g = Cqd qd + C_tt
+  MBS_ModelConstraintDofVector g(model);
+  MBS_ModelConstraintDofVector ctt(model);
+  setAll(g.wholeVector, 0.0);
+  setAll(ctt.wholeVector, 0.0);
+  model->getCqdT_Mult_Qd(q, qd, nullptr, &g);
+  model->get_C_t_order2(time, q, qd, nullptr, &ctt);
+
+  MBM_DenseStandAloneVector c(n + m, 0.0);
+  MBM_DenseStandAloneVector y(n + m, 0.0);
+  for (unsigned i = 0; i < n; ++i) c.data[i] = f.wholeVector->data[i];
+  for (unsigned i = 0; i < m; ++i)
+    c.data[n + i] = -(g.wholeVector->data[i] + ctt.wholeVector->data[i]);
+  augmentedMatrix->update();
+  if (!augmentedSparse->solveLinearSystem(&y, &c, "GENERAL")) {
+    reportFailure("Computation of acceleration and Lagrange multipliers for the given initial conditions failed.\n");
+    return false;
+  }
+  for (unsigned i = 0; i < n; ++i) qdd->wholeVector->data[i] = y.data[i];
+  for (unsigned i = 0; i < m; ++i) lambda->wholeVector->data[i] = y.data[n + i];
+  print("The acceleration and the Lagrange multipliers have been successfully computed for the given initial conditions!");
+  return true;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <string>
+
+#include "SOL_Item.h"
+
+class IO_StatusOutput;
+class MBM_SparseMat_CSR3;
+class MBS_GlobalModelMatrix;
+class MBS_Model;
+class MBS_ModelConstraintDofVector;
+class MBS_ModelPhysicalDofVector;
+
+/// Consistent initial state at time 0.0: refuses an overconstrained model, checks C(q) = 0
+/// (positions are never corrected), projects the velocities onto C_q qd + C_t = 0 and solves
+/// [[M, C_q^T], [C_q, 0]] (qdd, lambda) = (Q, -g) for the accelerations and multipliers.
+class SOL_InitialConditionManager : public SOL_Item {
+ public:
+  /// Builds [[M, C_q^T], [C_q, 0]] and C_q through the model; the error text is set when the
+  /// model cannot build them.
+  SOL_InitialConditionManager(MBS_Model* model, IO_StatusOutput* messageSink);
+  SOL_InitialConditionManager(const SOL_InitialConditionManager&) = delete;
+  SOL_InitialConditionManager& operator=(const SOL_InitialConditionManager&) = delete;
+  ~SOL_InitialConditionManager() override;
+
+  std::string getClassName() const override { return "SOL_InitialConditionManager"; }
+
+  /// q is read only, qd is corrected in place, qdd and lambda receive the result (written only
+  /// on success). False, with the reason in errorText and the failure banner printed, when no
+  /// consistent state was found.
+  bool computeInitialState(MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
+                           MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* lambda);
+
+  /// Warning text listing the inner rows (per body) and external constraints whose residual
+  /// norm exceeds 0.001; empty when there is none.
+  std::string checkConstraintNorms(MBS_ModelConstraintDofVector* r) const;
+
+  /// the time of every model call
+  double time;
+  /// not owned
+  MBS_Model* model;
+  /// [[M, C_q^T], [C_q, 0]]: rows and columns physical dof, then constraint dof; owned
+  MBS_GlobalModelMatrix* augmentedMatrix;
+  /// owned by augmentedMatrix
+  MBM_SparseMat_CSR3* augmentedSparse;
+  /// C_q: constraint rows x physical columns; owned
+  MBS_GlobalModelMatrix* constraintJacobian;
+  /// owned by constraintJacobian
+  MBM_SparseMat_CSR3* constraintJacobianSparse;
+  /// not owned
+  IO_StatusOutput* messageSink;
+
+ private:
+  void reportFailure(const std::string& text);
+  void print(const std::string& message);
+  // v = C_q qd + C_t at the current state
+  void computeVelocityResidual(MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
+                               MBS_ModelConstraintDofVector* s, MBS_ModelConstraintDofVector* v,
+                               MBS_ModelConstraintDofVector* ct);
+};

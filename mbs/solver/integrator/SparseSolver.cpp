@@ -1,0 +1,170 @@
+#include "SparseSolver.h"
+
+#include <algorithm>
+#include <climits>
+#include <new>
+
+#include "MBM_DenseVector.h"
+#include "MBM_SparseMat_CSR3.h"
+#include "PardisoShim.h"
+
+namespace {
+
+const int32_t errorInconsistentInput = -1;
+const int32_t errorNoMemory = -2;
+
+// An array of count elements; null when the memory cannot be had.
+template <typename T>
+std::unique_ptr<T[]> makeArray(std::size_t count) {
+  return std::unique_ptr<T[]>(new (std::nothrow) T[count > 0 ? count : 1]());
+}
+
+}  // namespace
+
+SparseSolver::SparseSolver(const MBM_SparseMat_CSR3* matrix)
+    : n(0),
+      nnz(0),
+      factorizationAvailable(false),
+      mtype(11),
+      nrhs(1),
+      reanalyzeBeforeFactorization(false),
+      pt(),
+      iparm(),
+      maxfct(1),
+      mnum(1),
+      msglvl(0),
+      error(0),
+      phase(0),
+      storageError(0) {
+  iparm[0] = 1;    // the entries below are used, no solver defaults
+  iparm[1] = 3;    // parallel nested dissection ordering
+  iparm[7] = 4;    // at most 4 iterative refinement steps
+  iparm[9] = 13;   // pivot perturbation 1.0E-13
+  iparm[17] = -1;  // report the entries of the factors
+  iparm[18] = -1;  // report the operation count of the factorisation
+
+  // the copy must hold exactly the entries that the row pointers announce
+  if (!matrix || !matrix->rowStart || matrix->numRows > static_cast<unsigned>(INT_MAX) - 1u ||
+      matrix->nnz > static_cast<unsigned>(INT_MAX) - 1u ||
+      matrix->rowStart[matrix->numRows] - 1 != static_cast<int>(matrix->nnz) ||
+      (matrix->nnz > 0 && (!matrix->values || !matrix->columnIndex))) {
+    storageError = errorInconsistentInput;
+  } else {
+    n = static_cast<int32_t>(matrix->numRows);
+    nnz = static_cast<int32_t>(matrix->nnz);
+    values = makeArray<double>(nnz);
+    columnIndices = makeArray<int32_t>(nnz);
+    rowPointers = makeArray<int32_t>(static_cast<std::size_t>(n) + 1);
+    b = makeArray<double>(n);
+    x = makeArray<double>(n);
+    if (!values || !columnIndices || !rowPointers || !b || !x) {
+      storageError = errorNoMemory;
+      n = 0;
+      nnz = 0;
+    } else {
+      std::copy(matrix->values, matrix->values + nnz, values.get());
+      std::copy(matrix->columnIndex, matrix->columnIndex + nnz, columnIndices.get());
+      std::copy(matrix->rowStart, matrix->rowStart + n + 1, rowPointers.get());
+    }
+  }
+  analyze();
+}
+
+SparseSolver::~SparseSolver() {
+  phase = -1;
+  if (callSolver(nullptr, nullptr) != 0)
+    errorText = "ERROR during clean up phase (phase 0). MKL Error code: " +
+                std::to_string(error) + "\n";
+}
+
+int32_t SparseSolver::callSolver(const double* rhs, double* solution) {
+  if (storageError != 0 && phase != -1) {
+    error = storageError;
+    return error;
+  }
+  double ddum = 0.0;
+  int32_t idum = 0;
+  pardisoshim::pardiso(pt, &maxfct, &mnum, &mtype, &phase, &n, values.get(), rowPointers.get(),
+                       columnIndices.get(), &idum, &nrhs, iparm, &msglvl,
+                       rhs ? rhs : &ddum, solution ? solution : &ddum, &error);
+  return error;
+}
+
+void SparseSolver::setMatrixValues(const MBM_SparseMat_CSR3* matrix) {
+  if (!matrix || !matrix->values || !values) return;
+  const int32_t count = static_cast<int32_t>(std::min<int64_t>(nnz, matrix->nnz));
+  if (count < 1) return;
+  std::copy(matrix->values, matrix->values + count, values.get());
+}
+
+void SparseSolver::setRightHandSide(const MBM_DenseVector* rhs) {
+  if (!rhs || !rhs->data || !b) return;
+  const int32_t count = static_cast<int32_t>(std::min<int64_t>(n, rhs->size));
+  if (count < 1) return;
+  std::copy(rhs->data, rhs->data + count, b.get());
+}
+
+void SparseSolver::getSolution(MBM_DenseVector* solution) const {
+  if (!solution || !solution->data || !x) return;
+  const int32_t count = static_cast<int32_t>(std::min<int64_t>(n, solution->size));
+  if (count < 1) return;
+  std::copy(x.get(), x.get() + count, solution->data);
+}
+
+bool SparseSolver::analyze() {
+  phase = 11;
+  if (callSolver(nullptr, nullptr) != 0) {
+    errorText = "ERROR during symbolic factorization (phase 11). MKL error code: " +
+                std::to_string(error) + "\n";
+    factorizationAvailable = false;
+    return false;
+  }
+  return true;
+}
+
+bool SparseSolver::factorize() {
+  phase = 22;
+  iparm[3] = 0;
+  if (callSolver(nullptr, nullptr) != 0) {
+    errorText = "ERROR during numerical factorization (phase 22). MKL error code: " +
+                std::to_string(error) + "\n";
+    factorizationAvailable = false;
+    return false;
+  }
+  factorizationAvailable = true;
+  return true;
+}
+
+bool SparseSolver::solve() {
+  if (!factorizationAvailable) {
+    errorText = "ERROR: No factorization available!\n";
+    return false;
+  }
+  phase = 33;
+  iparm[3] = 0;
+  if (callSolver(b.get(), x.get()) != 0) {
+    errorText = "ERROR during forward/backward substitution (phase 33). MKL error code: " +
+                std::to_string(error) + "\n";
+    factorizationAvailable = false;
+    return false;
+  }
+  return true;
+}
+
+bool SparseSolver::factorizeAndSolve() {
+  if (reanalyzeBeforeFactorization && !analyze()) return false;
+  if (!factorize()) return false;
+  return solve();
+}
+
+void SparseSolver::enableScalingAndMatching() {
+  iparm[10] = 1;
+  iparm[12] = 1;
+  reanalyzeBeforeFactorization = true;
+}
+
+void SparseSolver::disableScalingAndMatching() {
+  iparm[10] = 0;
+  iparm[12] = 0;
+  reanalyzeBeforeFactorization = false;
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class MBM_DenseVector;
+class MBM_SparseMat_CSR3;
+
+/// Sparse direct solver of one real unsymmetric matrix with one right-hand side, over the
+/// pardiso routine. The pattern is analysed once at construction (it never changes for a
+/// global model matrix), the values are factorised again after each Jacobian update, and a
+/// factorisation can serve further right-hand sides. While scaling and matching are on, every
+/// factorisation is preceded by a new analysis, since both are computed from the values there.
+/// Keeps its own copy of the matrix's one-based CSR3 arrays; no operation prints or throws.
+class SparseSolver {
+ public:
+  /// Copies the arrays of the square matrix and analyses the pattern; a failed analysis (also
+  /// for a missing matrix, code -1, or memory that cannot be had, code -2) is only recorded.
+  explicit SparseSolver(const MBM_SparseMat_CSR3* matrix);
+  SparseSolver(const SparseSolver&) = delete;
+  SparseSolver& operator=(const SparseSolver&) = delete;
+  /// Releases the solver memory (phase -1); a failure there is recorded in errorText.
+  ~SparseSolver();
+
+  std::string getClassName() const { return "SparseSolver"; }
+
+  /// Copies the values of the matrix (same pattern) into the value array.
+  void setMatrixValues(const MBM_SparseMat_CSR3* matrix);
+  /// Copies the first n entries of rhs into b.
+  void setRightHandSide(const MBM_DenseVector* rhs);
+  /// Copies x into the first n entries of solution.
+  void getSolution(MBM_DenseVector* solution) const;
+
+  /// Phase 11 on the stored arrays; a failure clears factorizationAvailable.
+  bool analyze();
+  /// Phase 22; sets factorizationAvailable, a failure clears it.
+  bool factorize();
+  /// Phase 33 with the stored factorisation, x = A^-1 b with iterative refinement; false
+  /// without a factorisation. A failure clears factorizationAvailable.
+  bool solve();
+  /// Phase 11 while scaling and matching are on, then phases 22 and 33.
+  bool factorizeAndSolve();
+  void enableScalingAndMatching();
+  void disableScalingAndMatching();
+  bool isFactorizationAvailable() const { return factorizationAvailable; }
+
+  /// number of equations, the matrix's row count
+  int32_t n;
+  /// number of stored entries
+  int32_t nnz;
+  /// text of the last failure, replaced by each failure
+  std::string errorText;
+  bool factorizationAvailable;
+  /// real unsymmetric
+  int32_t mtype;
+  int32_t nrhs;
+  /// true while scaling and matching are on
+  bool reanalyzeBeforeFactorization;
+  /// solver handle, all null before the first call
+  void* pt[64];
+  int32_t iparm[64];
+  int32_t maxfct;
+  int32_t mnum;
+  int32_t msglvl;
+  /// code of the last call, 0 = success
+  int32_t error;
+  /// phase of the current call
+  int32_t phase;
+  // Separate arrays of the matrix and the vectors: one-based CSR3 values (nnz), column
+  // indices (nnz) and row pointers (n + 1), right-hand side b (n), solution x (n).
+  std::unique_ptr<double[]> values;
+  std::unique_ptr<int32_t[]> columnIndices;
+  std::unique_ptr<int32_t[]> rowPointers;
+  std::unique_ptr<double[]> b;
+  std::unique_ptr<double[]> x;
+
+ private:
+  // runs `phase`; rhs and solution are read at phase 33 only
+  int32_t callSolver(const double* rhs, double* solution);
+  // 0 when the arrays hold the matrix, else the code that the phases report
+  int32_t storageError;
+};

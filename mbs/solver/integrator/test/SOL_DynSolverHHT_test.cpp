@@ -1,0 +1,500 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "MBM_GeneralDenseMatrix.h"
+#include "MBM_SparseMat_CSR3.h"
+#include "SOL_DynSolverHHTParameter.h"
+#include "SOL_HHTTestModel.h"
+#include "SOL_SimTimeManagerHHT.h"
+
+// The HHT integrator: set-up, the Newmark update and residual against hand values, the
+// corrector's decisions, and runs of a free-flying spinning rigid body.
+namespace {
+
+double* values(MBS_ModelPhysicalDofVector& v) { return v.wholeVector->data; }
+double* values(MBS_ModelConstraintDofVector& v) { return v.wholeVector->data; }
+
+const std::string missingKey(const std::string& key) {
+  return "ERROR: Key <" + key + "> not found in read list of keys! Please check your input file!\n";
+}
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// kinetic energy 1/2 m v.v + 1/2 w.J w of the body of rigidBody, w = 2 Gbar(p) pd
+double kineticEnergy(const double* q, const double* qd) {
+  const double* p = q + 3;
+  const double* pd = qd + 3;
+  const double w[3] = {2.0 * (-p[1] * pd[0] + p[0] * pd[1] + p[3] * pd[2] - p[2] * pd[3]),
+                       2.0 * (-p[2] * pd[0] - p[3] * pd[1] + p[0] * pd[2] + p[1] * pd[3]),
+                       2.0 * (-p[3] * pd[0] + p[2] * pd[1] - p[1] * pd[2] + p[0] * pd[3])};
+  const double v2 = qd[0] * qd[0] + qd[1] * qd[1] + qd[2] * qd[2];
+  return 0.5 * 2.0 * v2 + 0.5 * (1.0 * w[0] * w[0] + 2.0 * w[1] * w[1] + 3.0 * w[2] * w[2]);
+}
+
+}  // namespace
+
+TEST(SOL_DynSolverHHT, SetUpFromACompleteBlock) {
+  const struct {
+    const char* alpha;
+    double beta, gamma;
+  } cases[] = {{"-0.3", 0.4225, 0.8}, {"0", 0.25, 0.5}, {"-0.1", 0.3025, 0.6}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.alpha);
+    SOL_HHTTestRun run(hhtKeys({{"Alpha", c.alpha}}));
+    SOL_DynSolverHHT& s = *run.solver;
+    EXPECT_EQ(s.getClassName(), "SOL_DynSolverHHT");
+    EXPECT_EQ(s.errorText, "");
+    ASSERT_EQ(s.parameter, s.hhtParameter);
+    EXPECT_EQ(s.hhtParameter->getClassName(), "SOL_Item");
+    EXPECT_NEAR(s.hhtParameter->beta, c.beta, 1e-15);
+    EXPECT_NEAR(s.hhtParameter->gamma, c.gamma, 1e-15);
+    EXPECT_EQ(s.hhtParameter->maxNumberOfInnerIterations[0], 10u);
+    EXPECT_EQ(s.hhtParameter->maxNumberOfInnerIterations[1], 3u);
+    EXPECT_EQ(s.hhtParameter->globalErrorTolerance, 1e-6);
+    EXPECT_EQ(s.hhtParameter->newtonToleranceFactor, 0.001);
+    // optional keys absent
+    EXPECT_FALSE(s.hhtParameter->usePardisoScalingAndMatching);
+    EXPECT_FALSE(s.hhtParameter->modifyNewmark);
+    EXPECT_EQ(s.hhtParameter->maxNumOfTimeStepsUsingSameFactorizedJacobian, -1);
+    // errorDenominator = tol^2 nPhys / (beta - 1/(6 alpha + 6))^2
+    const double alpha = std::stod(c.alpha);
+    const double d = c.beta - 1.0 / (6.0 * alpha + 6.0);
+    EXPECT_NEAR(s.errorDenominator, 1e-12 * 7 / (d * d), 1e-12 * 1e-12 / (d * d));
+    ASSERT_NE(s.globalMatrix, nullptr);
+    ASSERT_NE(s.sparseJacobian, nullptr);
+    EXPECT_EQ(s.sparseJacobian->numRows, 8u);
+    ASSERT_NE(s.sparseSolver, nullptr);
+    EXPECT_EQ(s.timeManager, s.timeManagerHHT);
+    EXPECT_EQ(s.timeManagerHHT->h, 0.01);
+    EXPECT_EQ(s.eulerParameterVelocityJacobians.size(), 1u);
+    EXPECT_EQ(s.getCurrentTime(), 0.0);
+  }
+}
+
+TEST(SOL_DynSolverHHT, OptionalKeysAndFactorisationLimit) {
+  SOL_HHTTestRun run(hhtKeys({{"UsePardisoScalingAndMatching", "Yes"},
+                              {"ModifyNewmark", "yes"},
+                              {"MaxNumOfTimeStepsUsingSameFactorizedJacobian", "3"}}));
+  const SOL_DynSolverHHTParameter& p = *run.solver->hhtParameter;
+  EXPECT_TRUE(p.usePardisoScalingAndMatching);
+  EXPECT_TRUE(p.modifyNewmark);
+  EXPECT_EQ(p.maxNumOfTimeStepsUsingSameFactorizedJacobian, 3);
+}
+
+TEST(SOL_DynSolverHHT, MissingKeysAreReportedAndTheSolverIsNotRun) {
+  SOL_HHTTestRun run(SOL_Keys{});
+  SOL_DynSolverHHT& s = *run.solver;
+  const std::string expected = missingKey("Alpha") + missingKey("MaxNumberOfInnerIterations") +
+                               missingKey("GlobalErrorTolerance");
+  EXPECT_EQ(s.errorText, expected);
+  EXPECT_TRUE(contains(run.m.status(), "ERROR: Failed to solve system.\n" + expected));
+  // the object is complete, its unread members defined
+  EXPECT_TRUE(std::isnan(s.hhtParameter->alpha));
+  EXPECT_TRUE(std::isnan(s.hhtParameter->beta));
+  EXPECT_EQ(s.hhtParameter->maxNumberOfInnerIterations[0], 0u);
+  EXPECT_EQ(s.hhtParameter->globalErrorTolerance, 1.0);
+  ASSERT_NE(s.timeManager, nullptr);
+  ASSERT_NE(s.debugManager, nullptr);
+  s.setEndTime(1.0);
+  EXPECT_FALSE(s.initialize());
+  EXPECT_TRUE(s.solveNextStep());
+  EXPECT_FALSE(s.isEndTimeReached());
+  EXPECT_EQ(s.getCurrentTime(), 0.0);
+}
+
+TEST(SOL_DynSolverHHT, AlphaOutsideItsRangeIsRefused) {
+  const struct {
+    const char* alpha;
+    bool refused;
+  } cases[] = {{"-0.5", true}, {"0.1", true}, {"-1", true}, {"-0.3333333", false},
+               {"0", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.alpha);
+    SOL_HHTTestRun run(hhtKeys({{"Alpha", c.alpha}}));
+    const std::string text = "ERROR: In definition of key <Alpha>: \nValue <" +
+                             std::string(c.alpha) +
+                             "> is outside the valid range [-1/3, 0]! Please check your input "
+                             "file!\n";
+    EXPECT_EQ(run.solver->errorText, c.refused ? text : "");
+    EXPECT_EQ(contains(run.m.status(), "ERROR: Failed to solve system.\n" + text), c.refused);
+  }
+}
+
+TEST(SOL_DynSolverHHT, NewmarkUpdateAgainstHandValues) {
+  SOL_HHTTestRun run;  // alpha -0.1: beta 0.3025, gamma 0.6
+  SOL_DynSolverHHT& s = *run.solver;
+  s.timeManagerHHT->h = 0.1;
+  for (unsigned i = 0; i < 7; ++i) {
+    values(s.qPrev)[i] = 1.0;
+    values(s.qdPrev)[i] = 2.0;
+    values(s.qddPrev)[i] = 3.0;
+    values(s.qdd)[i] = 5.0;
+  }
+  s.updateStatesFromAccelerations();
+  // q = 1 + 0.1*2 + 0.005 ((1 - 0.605) 3 + 0.605*5), qd = 2 + 0.1 (0.4*3 + 0.6*5)
+  for (unsigned i = 0; i < 7; ++i) {
+    EXPECT_NEAR(values(s.q)[i], 1.22105, 1e-14);
+    EXPECT_NEAR(values(s.qd)[i], 2.42, 1e-14);
+  }
+  EXPECT_DOUBLE_EQ(s.halfHSquared, 0.005);
+  EXPECT_DOUBLE_EQ(s.gammaH, 0.06);
+
+  // the predictor (qdd = qdd_n) is independent of alpha: q_n + h qd_n + h^2/2 qdd_n
+  for (unsigned i = 0; i < 7; ++i) values(s.qdd)[i] = 3.0;
+  s.updateStatesFromAccelerations();
+  EXPECT_NEAR(values(s.q)[0], 1.215, 1e-14);
+  EXPECT_NEAR(values(s.qd)[0], 2.3, 1e-14);
+}
+
+TEST(SOL_DynSolverHHT, ModifiedNewmarkVelocitiesAndTheirDerivative) {
+  SOL_HHTTestRun run(hhtKeys({{"ModifyNewmark", "yes"}}));
+  SOL_DynSolverHHT& s = *run.solver;
+  const double h = 0.05;
+  s.timeManagerHHT->h = h;
+  const double gh = 0.6 * h;
+
+  // at rest: pd = gamma h (I - p p^T) pdd, orthogonal to a unit p
+  const double p[4] = {0.5, 0.5, 0.5, 0.5};
+  for (unsigned i = 0; i < 7; ++i) values(s.qPrev)[i] = values(s.qdPrev)[i] = 0.0;
+  for (unsigned i = 0; i < 7; ++i) values(s.qddPrev)[i] = values(s.qdd)[i] = 0.0;
+  for (unsigned k = 0; k < 4; ++k) values(s.qPrev)[3 + k] = p[k];
+  const double pdd[4] = {0.3, -1.0, 2.0, 0.7};
+  for (unsigned k = 0; k < 4; ++k) values(s.qdd)[3 + k] = pdd[k];
+  s.updateStatesFromAccelerations();
+  const double* e = values(s.q) + 3;
+  double pTpdd = 0.0, eTe = 0.0, pdTp = 0.0;
+  for (unsigned k = 0; k < 4; ++k) {
+    pTpdd += e[k] * pdd[k];
+    eTe += e[k] * e[k];
+  }
+  for (unsigned k = 0; k < 4; ++k) {
+    EXPECT_NEAR(values(s.qd)[3 + k], gh * (pdd[k] - e[k] * pTpdd), 1e-14);
+    pdTp += values(s.qd)[3 + k] * e[k];
+  }
+  EXPECT_NEAR(pdTp, gh * pTpdd * (1.0 - eTe), 1e-14);
+  // translations keep the plain Newmark update
+  EXPECT_EQ(values(s.qd)[0], 0.0);
+
+  // a moving state: the 4 x 4 matrix is d(pd)/d(pdd), with dp/d(pdd) = beta h^2
+  const double pn[4] = {0.9, 0.1, -0.3, 0.2};
+  const double pdn[4] = {0.1, 0.4, -0.2, 0.3};
+  const double pddn[4] = {-0.5, 0.2, 0.6, -0.1};
+  for (unsigned k = 0; k < 4; ++k) {
+    values(s.qPrev)[3 + k] = pn[k];
+    values(s.qdPrev)[3 + k] = pdn[k];
+    values(s.qddPrev)[3 + k] = pddn[k];
+    values(s.qdd)[3 + k] = pdd[k];
+  }
+  s.updateStatesFromAccelerations();
+  MBM_GeneralDenseMatrix J(*s.eulerParameterVelocityJacobians[0]);
+  const double step = 1e-5;
+  for (unsigned j = 0; j < 4; ++j) {
+    double plus[4], minus[4];
+    values(s.qdd)[3 + j] = pdd[j] + step;
+    s.updateStatesFromAccelerations();
+    for (unsigned i = 0; i < 4; ++i) plus[i] = values(s.qd)[3 + i];
+    values(s.qdd)[3 + j] = pdd[j] - step;
+    s.updateStatesFromAccelerations();
+    for (unsigned i = 0; i < 4; ++i) minus[i] = values(s.qd)[3 + i];
+    values(s.qdd)[3 + j] = pdd[j];
+    for (unsigned i = 0; i < 4; ++i)
+      EXPECT_NEAR(J.data[i + 4 * j], (plus[i] - minus[i]) / (2.0 * step), 1e-9) << i << j;
+  }
+}
+
+TEST(SOL_DynSolverHHT, ResidualAgainstHandValues) {
+  SOL_HHTTestRun run(hhtKeys({{"Alpha", "-0.2"}}));
+  SOL_DynSolverHHT& s = *run.solver;
+  // body at rest with p = (1.1, 0, 0, 0): Q_v = 0, M = diag(2, 2, 2, 4.84 (0, 1, 2, 3))
+  const double q[7] = {1, 2, 3, 1.1, 0, 0, 0};
+  const double qdd[7] = {1, -2, 3, 0.5, 1, 2, -1};
+  const double fPrev[7] = {0.8, 0, -0.4, 1, 2, 0, 0.4};
+  for (unsigned i = 0; i < 7; ++i) {
+    values(s.q)[i] = q[i];
+    values(s.qd)[i] = 0.0;
+    values(s.qdd)[i] = qdd[i];
+    values(s.forceVectorPrev)[i] = fPrev[i];
+  }
+  values(s.lambda)[0] = 0.5;
+  s.computeResidual();
+
+  // e1 = M qdd / 0.8 + C_q^T lambda + 0.25 F_n, C_q^T = (0, 0, 0, 2 p)
+  const double expected[7] = {2.0 * 1 / 0.8 + 0.2,  2.0 * -2 / 0.8,       2.0 * 3 / 0.8 - 0.1,
+                              2.2 * 0.5 + 0.25,      4.84 * 1 / 0.8 + 0.5, 4.84 * 2 * 2 / 0.8,
+                              4.84 * 3 * -1 / 0.8 + 0.1};
+  double sum = 0.0;
+  for (unsigned i = 0; i < 7; ++i) {
+    EXPECT_NEAR(values(s.e1)[i], expected[i], 1e-13) << i;
+    sum += expected[i] * expected[i];
+  }
+  EXPECT_NEAR(s.e1Norm, std::sqrt(sum), 1e-12);
+  // e2 = p.p - 1
+  EXPECT_NEAR(values(s.e2)[0], 0.21, 1e-15);
+  EXPECT_NEAR(s.e2Norm, 0.21, 1e-15);
+  // F = C_q^T lambda here
+  EXPECT_NEAR(values(s.forceVector)[3], 1.1, 1e-15);
+}
+
+TEST(SOL_DynSolverHHT, RightHandSideAndScalingValues) {
+  SOL_HHTTestRun run(hhtKeys({{"Alpha", "0"}}), rigidBody("1") + rigidBody("2"));
+  SOL_DynSolverHHT& s = *run.solver;
+  const double h = 0.1, betaH2 = 0.25 * h * h, gh = 0.5 * h;
+  s.timeManagerHHT->h = h;
+  for (unsigned i = 0; i < 14; ++i) values(s.e1)[i] = i + 1.0;
+  values(s.e2)[0] = 1e-17;
+  values(s.e2)[1] = 1e-15;
+  s.buildRightHandSide();
+  for (unsigned i = 0; i < 14; ++i) EXPECT_EQ(s.rhs.data[i], -(i + 1.0));
+  EXPECT_EQ(s.rhs.data[14], 0.0);
+  EXPECT_DOUBLE_EQ(s.rhs.data[15], -1e-15 / betaH2);
+
+  // alpha 0: kind 101 scaled by 1, kind 102 by beta h^2
+  s.computeScalingValues();
+  const double expected[12] = {1.0,     betaH2, betaH2, betaH2, betaH2, -betaH2,
+                               -betaH2, gh,     -gh,    -gh,    1.0,    1.0};
+  ASSERT_EQ(s.scalingValues.size(), 12u);
+  for (unsigned i = 0; i < 12; ++i) EXPECT_DOUBLE_EQ(s.scalingValues[i], expected[i]) << i;
+}
+
+TEST(SOL_DynSolverHHT, CorrectionAndConvergenceTest) {
+  SOL_HHTTestRun run;
+  SOL_DynSolverHHT& s = *run.solver;
+  s.timeManagerHHT->h = 0.01;
+  for (unsigned i = 0; i < 7; ++i) {
+    values(s.qdd)[i] = 1.0;
+    values(s.errorWeights)[i] = 1.0;
+    values(s.correction)[i] = 0.5;
+  }
+  values(s.errorWeights)[1] = 2.0;
+  s.correctionNorm = 7.0;
+  values(s.lambda)[0] = 0.25;
+  for (unsigned i = 0; i < 8; ++i) s.solution.data[i] = 0.0;
+  s.solution.data[0] = 3.0;
+  s.solution.data[1] = 8.0;
+  s.solution.data[7] = 100.0;  // multiplier part: changes lambda, not the norm
+  s.applyCorrection();
+  EXPECT_EQ(values(s.qdd)[0], 4.0);
+  EXPECT_EQ(values(s.qdd)[1], 9.0);
+  EXPECT_EQ(values(s.correctionPrev)[0], 0.5);
+  EXPECT_EQ(values(s.correction)[1], 8.0);
+  EXPECT_EQ(s.correctionNormPrev, 7.0);
+  EXPECT_DOUBLE_EQ(s.correctionNorm, 5.0);  // sqrt(3^2 + (8/2)^2)
+  EXPECT_EQ(values(s.lambda)[0], 100.25);
+
+  // converged when (xi |c| / (1 - xi))^2 <= errorDenominator 1e-6 / h^4, xi = |c| / |c_prev|
+  const double bound = std::sqrt(s.errorDenominator * 1e-6) / 1e-4;
+  const struct {
+    double prev, now;
+    bool converged, logged;
+  } cases[] = {{2.0, 2.0, true, true},                // xi = 1
+               {0.0, 1.0, true, true},                // no previous correction: xi = 1
+               {0.0, 0.0, true, false},               // both zero: converged silently
+               {2.02 * bound, 1.01 * bound, false, false},  // xi 1/2: remaining |c|
+               {4.0 * bound, 0.99 * bound, true, false}};
+  for (const auto& c : cases) {
+    s.newtonLog.str("");
+    s.correctionNormPrev = c.prev;
+    s.correctionNorm = c.now;
+    EXPECT_EQ(s.isConverged(), c.converged) << c.prev << " " << c.now;
+    EXPECT_EQ(s.newtonLog.str(), c.logged ? "\nInformation: Xi is one at time 0" : "");
+  }
+}
+
+TEST(SOL_DynSolverHHT, AcceptAndRejectStep) {
+  const struct {
+    const char* limit;  // null: key absent
+    bool refreshAfterEachStep;
+  } cases[] = {{nullptr, false}, {"-5", false}, {"0", true}, {"1", true}, {"2", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit ? c.limit : "absent");
+    SOL_HHTTestRun run(c.limit ? hhtKeys({{"MaxNumOfTimeStepsUsingSameFactorizedJacobian",
+                                           c.limit}})
+                               : hhtKeys());
+    SOL_DynSolverHHT& s = *run.solver;
+    values(s.q)[0] = -4.0;
+    values(s.q)[1] = 0.5;
+    values(s.forceVector)[2] = 9.0;
+    values(s.lambda)[0] = 3.0;
+    s.needNewFactorization = false;
+    s.acceptStep();
+    EXPECT_EQ(values(s.qPrev)[0], -4.0);
+    EXPECT_EQ(values(s.lambdaPrev)[0], 3.0);
+    EXPECT_EQ(values(s.forceVectorPrev)[2], 9.0);
+    EXPECT_EQ(values(s.errorWeights)[0], 4.0);
+    EXPECT_EQ(values(s.errorWeights)[1], 1.0);
+    EXPECT_EQ(s.needNewFactorization, c.refreshAfterEachStep);
+    // a rejection right after the acceptance changes nothing
+    s.rejectStep();
+    EXPECT_EQ(values(s.q)[0], -4.0);
+    EXPECT_EQ(values(s.lambda)[0], 3.0);
+    // and otherwise returns to the accepted state
+    values(s.q)[0] = 7.0;
+    values(s.qdd)[0] = 7.0;
+    s.rejectStep();
+    EXPECT_EQ(values(s.q)[0], -4.0);
+  }
+}
+
+TEST(SOL_DynSolverHHT, FreeFlyingSpinningBody) {
+  SOL_HHTTestRun run(hhtKeys({{"DebugLevel", "1"}, {"DebugTimeEnd", "10"}}));
+  SOL_DynSolverHHT& s = *run.solver;
+  EXPECT_NEAR(kineticEnergy(values(s.q), values(s.qd)), 77.0 + 6.0, 1e-12);
+  ASSERT_TRUE(run.runTo(1.0));
+  EXPECT_EQ(s.errorText, "");
+  EXPECT_EQ(s.getCurrentTime(), 1.0);
+
+  // r = r0 + v t
+  const double* q = values(s.q);
+  const double* qd = values(s.qd);
+  const double r[3] = {1.0 + 4.0, 2.0 + 5.0, 3.0 + 6.0};
+  for (unsigned i = 0; i < 3; ++i) {
+    EXPECT_NEAR(q[i], r[i], 1e-9);
+    EXPECT_NEAR(qd[i], 4.0 + i, 1e-9);
+  }
+  // spin 2 about the principal z axis: p = (cos t, 0, 0, sin t), w = (0, 0, 2). The
+  // algorithmic damping of HHT (gamma > 1/2) slows it at first order in h.
+  EXPECT_NEAR(q[4], 0.0, 1e-12);
+  EXPECT_NEAR(q[5], 0.0, 1e-12);
+  EXPECT_NEAR(q[3] * q[3] + q[6] * q[6], 1.0, 1e-7);
+  EXPECT_NEAR(q[3], std::cos(1.0), 1e-3);
+  EXPECT_NEAR(q[6], std::sin(1.0), 1e-3);
+  const double wz = 2.0 * (-q[6] * qd[3] + q[5] * qd[4] - q[4] * qd[5] + q[3] * qd[6]);
+  EXPECT_NEAR(wz, 2.0, 5e-3);
+  const double energyError = std::fabs(kineticEnergy(q, qd) - 83.0);
+  EXPECT_LT(energyError, 83.0 * 5e-4);
+
+  const std::string status = run.m.status();
+  EXPECT_TRUE(contains(status, "\n*************************************\nSimulation monitoring ...\n"
+                               "*************************************\n\n\n"));
+  EXPECT_TRUE(contains(status, "Finished computation of initial state.\n"));
+  EXPECT_GT(s.numFactorizations, 0u);
+  EXPECT_GT(s.numReuseCorrections, 0u);
+  const std::string db1 = run.file(".db1");
+  EXPECT_TRUE(contains(db1, "LU+FBS "));
+  EXPECT_TRUE(contains(db1, "xFBS  "));
+
+  const uint64_t updates = s.numFactorizations + s.numReuseCorrections;
+  run.solver.reset();
+  EXPECT_TRUE(contains(run.m.status(), "\n*************************************\n"
+                                       "Summary of computation \n"
+                                       "*************************************\n"
+                                       "Total number of corrector updates   = " +
+                                           std::to_string(updates) + "\n"));
+
+  // a tighter tolerance (smaller steps) conserves the energy better
+  SOL_HHTTestRun tight(hhtKeys({{"GlobalErrorTolerance", "1e-9"}}));
+  ASSERT_TRUE(tight.runTo(1.0));
+  const double tightError =
+      std::fabs(kineticEnergy(values(tight.solver->q), values(tight.solver->qd)) - 83.0);
+  EXPECT_LT(tightError, 0.3 * energyError);
+}
+
+TEST(SOL_DynSolverHHT, ModifiedNewmarkKeepsTheSpinBetter) {
+  double energyError[2];
+  for (int modify = 0; modify < 2; ++modify) {
+    SOL_HHTTestRun run(hhtKeys({{"ModifyNewmark", modify ? "yes" : "no"}}));
+    ASSERT_TRUE(run.runTo(1.0));
+    const double* q = values(run.solver->q);
+    EXPECT_NEAR(q[0], 1.0 + 4.0, 1e-9);
+    EXPECT_NEAR(q[3] * q[3] + q[6] * q[6], 1.0, 1e-7);
+    energyError[modify] = std::fabs(kineticEnergy(q, values(run.solver->qd)) - 83.0);
+  }
+  EXPECT_LT(energyError[1], 0.2 * energyError[0]);
+}
+
+TEST(SOL_DynSolverHHT, RunsContinueFromTheEndOfTheLast) {
+  SOL_HHTTestRun run;
+  SOL_DynSolverHHT& s = *run.solver;
+  ASSERT_TRUE(run.runTo(0.25));
+  EXPECT_EQ(s.getCurrentTime(), 0.25);
+  EXPECT_EQ(s.timeManagerHHT->tStart, 0.25);
+  // a further output interval without a new initialize
+  s.setEndTime(0.5);
+  bool done = false;
+  for (int i = 0; i < 10000 && !done; ++i) done = s.solveNextStep();
+  EXPECT_TRUE(s.isEndTimeReached());
+  EXPECT_EQ(s.getCurrentTime(), 0.5);
+  EXPECT_NEAR(values(s.q)[0], 1.0 + 4.0 * 0.5, 1e-9);
+  // initialize starts where the last run ended; reset goes back to 0
+  EXPECT_TRUE(s.initialize());
+  EXPECT_EQ(s.getCurrentTime(), 0.5);
+  s.reset();
+  EXPECT_EQ(s.getCurrentTime(), 0.0);
+}
+
+TEST(SOL_DynSolverHHT, MinimumStepLargerThanMaximumStopsTheRun) {
+  SOL_HHTTestRun run(hhtKeys({{"SolverMinTimeStep", "0.1"}}));
+  SOL_DynSolverHHT& s = *run.solver;
+  s.setEndTime(1.0);
+  s.setEndTimeEnforced(true);
+  ASSERT_TRUE(s.initialize());
+  EXPECT_TRUE(s.solveNextStep());
+  const std::string text =
+      "ERROR: Size is smaller than the user-prescribed minimum step size! \n"
+      "Desired simulation end time is not reached.";
+  EXPECT_EQ(text.size(), 111u);
+  EXPECT_EQ(s.errorText, text);
+  EXPECT_FALSE(s.isEndTimeReached());
+  // a stopped solver stays stopped
+  EXPECT_TRUE(s.solveNextStep());
+  EXPECT_EQ(s.errorText, text);
+  EXPECT_FALSE(s.initialize());
+}
+
+TEST(SOL_DynSolverHHT, FailingAttemptsHalveTheStepUntilTheMinimum) {
+  // one outer iteration never converges: every attempt fails with reason 1
+  SOL_HHTTestRun run(hhtKeys({{"MaxNumberOfInnerIterations", "1, 0"},
+                              {"SolverMaxTimeStep", "0.1"},
+                              {"SolverMinTimeStep", "0.005"},
+                              {"DebugLevel", "2"},
+                              {"DebugTimeEnd", "1"}}));
+  SOL_DynSolverHHT& s = *run.solver;
+  s.setEndTime(0.05);
+  s.setEndTimeEnforced(true);
+  ASSERT_TRUE(s.initialize());
+  // the first attempt would land on the end time: its failure is no success
+  EXPECT_FALSE(s.solveNextStep());
+  EXPECT_FALSE(s.isEndTimeReached());
+  EXPECT_EQ(s.failureReason, 1);
+  EXPECT_EQ(s.getCurrentTime(), 0.0);
+  unsigned calls = 1;
+  for (bool stop = false; !stop && calls < 50; ++calls) stop = s.solveNextStep();
+  EXPECT_FALSE(s.isEndTimeReached());
+  EXPECT_EQ(s.errorText,
+            "ERROR: Size is smaller than the user-prescribed minimum step size! \n"
+            "Desired simulation end time is not reached.");
+  // h = 0.05, 0.025, 0.0125, 0.00625, 0.003125 (below the minimum)
+  EXPECT_EQ(calls, 5u);
+  EXPECT_EQ(s.numReuseCorrections, 0u);
+
+  run.solver.reset();
+  const std::string db1 = run.file(".db1");
+  EXPECT_FALSE(contains(db1, "xFBS"));
+  EXPECT_TRUE(contains(db1, "Iteration# > Max Iteration#"));
+  EXPECT_TRUE(contains(db1, "\n5.0000e-02   5.0000e-02   *******************  Iteration# > "));
+  EXPECT_TRUE(contains(db1, "\n3.1250e-03   3.1250e-03   ***************      Iteration# > "));
+  // the fifth consecutive failure of kind 1 switches to improved accuracy
+  EXPECT_TRUE(contains(db1, "LU+FBS \nInformation: Solver is set to improved accuracy at time "
+                            "0.003125 "));
+  const std::string db2 = run.file(".db2");
+  EXPECT_EQ(std::count(db2.begin(), db2.end(), '\n'), 5);
+}
+
+TEST(SOL_DynSolverHHT, EmptyDebugWindowWritesOnlyHeaders) {
+  SOL_HHTTestRun run(hhtKeys({{"DebugLevel", "3"}, {"DebugTimeBegin", "0"}, {"DebugTimeEnd", "0"}}));
+  ASSERT_TRUE(run.runTo(0.05));
+  run.solver.reset();
+  const std::string db1 = run.file(".db1");
+  EXPECT_EQ(std::count(db1.begin(), db1.end(), '\n'), 0);
+  EXPECT_TRUE(contains(db1, "Additional corrector information "));
+  const std::string db2 = run.file(".db2");
+  EXPECT_EQ(std::count(db2.begin(), db2.end(), '\n'), 0);
+  const std::string db3 = run.file(".db3");
+  EXPECT_EQ(std::count(db3.begin(), db3.end(), '\n'), 1);
+}

@@ -1,0 +1,5 @@
+#include "SIM_Item.h"
+
+void SIM_Item::getErrorString(std::string* text) const {
+  if (text != nullptr) *text = errorString;
+}

@@ -1,0 +1,386 @@
+#include "SIM_SimulationObject.h"
+
+#include <algorithm>
+#include <cmath>
+#include <locale>
+#include <sstream>
+
+#include "IO_DataModel.h"
+#include "IO_DataModelBlock.h"
+#include "IO_OutputManager.h"
+#include "IO_StatusOutput.h"
+#include "MBS_Model.h"
+#include "MBS_ModelBuildError.h"
+#include "MBS_ResultFileManager.h"
+#include "SOL_Solver.h"
+
+namespace {
+
+// Searches of the static solver per run; each has its own iteration budget.
+const unsigned kMaxStaticSearches = 10;
+// Newton iterations of the kinematic solver per solution, and solutions per run.
+const unsigned kMaxKinematicIterations = 1000;
+const unsigned kMaxKinematicSolutions = 100000;
+
+std::string slashPath(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+// A time for a message, in the "C" locale.
+std::string timeText(double t) {
+  std::ostringstream stream;
+  stream.imbue(std::locale::classic());
+  stream.precision(10);
+  stream << t;
+  return stream.str();
+}
+
+}  // namespace
+
+SIM_SimulationObject::SIM_SimulationObject(std::string* name, std::string* directory,
+                                           std::string* mode, bool keepFrames)
+    : modelName(name != nullptr ? slashPath(*name) : std::string()),
+      modelDirectory(directory != nullptr ? slashPath(*directory) : std::string()),
+      outputMode(mode != nullptr ? *mode : std::string()),
+      keepResultFrames(keepFrames),
+      solverKind(solverDynamic),
+      simulationTimeEnd(0.0),
+      runEndTime(0.0),
+      exactOutputTime(true),
+      created(false),
+      initialized(false),
+      advanced(false),
+      status(statusIdle) {
+  while (modelDirectory.size() > 1 && modelDirectory.back() == '/') modelDirectory.pop_back();
+  std::string base = modelName;
+  if (modelDirectory == "/")
+    base = "/" + modelName;
+  else if (!modelDirectory.empty())
+    base = modelDirectory + "/" + modelName;
+  outputManager.reset(new IO_OutputManager(modelDirectory, modelName, base + ".status",
+                                           outputMode == "SCREENANDFILE", true));
+  // a fresh status file for this run
+  IO_StatusOutput* statusOutput = outputManager->statusOutput;
+  if (statusOutput->openFileToWrite()) {
+    statusOutput->closeFile();
+  } else {
+    const std::string text =
+        "WARNING: Status file <" + statusOutput->path + "> could not be created!";
+    appendWarningString(text + "\n");
+    statusOutput->errorText.clear();
+    writeStatusMessage(text);
+  }
+}
+
+SIM_SimulationObject::~SIM_SimulationObject() {
+  // the solver and the result files use the model, and all of them the output manager
+  solver.reset();
+  resultFileManager.reset();
+  model.reset();
+  dataModel.reset();
+  outputManager.reset();
+}
+
+void SIM_SimulationObject::setSimulationSettings(IO_DataModelBlock* block) {
+  simulationBlock.reset(block != nullptr ? new IO_DataModelBlock(*block) : nullptr);
+}
+
+void SIM_SimulationObject::setSolverSettings(IO_DataModelBlock* block) {
+  solverBlock.reset(block != nullptr ? new IO_DataModelBlock(*block) : nullptr);
+}
+
+void SIM_SimulationObject::addModelBlock(IO_DataModelBlock* block) {
+  if (block != nullptr) modelBlocks.emplace_back(new IO_DataModelBlock(*block));
+}
+
+void SIM_SimulationObject::reportError(const std::string& text) {
+  appendErrorLine(text);
+  writeStatusMessage(text);
+}
+
+void SIM_SimulationObject::appendErrorLine(const std::string& text) {
+  if (text.empty()) return;
+  appendErrorString(text);
+  if (text.back() != '\n') appendErrorString("\n");
+}
+
+void SIM_SimulationObject::writeStatusMessage(const std::string& text) {
+  outputManager->writeStatusMessage(text);
+}
+
+bool SIM_SimulationObject::create() {
+  if (created) return !isErrorOccured();
+  created = true;
+  if (simulationBlock == nullptr)
+    reportError("ERROR: No <Simulation> block found! Please check your input file!");
+  if (solverBlock == nullptr)
+    reportError("ERROR: No <Solver> block found! Please check your input file!");
+  if (isErrorOccured()) return false;
+
+  dataModel.reset(new IO_DataModel(modelName, modelDirectory));
+  for (std::unique_ptr<IO_DataModelBlock>& block : modelBlocks) dataModel->addBlock(block.release());
+  modelBlocks.clear();
+
+  // the model prints every text it collects
+  try {
+    model.reset(MBS_Model::makeModel(dataModel.get(), outputManager.get()));
+  } catch (const MBS_ModelBuildError& error) {
+    reportError(error.what());
+    return false;
+  }
+  if (model == nullptr) {
+    reportError("ERROR: The model could not be built!");
+    return false;
+  }
+  if (model->isErrorOccured()) {
+    const std::string& text = model->getErrorString();
+    if (text.find("ERROR") != std::string::npos) {
+      appendErrorLine(text);
+      reportError("ERROR: The model <" + modelName +
+                  "> has errors! The simulation is not started!");
+      return false;
+    }
+    appendWarningString(text);
+  }
+  if (model->getNumOfPhysicalDof() == 0) {
+    reportError("ERROR: The model <" + modelName +
+                "> has no degrees of freedom! The simulation is not started!");
+    return false;
+  }
+
+  const std::string& kind = solverBlock->subName;
+  if (kind == "NEWTON")
+    solverKind = solverStatic;
+  else if (kind == "Newton")
+    solverKind = solverKinematic;
+  else
+    solverKind = solverDynamic;
+  if (solverKind == solverDynamic && !readTimeSettings()) return false;
+
+  // the solver block is the debug block too
+  solver.reset(
+      SOL_Solver::makeSolver(model.get(), solverBlock.get(), outputManager.get(), solverBlock.get()));
+  if (solver == nullptr) {
+    solverBlock->errorString += "ERROR: Type of solver: " + kind + " not valid!\n";
+    reportError(solverBlock->getErrorString());
+    return false;
+  }
+  if (!solver->errorText.empty()) {
+    // the solver has printed its banner
+    appendErrorLine(solver->errorText);
+    return false;
+  }
+
+  resultFileManager.reset(model->createResultFileManager(simulationBlock.get()));
+  if (resultFileManager == nullptr) {
+    reportError("ERROR: The result files of model <" + modelName + "> could not be created!");
+    return false;
+  }
+  if (resultFileManager->isErrorOccured()) {
+    reportError(resultFileManager->getErrorString());
+    return false;
+  }
+  return true;
+}
+
+bool SIM_SimulationObject::readTimeSettings() {
+  IO_DataModelBlock* block = simulationBlock.get();
+  double outputBegin = 0.0;
+  double outputStep = 0.0;
+  simulationTimeEnd = 0.0;
+  block->getValue("SimulationTimeEnd", &simulationTimeEnd, IO_DOUBLE);
+  block->getValue("OutputTimeStepSize", &outputStep, IO_DOUBLE);
+  if (block->hasKey("OutputTimeBegin")) block->getValue("OutputTimeBegin", &outputBegin, IO_DOUBLE);
+  if (block->hasKey("isExactOutputTimeEnforced"))
+    block->getValue("isExactOutputTimeEnforced", &exactOutputTime);
+  if (!block->isErrorOccured()) {
+    if (!(std::isfinite(simulationTimeEnd) && simulationTimeEnd > 0.0))
+      block->errorString +=
+          "ERROR: Key <SimulationTimeEnd> must be a positive number! Please check your input "
+          "file!\n";
+    if (!(std::isfinite(outputStep) && outputStep > 0.0))
+      block->errorString +=
+          "ERROR: Key <OutputTimeStepSize> must be a positive number! Please check your input "
+          "file!\n";
+    if (!(std::isfinite(outputBegin) && outputBegin >= 0.0 && outputBegin <= simulationTimeEnd))
+      block->errorString +=
+          "ERROR: Key <OutputTimeBegin> must lie between 0 and the simulation end time! Please "
+          "check your input file!\n";
+  }
+  if (block->isErrorOccured()) {
+    reportError(block->getErrorString());
+    return false;
+  }
+  outputTimes = SIM_OutputTimes(outputBegin, outputStep);
+  runEndTime = simulationTimeEnd;
+  return true;
+}
+
+bool SIM_SimulationObject::initialize() {
+  if (solver == nullptr || isErrorOccured()) return false;
+  initialized = false;
+  model->copyInitialDataIntoPhysicalDofVector(&solver->q, &solver->qd);
+  solver->setEndTime(solverKind == solverDynamic ? runEndTime : 0.0);
+  solver->setEndTimeEnforced(solverKind == solverDynamic && exactOutputTime);
+  const std::size_t errorLength = solver->errorText.size();
+  const bool ok = solver->initialize();
+  if (!ok || solver->errorText.size() != errorLength) {
+    // the solver has printed the reason
+    appendErrorLine(solver->errorText.substr(errorLength));
+    reportError("ERROR: The initial state of model <" + modelName + "> could not be computed!");
+    return false;
+  }
+  initialized = true;
+  advanced = false;
+  return true;
+}
+
+void SIM_SimulationObject::reset() {
+  if (solver == nullptr) return;
+  status = statusIdle;
+  if (initialized && !advanced) return;
+  solver->reset();
+  initialized = false;
+}
+
+void SIM_SimulationObject::stop() {}
+
+void SIM_SimulationObject::setEndTime(double endTime) { runEndTime = endTime; }
+
+void SIM_SimulationObject::start(bool continueRun) {
+  if (solver == nullptr || isErrorOccured()) {
+    status = statusFailed;
+    return;
+  }
+  bool writeStartRow = false;
+  if (!continueRun) {
+    if (initialized && advanced) reset();
+    if (!initialized) {
+      if (!initialize()) {
+        finishRun(false);
+        return;
+      }
+    }
+    runEndTime = simulationTimeEnd;
+    writeStartRow = true;
+  } else if (!initialized) {
+    if (!initialize()) {
+      finishRun(false);
+      return;
+    }
+    writeStartRow = true;
+  }
+  status = statusRunning;
+  if (solverKind == solverDynamic && !std::isfinite(runEndTime)) {
+    reportError("ERROR: The end time <" + timeText(runEndTime) + "> is not a number!");
+    finishRun(false);
+    return;
+  }
+
+  const double t = solver->getCurrentTime();
+  if (writeStartRow && (solverKind != solverDynamic || outputTimes.isOutputDue(t)) &&
+      !writeResultRow(t)) {
+    finishRun(false);
+    return;
+  }
+  bool ok = false;
+  if (solverKind == solverStatic)
+    ok = runStatic();
+  else if (solverKind == solverKinematic)
+    ok = runKinematic();
+  else
+    ok = runDynamic();
+  finishRun(ok);
+}
+
+bool SIM_SimulationObject::runDynamic() {
+  double t = solver->getCurrentTime();
+  double target = 0.0;
+  while (outputTimes.getNextTime(t, runEndTime, &target)) {
+    solver->setEndTime(target);
+    if (!stepUntilDone(0)) return false;
+    t = solver->getCurrentTime();
+    if (!writeResultRow(t)) return false;
+  }
+  return true;
+}
+
+bool SIM_SimulationObject::runStatic() {
+  for (unsigned search = 0; search < kMaxStaticSearches; ++search) {
+    const std::size_t errorLength = solver->errorText.size();
+    const bool done = solver->solveNextStep();
+    advanced = true;
+    if (solver->errorText.size() != errorLength) {
+      // the solver has printed its banner
+      appendErrorLine(solver->errorText.substr(errorLength));
+      return false;
+    }
+    if (done) return writeResultRow(solver->getCurrentTime());
+  }
+  reportError("ERROR: No static equilibrium found in <" + std::to_string(kMaxStaticSearches) +
+              "> searches!");
+  return false;
+}
+
+bool SIM_SimulationObject::runKinematic() {
+  for (unsigned solution = 0; solution < kMaxKinematicSolutions; ++solution) {
+    if (!stepUntilDone(kMaxKinematicIterations)) return false;
+    if (!writeResultRow(solver->getCurrentTime())) return false;
+    // moves the first actor that has not arrived one step on
+    if (model->isFinalStateReached()) return true;
+  }
+  reportError("ERROR: The actors have not reached their targets after <" +
+              std::to_string(kMaxKinematicSolutions) + "> kinematic solutions!");
+  return false;
+}
+
+bool SIM_SimulationObject::stepUntilDone(unsigned maxCalls) {
+  const std::size_t errorLength = solver->errorText.size();
+  for (unsigned calls = 1;; ++calls) {
+    const bool done = solver->solveNextStep();
+    advanced = true;
+    if (solver->errorText.size() != errorLength) {
+      const std::string text = solver->errorText.substr(errorLength);
+      appendErrorLine(text);
+      // the HHT step leaves its stop text to the caller; the Newton solvers print theirs
+      if (solverKind == solverDynamic) writeStatusMessage(text);
+      return false;
+    }
+    if (done) break;
+    if (maxCalls != 0 && calls >= maxCalls) {
+      reportError("ERROR: No kinematic solution found in <" + std::to_string(maxCalls) +
+                  "> iterations!");
+      return false;
+    }
+  }
+  if (!solver->isEndTimeReached()) {
+    reportError("ERROR: The solver has stopped before the end time!");
+    return false;
+  }
+  return true;
+}
+
+bool SIM_SimulationObject::writeResultRow(double t) {
+  if (resultFileManager->writeResultsToFile(t, &solver->q, &solver->qd, &solver->qdd,
+                                            &solver->lambda))
+    return true;
+  reportError(resultFileManager->getErrorString() +
+              "ERROR: The result files could not be written at time <" + timeText(t) + ">!");
+  return false;
+}
+
+void SIM_SimulationObject::finishRun(bool success) {
+  const double t = solver->getCurrentTime();
+  if (success) {
+    status = statusFinished;
+    writeStatusMessage("Simulation finished successfully at time <" + timeText(t) + ">.");
+    return;
+  }
+  status = statusFailed;
+  if (solverKind == solverDynamic)
+    reportError("ERROR: Simulation stopped at time <" + timeText(t) +
+                "> before the end time <" + timeText(runEndTime) + "> was reached!");
+  else
+    reportError("ERROR: Simulation stopped without a solution!");
+}

@@ -1,0 +1,282 @@
+#include "PardisoShim.h"
+
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include <klu.h>
+
+namespace pardisoshim {
+namespace {
+
+const int errorInconsistentInput = -1;
+const int errorNoMemory = -2;
+const int errorReordering = -3;
+const int errorZeroPivot = -4;
+const int errorIntegerOverflow = -8;
+
+// A refactorisation whose reciprocal pivot growth falls below this fraction of the growth of
+// the last fresh factorisation is repeated with new pivots.
+const double maxGrowthLoss = 1.0e-2;
+
+// KLU's max-norm scaling, used while scaling is on
+const int kluScaleMax = 2;
+
+// Solver state behind pt[0], from phase 11 to phase -1.
+struct SolverState {
+  int n = 0;
+  int nnz = 0;
+  // zero-based CSC of A^T, i.e. the shifted CSR3 arrays of A: column starts (n + 1) and row
+  // indices (nnz, at least one element)
+  std::vector<int> columnStart;
+  std::vector<int> rowIndex;
+  // refinement work arrays (n): b - A x, then the correction; |A| |x| + |b|
+  std::vector<double> residual;
+  std::vector<double> weight;
+  klu_common common;
+  klu_symbolic* symbolic = nullptr;
+  klu_numeric* numeric = nullptr;
+  bool analysed = false;
+  bool factorised = false;
+  // KLU scaling and reciprocal pivot growth of the last fresh factorisation
+  int factorScale = 0;
+  double factorGrowth = 0.0;
+};
+
+int fromKluStatus(int status, int otherwise) {
+  switch (status) {
+    case KLU_SINGULAR: return errorZeroPivot;
+    case KLU_OUT_OF_MEMORY: return errorNoMemory;
+    case KLU_INVALID: return errorInconsistentInput;
+    case KLU_TOO_LARGE: return errorIntegerOverflow;
+    default: return otherwise;
+  }
+}
+
+void freeFactors(SolverState& s) {
+  if (s.numeric) klu_free_numeric(&s.numeric, &s.common);
+  s.numeric = nullptr;
+  s.factorised = false;
+}
+
+void freeAll(SolverState& s) {
+  freeFactors(s);
+  if (s.symbolic) klu_free_symbolic(&s.symbolic, &s.common);
+  s.symbolic = nullptr;
+  s.analysed = false;
+}
+
+// The matrix handed to phases 22 and 33 must have the analysed size.
+bool hasAnalysedShape(const SolverState& s, int n, const int* ia) {
+  return n == s.n && ia != nullptr && ia[n] - 1 == s.nnz;
+}
+
+int analyse(SolverState& s, int n, const int* ia, const int* ja, const int* iparm) {
+  freeAll(s);
+  if (n < 0 || ia == nullptr || ia[0] != 1) return errorInconsistentInput;
+  for (int i = 0; i < n; ++i) {
+    if (ia[i + 1] < ia[i]) return errorInconsistentInput;
+  }
+  const int nnz = ia[n] - 1;
+  if (nnz > 0 && ja == nullptr) return errorInconsistentInput;
+  for (int p = 0; p < nnz; ++p) {
+    if (ja[p] < 1 || ja[p] > n) return errorInconsistentInput;
+  }
+
+  // one-based CSR3 of A -> zero-based CSC of A^T
+  s.n = n;
+  s.nnz = nnz;
+  s.columnStart.resize(static_cast<std::size_t>(n) + 1);
+  for (int i = 0; i <= n; ++i) s.columnStart[i] = ia[i] - 1;
+  s.rowIndex.resize(nnz > 0 ? static_cast<std::size_t>(nnz) : 1u);
+  for (int p = 0; p < nnz; ++p) s.rowIndex[p] = ja[p] - 1;
+  s.residual.assign(static_cast<std::size_t>(n), 0.0);
+  s.weight.assign(static_cast<std::size_t>(n), 0.0);
+
+  if (n > 0) {
+    s.common.btf = iparm[12] != 0 ? 1 : 0;
+    s.symbolic = klu_analyze(n, s.columnStart.data(), s.rowIndex.data(), &s.common);
+    if (!s.symbolic) return fromKluStatus(s.common.status, errorReordering);
+  }
+  s.analysed = true;
+  return 0;
+}
+
+void reportFactorStatistics(SolverState& s, int* iparm) {
+  if (iparm[17] < 0) iparm[17] = s.numeric->lnz + s.numeric->unz - s.n;
+  if (iparm[18] < 0 && klu_flops(s.symbolic, s.numeric, &s.common))
+    iparm[18] = static_cast<int>(s.common.flops / 1.0e6);
+}
+
+int factorise(SolverState& s, int n, const double* a, const int* ia, int* iparm) {
+  if (!s.analysed || !hasAnalysedShape(s, n, ia) || (s.nnz > 0 && a == nullptr))
+    return errorInconsistentInput;
+  for (int p = 0; p < s.nnz; ++p) {
+    if (!std::isfinite(a[p])) {
+      freeFactors(s);
+      return errorZeroPivot;
+    }
+  }
+  if (n == 0) {
+    s.factorised = true;
+    return 0;
+  }
+  if (s.nnz == 0) return errorZeroPivot;
+  // KLU declares its input values non-const but does not change them
+  double* values = const_cast<double*>(a);
+  int* cs = s.columnStart.data();
+  int* ri = s.rowIndex.data();
+  s.common.scale = iparm[10] != 0 ? kluScaleMax : 0;
+
+  // same pattern: keep the pivot order of the last factorisation while it stays stable
+  if (s.numeric && s.factorScale == s.common.scale) {
+    if (klu_refactor(cs, ri, values, s.symbolic, s.numeric, &s.common) &&
+        s.common.status == KLU_OK &&
+        klu_rgrowth(cs, ri, values, s.symbolic, s.numeric, &s.common) &&
+        s.common.rgrowth >= maxGrowthLoss * s.factorGrowth) {
+      s.factorised = true;
+      reportFactorStatistics(s, iparm);
+      return 0;
+    }
+  }
+
+  freeFactors(s);
+  s.numeric = klu_factor(cs, ri, values, s.symbolic, &s.common);
+  if (!s.numeric) return fromKluStatus(s.common.status, errorZeroPivot);
+  if (s.common.status != KLU_OK) {
+    const int code = fromKluStatus(s.common.status, errorZeroPivot);
+    freeFactors(s);
+    return code;
+  }
+  s.factorScale = s.common.scale;
+  s.factorGrowth = klu_rgrowth(cs, ri, values, s.symbolic, s.numeric, &s.common)
+                       ? s.common.rgrowth
+                       : 0.0;
+  s.factorised = true;
+  reportFactorStatistics(s, iparm);
+  return 0;
+}
+
+// Largest componentwise backward error max_i |b - A x|_i / (|A| |x| + |b|)_i; residual gets
+// b - A x. Row i of A is column i of the stored A^T.
+double backwardError(SolverState& s, const double* a, const double* b, const double* x) {
+  double largest = 0.0;
+  for (int i = 0; i < s.n; ++i) {
+    double r = b[i];
+    double w = std::fabs(b[i]);
+    for (int p = s.columnStart[i]; p < s.columnStart[i + 1]; ++p) {
+      const double term = a[p] * x[s.rowIndex[p]];
+      r -= term;
+      w += std::fabs(term);
+    }
+    s.residual[i] = r;
+    s.weight[i] = w;
+    double e = 0.0;
+    if (w > 0.0)
+      e = std::fabs(r) / w;
+    else if (r != 0.0)
+      e = std::numeric_limits<double>::infinity();
+    // NaN stays NaN
+    if (!(e <= largest)) largest = e;
+  }
+  return largest;
+}
+
+int solve(SolverState& s, int n, const double* a, const int* ia, const double* b, double* x,
+          int* iparm) {
+  if (!s.factorised || !hasAnalysedShape(s, n, ia)) return errorInconsistentInput;
+  iparm[6] = 0;
+  if (n == 0) return 0;
+  // b must stay unchanged, so it cannot be the solution array
+  if (b == nullptr || x == nullptr || x == b || (s.nnz > 0 && a == nullptr))
+    return errorInconsistentInput;
+
+  // x = A^-1 b with A = (A^T)^T
+  for (int i = 0; i < n; ++i) x[i] = b[i];
+  if (!klu_tsolve(s.symbolic, s.numeric, n, 1, x, &s.common))
+    return fromKluStatus(s.common.status, errorZeroPivot);
+
+  // iterative refinement: x += A^-1 (b - A x) while the backward error at least halves
+  const double eps = std::numeric_limits<double>::epsilon();
+  const int maxSteps = iparm[7] > 0 ? iparm[7] : 0;
+  double lastError = 3.0;
+  int steps = 0;
+  while (steps < maxSteps) {
+    const double error = backwardError(s, a, b, x);
+    if (!(error > eps) || 2.0 * error > lastError) break;
+    if (!klu_tsolve(s.symbolic, s.numeric, n, 1, s.residual.data(), &s.common))
+      return fromKluStatus(s.common.status, errorZeroPivot);
+    for (int i = 0; i < n; ++i) x[i] += s.residual[i];
+    lastError = error;
+    ++steps;
+  }
+  iparm[6] = steps;
+  for (int i = 0; i < n; ++i) {
+    if (!std::isfinite(x[i])) return errorZeroPivot;
+  }
+  return 0;
+}
+
+void release(void* pt[64]) {
+  SolverState* s = static_cast<SolverState*>(pt[0]);
+  if (s) {
+    freeAll(*s);
+    delete s;
+  }
+  pt[0] = nullptr;
+}
+
+}  // namespace
+
+void pardiso(void* pt[64], const int* maxfct, const int* mnum, const int* mtype, const int* phase,
+             const int* n, const double* a, const int* ia, const int* ja, int* /*perm*/,
+             const int* nrhs, int* iparm, const int* /*msglvl*/, const double* b, double* x,
+             int* error) {
+  if (error == nullptr) return;
+  *error = 0;
+  if (pt == nullptr || phase == nullptr) {
+    *error = errorInconsistentInput;
+    return;
+  }
+  if (*phase == -1) {
+    release(pt);
+    return;
+  }
+  // the caller's parameters are always used (iparm[0] = 1); the one-based, non-transposed,
+  // direct (no CGS), unpermuted forms with the solution in x are the only ones offered
+  if (maxfct == nullptr || mnum == nullptr || mtype == nullptr || n == nullptr ||
+      nrhs == nullptr || iparm == nullptr || *maxfct != 1 || *mnum != 1 || *mtype != 11 ||
+      *nrhs != 1 || iparm[0] != 1 || iparm[3] != 0 || iparm[4] != 0 || iparm[5] != 0 ||
+      iparm[11] != 0 || iparm[34] != 0) {
+    *error = errorInconsistentInput;
+    return;
+  }
+
+  try {
+    SolverState* s = static_cast<SolverState*>(pt[0]);
+    if (*phase == 11 && s == nullptr) {
+      s = new SolverState;
+      klu_defaults(&s->common);
+      pt[0] = s;
+    }
+    if (s == nullptr) {
+      *error = errorInconsistentInput;
+      return;
+    }
+    switch (*phase) {
+      case 11: *error = analyse(*s, *n, ia, ja, iparm); break;
+      case 22: *error = factorise(*s, *n, a, ia, iparm); break;
+      case 33: *error = solve(*s, *n, a, ia, b, x, iparm); break;
+      default: *error = errorInconsistentInput; break;
+    }
+  } catch (const std::bad_alloc&) {
+    *error = errorNoMemory;
+  } catch (const std::length_error&) {
+    *error = errorNoMemory;
+  }
+}
+
+}  // namespace pardisoshim

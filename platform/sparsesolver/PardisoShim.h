@@ -1,0 +1,42 @@
+#pragma once
+
+// The sparse direct solver routine pardiso under its oneMKL name and argument order, over
+// SuiteSparse KLU, for the one case the solvers use: a real unsymmetric matrix (mtype 11), one
+// factor (maxfct = mnum = 1), one right-hand side, CSR3 arrays with one-based indices.
+//
+// Seam conventions:
+// - The caller's one-based CSR3 arrays of A (row starts ia[0..n], columns ja, values a) are
+//   the zero-based CSC arrays of A^T once the indices are shifted. Phase 11 shifts them once and
+//   keeps the copy; KLU factors A^T, and klu_tsolve solves with (A^T)^T = A.
+// - Phase 11 <-> klu_analyze (AMD ordering; BTF pre-ordering while iparm[12] is 1),
+//   22 <-> klu_factor, or klu_refactor on the pivot order of the last factor while the pivot
+//   growth stays acceptable, 33 <-> klu_tsolve plus iterative refinement,
+//   -1 <-> klu_free_numeric and klu_free_symbolic.
+// - iparm[10] (scaling, read at phase 22) switches KLU's max-norm scaling of the factored
+//   matrix on. KLU has no weighted matching: iparm[12] selects the maximum transversal of the
+//   BTF pre-ordering, its nearest counterpart.
+// - No pivot perturbation (iparm[9] is not read): KLU uses threshold partial pivoting and stops
+//   at an exactly zero pivot; that and a non-finite matrix value or solution give error -4,
+//   PARDISO's zero-pivot code. The ordering choice iparm[1] and the parallel schemes
+//   iparm[23], iparm[24] have no counterpart and are not read; iparm[59] is not read.
+// - Phase 33 solves A x = b into x, b unchanged, and then refines x with at most iparm[7]
+//   steps x += A^-1 (b - A x), stopping early once the componentwise backward error is at
+//   machine precision or stops halving; iparm[6] receives the steps taken.
+// - iparm[17] and iparm[18], when negative on entry to phase 22, receive the number of
+//   entries of L and U (diagonal counted once) and the factorisation's MFLOP count.
+//
+// Error codes (the error argument): 0 success; -1 inconsistent input (an unsupported
+// argument or parameter, a phase out of order, a pattern that differs from the analysed one);
+// -2 not enough memory; -3 reordering problem; -4 zero pivot or non-finite numbers; -8 32-bit
+// integer overflow. The routine never throws and prints nothing (msglvl is not read).
+namespace pardisoshim {
+
+/// Handle pt: 64 pointers, all null before the first call; pt[0] holds the solver state from
+/// phase 11 to phase -1. perm is not read. At phase 33 b is read and x written; other phases
+/// read neither.
+void pardiso(void* pt[64], const int* maxfct, const int* mnum, const int* mtype, const int* phase,
+             const int* n, const double* a, const int* ia, const int* ja, int* perm,
+             const int* nrhs, int* iparm, const int* msglvl, const double* b, double* x,
+             int* error);
+
+}  // namespace pardisoshim

@@ -1,0 +1,297 @@
+#include "PardisoShim.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One-based CSR3 of a square matrix given row by row; zeros are not stored.
+struct Csr {
+  int n = 0;
+  std::vector<double> a;
+  std::vector<int> ja;
+  std::vector<int> ia{1};
+
+  explicit Csr(const std::vector<std::vector<double>>& rows) : n(static_cast<int>(rows.size())) {
+    for (const auto& row : rows) {
+      for (std::size_t j = 0; j < row.size(); ++j) {
+        if (row[j] == 0.0) continue;
+        a.push_back(row[j]);
+        ja.push_back(static_cast<int>(j) + 1);
+      }
+      ia.push_back(static_cast<int>(a.size()) + 1);
+    }
+  }
+
+  std::vector<double> times(const std::vector<double>& x) const {
+    std::vector<double> y(n, 0.0);
+    for (int i = 0; i < n; ++i)
+      for (int p = ia[i] - 1; p < ia[i + 1] - 1; ++p) y[i] += a[p] * x[ja[p] - 1];
+    return y;
+  }
+
+  // max_i |b - A x|_i / (|A| |x| + |b|)_i
+  double backwardError(const std::vector<double>& x, const std::vector<double>& b) const {
+    double largest = 0.0;
+    for (int i = 0; i < n; ++i) {
+      double r = b[i];
+      double w = std::fabs(b[i]);
+      for (int p = ia[i] - 1; p < ia[i + 1] - 1; ++p) {
+        r -= a[p] * x[ja[p] - 1];
+        w += std::fabs(a[p] * x[ja[p] - 1]);
+      }
+      largest = std::max(largest, std::fabs(r) / w);
+    }
+    return largest;
+  }
+};
+
+// A handle with the parameters of the persistent solver; released on destruction.
+struct Shim {
+  void* pt[64] = {};
+  int iparm[64] = {};
+  int maxfct = 1;
+  int mnum = 1;
+  int mtype = 11;
+  int nrhs = 1;
+  int msglvl = 0;
+
+  Shim() {
+    iparm[0] = 1;
+    iparm[1] = 3;
+    iparm[7] = 4;
+    iparm[9] = 13;
+    iparm[17] = -1;
+    iparm[18] = -1;
+  }
+  ~Shim() { release(); }
+
+  int call(int phase, const Csr& A, double* b, double* x) {
+    int error = 99;
+    int perm = 0;
+    pardisoshim::pardiso(pt, &maxfct, &mnum, &mtype, &phase, &A.n, A.a.data(), A.ia.data(),
+                         A.ja.data(), &perm, &nrhs, iparm, &msglvl, b, x, &error);
+    return error;
+  }
+  int release() {
+    Csr none({});
+    double dummy = 0.0;
+    return call(-1, none, &dummy, &dummy);
+  }
+  // phases 22 and 33; x gets the solution
+  int factorAndSolve(const Csr& A, std::vector<double>& b, std::vector<double>& x) {
+    double dummy = 0.0;
+    const int e = call(22, A, &dummy, &dummy);
+    if (e != 0) return e;
+    x.assign(A.n, 0.0);
+    return call(33, A, b.data(), x.data());
+  }
+};
+
+void expectNear(const std::vector<double>& x, const std::vector<double>& expected, double tol) {
+  ASSERT_EQ(x.size(), expected.size());
+  for (std::size_t i = 0; i < x.size(); ++i) EXPECT_NEAR(x[i], expected[i], tol) << "entry " << i;
+}
+
+// zero diagonal: the factorisation has to pivot off the diagonal
+const Csr zeroDiagonal({{0, 2, 0, 1}, {3, 0, 1, 0}, {0, 1, 0, 4}, {1, 0, 5, 0}});
+// same pattern, other values
+const Csr zeroDiagonalOther({{0, -1, 0, 2}, {4, 0, 3, 0}, {0, 2, 0, -1}, {2, 0, 1, 0}});
+
+TEST(PardisoShim, SolvesAndRefactorsOnOnePatternWithAndWithoutScalingAndMatching) {
+  for (int scalingAndMatching = 0; scalingAndMatching <= 1; ++scalingAndMatching) {
+    SCOPED_TRACE("scaling and matching " + std::to_string(scalingAndMatching));
+    Shim shim;
+    shim.iparm[10] = scalingAndMatching;
+    shim.iparm[12] = scalingAndMatching;
+    double dummy = 0.0;
+    ASSERT_EQ(shim.call(11, zeroDiagonal, &dummy, &dummy), 0);
+
+    const std::vector<double> x1 = {1.0, 2.0, 3.0, 4.0};
+    std::vector<double> b = zeroDiagonal.times(x1);
+    const std::vector<double> bCopy = b;
+    std::vector<double> x;
+    ASSERT_EQ(shim.factorAndSolve(zeroDiagonal, b, x), 0);
+    expectNear(x, x1, 1e-14);
+    EXPECT_EQ(b, bCopy);
+    EXPECT_GE(shim.iparm[17], 8);  // at least the entries of A
+
+    // new values, pattern analysed once
+    const std::vector<double> x2 = {-1.0, 0.5, 2.0, -3.0};
+    b = zeroDiagonalOther.times(x2);
+    ASSERT_EQ(shim.factorAndSolve(zeroDiagonalOther, b, x), 0);
+    expectNear(x, x2, 1e-14);
+
+    // a second right-hand side on the same factors
+    const std::vector<double> x3 = {0.0, -2.0, 7.0, 1.0};
+    b = zeroDiagonalOther.times(x3);
+    ASSERT_EQ(shim.call(33, zeroDiagonalOther, b.data(), x.data()), 0);
+    expectNear(x, x3, 1e-14);
+    EXPECT_EQ(shim.release(), 0);
+    EXPECT_EQ(shim.pt[0], nullptr);
+  }
+}
+
+TEST(PardisoShim, RefactorisationWithUnstablePivotsPivotsAgain) {
+  // the first values make the diagonal the pivots; the second ones would give a growth of
+  // 1e12 on those pivots, so without refinement only new pivots give an accurate solution
+  Shim shim;
+  shim.iparm[7] = 0;
+  const Csr first({{4, 1}, {1, 3}});
+  const Csr second({{1e-12, 1}, {1, 1e-12}});
+  double dummy = 0.0;
+  ASSERT_EQ(shim.call(11, first, &dummy, &dummy), 0);
+  std::vector<double> b = first.times({1.0, 1.0});
+  std::vector<double> x;
+  ASSERT_EQ(shim.factorAndSolve(first, b, x), 0);
+  b = second.times({1.0, 2.0});
+  ASSERT_EQ(shim.factorAndSolve(second, b, x), 0);
+  expectNear(x, {1.0, 2.0}, 1e-14);
+  EXPECT_EQ(shim.iparm[6], 0);
+}
+
+TEST(PardisoShim, IterativeRefinementReachesMachinePrecision) {
+  // diagonals just above KLU's pivot tolerance (0.001 of the column) are taken as pivots and
+  // give a pivot growth of about 1e3 per step
+  const int n = 30;
+  std::vector<std::vector<double>> rows(n, std::vector<double>(n, 0.0));
+  for (int i = 0; i < n; ++i) {
+    rows[i][i] = 0.0011 * (1.0 + 0.01 * i);
+    if (i + 1 < n) rows[i][i + 1] = 1.0 + 0.1 * i;
+    if (i > 0) rows[i][i - 1] = -0.9 + 0.05 * i;
+    rows[i][(i * 7 + 3) % n] += 0.5;
+  }
+  const Csr A(rows);
+  std::vector<double> xTrue(n);
+  for (int i = 0; i < n; ++i) xTrue[i] = std::sin(1.0 + i);
+  const double eps = std::numeric_limits<double>::epsilon();
+
+  for (int maxSteps : {0, 4}) {
+    SCOPED_TRACE("refinement steps " + std::to_string(maxSteps));
+    Shim shim;
+    shim.iparm[7] = maxSteps;
+    double dummy = 0.0;
+    ASSERT_EQ(shim.call(11, A, &dummy, &dummy), 0);
+    std::vector<double> b = A.times(xTrue);
+    std::vector<double> x;
+    ASSERT_EQ(shim.factorAndSolve(A, b, x), 0);
+    EXPECT_LE(shim.iparm[6], maxSteps);
+    if (maxSteps > 0) {
+      EXPECT_LE(A.backwardError(x, b), 4 * eps);
+    }
+  }
+}
+
+TEST(PardisoShim, SingularOrNonFiniteMatricesGiveTheZeroPivotCode) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    const char* name;
+    Csr A;
+  } cases[] = {
+      {"rank one", Csr({{1, 2}, {2, 4}})},
+      {"empty row", Csr({{1, 1}, {0, 0}})},
+      {"no entries", Csr({{0, 0}, {0, 0}})},
+      {"NaN entry", Csr({{1, nan}, {0, 1}})},
+      {"infinite entry", Csr({{1, 0}, {0, std::numeric_limits<double>::infinity()}})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Shim shim;
+    double dummy = 0.0;
+    ASSERT_EQ(shim.call(11, c.A, &dummy, &dummy), 0);
+    std::vector<double> b(2, 1.0);
+    std::vector<double> x;
+    EXPECT_EQ(shim.factorAndSolve(c.A, b, x), -4);
+    // no factors are left to solve with
+    x.assign(2, 0.0);
+    EXPECT_EQ(shim.call(33, c.A, b.data(), x.data()), -1);
+  }
+
+  // a factorisation that fails after a good one leaves no factors either
+  Shim shim;
+  const Csr good({{1, 2}, {3, 4}});
+  const Csr bad({{1, 2}, {2, 4}});
+  double dummy = 0.0;
+  ASSERT_EQ(shim.call(11, good, &dummy, &dummy), 0);
+  std::vector<double> b(2, 1.0);
+  std::vector<double> x;
+  ASSERT_EQ(shim.factorAndSolve(good, b, x), 0);
+  EXPECT_EQ(shim.factorAndSolve(bad, b, x), -4);
+  EXPECT_EQ(shim.call(33, bad, b.data(), x.data()), -1);
+}
+
+TEST(PardisoShim, InconsistentInputGivesCodeMinusOne) {
+  const Csr A({{2, 1}, {1, 3}});
+  double dummy = 0.0;
+  std::vector<double> b(2, 1.0);
+  std::vector<double> x(2, 0.0);
+  {
+    Shim shim;
+    EXPECT_EQ(shim.call(22, A, &dummy, &dummy), -1) << "factorisation before analysis";
+    EXPECT_EQ(shim.call(33, A, b.data(), x.data()), -1) << "solve before analysis";
+    ASSERT_EQ(shim.call(11, A, &dummy, &dummy), 0);
+    EXPECT_EQ(shim.call(33, A, b.data(), x.data()), -1) << "solve before factorisation";
+    const Csr larger({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+    EXPECT_EQ(shim.call(22, larger, &dummy, &dummy), -1) << "other size than analysed";
+    ASSERT_EQ(shim.call(22, A, &dummy, &dummy), 0);
+    EXPECT_EQ(shim.call(33, A, b.data(), b.data()), -1) << "solution over the right-hand side";
+    EXPECT_EQ(shim.call(12, A, &dummy, &dummy), -1) << "combined phase";
+  }
+
+  Csr zeroBased = A;
+  for (int& i : zeroBased.ia) --i;
+  for (int& j : zeroBased.ja) --j;
+  Csr columnOutside = A;
+  columnOutside.ja[1] = 3;
+  Csr duplicate = A;
+  duplicate.ja[1] = 1;
+  Csr falling = A;
+  falling.ia = {1, 3, 2};
+  const struct {
+    const char* name;
+    const Csr* A;
+  } patterns[] = {{"zero-based", &zeroBased},
+                  {"column outside", &columnOutside},
+                  {"duplicate entry", &duplicate},
+                  {"falling row starts", &falling}};
+  for (const auto& c : patterns) {
+    Shim shim;
+    EXPECT_EQ(shim.call(11, *c.A, &dummy, &dummy), -1) << c.name;
+    EXPECT_EQ(shim.call(22, *c.A, &dummy, &dummy), -1) << c.name;
+  }
+
+  const struct {
+    const char* name;
+    int Shim::*field;
+    int value;
+  } arguments[] = {{"matrix type", &Shim::mtype, 2},
+                   {"right-hand sides", &Shim::nrhs, 2},
+                   {"factors", &Shim::maxfct, 2}};
+  for (const auto& c : arguments) {
+    Shim shim;
+    shim.*c.field = c.value;
+    EXPECT_EQ(shim.call(11, A, &dummy, &dummy), -1) << c.name;
+  }
+  for (int entry : {0, 3, 4, 5, 11, 34}) {
+    Shim shim;
+    shim.iparm[entry] = entry == 0 ? 0 : 1;
+    EXPECT_EQ(shim.call(11, A, &dummy, &dummy), -1) << "iparm[" << entry << "]";
+  }
+}
+
+TEST(PardisoShim, EmptySystemAndRepeatedRelease) {
+  Shim shim;
+  const Csr empty({});
+  double dummy = 0.0;
+  EXPECT_EQ(shim.call(11, empty, &dummy, &dummy), 0);
+  EXPECT_EQ(shim.call(22, empty, &dummy, &dummy), 0);
+  EXPECT_EQ(shim.call(33, empty, &dummy, &dummy), 0);
+  EXPECT_EQ(shim.release(), 0);
+  EXPECT_EQ(shim.release(), 0);
+}
+
+}  // namespace

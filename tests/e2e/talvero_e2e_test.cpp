@@ -1,0 +1,402 @@
+// Runs the solver program on solver-input files and checks its exit code, its result files
+// against closed forms and its status texts.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <locale>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TV_TempDir.h"
+
+namespace {
+
+using tvtest::TempDir;
+
+const int kSuccess = 2;
+const int kUsage = 1;
+const int kInputFailed = 3;
+const int kRunFailed = 4;
+
+const double kPi = 3.14159265358979323846;
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// Runs the program with the arguments (each quoted) and returns its exit code; console output
+// goes to the file.
+int runTalvero(const std::vector<std::string>& arguments, const std::string& consoleFile) {
+  std::string command = std::string("'") + TALVERO_PROGRAM + "'";
+  for (const std::string& argument : arguments) command += " '" + argument + "'";
+  command += " > '" + consoleFile + "' 2>&1";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// One result file: the 18 header lines and, per row block, the time and one list of values
+// per element.
+struct ResultFile {
+  std::vector<std::string> header;
+  std::vector<double> times;
+  std::vector<std::vector<std::vector<double>>> rows;
+};
+
+std::vector<double> numbersOf(const std::string& line) {
+  std::istringstream stream(line);
+  stream.imbue(std::locale::classic());
+  std::vector<double> values;
+  double value = 0.0;
+  while (stream >> value) values.push_back(value);
+  return values;
+}
+
+ResultFile readResultFile(const std::string& path, std::size_t numElements) {
+  ResultFile file;
+  std::istringstream stream(TempDir::read(path));
+  std::string line;
+  while (file.header.size() < 18 && std::getline(stream, line)) file.header.push_back(line);
+  while (std::getline(stream, line)) {
+    const std::vector<double> time = numbersOf(line);
+    if (time.size() != 1) break;
+    file.times.push_back(time[0]);
+    file.rows.emplace_back();
+    for (std::size_t i = 0; i < numElements && std::getline(stream, line); ++i)
+      file.rows.back().push_back(numbersOf(line));
+  }
+  return file;
+}
+
+// The solver-input text of one rigid body (principal axes as columns of axes) and the
+// settings; extra keys go into the simulation and solver blocks.
+std::string rigidBodyModel(const std::string& velocity, const std::string& omega,
+                           const std::string& axes = "1,0,0,0,1,0,0,0,1",
+                           const std::string& simulationKeys = "",
+                           const std::string& solverBlock = "") {
+  return "Header talveroHeader\n"
+         "% hand-written model\n"
+         "EndHeader\n"
+         "Body Rigid_EulerParameter_PAI\n"
+         "\tBodyName = Body1\n"
+         "\tBodyID = 1\n"
+         "\tInitialVelocityVector = " + velocity + "\n"
+         "\tInitialOmegaVector = " + omega + "\n"
+         "\tMass = 2.0\n"
+         "\tLocationCenterMass = 0.5,-1.0,2.0\n"
+         "\tInertia = 0.1,0.2,0.3\n"
+         "\tOrientationPAI = " + axes + "\n"
+         "EndBody\n"
+         "Simulation Dynamic\n"
+         "\t SimulationTimeEnd = 1.0\n"
+         "\t OutputTimeStepSize = 0.05\n"
+         "\t WriteStateResultFile = yes\n"
+         "\t WriteVelocityResultFile = yes\n"
+         "\t WriteAccelerationResultFile = yes\n" +
+         simulationKeys +
+         "EndSimulation\n" +
+         (solverBlock.empty() ? "Solver HHT\n"
+                                "\t Alpha = -0.3\n"
+                                "\t MaxNumberOfInnerIterations = 10, 4\n"
+                                "\t GlobalErrorTolerance = 1e-7\n"
+                                "\t SolverMaxTimeStep = 1e-2\n"
+                                "\t ModifyNewmark = yes\n"
+                                "EndSolver\n"
+                              : solverBlock);
+}
+
+// A run of one model file in a fresh folder.
+struct ModelRun {
+  explicit ModelRun(const std::string& tvs, const std::string& name = "model") {
+    path = dir.write(name + ".tvs", tvs);
+    base = dir.file(name);
+    exitCode = runTalvero({path, "SCREENANDFILE"}, dir.file("console.txt"));
+  }
+  std::string status() const { return TempDir::read(base + ".status"); }
+  std::string console() const { return TempDir::read(dir.file("console.txt")); }
+  ResultFile result(const std::string& extension) const {
+    return readResultFile(base + extension, 1);
+  }
+  bool exists(const std::string& extension) const {
+    std::FILE* file = std::fopen((base + extension).c_str(), "r");
+    if (file != nullptr) std::fclose(file);
+    return file != nullptr;
+  }
+
+  TempDir dir;
+  std::string path;
+  std::string base;
+  int exitCode;
+};
+
+// The shipped example, run once for the tests that read it.
+class ShippedExample : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    run = new ModelRun(TempDir::read(std::string(TALVERO_EXAMPLES_DIR) + "/free_spin.tvs"),
+                       "free_spin");
+  }
+  static void TearDownTestSuite() {
+    delete run;
+    run = nullptr;
+  }
+  static ModelRun* run;
+};
+
+ModelRun* ShippedExample::run = nullptr;
+
+TEST_F(ShippedExample, RunsAndWritesItsFiles) {
+  const ModelRun& run = *ShippedExample::run;
+  ASSERT_EQ(run.exitCode, kSuccess) << run.console();
+
+  for (const char* extension : {".srf", ".vrf", ".arf"}) {
+    SCOPED_TRACE(extension);
+    const ResultFile file = run.result(extension);
+    ASSERT_EQ(file.header.size(), 18u);
+    EXPECT_EQ(file.header[1], "Talvero Version");
+    EXPECT_EQ(file.header[8], "free_spin");
+    EXPECT_EQ(file.header[14], "1");
+    // a row at the start, then every 0.01 up to the end time
+    ASSERT_EQ(file.times.size(), 201u);
+    for (std::size_t k = 0; k < file.times.size(); ++k)
+      EXPECT_NEAR(file.times[k], 0.01 * static_cast<double>(k), 1e-12);
+    EXPECT_EQ(file.times.back(), 2.0);
+  }
+  EXPECT_EQ(run.result(".srf").header[10], "State Result File (.srf)");
+  EXPECT_FALSE(run.exists(".crf"));
+  EXPECT_FALSE(run.exists(".frf"));
+
+  const std::string status = run.status();
+  for (const char* text :
+       {"Simulation monitoring ...", "Finished computation of initial state.",
+        "Simulation finished successfully at time <2>.", "Summary of computation \n",
+        "Total number of corrector updates   = "})
+    EXPECT_TRUE(contains(status, text)) << text;
+  EXPECT_FALSE(contains(status, "ERROR"));
+  // the console shows the same messages
+  EXPECT_TRUE(contains(run.console(), "Simulation monitoring ..."));
+}
+
+TEST_F(ShippedExample, FreeFlightAndTorqueFreeSpinConserve) {
+  // initial velocity and a spin near the axis of largest inertia
+  const ModelRun& run = *ShippedExample::run;
+  ASSERT_EQ(run.exitCode, kSuccess) << run.console();
+  const ResultFile states = run.result(".srf");
+  const ResultFile velocities = run.result(".vrf");
+  const ResultFile accelerations = run.result(".arf");
+  ASSERT_EQ(states.times.size(), velocities.times.size());
+  ASSERT_EQ(states.times.size(), accelerations.times.size());
+
+  const double mass = 2.0;
+  const double J[3] = {0.1, 0.2, 0.3};
+  double energy0 = 0.0;
+  double momentum0[3] = {0.0, 0.0, 0.0};
+  for (std::size_t k = 0; k < states.times.size(); ++k) {
+    SCOPED_TRACE(testing::Message() << "t = " << states.times[k]);
+    const double t = states.times[k];
+    const std::vector<double>& s = states.rows[k][0];
+    const std::vector<double>& v = velocities.rows[k][0];
+    const std::vector<double>& a = accelerations.rows[k][0];
+    ASSERT_EQ(s.size(), 12u);
+    ASSERT_EQ(v.size(), 6u);
+    ASSERT_EQ(a.size(), 6u);
+    // r = r0 + v0 t, rd = v0, rdd = 0
+    EXPECT_NEAR(s[0], 1.0 * t, 1e-9);
+    EXPECT_NEAR(s[1], 0.0, 1e-9);
+    EXPECT_NEAR(s[2], 1.0 + 0.5 * t, 1e-9);
+    EXPECT_NEAR(v[0], 1.0, 1e-9);
+    EXPECT_NEAR(v[2], 0.5, 1e-9);
+    EXPECT_NEAR(a[0], 0.0, 1e-9);
+    EXPECT_NEAR(a[2], 0.0, 1e-9);
+
+    // A column by column, omega body-fixed
+    const double* A = &s[3];
+    const double* w = &v[3];
+    // T = m v.v / 2 + sum J_i w_i^2 / 2
+    double energy = 0.5 * mass * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    for (int i = 0; i < 3; ++i) energy += 0.5 * J[i] * w[i] * w[i];
+    // H = A J w
+    double momentum[3] = {0.0, 0.0, 0.0};
+    for (int row = 0; row < 3; ++row)
+      for (int col = 0; col < 3; ++col) momentum[row] += A[3 * col + row] * J[col] * w[col];
+    // A stays a rotation
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        double dot = 0.0;
+        for (int r = 0; r < 3; ++r) dot += A[3 * i + r] * A[3 * j + r];
+        EXPECT_NEAR(dot, i == j ? 1.0 : 0.0, 1e-6);
+      }
+    if (k == 0) {
+      energy0 = energy;
+      for (int i = 0; i < 3; ++i) momentum0[i] = momentum[i];
+      // the start state is the input: w = (0.1, 0.2, 2 pi) with the body axes global
+      EXPECT_NEAR(w[0], 0.1, 1e-12);
+      EXPECT_NEAR(w[2], 6.283185, 1e-12);
+    }
+    // within the integration tolerance over 2000 steps
+    EXPECT_NEAR(energy, energy0, 2e-4 * energy0);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(momentum[i], momentum0[i], 1e-3 * 0.3 * 6.283185);
+  }
+}
+
+TEST(Talvero, SpinAboutAPrincipalAxisKeepsItsRate) {
+  // principal axes turned by 30 degrees about global x; spin w about the third axis
+  const double c = std::cos(kPi / 6.0), s = std::sin(kPi / 6.0), w = 3.0;
+  std::ostringstream axes, omega;
+  axes.imbue(std::locale::classic());
+  omega.imbue(std::locale::classic());
+  axes.precision(17);
+  omega.precision(17);
+  axes << "1,0,0,0," << c << "," << s << ",0," << -s << "," << c;
+  omega << 0.0 << "," << -s * w << "," << c * w;
+  ModelRun run(rigidBodyModel("0,0,0", omega.str(), axes.str()));
+  ASSERT_EQ(run.exitCode, kSuccess) << run.console();
+  const ResultFile states = run.result(".srf");
+  const ResultFile velocities = run.result(".vrf");
+  ASSERT_EQ(states.times.size(), 21u);
+
+  const double A0[9] = {1, 0, 0, 0, c, s, 0, -s, c};
+  for (std::size_t k = 0; k < states.times.size(); ++k) {
+    SCOPED_TRACE(testing::Message() << "t = " << states.times[k]);
+    const double angle = w * states.times[k];
+    // A(t) = A0 Rz(w t), column by column
+    const double Rz[9] = {std::cos(angle), std::sin(angle), 0, -std::sin(angle), std::cos(angle),
+                          0, 0, 0, 1};
+    for (int row = 0; row < 3; ++row)
+      for (int col = 0; col < 3; ++col) {
+        double expected = 0.0;
+        for (int m = 0; m < 3; ++m) expected += A0[3 * m + row] * Rz[3 * col + m];
+        EXPECT_NEAR(states.rows[k][0][3 + 3 * col + row], expected, 1e-4);
+      }
+    const std::vector<double>& v = velocities.rows[k][0];
+    EXPECT_NEAR(v[3], 0.0, 1e-9);
+    EXPECT_NEAR(v[4], 0.0, 1e-9);
+    EXPECT_NEAR(v[5], w, 1e-4 * w);
+  }
+}
+
+TEST(Talvero, FailuresGiveTheirTextsAndExitCodes) {
+  struct Case {
+    const char* what;
+    std::string tvs;
+    int exitCode;
+    std::vector<std::string> texts;
+  };
+  std::string noMass = rigidBodyModel("1,0,0", "0,0,1");
+  noMass.erase(noMass.find("\tMass = 2.0\n"), 12);
+  std::string noStep = rigidBodyModel("1,0,0", "0,0,1");
+  noStep.erase(noStep.find("\t OutputTimeStepSize = 0.05\n"), 28);
+  const std::string open = rigidBodyModel("1,0,0", "0,0,1");
+  const Case cases[] = {
+      {"unknown solver", rigidBodyModel("1,0,0", "0,0,1", "1,0,0,0,1,0,0,0,1", "",
+                                        "Solver Hht\n\t Alpha = -0.1\nEndSolver\n"),
+       kInputFailed,
+       {"In Block <Solver> prior to line number ", "ERROR: Type of solver: Hht not valid!"}},
+      {"HHT block without required keys",
+       rigidBodyModel("1,0,0", "0,0,1", "1,0,0,0,1,0,0,0,1", "",
+                      "Solver HHT\n\t SolverMaxTimeStep = 1e-2\nEndSolver\n"),
+       kInputFailed,
+       {"ERROR: Failed to solve system.",
+        "ERROR: Key <Alpha> not found in read list of keys! Please check your input file!",
+        "ERROR: Key <MaxNumberOfInnerIterations> not found in read list of keys! Please check "
+        "your input file!",
+        "ERROR: Key <GlobalErrorTolerance> not found in read list of keys! Please check your "
+        "input file!",
+        "Computation will be terminated!"}},
+      {"Alpha out of range",
+       rigidBodyModel("1,0,0", "0,0,1", "1,0,0,0,1,0,0,0,1", "",
+                      "Solver HHT\n\t Alpha = 0.2\n\t MaxNumberOfInnerIterations = 10, 4\n"
+                      "\t GlobalErrorTolerance = 1e-7\nEndSolver\n"),
+       kInputFailed,
+       {"ERROR: Failed to solve system.", "Alpha"}},
+      {"kinematic block without required keys",
+       rigidBodyModel("1,0,0", "0,0,1", "1,0,0,0,1,0,0,0,1", "", "Solver Newton\nEndSolver\n"),
+       kInputFailed,
+       {"ERROR: Key <EpsForNormOfPhysicalAndConstraintDOFs> not found in read list of keys! "
+        "Please check your input file!",
+        "ERROR: Key <ScaleNormQDelta> not found in read list of keys!",
+        "ERROR: Key <ScaleNormC> not found in read list of keys!"}},
+      {"body without mass", noMass, kInputFailed,
+       {"ERROR: Key <Mass> not found in read list of keys! Please check your input file!",
+        "ERROR: The model <model> has errors! The simulation is not started!"}},
+      {"simulation without output step", noStep, kInputFailed,
+       {"In Block <Simulation> prior to line number ",
+        "ERROR: Key <OutputTimeStepSize> not found in read list of keys! Please check your "
+        "input file!"}},
+      {"no solver block", open.substr(0, open.find("Solver HHT")), kInputFailed,
+       {"ERROR: No <Solver> block found! Please check your input file!"}},
+      {"block without end", open.substr(0, open.find("EndSolver")), kInputFailed,
+       {"ERROR: Could not find end of block. Error in line number "}},
+      {"minimum step larger than the maximum step",
+       rigidBodyModel("1,0,0", "0,0,1", "1,0,0,0,1,0,0,0,1", "",
+                      "Solver HHT\n\t Alpha = -0.1\n\t MaxNumberOfInnerIterations = 10, 4\n"
+                      "\t GlobalErrorTolerance = 1e-7\n\t SolverMinTimeStep = 1e-2\n"
+                      "\t SolverMaxTimeStep = 1e-3\nEndSolver\n"),
+       kRunFailed,
+       {"ERROR: Size is smaller than the user-prescribed minimum step size! \nDesired "
+        "simulation end time is not reached.",
+        "ERROR: Simulation stopped at time <"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ModelRun run(c.tvs);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.console();
+    const std::string status = run.status();
+    for (const std::string& text : c.texts) EXPECT_TRUE(contains(status, text)) << text;
+    EXPECT_FALSE(contains(status, "Simulation finished successfully"));
+  }
+}
+
+TEST(Talvero, UnreadableFileAndUsageErrors) {
+  TempDir dir;
+  const std::string missing = dir.file("missing.tvs");
+  EXPECT_EQ(runTalvero({missing, "SCREENANDFILE"}, dir.file("console.txt")), kInputFailed);
+  const std::string text = "ERROR: Could not open file : " + missing;
+  EXPECT_TRUE(contains(TempDir::read(dir.file("missing.status")), text));
+  EXPECT_TRUE(contains(TempDir::read(dir.file("console.txt")), text));
+
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, std::vector<std::string>{missing},
+        std::vector<std::string>{missing, "SCREEN"},
+        std::vector<std::string>{missing, "SCREENANDFILE", "extra"}}) {
+    EXPECT_EQ(runTalvero(arguments, dir.file("usage.txt")), kUsage);
+    EXPECT_EQ(TempDir::read(dir.file("usage.txt")),
+              "Usage: talvero <solver-input file (.tvs)> SCREENANDFILE\n");
+  }
+}
+
+TEST(Talvero, WindowsFormsOfPathAndLineEnds) {
+  // CRLF lines and a path written with backslashes
+  std::string tvs = rigidBodyModel("1,0,0", "0,0,1");
+  std::string crlf;
+  for (char ch : tvs) {
+    if (ch == '\n') crlf += '\r';
+    crlf += ch;
+  }
+  TempDir dir;
+  std::string path = dir.write("crlf.tvs", crlf);
+  for (char& ch : path)
+    if (ch == '/') ch = '\\';
+  ASSERT_EQ(runTalvero({path, "SCREENANDFILE"}, dir.file("console.txt")), kSuccess)
+      << TempDir::read(dir.file("console.txt"));
+  const ResultFile states = readResultFile(dir.file("crlf.srf"), 1);
+  ASSERT_EQ(states.times.size(), 21u);
+  EXPECT_NEAR(states.rows.back()[0][0], 0.5 + 1.0, 1e-9);
+}
+
+TEST(Talvero, StaticEquilibriumOfAFreeBody) {
+  ModelRun run(rigidBodyModel("0,0,0", "0,0,0", "1,0,0,0,1,0,0,0,1", "",
+                         "Solver NEWTON\n\t Mode = pardiso\nEndSolver\n"));
+  ASSERT_EQ(run.exitCode, kSuccess) << run.console();
+  // the start state and the equilibrium, which a body without forces is in already
+  const ResultFile states = run.result(".srf");
+  ASSERT_EQ(states.times.size(), 2u);
+  EXPECT_NEAR(states.times[1], 0.1, 1e-12);
+  EXPECT_NEAR(states.rows[1][0][0], 0.5, 1e-12);
+  EXPECT_NEAR(states.rows[1][0][2], 2.0, 1e-12);
+}
+
+}  // namespace
