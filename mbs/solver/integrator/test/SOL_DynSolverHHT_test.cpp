@@ -18,7 +18,7 @@ namespace {
 double* values(MBS_ModelPhysicalDofVector& v) { return v.wholeVector->data; }
 double* values(MBS_ModelConstraintDofVector& v) { return v.wholeVector->data; }
 
-const std::string missingKey(const std::string& key) {
+std::string missingKey(const std::string& key) {
   return "ERROR: Key <" + key + "> not found in read list of keys! Please check your input file!\n";
 }
 
@@ -106,6 +106,29 @@ TEST(SOL_DynSolverHHT, MissingKeysAreReportedAndTheSolverIsNotRun) {
   EXPECT_TRUE(s.solveNextStep());
   EXPECT_FALSE(s.isEndTimeReached());
   EXPECT_EQ(s.getCurrentTime(), 0.0);
+}
+
+TEST(SOL_DynSolverHHT, ModelWithoutGlobalMatrixIsNotRun) {
+  struct NoMatrixModel : MBS_InternalModel {
+    using MBS_InternalModel::MBS_InternalModel;
+    MBS_GlobalModelMatrix* createModelRelatedMatrix(unsigned, unsigned, std::vector<unsigned>*,
+                                                    std::vector<unsigned>*,
+                                                    std::vector<unsigned>*,
+                                                    std::vector<double>*, bool) override {
+      return nullptr;
+    }
+  };
+  SOL_TestModel m(rigidBody("1"));
+  NoMatrixModel model(m.reader->getDataModel(), m.output.get());
+  model.buildModelObjects(m.reader->getDataModel());
+  model.countModelDofs();
+  SOL_DynSolverHHT s(&model, m.solverBlock("HHT", hhtKeys()), m.output.get(), nullptr);
+  EXPECT_EQ(s.errorText, "ERROR: The global model matrix could not be created!\n");
+  EXPECT_EQ(s.sparseSolver, nullptr);
+  s.setEndTime(1.0);
+  EXPECT_FALSE(s.initialize());
+  EXPECT_TRUE(s.solveNextStep());
+  EXPECT_FALSE(s.isEndTimeReached());
 }
 
 TEST(SOL_DynSolverHHT, AlphaOutsideItsRangeIsRefused) {
@@ -370,8 +393,9 @@ TEST(SOL_DynSolverHHT, FreeFlyingSpinningBody) {
   EXPECT_LT(energyError, 83.0 * 5e-4);
 
   const std::string status = run.m.status();
-  EXPECT_TRUE(contains(status, "\n*************************************\nSimulation monitoring ...\n"
-                               "*************************************\n\n\n"));
+  EXPECT_TRUE(contains(status,
+                       "\n*************************************\nSimulation monitoring ...\n"
+                       "*************************************\n\n\n"));
   EXPECT_TRUE(contains(status, "Finished computation of initial state.\n"));
   EXPECT_GT(s.numFactorizations, 0u);
   EXPECT_GT(s.numReuseCorrections, 0u);
@@ -482,12 +506,18 @@ TEST(SOL_DynSolverHHT, FailingAttemptsHalveTheStepUntilTheMinimum) {
   // the fifth consecutive failure of kind 1 switches to improved accuracy
   EXPECT_TRUE(contains(db1, "LU+FBS \nInformation: Solver is set to improved accuracy at time "
                             "0.003125 "));
+  size_t switches = 0;
+  for (size_t at = db1.find("improved accuracy"); at != std::string::npos;
+       at = db1.find("improved accuracy", at + 1))
+    ++switches;
+  EXPECT_EQ(switches, 1u);
   const std::string db2 = run.file(".db2");
   EXPECT_EQ(std::count(db2.begin(), db2.end(), '\n'), 5);
 }
 
 TEST(SOL_DynSolverHHT, EmptyDebugWindowWritesOnlyHeaders) {
-  SOL_HHTTestRun run(hhtKeys({{"DebugLevel", "3"}, {"DebugTimeBegin", "0"}, {"DebugTimeEnd", "0"}}));
+  SOL_HHTTestRun run(
+      hhtKeys({{"DebugLevel", "3"}, {"DebugTimeBegin", "0"}, {"DebugTimeEnd", "0"}}));
   ASSERT_TRUE(run.runTo(0.05));
   run.solver.reset();
   const std::string db1 = run.file(".db1");
