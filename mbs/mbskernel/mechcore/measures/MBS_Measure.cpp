@@ -23,8 +23,8 @@ double MBS_Measure::evaluate(double, MBS_ModelPhysicalDofVector*, MBS_ModelPhysi
 }
 
 void MBS_Measure::getMeasure_q(double, MBS_ModelPhysicalDofVector*, MBS_ModelPhysicalDofVector*,
-                               MBS_ModelPhysicalDofVector*, MBS_ModelConstraintDofVector*,
-                               unsigned, MBM_DenseMatrix* out) {
+                               MBS_ModelPhysicalDofVector*, MBS_ModelConstraintDofVector*, unsigned,
+                               MBM_DenseMatrix* out) {
   zeroDerivative(out);
 }
 
@@ -120,8 +120,7 @@ void MBS_Measure::setRowEntry(MBM_DenseMatrix* out, unsigned j, double x) {
   out->data[j * out->getLeadingDimension()] = x;
 }
 
-bool MBS_Measure::blockFits(const MBM_DenseStandAloneMatrix* block, unsigned rows,
-                            unsigned cols) {
+bool MBS_Measure::blockFits(const MBM_DenseStandAloneMatrix* block, unsigned rows, unsigned cols) {
   return block != nullptr && block->data != nullptr && block->numRows >= rows &&
          block->numCols >= cols;
 }

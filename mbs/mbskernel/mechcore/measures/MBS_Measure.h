@@ -39,10 +39,9 @@ class MBS_Measure : public MBS_ModelObject {
   virtual double evaluate(double t, MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
                           MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* lambda);
   /// dm/dq of the body with index bodyIndex into out; zeros in the base.
-  virtual void getMeasure_q(double t, MBS_ModelPhysicalDofVector* q,
-                            MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* qdd,
-                            MBS_ModelConstraintDofVector* lambda, unsigned bodyIndex,
-                            MBM_DenseMatrix* out);
+  virtual void getMeasure_q(double t, MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
+                            MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* lambda,
+                            unsigned bodyIndex, MBM_DenseMatrix* out);
   /// dm/dqd; zeros in the base.
   virtual void getMeasure_qd(double t, MBS_ModelPhysicalDofVector* q,
                              MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* qdd,

@@ -45,7 +45,8 @@ MBS_RefFrameMeasureFleBo_Disp::MBS_RefFrameMeasureFleBo_Disp(IO_DataModelBlock* 
   }
   if (isErrorOccured() || body() == nullptr) return;
   toLocalPoint(body(), measureLocation1.data, localPoint1.data);
-  if (useInitialValueAsOffset) offset = measureLocation1.data[coordinate] - groundPoint.data[coordinate];
+  if (useInitialValueAsOffset)
+    offset = measureLocation1.data[coordinate] - groundPoint.data[coordinate];
 }
 
 MBS_RefFrameMeasureFleBo_Disp::~MBS_RefFrameMeasureFleBo_Disp() = default;
@@ -61,9 +62,9 @@ void MBS_RefFrameMeasureFleBo_Disp::checkModeShapes(IO_DataModelBlock* block,
   const unsigned modes = body() != nullptr ? body()->numFlexDof : 0;
   if (read.numRows < 3 || read.numCols < modes) {
     appendErrorString(block->getErrorString() + "ERROR: ModeShapeFile <" + path + "> has " +
-                      std::to_string(read.numRows) + " rows and " +
-                      std::to_string(read.numCols) + " columns; at least 3 rows and " +
-                      std::to_string(modes) + " columns are needed!\n");
+                      std::to_string(read.numRows) + " rows and " + std::to_string(read.numCols) +
+                      " columns; at least 3 rows and " + std::to_string(modes) +
+                      " columns are needed!\n");
     return;
   }
   modeShapes = read;
@@ -97,8 +98,8 @@ double MBS_RefFrameMeasureFleBo_Disp::evaluate(double, MBS_ModelPhysicalDofVecto
 void MBS_RefFrameMeasureFleBo_Disp::getMeasure_q(double, MBS_ModelPhysicalDofVector* q,
                                                  MBS_ModelPhysicalDofVector*,
                                                  MBS_ModelPhysicalDofVector*,
-                                                 MBS_ModelConstraintDofVector*,
-                                                 unsigned bodyIndex, MBM_DenseMatrix* out) {
+                                                 MBS_ModelConstraintDofVector*, unsigned bodyIndex,
+                                                 MBM_DenseMatrix* out) {
   const unsigned n = body() != nullptr ? body()->numFlexDof : 0;
   if (!beginRow(isOwnBody(bodyIndex), out, 7 + n)) return;
   const unsigned c = static_cast<unsigned>(coordinate);

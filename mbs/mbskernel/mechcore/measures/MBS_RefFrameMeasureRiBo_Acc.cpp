@@ -10,8 +10,7 @@ namespace {
 const double fixedVerticalAcceleration = 9810.0;
 }  // namespace
 
-MBS_RefFrameMeasureRiBo_Acc::MBS_RefFrameMeasureRiBo_Acc(IO_DataModelBlock* block,
-                                                         MBS_Model* owner)
+MBS_RefFrameMeasureRiBo_Acc::MBS_RefFrameMeasureRiBo_Acc(IO_DataModelBlock* block, MBS_Model* owner)
     : MBS_RefFrameMeasureRiBo(block, owner),
       measureLocation1(3, 0.0),
       localPoint1(3, 0.0),
@@ -76,8 +75,7 @@ void MBS_RefFrameMeasureRiBo_Acc::componentRow_q(unsigned k, MBS_ModelPhysicalDo
 }
 
 void MBS_RefFrameMeasureRiBo_Acc::componentRow_qd(unsigned k, MBS_ModelPhysicalDofVector* qd,
-                                                  unsigned bodyIndex,
-                                                  MBM_DenseMatrix* out) const {
+                                                  unsigned bodyIndex, MBM_DenseMatrix* out) const {
   if (!beginOwnRow(bodyIndex, out)) return;
   const double* pd = rotationalData(qd, bodyIndex);
   if (pd == nullptr) return;
@@ -88,8 +86,7 @@ void MBS_RefFrameMeasureRiBo_Acc::componentRow_qd(unsigned k, MBS_ModelPhysicalD
 }
 
 void MBS_RefFrameMeasureRiBo_Acc::componentRow_qdd(unsigned k, MBS_ModelPhysicalDofVector* q,
-                                                   unsigned bodyIndex,
-                                                   MBM_DenseMatrix* out) const {
+                                                   unsigned bodyIndex, MBM_DenseMatrix* out) const {
   if (!beginOwnRow(bodyIndex, out)) return;
   setRowEntry(out, k, 1.0);
   const double* p = rotationalData(q, bodyIndex);

@@ -55,8 +55,7 @@ double MBS_RefFrameMeasureRiBo_Disp::evaluateComponent(unsigned c, MBS_ModelPhys
 }
 
 void MBS_RefFrameMeasureRiBo_Disp::componentRow(unsigned c, MBS_ModelPhysicalDofVector* q,
-                                                unsigned bodyIndex,
-                                                MBM_DenseMatrix* out) const {
+                                                unsigned bodyIndex, MBM_DenseMatrix* out) const {
   if (!beginOwnRow(bodyIndex, out)) return;
   const double* p = rotationalData(q, bodyIndex);
   setRowEntry(out, c, 1.0);

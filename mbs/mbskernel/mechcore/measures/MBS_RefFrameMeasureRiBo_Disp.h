@@ -38,6 +38,6 @@ class MBS_RefFrameMeasureRiBo_Disp : public MBS_RefFrameMeasureRiBo {
   void componentRateRow(unsigned c, MBS_ModelPhysicalDofVector* qd, unsigned bodyIndex,
                         MBM_DenseMatrix* out) const;
   /// lambda H_c(u) into the Euler-parameter block blocks[4]; only the non-zero entries of H_c.
-  void componentHessian(unsigned c, MBS_ModelConstraintDofVector* lambda,
-                        unsigned constraintIndex, MBM_DenseStandAloneMatrix** blocks) const;
+  void componentHessian(unsigned c, MBS_ModelConstraintDofVector* lambda, unsigned constraintIndex,
+                        MBM_DenseStandAloneMatrix** blocks) const;
 };

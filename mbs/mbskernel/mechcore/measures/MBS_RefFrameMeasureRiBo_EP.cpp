@@ -5,8 +5,7 @@
 #include "IO_DataModelBlock.h"
 #include "MBM_DenseMatrix.h"
 
-MBS_RefFrameMeasureRiBo_EP::MBS_RefFrameMeasureRiBo_EP(IO_DataModelBlock* block,
-                                                       MBS_Model* owner)
+MBS_RefFrameMeasureRiBo_EP::MBS_RefFrameMeasureRiBo_EP(IO_DataModelBlock* block, MBS_Model* owner)
     : MBS_RefFrameMeasureRiBo(block, owner), isStateMeasure(true), eulerParameterIndex(0) {
   if (block == nullptr) return;
   uint32_t index = 0;
@@ -43,8 +42,7 @@ void MBS_RefFrameMeasureRiBo_EP::getMeasure_q(double, MBS_ModelPhysicalDofVector
                                               MBS_ModelPhysicalDofVector*,
                                               MBS_ModelConstraintDofVector*, unsigned bodyIndex,
                                               MBM_DenseMatrix* out) {
-  if (beginOwnRow(bodyIndex, out) && isStateMeasure)
-    setRowEntry(out, 3 + eulerParameterIndex, 1.0);
+  if (beginOwnRow(bodyIndex, out) && isStateMeasure) setRowEntry(out, 3 + eulerParameterIndex, 1.0);
 }
 
 void MBS_RefFrameMeasureRiBo_EP::getMeasure_qd(double, MBS_ModelPhysicalDofVector*,

@@ -4,8 +4,7 @@
 #include "MBM_DenseMatrix.h"
 #include "MBS_EulerParameterForms.h"
 
-MBS_RefFrameMeasureRiBo_Vel::MBS_RefFrameMeasureRiBo_Vel(IO_DataModelBlock* block,
-                                                         MBS_Model* owner)
+MBS_RefFrameMeasureRiBo_Vel::MBS_RefFrameMeasureRiBo_Vel(IO_DataModelBlock* block, MBS_Model* owner)
     : MBS_RefFrameMeasureRiBo(block, owner), measureLocation1(3, 0.0), localPoint1(3, 0.0) {
   if (block == nullptr) return;
   block->getValue("MeasureLocation_Body1", measureLocation1.data, IO_DOUBLE_VECTOR_3);
@@ -44,8 +43,7 @@ void MBS_RefFrameMeasureRiBo_Vel::componentRow_q(unsigned c, MBS_ModelPhysicalDo
 }
 
 void MBS_RefFrameMeasureRiBo_Vel::componentRow_qd(unsigned c, MBS_ModelPhysicalDofVector* q,
-                                                  unsigned bodyIndex,
-                                                  MBM_DenseMatrix* out) const {
+                                                  unsigned bodyIndex, MBM_DenseMatrix* out) const {
   if (!beginOwnRow(bodyIndex, out)) return;
   setRowEntry(out, c, 1.0);
   const double* p = rotationalData(q, bodyIndex);

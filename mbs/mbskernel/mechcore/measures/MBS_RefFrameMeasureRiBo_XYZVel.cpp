@@ -66,8 +66,8 @@ double MBS_RefFrameMeasureRiBo_XYZVel::evaluate(double, MBS_ModelPhysicalDofVect
 void MBS_RefFrameMeasureRiBo_XYZVel::getMeasure_q(double, MBS_ModelPhysicalDofVector* q,
                                                   MBS_ModelPhysicalDofVector* qd,
                                                   MBS_ModelPhysicalDofVector*,
-                                                  MBS_ModelConstraintDofVector*,
-                                                  unsigned bodyIndex, MBM_DenseMatrix* out) {
+                                                  MBS_ModelConstraintDofVector*, unsigned bodyIndex,
+                                                  MBM_DenseMatrix* out) {
   if (!beginOwnRow(bodyIndex, out)) return;
   const double* p = rotationalData(q, bodyIndex);
   const double* pd = rotationalData(qd, bodyIndex);

@@ -33,7 +33,7 @@ void MBS_RefFrameMeasureRiBo_YAcc::getMeasure_qd(double, MBS_ModelPhysicalDofVec
 void MBS_RefFrameMeasureRiBo_YAcc::getMeasure_qdd(double, MBS_ModelPhysicalDofVector* q,
                                                   MBS_ModelPhysicalDofVector*,
                                                   MBS_ModelPhysicalDofVector*,
-                                                  MBS_ModelConstraintDofVector*,
-                                                  unsigned bodyIndex, MBM_DenseMatrix* out) {
+                                                  MBS_ModelConstraintDofVector*, unsigned bodyIndex,
+                                                  MBM_DenseMatrix* out) {
   componentRow_qdd(component, q, bodyIndex, out);
 }

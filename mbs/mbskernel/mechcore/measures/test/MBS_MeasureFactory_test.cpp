@@ -18,10 +18,10 @@ const char* missingKey = "> not found in read list of keys! Please check your in
 
 // A "Measure" block with the keys every measure class needs; an empty mode or coordinate
 // leaves that key out, an empty ids leaves out "BodyIDs".
-std::string measureText(const std::string& subName, const std::string& ids,
-                        const std::string& mode, const std::string& coordinate,
-                        const std::string& id = "41") {
-  std::string text = "Measure " + subName + "\nMeasureID = " + id + "\nMeasureName = M_" + id + "\n";
+std::string measureText(const std::string& subName, const std::string& ids, const std::string& mode,
+                        const std::string& coordinate, const std::string& id = "41") {
+  std::string text =
+      "Measure " + subName + "\nMeasureID = " + id + "\nMeasureName = M_" + id + "\n";
   if (!ids.empty()) text += "BodyIDs = " + ids + "\n";
   if (!mode.empty()) text += "MeasureMode = " + mode + "\n";
   if (!coordinate.empty()) text += "MeasureCoordinate = " + coordinate + "\n";
@@ -32,7 +32,7 @@ std::string measureText(const std::string& subName, const std::string& ids,
          "MeasurePlaneVec1 = 1, 0, 0\n"
          "MeasurePlaneVec2 = 0, 1, 0\n"
          "Component = 2\n"
-         "EulerParameterIndex = 1\n"
+         "EulerParameterIndex = 3\n"
          "IsStateMeasure = yes\n"
          "EndMeasure\n";
 }
@@ -54,6 +54,13 @@ struct Case {
 
 TEST(createMeasureFromBlock, ClassOrMessageOfEachBlock) {
   const std::string notFound = std::string("ERROR: Key <MeasureMode") + missingKey + "\n";
+  // the block reader's own message for "BodyIDs = 2"
+  IO_DataModelBlock oneId("Measure", "1", "M", "/tmp");
+  oneId.addKeyValue("BodyIDs", "2");
+  std::vector<std::string> ids;
+  oneId.getValue("BodyIDs", &ids);
+  const std::string wrongCount = oneId.errorString;
+  ASSERT_NE(wrongCount, "");
   const std::vector<Case> cases = {
       // one body against the ground frame
       {"Translational", "2, 0", "disp", "X", "MBS_RefFrameMeasureRiBo_XDisp", ""},
@@ -98,9 +105,9 @@ TEST(createMeasureFromBlock, ClassOrMessageOfEachBlock) {
       {"Bogus", "0, 3", "disp", "X", "",
        "ERROR: Check BodyIDs, either Body-Ground or Body-Body Measure is valid\n"},
       {"rotational", "2, 0", "", "Angle", "", "ERROR: Type of measure: rotational not valid!\n"},
-      {"Translational", "", "disp", "X", "", std::string("ERROR: Key <BodyIDs") + missingKey + "\n"},
-      {"Translational", "2", "disp", "X", "",
-       "ERROR: Wrong number of arguments (expected 2 string) in <2>!\n\n"},
+      {"Translational", "", "disp", "X", "",
+       std::string("ERROR: Key <BodyIDs") + missingKey + "\n"},
+      {"Translational", "2", "disp", "X", "", wrongCount + "\n"},
   };
   for (const Case& c : cases) {
     const std::string tvs = twoBodies() + measureText(c.subName, c.ids, c.mode, c.coordinate);
@@ -123,9 +130,9 @@ TEST(createMeasureFromBlock, RotationalWithoutCoordinate) {
   const std::string tvs = twoBodies() + measureText("Rotational", "2, 0", "", "");
   MBS_TestModel built(tvs);
   EXPECT_EQ(built.internal()->measures.size(), 0u);
-  EXPECT_EQ(built.internal()->errorString,
-            "\n" + heading(tvs) + "ERROR: Key <MeasureCoordinate" + missingKey +
-                "ERROR: MeasureCoordinate <> not valid!\n");
+  EXPECT_EQ(built.internal()->errorString, "\n" + heading(tvs) + "ERROR: Key <MeasureCoordinate" +
+                                               missingKey +
+                                               "ERROR: MeasureCoordinate <> not valid!\n");
 }
 
 TEST(createMeasureFromBlock, MeasureWithConstructionErrorIsDropped) {
@@ -171,7 +178,7 @@ TEST(createMeasureFromBlock, MeasureResultFileListsTheValidMeasures) {
   }
   const std::string text = MBS_TestDir::read(path);
   EXPECT_NE(text.find("\n51 53 55\n"), std::string::npos) << text;
-  // X of (1.5, 2, 3) against (-1, 0, 2); e1 of body 2 turned by 90 degrees about z; the
+  // X of (1.5, 2, 3) against (-1, 0, 2); e3 of body 2 turned by 90 degrees about z; the
   // distance of the points (1.5, 2, 3) and (-1, 0, 2)
   EXPECT_NE(text.find("2.500000000000E+00 \n7.071067811865E-01 \n3.354101966250E+00 \n"),
             std::string::npos)

@@ -102,8 +102,7 @@ class MeasureBench {
 
   // The bodies' shared state at (q, qd).
   void refresh() {
-    for (MBS_Body* body : model->bodies)
-      body->commons->update(body->parameter, 0.0, &q, &qd, &qdd);
+    for (MBS_Body* b : model->bodies) b->commons->update(b->parameter, 0.0, &q, &qd, &qdd);
   }
 
   double evaluate(MBS_Measure* measure) {

@@ -1,3 +1,5 @@
+#include "MBS_RefFrameMeasureFleBo_Disp.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,17 +8,18 @@
 #include <vector>
 
 #include "MBS_MeasureTestBench.h"
-#include "MBS_RefFrameMeasureFleBo_Disp.h"
 #include "MBS_RefFrameMeasureRiBo_YDisp.h"
 
-using measure_test::measureBlock;
 using measure_test::MeasureBench;
+using measure_test::measureBlock;
 using measure_test::Row;
 using measure_test::rowsAgree;
 
 namespace {
 
 using Keys = std::vector<std::pair<std::string, std::string>>;
+
+const char* missingKey = "> not found in read list of keys! Please check your input file!\n";
 
 // A body with modal coordinates as far as the measure sees it: index, counts, initial frame
 // and its shared state.
@@ -88,7 +91,8 @@ TEST_F(FlexibleMeasure, RigidMotionPlusUnrotatedModalTerm) {
     // value = rigid value + Phi(1, :) eta, the modal term not rotated
     EXPECT_NEAR(bench.evaluate(m.get()), bench.evaluate(&rigid) + 0.3 * eta[0] + 0.4 * eta[1],
                 1e-13);
-    EXPECT_TRUE(rowsAgree(bench.row(m.get(), Row::q, 1), bench.numericValueRow(m.get(), &bench.q, 1)));
+    EXPECT_TRUE(
+        rowsAgree(bench.row(m.get(), Row::q, 1), bench.numericValueRow(m.get(), &bench.q, 1)));
     const std::vector<double> row = bench.row(m.get(), Row::q, 1);
     EXPECT_EQ(std::vector<double>(row.begin(), row.begin() + 3), std::vector<double>({0, 1, 0}));
     EXPECT_EQ(std::vector<double>(row.begin() + 7, row.end()), std::vector<double>({0.3, 0.4}));
@@ -144,7 +148,5 @@ TEST_F(FlexibleMeasure, RefusedBlocks) {
   // no file key at all: the block's report
   Keys noFile = keys("X");
   noFile.pop_back();
-  EXPECT_EQ(make(noFile)->errorString,
-            head + "ERROR: Key <ModeShapeFile> not found in read list of keys! Please check your "
-                   "input file!\n");
+  EXPECT_EQ(make(noFile)->errorString, head + "ERROR: Key <ModeShapeFile" + missingKey);
 }

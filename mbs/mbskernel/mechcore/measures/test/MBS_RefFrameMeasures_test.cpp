@@ -20,14 +20,14 @@
 #include "MBS_RefFrameMeasureRiBo_ZDisp.h"
 #include "MBS_RefFrameMeasureRiBo_ZVel.h"
 
-using measure_test::measureBlock;
 using measure_test::MeasureBench;
+using measure_test::measureBlock;
 using measure_test::Row;
 using measure_test::rowsAgree;
 
 namespace {
 
-const double pi = 3.14159265358979323846;
+const char* missingKey = "> not found in read list of keys! Please check your input file!\n";
 
 using Keys = std::vector<std::pair<std::string, std::string>>;
 
@@ -58,7 +58,8 @@ std::vector<double> globalPoint(const double* r, const double* p, const double* 
   const double exu[3] = {e[1] * u[2] - e[2] * u[1], e[2] * u[0] - e[0] * u[2],
                          e[0] * u[1] - e[1] * u[0]};
   std::vector<double> P(3);
-  for (int i = 0; i < 3; ++i) P[i] = r[i] + (e0 * e0 - ee) * u[i] + 2.0 * e[i] * eu + 2.0 * e0 * exu[i];
+  for (int i = 0; i < 3; ++i)
+    P[i] = r[i] + (e0 * e0 - ee) * u[i] + 2.0 * e[i] * eu + 2.0 * e0 * exu[i];
   return P;
 }
 
@@ -99,12 +100,11 @@ TEST(MBS_RefFrameMeasureRiBo_Disp, InitialValueOffsetAndLocalPoint) {
 
 TEST(MBS_RefFrameMeasureRiBo_Disp, MissingKeysAndBodiesAreReported) {
   MeasureBench bench;
-  Probe<MBS_RefFrameMeasureRiBo_XDisp> noPoint(bench, {{"BodyIDs", "1, 0"},
-                                                       {"MeasureLocation_Body2", "0, 0, 0"}});
+  Probe<MBS_RefFrameMeasureRiBo_XDisp> noPoint(
+      bench, {{"BodyIDs", "1, 0"}, {"MeasureLocation_Body2", "0, 0, 0"}});
   EXPECT_EQ(noPoint.measure->errorString,
-            "In Block <Measure> prior to line number 0:\n"
-            "ERROR: Key <MeasureLocation_Body1> not found in read list of keys! Please check "
-            "your input file!\n");
+            std::string("In Block <Measure> prior to line number 0:\n") +
+                "ERROR: Key <MeasureLocation_Body1" + missingKey);
   Probe<MBS_RefFrameMeasureRiBo_ZDisp> noBody(bench, pointKeys("9", "0, 0, 0"));
   EXPECT_EQ(noBody.measure->errorString,
             "In Block <Measure> prior to line number 0:\nERROR: Body not found using bodyID: 9!\n");
@@ -209,10 +209,12 @@ TEST(MBS_RefFrameMeasureRiBo_Disp, ZComponentWritesOnlyItsEntries) {
   z.measure->getMeasure_qTLe_q(0.0, &bench.q, &bench.qd, &bench.qdd, &lambda, 0,
                                piece.blockList.data(), 0, 0);
   // u = (0.5, 0.25, -1): entries 2 H_z(u)
-  const double expected[4][4] = {{7.0, 1.0, -2.0, 7.0},
-                                 {1.0, 8.0, 7.0, 2.0},
-                                 {-2.0, 7.0, 8.0, 1.0},
-                                 {7.0, 2.0, 1.0, 7.0}};
+  const double expected[4][4] = {
+      {7.0, 1.0, -2.0, 7.0},
+      {1.0, 8.0, 7.0, 2.0},
+      {-2.0, 7.0, 8.0, 1.0},
+      {7.0, 2.0, 1.0, 7.0},
+  };
   for (unsigned i = 0; i < 4; ++i)
     for (unsigned j = 0; j < 4; ++j) EXPECT_DOUBLE_EQ(H->data[i + 4 * j], expected[i][j]);
   // without blocks nothing happens
@@ -265,7 +267,8 @@ TEST(MBS_RefFrameMeasureRiBo_Vel, ComponentRowsAtRandomStates) {
       MBS_ModelPhysicalDofVector q0(bench.q);
       auto along = [&](double t) {
         for (unsigned i = 0; i < bench.q.getNumOfDof(); ++i)
-          bench.q.wholeVector->data[i] = q0.wholeVector->data[i] + t * bench.qd.wholeVector->data[i];
+          bench.q.wholeVector->data[i] =
+              q0.wholeVector->data[i] + t * bench.qd.wholeVector->data[i];
         return bench.evaluate(positions[c]);
       };
       const double rate = tvtest::centralDerivative(along, 0.0);
@@ -292,9 +295,20 @@ TEST(MBS_RefFrameMeasureRiBo_XYZVel, ApproachRate) {
   bench.qd.translationalViews[0]->data[0] = -2.0;
   EXPECT_DOUBLE_EQ(bench.evaluate(xyz.measure.get()), -2.0);
 
+  // the rate of the distance to the same fixed point
+  Probe<MBS_RefFrameMeasureRiBo_XYZDisp> distance(bench, pointKeys("1", "2, 2, 3", "0, 2, 3"));
   for (unsigned seed : {21u, 22u}) {
     bench.setRandomState(seed);
     MBS_Measure* m = xyz.measure.get();
+    const MBS_ModelPhysicalDofVector q0(bench.q);
+    auto along = [&](double t) {
+      for (unsigned i = 0; i < bench.q.getNumOfDof(); ++i)
+        bench.q.wholeVector->data[i] = q0.wholeVector->data[i] + t * bench.qd.wholeVector->data[i];
+      return bench.evaluate(distance.measure.get());
+    };
+    const double rate = tvtest::centralDerivative(along, 0.0);
+    bench.q = q0;
+    EXPECT_NEAR(bench.evaluate(m), rate, 1e-8);
     EXPECT_TRUE(rowsAgree(bench.row(m, Row::q, 0), bench.numericValueRow(m, &bench.q, 0)));
     EXPECT_TRUE(rowsAgree(bench.row(m, Row::qd, 0), bench.numericValueRow(m, &bench.qd, 0)));
     EXPECT_EQ(bench.row(m, Row::qdd, 0), zeros());
@@ -417,9 +431,12 @@ TEST(MBS_RefFrameMeasureRiBo_Acc, RowsOfTheGlobalComponent) {
         bench.evaluate(m);
         return m->pointAcc.data[k];
       };
-      EXPECT_TRUE(rowsAgree(bench.row(m, Row::q, 1), bench.numericRow(&bench.q, 1, globalComponent)));
-      EXPECT_TRUE(rowsAgree(bench.row(m, Row::qd, 1), bench.numericRow(&bench.qd, 1, globalComponent)));
-      EXPECT_TRUE(rowsAgree(bench.row(m, Row::qdd, 1), bench.numericRow(&bench.qdd, 1, globalComponent)));
+      EXPECT_TRUE(
+          rowsAgree(bench.row(m, Row::q, 1), bench.numericRow(&bench.q, 1, globalComponent)));
+      EXPECT_TRUE(
+          rowsAgree(bench.row(m, Row::qd, 1), bench.numericRow(&bench.qd, 1, globalComponent)));
+      EXPECT_TRUE(
+          rowsAgree(bench.row(m, Row::qdd, 1), bench.numericRow(&bench.qdd, 1, globalComponent)));
       EXPECT_EQ(bench.row(m, Row::qdd, 0), zeros());
       EXPECT_EQ(bench.row(m, Row::qdT, 1), zeros());
     }
@@ -465,11 +482,13 @@ TEST(MBS_RefFrameMeasureRiBo_EP, RefusesIndicesBeyondThree) {
   std::unique_ptr<IO_DataModelBlock> block = measureBlock(
       "EP", {{"BodyIDs", "1, 0"}, {"EulerParameterIndex", "4"}, {"IsStateMeasure", "yes"}});
   MBS_RefFrameMeasureRiBo_EP m(block.get(), bench.model);
-  EXPECT_EQ(m.errorString,
-            "In Block <Measure> prior to line number 0:\nERROR: EulerParameterIndex <4> not valid!\n");
+  EXPECT_EQ(
+      m.errorString,
+      "In Block <Measure> prior to line number 0:\nERROR: EulerParameterIndex <4> not valid!\n");
   EXPECT_EQ(m.eulerParameterIndex, 0u);
 
-  std::unique_ptr<IO_DataModelBlock> missing = measureBlock("EP", {{"BodyIDs", "1, 0"}, {"EulerParameterIndex", "-1"}});
+  std::unique_ptr<IO_DataModelBlock> missing =
+      measureBlock("EP", {{"BodyIDs", "1, 0"}, {"EulerParameterIndex", "-1"}});
   MBS_RefFrameMeasureRiBo_EP noFlag(missing.get(), bench.model);
   EXPECT_NE(noFlag.errorString.find("Key <IsStateMeasure> not found"), std::string::npos);
   EXPECT_NE(noFlag.errorString.find("EulerParameterIndex"), std::string::npos);

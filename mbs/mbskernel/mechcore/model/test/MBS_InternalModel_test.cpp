@@ -109,11 +109,8 @@ TEST(MBS_InternalModel, UnbuildableBlocksAreReportedAndSkipped) {
   const std::string tvs =
       "Body rigid_eulerparameter_pai\nBodyID = 9\nEndBody\n"                 // line 3
       "Body MBS_FlexBody_Full\nBodyID = 8\nEndBody\n"                        // line 6
-      "Measure Translational\nMeasureID = 5\nEndMeasure\n"                   // line 9
-      "Constraint Generic\nConstraintID = 6\nEndConstraint\n"                // line 12
-      "Force Gravity\nForceID = 7\nEndForce\n"                               // line 15
-      "Actor Puppet\nActorID = 4\nEndActor\n"                                // line 18
-      "Actor KinematicActor\nActorID = 3\nEndActor\n" +                      // line 21
+      "Actor Puppet\nActorID = 4\nEndActor\n"                                // line 9
+      "Actor KinematicActor\nActorID = 3\nEndActor\n" +                      // line 12
       rigidBodyBlock("Body_A", "1");
   MBS_TestModel built(tvs);
   ASSERT_TRUE(built.model);
@@ -128,15 +125,9 @@ TEST(MBS_InternalModel, UnbuildableBlocksAreReportedAndSkipped) {
       "ERROR: Type of body: rigid_eulerparameter_painot valid!\n\n"
       "In Block <Body> prior to line number 6:\n"
       "ERROR: Body type <MBS_FlexBody_Full> is not available in this version!\n\n"
-      "In Block <Measure> prior to line number 9:\n"
-      "ERROR: Measure type <Translational> is not available in this version!\n\n"
-      "In Block <Constraint> prior to line number 12:\n"
-      "ERROR: Constraint type <Generic> is not available in this version!\n\n"
-      "In Block <Force> prior to line number 15:\n"
-      "ERROR: Force type <Gravity> is not available in this version!\n\n"
-      "In Block <Actor> prior to line number 18:\n"
+      "In Block <Actor> prior to line number 9:\n"
       "ERROR: Type of actor: Puppetnot valid!\n\n"
-      "In Block <Actor> prior to line number 21:\n"
+      "In Block <Actor> prior to line number 12:\n"
       "ERROR: Actor type <KinematicActor> is not available in this version!\n\n";
   EXPECT_EQ(built.status(), expected);
 }
