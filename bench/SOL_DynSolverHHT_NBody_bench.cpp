@@ -2,9 +2,8 @@
 // second, Newton iterations (corrector updates) per step, the time per step and body, and the
 // peak memory of the process so far (run in ascending N, it is the peak of the largest model).
 // The bodies do not interact, so the cost per step should grow about linearly in N.
-#include <sys/resource.h>
-
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <locale>

@@ -16,10 +16,10 @@ cmake --build build -j"$(nproc)"
 # Runs the shipped example in build/examples, where its result and status files land.
 mkdir -p build/examples
 cp examples/free_spin.tvs build/examples/
-status=0
-build/bin/talvero build/examples/free_spin.tvs SCREENANDFILE || status=$?
-if [ "$status" -ne 2 ]; then
-  echo "The example run failed with exit code $status; see build/examples/free_spin.status" >&2
+rc=0
+build/bin/talvero build/examples/free_spin.tvs SCREENANDFILE || rc=$?
+if [ "$rc" -ne 2 ]; then
+  echo "The example run failed with exit code $rc; see build/examples/free_spin.status" >&2
   exit 1
 fi
 echo "Example results: build/examples/free_spin.srf, .vrf and .arf; status: build/examples/free_spin.status"

@@ -52,8 +52,8 @@ IO_DataModelBlock* SIM_ModelInterface::findDataObjectBlock(const std::string& na
     if (block != nullptr && block->subName == subName && lowerCase(block->name) == key)
       return block;
   }
-  simulationObject->appendWarningString("WARNING: Data object <" + name + "> of type <" +
-                                        subName + "> not found!\n");
+  simulationObject->appendWarningString("WARNING: Data object <" + name + "> of type <" + subName +
+                                        "> not found!\n");
   return nullptr;
 }
 
@@ -81,8 +81,7 @@ void SIM_ModelInterface::modifySpline(std::string* name, int numOfPoints, double
     return;
   }
   // the points in the inline form of a spline block
-  IO_DataModelBlock block(original->blockType, original->uuid, original->name,
-                          original->directory);
+  IO_DataModelBlock block(original->blockType, original->uuid, original->name, original->directory);
   block.setSubName(original->subName);
   block.lineNumber = original->lineNumber;
   block.addKeyValue("NumDataPts", std::to_string(numOfPoints));

@@ -119,7 +119,8 @@ bool SIM_SimulationObject::create() {
   if (isErrorOccured()) return false;
 
   dataModel.reset(new IO_DataModel(modelName, modelDirectory));
-  for (std::unique_ptr<IO_DataModelBlock>& block : modelBlocks) dataModel->addBlock(block.release());
+  for (std::unique_ptr<IO_DataModelBlock>& block : modelBlocks)
+    dataModel->addBlock(block.release());
   modelBlocks.clear();
 
   // the model prints every text it collects
@@ -159,8 +160,8 @@ bool SIM_SimulationObject::create() {
   if (solverKind == solverDynamic && !readTimeSettings()) return false;
 
   // the solver block is the debug block too
-  solver.reset(
-      SOL_Solver::makeSolver(model.get(), solverBlock.get(), outputManager.get(), solverBlock.get()));
+  solver.reset(SOL_Solver::makeSolver(model.get(), solverBlock.get(), outputManager.get(),
+                                      solverBlock.get()));
   if (solver == nullptr) {
     solverBlock->errorString += "ERROR: Type of solver: " + kind + " not valid!\n";
     reportError(solverBlock->getErrorString());
@@ -379,8 +380,8 @@ void SIM_SimulationObject::finishRun(bool success) {
   }
   status = statusFailed;
   if (solverKind == solverDynamic)
-    reportError("ERROR: Simulation stopped at time <" + timeText(t) +
-                "> before the end time <" + timeText(runEndTime) + "> was reached!");
+    reportError("ERROR: Simulation stopped at time <" + timeText(t) + "> before the end time <" +
+                timeText(runEndTime) + "> was reached!");
   else
     reportError("ERROR: Simulation stopped without a solution!");
 }

@@ -33,8 +33,8 @@ class RUNCONTROL_API SIM_SimulationObject : public SIM_Item {
   /// "SCREENANDFILE" echoes every message to the console; any other text writes the status
   /// file only. keepResultFrames asks for the frames of the result store, which is not part
   /// of this version: getResultManager answers null. The status file is started empty.
-  SIM_SimulationObject(std::string* modelName, std::string* modelDirectory,
-                       std::string* outputMode, bool keepResultFrames);
+  SIM_SimulationObject(std::string* modelName, std::string* modelDirectory, std::string* outputMode,
+                       bool keepResultFrames);
   SIM_SimulationObject(const SIM_SimulationObject&) = delete;
   SIM_SimulationObject& operator=(const SIM_SimulationObject&) = delete;
   /// Deletes the solver (which prints its summary), the result files (closed), the model and

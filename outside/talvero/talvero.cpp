@@ -48,9 +48,8 @@ int runSolverInput(std::string path, std::string outputMode) {
   if (!simulation.create()) return kExitInputFailed;
   if (!simulation.initialize()) return kExitRunFailed;
   simulation.start(false);
-  return simulation.getSimulationStatus() == SIM_SimulationObject::statusFinished
-             ? kExitSuccess
-             : kExitRunFailed;
+  return simulation.getSimulationStatus() == SIM_SimulationObject::statusFinished ? kExitSuccess
+                                                                                  : kExitRunFailed;
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 // Runs the solver program on solver-input files and checks its exit code, its result files
 // against closed forms and its status texts.
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -83,12 +82,18 @@ std::string rigidBodyModel(const std::string& velocity, const std::string& omega
          "Body Rigid_EulerParameter_PAI\n"
          "\tBodyName = Body1\n"
          "\tBodyID = 1\n"
-         "\tInitialVelocityVector = " + velocity + "\n"
-         "\tInitialOmegaVector = " + omega + "\n"
+         "\tInitialVelocityVector = " +
+         velocity +
+         "\n"
+         "\tInitialOmegaVector = " +
+         omega +
+         "\n"
          "\tMass = 2.0\n"
          "\tLocationCenterMass = 0.5,-1.0,2.0\n"
          "\tInertia = 0.1,0.2,0.3\n"
-         "\tOrientationPAI = " + axes + "\n"
+         "\tOrientationPAI = " +
+         axes +
+         "\n"
          "EndBody\n"
          "Simulation Dynamic\n"
          "\t SimulationTimeEnd = 1.0\n"
@@ -96,8 +101,7 @@ std::string rigidBodyModel(const std::string& velocity, const std::string& omega
          "\t WriteStateResultFile = yes\n"
          "\t WriteVelocityResultFile = yes\n"
          "\t WriteAccelerationResultFile = yes\n" +
-         simulationKeys +
-         "EndSimulation\n" +
+         simulationKeys + "EndSimulation\n" +
          (solverBlock.empty() ? "Solver HHT\n"
                                 "\t Alpha = -0.3\n"
                                 "\t MaxNumberOfInnerIterations = 10, 4\n"
@@ -170,10 +174,9 @@ TEST_F(ShippedExample, RunsAndWritesItsFiles) {
   EXPECT_FALSE(run.exists(".frf"));
 
   const std::string status = run.status();
-  for (const char* text :
-       {"Simulation monitoring ...", "Finished computation of initial state.",
-        "Simulation finished successfully at time <2>.", "Summary of computation \n",
-        "Total number of corrector updates   = "})
+  for (const char* text : {"Simulation monitoring ...", "Finished computation of initial state.",
+                           "Simulation finished successfully at time <2>.",
+                           "Summary of computation \n", "Total number of corrector updates   = "})
     EXPECT_TRUE(contains(status, text)) << text;
   EXPECT_FALSE(contains(status, "ERROR"));
   // the console shows the same messages
@@ -263,8 +266,8 @@ TEST(Talvero, SpinAboutAPrincipalAxisKeepsItsRate) {
     SCOPED_TRACE(testing::Message() << "t = " << states.times[k]);
     const double angle = w * states.times[k];
     // A(t) = A0 Rz(w t), column by column
-    const double Rz[9] = {std::cos(angle), std::sin(angle), 0, -std::sin(angle), std::cos(angle),
-                          0, 0, 0, 1};
+    const double Rz[9] = {
+        std::cos(angle), std::sin(angle), 0, -std::sin(angle), std::cos(angle), 0, 0, 0, 1};
     for (int row = 0; row < 3; ++row)
       for (int col = 0; col < 3; ++col) {
         double expected = 0.0;
@@ -291,8 +294,9 @@ TEST(Talvero, FailuresGiveTheirTextsAndExitCodes) {
   noStep.erase(noStep.find("\t OutputTimeStepSize = 0.05\n"), 28);
   const std::string open = rigidBodyModel("1,0,0", "0,0,1");
   const Case cases[] = {
-      {"unknown solver", rigidBodyModel("1,0,0", "0,0,1", "1,0,0,0,1,0,0,0,1", "",
-                                        "Solver Hht\n\t Alpha = -0.1\nEndSolver\n"),
+      {"unknown solver",
+       rigidBodyModel("1,0,0", "0,0,1", "1,0,0,0,1,0,0,0,1", "",
+                      "Solver Hht\n\t Alpha = -0.1\nEndSolver\n"),
        kInputFailed,
        {"In Block <Solver> prior to line number ", "ERROR: Type of solver: Hht not valid!"}},
       {"HHT block without required keys",
@@ -319,16 +323,24 @@ TEST(Talvero, FailuresGiveTheirTextsAndExitCodes) {
         "Please check your input file!",
         "ERROR: Key <ScaleNormQDelta> not found in read list of keys!",
         "ERROR: Key <ScaleNormC> not found in read list of keys!"}},
-      {"body without mass", noMass, kInputFailed,
+      {"body without mass",
+       noMass,
+       kInputFailed,
        {"ERROR: Key <Mass> not found in read list of keys! Please check your input file!",
         "ERROR: The model <model> has errors! The simulation is not started!"}},
-      {"simulation without output step", noStep, kInputFailed,
+      {"simulation without output step",
+       noStep,
+       kInputFailed,
        {"In Block <Simulation> prior to line number ",
         "ERROR: Key <OutputTimeStepSize> not found in read list of keys! Please check your "
         "input file!"}},
-      {"no solver block", open.substr(0, open.find("Solver HHT")), kInputFailed,
+      {"no solver block",
+       open.substr(0, open.find("Solver HHT")),
+       kInputFailed,
        {"ERROR: No <Solver> block found! Please check your input file!"}},
-      {"block without end", open.substr(0, open.find("EndSolver")), kInputFailed,
+      {"block without end",
+       open.substr(0, open.find("EndSolver")),
+       kInputFailed,
        {"ERROR: Could not find end of block. Error in line number "}},
       {"minimum step larger than the maximum step",
        rigidBodyModel("1,0,0", "0,0,1", "1,0,0,0,1,0,0,0,1", "",
@@ -387,16 +399,30 @@ TEST(Talvero, WindowsFormsOfPathAndLineEnds) {
   EXPECT_NEAR(states.rows.back()[0][0], 0.5 + 1.0, 1e-9);
 }
 
-TEST(Talvero, StaticEquilibriumOfAFreeBody) {
-  ModelRun run(rigidBodyModel("0,0,0", "0,0,0", "1,0,0,0,1,0,0,0,1", "",
-                         "Solver NEWTON\n\t Mode = pardiso\nEndSolver\n"));
-  ASSERT_EQ(run.exitCode, kSuccess) << run.console();
-  // the start state and the equilibrium, which a body without forces is in already
-  const ResultFile states = run.result(".srf");
-  ASSERT_EQ(states.times.size(), 2u);
-  EXPECT_NEAR(states.times[1], 0.1, 1e-12);
-  EXPECT_NEAR(states.rows[1][0][0], 0.5, 1e-12);
-  EXPECT_NEAR(states.rows[1][0][2], 2.0, 1e-12);
+TEST(Talvero, NewtonSolversOnAFreeBody) {
+  // a body without forces is in equilibrium and fulfils its constraints already: one row at
+  // the start and one at the solution, at the solver's pseudo-time
+  struct Case {
+    const char* solverBlock;
+    double solutionTime;
+  };
+  const Case cases[] = {
+      {"Solver NEWTON\n\t Mode = pardiso\nEndSolver\n", 0.1},
+      {"Solver Newton\n\t EpsForNormOfPhysicalAndConstraintDOFs = 1e-8\n"
+       "\t ScaleNormQDelta = 1\n\t ScaleNormC = 1\nEndSolver\n",
+       1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.solverBlock);
+    ModelRun run(rigidBodyModel("0,0,0", "0,0,0", "1,0,0,0,1,0,0,0,1", "", c.solverBlock));
+    ASSERT_EQ(run.exitCode, kSuccess) << run.console();
+    const ResultFile states = run.result(".srf");
+    ASSERT_EQ(states.times.size(), 2u);
+    EXPECT_EQ(states.times[0], 0.0);
+    EXPECT_NEAR(states.times[1], c.solutionTime, 1e-12);
+    EXPECT_NEAR(states.rows[1][0][0], 0.5, 1e-12);
+    EXPECT_NEAR(states.rows[1][0][2], 2.0, 1e-12);
+  }
 }
 
 }  // namespace

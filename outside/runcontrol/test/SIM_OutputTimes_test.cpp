@@ -46,7 +46,9 @@ TEST(SIM_OutputTimes, TimesUpToTheEndOfARun) {
     const std::vector<double> times = timesAfter(SIM_OutputTimes(c.begin, c.step), c.start, c.end);
     ASSERT_EQ(times.size(), c.expected.size());
     for (std::size_t i = 0; i < times.size(); ++i) EXPECT_NEAR(times[i], c.expected[i], 1e-12);
-    if (!times.empty()) EXPECT_EQ(times.back(), c.end);
+    if (!times.empty()) {
+      EXPECT_EQ(times.back(), c.end);
+    }
   }
 }
 

@@ -184,8 +184,8 @@ TEST(SIM_SimulationObject, FaultyTimeSettingsAreReported) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    Simulation simulation(std::string(kBody) + "Simulation Dynamic\n" + c.keys +
-                          "EndSimulation\n" + kSolver);
+    Simulation simulation(std::string(kBody) + "Simulation Dynamic\n" + c.keys + "EndSimulation\n" +
+                          kSolver);
     EXPECT_FALSE(simulation.object->create());
     const std::string error = simulation.error();
     EXPECT_EQ(error.find("In Block <Simulation> prior to line number "), 0u);
@@ -280,8 +280,9 @@ TEST(SIM_SimulationObject, DataObjectsOfTheBuiltModelChange) {
   modelInterface.modifyParameter(&other, 7.0);
   EXPECT_EQ(model->dataObjects[0]->getValue(), 0.1 + 0.2);
   EXPECT_EQ(simulation.object->getWarningString(),
-            warnings + "WARNING: Data object <gain> of type <Spline_1D> not found!\n"
-                       "WARNING: Data object <other> of type <Parameter> not found!\n");
+            warnings +
+                "WARNING: Data object <gain> of type <Spline_1D> not found!\n"
+                "WARNING: Data object <other> of type <Parameter> not found!\n");
   EXPECT_FALSE(simulation.model()->isErrorOccured());
 
   // a temporary interface leaves the simulation object as it is
