@@ -24,7 +24,8 @@ MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure::MBS_ConstraintDOF_x_PhysicalDOF_M
   if (!valid) return;
   // the same pieces as the physical x constraint cells, placed transposed
   valid = MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::gatherPieces(
-      model, kind == MBS_Kind_CqdT, innerPieces, externalPieces);
+      model, kind == MBS_Kind_CqdT, innerPieces, externalPieces, externalPieceBodies,
+      externalPieceConstraints);
   innerMappers.assign(innerPieces.size(), nullptr);
   externalMappers.assign(externalPieces.size(), nullptr);
   MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::computeOffsets(model, bodyOffsets, innerOffsets,
@@ -42,16 +43,13 @@ void MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure::appendPattern(std::vector<in
                                                                   std::vector<int>& cols) const {
   if (!valid) return;
   std::vector<unsigned> r, c;
-  const unsigned n = numOfRowsInner, m = numOfExternalConstraints;
-  for (unsigned j = 0; j < n; ++j)
-    MBS_General_CqT::appendNonTransposedPattern(innerPieces[j * n + j], r, c,
-                                                rowOffset + innerOffsets[j],
+  for (std::size_t j = 0; j < innerPieces.size(); ++j)
+    MBS_General_CqT::appendNonTransposedPattern(innerPieces[j], r, c, rowOffset + innerOffsets[j],
                                                 colOffset + bodyOffsets[j]);
-  for (unsigned x = 0; x < m; ++x)
-    for (unsigned b = 0; b < n; ++b)
-      MBS_General_CqT::appendNonTransposedPattern(externalPieces[b * m + x], r, c,
-                                                  rowOffset + externalOffsets[x],
-                                                  colOffset + bodyOffsets[b]);
+  for (std::size_t p = 0; p < externalPieces.size(); ++p)
+    MBS_General_CqT::appendNonTransposedPattern(
+        externalPieces[p], r, c, rowOffset + externalOffsets[externalPieceConstraints[p]],
+        colOffset + bodyOffsets[externalPieceBodies[p]]);
   rows.insert(rows.end(), r.begin(), r.end());
   cols.insert(cols.end(), c.begin(), c.end());
 }
@@ -59,24 +57,21 @@ void MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure::appendPattern(std::vector<in
 bool MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure::initMappers(MBM_SparseMat_CSR3* matrix) {
   if (!valid) return false;
   bool complete = true;
-  const unsigned n = numOfRowsInner, m = numOfExternalConstraints;
-  for (unsigned j = 0; j < n; ++j) {
-    MBS_General_CqT* piece = innerPieces[j * n + j];
-    if (piece == nullptr) continue;
-    innerMappers[j * n + j] = new MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3(
-        piece, matrix, rowOffset + innerOffsets[j], colOffset + bodyOffsets[j]);
-    for (const MBM_MatrixMapper* sub : innerMappers[j * n + j]->subMappers)
+  for (std::size_t j = 0; j < innerPieces.size(); ++j) {
+    if (innerPieces[j] == nullptr) continue;
+    delete innerMappers[j];
+    innerMappers[j] = new MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3(
+        innerPieces[j], matrix, rowOffset + innerOffsets[j], colOffset + bodyOffsets[j]);
+    for (const MBM_MatrixMapper* sub : innerMappers[j]->subMappers)
       if (sub != nullptr && !sub->allPlacesFound) complete = false;
   }
-  for (unsigned b = 0; b < n; ++b) {
-    for (unsigned x = 0; x < m; ++x) {
-      MBS_General_CqT* piece = externalPieces[b * m + x];
-      if (piece == nullptr) continue;
-      externalMappers[b * m + x] = new MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3(
-          piece, matrix, rowOffset + externalOffsets[x], colOffset + bodyOffsets[b]);
-      for (const MBM_MatrixMapper* sub : externalMappers[b * m + x]->subMappers)
-        if (sub != nullptr && !sub->allPlacesFound) complete = false;
-    }
+  for (std::size_t p = 0; p < externalPieces.size(); ++p) {
+    delete externalMappers[p];
+    externalMappers[p] = new MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3(
+        externalPieces[p], matrix, rowOffset + externalOffsets[externalPieceConstraints[p]],
+        colOffset + bodyOffsets[externalPieceBodies[p]]);
+    for (const MBM_MatrixMapper* sub : externalMappers[p]->subMappers)
+      if (sub != nullptr && !sub->allPlacesFound) complete = false;
   }
   return complete;
 }

@@ -44,13 +44,17 @@ class MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure {
   /// into the global matrix's scaling list
   double* scalingAddress;
   MBS_InternalModel* model;
-  /// n x n inner table and n x m external table
+  /// number of bodies (twice) and of external constraints
   unsigned numOfRowsInner;
   unsigned numOfColsInner;
   unsigned numOfExternalConstraints;
+  /// one per body, null where the body has no inner piece; mappers parallel
   std::vector<MBS_General_CqT*> innerPieces;
   std::vector<MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3*> innerMappers;
+  /// present external pieces only, by constraint and then body; the other lists parallel
   std::vector<MBS_General_CqT*> externalPieces;
+  std::vector<unsigned> externalPieceBodies;
+  std::vector<unsigned> externalPieceConstraints;
   std::vector<MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3*> externalMappers;
   /// first physical coordinate of each body, first inner row of each body and first external
   /// row of each constraint, all zero-based and relative to the cell

@@ -1,5 +1,8 @@
 #include "MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "MBM_DenseStandAloneVector.h"
 #include "MBM_DenseSubVector.h"
 #include "MBM_MatrixMapper.h"
@@ -36,6 +39,11 @@ void addProduct(MBS_Math* math, MBS_General_CqT* piece, MBM_DenseVector* x, MBM_
   for (unsigned i = 0; i < y->size; ++i) y->data[i] += temp.data[i];
 }
 
+bool byBody(const std::pair<unsigned, MBS_General_CqT*>& a,
+            const std::pair<unsigned, MBS_General_CqT*>& b) {
+  return a.first < b.first;
+}
+
 template <class T>
 T* at(const std::vector<T*>& list, std::size_t i) {
   return i < list.size() ? list[i] : nullptr;
@@ -57,7 +65,8 @@ MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::MBS_PhysicalDOF_x_ConstraintDOF_M
       valid(model != nullptr && scalingAddress != nullptr &&
             (kind == MBS_Kind_CqT || kind == MBS_Kind_CqTdT)) {
   if (!valid) return;
-  valid = gatherPieces(model, kind == MBS_Kind_CqTdT, innerPieces, externalPieces);
+  valid = gatherPieces(model, kind == MBS_Kind_CqTdT, innerPieces, externalPieces,
+                       externalPieceBodies, externalPieceConstraints);
   innerMappers.assign(innerPieces.size(), nullptr);
   externalMappers.assign(externalPieces.size(), nullptr);
   computeOffsets(model, bodyOffsets, innerOffsets, externalOffsets);
@@ -71,11 +80,12 @@ MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::~MBS_PhysicalDOF_x_ConstraintDOF_
 
 bool MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::gatherPieces(
     MBS_InternalModel* model, bool rate, std::vector<MBS_General_CqT*>& innerPieces,
-    std::vector<MBS_General_CqT*>& externalPieces) {
+    std::vector<MBS_General_CqT*>& externalPieces, std::vector<unsigned>& externalPieceBodies,
+    std::vector<unsigned>& externalPieceConstraints) {
   const unsigned n = model->getNumOfBodies();
   const unsigned m = model->getNumOfExternalConstraints();
   bool fits = true;
-  innerPieces.assign(static_cast<std::size_t>(n) * n, nullptr);
+  innerPieces.assign(n, nullptr);
   for (unsigned b = 0; b < n; ++b) {
     MBS_Body* body = model->bodies[b];
     if (body->numInnerConstraintDof == 0) continue;
@@ -85,15 +95,20 @@ bool MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::gatherPieces(
       fits = false;
       continue;
     }
-    innerPieces[b * n + b] = piece;
+    innerPieces[b] = piece;
   }
 
-  externalPieces.assign(static_cast<std::size_t>(n) * m, nullptr);
+  externalPieces.clear();
+  externalPieceBodies.clear();
+  externalPieceConstraints.clear();
+  // (body, piece) of one constraint
+  std::vector<std::pair<unsigned, MBS_General_CqT*>> found;
   for (unsigned x = 0; x < m; ++x) {
     const MBS_ExtConstraint* constraint = model->externalConstraints[x];
     if (constraint == nullptr) continue;
     const std::vector<MBS_General_CqT*>& pieces =
         rate ? constraint->CqTdTPieces : constraint->CqTPieces;
+    found.clear();
     for (std::size_t k = 0; k < constraint->CqTBodyIndices.size(); ++k) {
       const unsigned b = constraint->CqTBodyIndices[k];
       if (k >= pieces.size() || b >= n) {
@@ -102,13 +117,23 @@ bool MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::gatherPieces(
       }
       MBS_General_CqT* piece = pieces[k];
       if (piece == nullptr) continue;
-      // a second piece of the same body would take the first one's places
-      if (externalPieces[b * m + x] != nullptr ||
-          !fitsBody(piece, model->bodies[b], constraint->numOfConstraintEquations)) {
+      if (!fitsBody(piece, model->bodies[b], constraint->numOfConstraintEquations)) {
         fits = false;
         continue;
       }
-      externalPieces[b * m + x] = piece;
+      found.push_back(std::make_pair(b, piece));
+    }
+    // by body; pieces of one body keep their order
+    std::stable_sort(found.begin(), found.end(), byBody);
+    for (std::size_t k = 0; k < found.size(); ++k) {
+      // a second piece of the same body would take the first one's places
+      if (k > 0 && found[k].first == found[k - 1].first) {
+        fits = false;
+        continue;
+      }
+      externalPieces.push_back(found[k].second);
+      externalPieceBodies.push_back(found[k].first);
+      externalPieceConstraints.push_back(x);
     }
   }
   return fits;
@@ -135,16 +160,13 @@ void MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::appendPattern(std::vector<in
                                                                   std::vector<int>& cols) const {
   if (!valid) return;
   std::vector<unsigned> r, c;
-  const unsigned n = numOfRowsInner, m = numOfExternalConstraints;
-  for (unsigned j = 0; j < n; ++j)
-    MBS_General_CqT::appendTransposedPattern(innerPieces[j * n + j], r, c,
-                                             rowOffset + bodyOffsets[j],
+  for (std::size_t j = 0; j < innerPieces.size(); ++j)
+    MBS_General_CqT::appendTransposedPattern(innerPieces[j], r, c, rowOffset + bodyOffsets[j],
                                              colOffset + innerOffsets[j]);
-  for (unsigned x = 0; x < m; ++x)
-    for (unsigned b = 0; b < n; ++b)
-      MBS_General_CqT::appendTransposedPattern(externalPieces[b * m + x], r, c,
-                                               rowOffset + bodyOffsets[b],
-                                               colOffset + externalOffsets[x]);
+  for (std::size_t p = 0; p < externalPieces.size(); ++p)
+    MBS_General_CqT::appendTransposedPattern(
+        externalPieces[p], r, c, rowOffset + bodyOffsets[externalPieceBodies[p]],
+        colOffset + externalOffsets[externalPieceConstraints[p]]);
   rows.insert(rows.end(), r.begin(), r.end());
   cols.insert(cols.end(), c.begin(), c.end());
 }
@@ -152,24 +174,21 @@ void MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::appendPattern(std::vector<in
 bool MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::initMappers(MBM_SparseMat_CSR3* matrix) {
   if (!valid) return false;
   bool complete = true;
-  const unsigned n = numOfRowsInner, m = numOfExternalConstraints;
-  for (unsigned j = 0; j < n; ++j) {
-    MBS_General_CqT* piece = innerPieces[j * n + j];
-    if (piece == nullptr) continue;
-    innerMappers[j * n + j] = new MBS_GeneralTransposedConstrainedJacobianMapperCSR3(
-        piece, matrix, rowOffset + bodyOffsets[j], colOffset + innerOffsets[j]);
-    for (const MBM_MatrixMapper* sub : innerMappers[j * n + j]->subMappers)
+  for (std::size_t j = 0; j < innerPieces.size(); ++j) {
+    if (innerPieces[j] == nullptr) continue;
+    delete innerMappers[j];
+    innerMappers[j] = new MBS_GeneralTransposedConstrainedJacobianMapperCSR3(
+        innerPieces[j], matrix, rowOffset + bodyOffsets[j], colOffset + innerOffsets[j]);
+    for (const MBM_MatrixMapper* sub : innerMappers[j]->subMappers)
       if (sub != nullptr && !sub->allPlacesFound) complete = false;
   }
-  for (unsigned b = 0; b < n; ++b) {
-    for (unsigned x = 0; x < m; ++x) {
-      MBS_General_CqT* piece = externalPieces[b * m + x];
-      if (piece == nullptr) continue;
-      externalMappers[b * m + x] = new MBS_GeneralTransposedConstrainedJacobianMapperCSR3(
-          piece, matrix, rowOffset + bodyOffsets[b], colOffset + externalOffsets[x]);
-      for (const MBM_MatrixMapper* sub : externalMappers[b * m + x]->subMappers)
-        if (sub != nullptr && !sub->allPlacesFound) complete = false;
-    }
+  for (std::size_t p = 0; p < externalPieces.size(); ++p) {
+    delete externalMappers[p];
+    externalMappers[p] = new MBS_GeneralTransposedConstrainedJacobianMapperCSR3(
+        externalPieces[p], matrix, rowOffset + bodyOffsets[externalPieceBodies[p]],
+        colOffset + externalOffsets[externalPieceConstraints[p]]);
+    for (const MBM_MatrixMapper* sub : externalMappers[p]->subMappers)
+      if (sub != nullptr && !sub->allPlacesFound) complete = false;
   }
   return complete;
 }
@@ -190,32 +209,27 @@ void MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::mapIntoSparseMatrix() {
 void MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::multiplyCq(
     MBS_Math* math, MBS_ModelPhysicalDofVector* x, MBS_ModelConstraintDofVector* out) const {
   if (!valid || math == nullptr || x == nullptr || out == nullptr) return;
-  const unsigned n = numOfRowsInner, m = numOfExternalConstraints;
+  const unsigned m = numOfExternalConstraints;
   // out.inner(k) = C_q(inner k) x.body(k)
-  for (unsigned k = 0; k < n; ++k) {
+  for (std::size_t k = 0; k < innerPieces.size(); ++k) {
     MBM_DenseVector* view = at(out->innerViews, k);
     MBM_DenseVector* xk = at(x->bodyViews, k);
-    if (view == nullptr || xk == nullptr) continue;
-    bool first = true;
-    for (unsigned l = 0; l < n; ++l) {
-      MBS_General_CqT* piece = innerPieces[k * n + l];
-      if (piece == nullptr) continue;
-      if (first)
-        math->CqTTmultDenseVec(piece, xk, view);
-      else
-        addProduct(math, piece, xk, view);
-      first = false;
-    }
+    if (view == nullptr || xk == nullptr || innerPieces[k] == nullptr) continue;
+    math->CqTTmultDenseVec(innerPieces[k], xk, view);
   }
-  // out.external(i) = sum_j C_q(i, body j) x.body(j)
+  // out.external(i) = sum_j C_q(i, body j) x.body(j); the pieces of constraint i are
+  // externalPieces[begin .. end - 1]
+  std::size_t end = 0;
   for (unsigned i = 0; i < m; ++i) {
+    const std::size_t begin = end;
+    while (end < externalPieces.size() && externalPieceConstraints[end] == i) ++end;
     MBM_DenseVector* view = at(out->externalViews, i);
     if (view == nullptr) continue;
     bool first = true;
-    for (unsigned j = 0; j < n; ++j) {
-      MBS_General_CqT* piece = externalPieces[j * m + i];
-      MBM_DenseVector* xj = at(x->bodyViews, j);
-      if (piece == nullptr || xj == nullptr) continue;
+    for (std::size_t p = begin; p < end; ++p) {
+      MBS_General_CqT* piece = externalPieces[p];
+      MBM_DenseVector* xj = at(x->bodyViews, externalPieceBodies[p]);
+      if (xj == nullptr) continue;
       if (first)
         math->CqTTmultDenseVec(piece, xj, view);
       else

@@ -48,12 +48,15 @@ class MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure {
   void multiplyCq(MBS_Math* math, MBS_ModelPhysicalDofVector* x,
                   MBS_ModelConstraintDofVector* out) const;
 
-  /// The pieces of kind 201 (202 when rate is set) in the two tables of a constraint-block
-  /// procedure: inner n x n (only (b, b) filled), external n x m (body * m + constraint).
-  /// False when the model's lists do not fit (see the constructor).
+  /// The pieces of kind 201 (202 when rate is set) in the lists of a constraint-block
+  /// procedure: the inner piece of each body (null where none), and the present external
+  /// pieces ordered by constraint and, within one constraint, by body, with their body and
+  /// constraint indices. False when the model's lists do not fit (see the constructor).
   static bool gatherPieces(MBS_InternalModel* model, bool rate,
                            std::vector<MBS_General_CqT*>& innerPieces,
-                           std::vector<MBS_General_CqT*>& externalPieces);
+                           std::vector<MBS_General_CqT*>& externalPieces,
+                           std::vector<unsigned>& externalPieceBodies,
+                           std::vector<unsigned>& externalPieceConstraints);
   /// Zero-based starts inside a cell: physical coordinate of each body, inner row of each body
   /// (after the inner rows of the bodies before it) and external row of each constraint
   /// (after all inner rows and the rows of the constraints before it).
@@ -68,13 +71,17 @@ class MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure {
   /// into the global matrix's scaling list
   double* scalingAddress;
   MBS_InternalModel* model;
-  /// n x n inner table and n x m external table
+  /// number of bodies (twice) and of external constraints
   unsigned numOfRowsInner;
   unsigned numOfColsInner;
   unsigned numOfExternalConstraints;
+  /// one per body, null where the body has no inner piece; mappers parallel
   std::vector<MBS_General_CqT*> innerPieces;
   std::vector<MBS_GeneralTransposedConstrainedJacobianMapperCSR3*> innerMappers;
+  /// present external pieces only, by constraint and then body; the other lists parallel
   std::vector<MBS_General_CqT*> externalPieces;
+  std::vector<unsigned> externalPieceBodies;
+  std::vector<unsigned> externalPieceConstraints;
   std::vector<MBS_GeneralTransposedConstrainedJacobianMapperCSR3*> externalMappers;
   /// first physical coordinate of each body, first inner row of each body and first external
   /// row of each constraint, all zero-based and relative to the cell

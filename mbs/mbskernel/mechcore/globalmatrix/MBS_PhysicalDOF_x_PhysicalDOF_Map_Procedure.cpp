@@ -71,10 +71,8 @@ MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::MBS_PhysicalDOF_x_PhysicalDOF_Map_P
     maxFlex = std::max(maxFlex, body->numFlexDof);
   }
 
-  accumulationBlocks.assign(numOfBodies * numOfBodies, nullptr);
-  mappers.assign(numOfBodies * numOfBodies, nullptr);
-  // occupancy pattern per pair, empty where the pair has none; needed only here
-  std::vector<std::string> patterns(numOfBodies * numOfBodies);
+  // only occupied pairs get a block: storage and updates grow with the pairs, not with n^2
+  PatternMap patterns;
   if (hasBodyKinds) gatherBodyPieces(patterns);
   if (hasForceKinds) gatherForcePieces(patterns);
   if (hasConstraintKinds) gatherConstraintPieces(patterns);
@@ -85,8 +83,7 @@ MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::MBS_PhysicalDOF_x_PhysicalDOF_Map_P
 
 MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::~MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure() {
   for (std::size_t p = 0; p < accumulationBlocks.size(); ++p) {
-    if (accumulationBlocks[p] == nullptr) continue;
-    delete mappers[p];
+    if (p < mappers.size()) delete mappers[p];
     delete accumulationBlocks[p];
   }
   workFlexRot.data = nullptr;
@@ -145,15 +142,14 @@ MBS_GeneralBodyBodyMatrix* MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::bodyPiec
   return body->pieceList[position];
 }
 
-std::string& MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::patternOf(
-    std::vector<std::string>& patterns, unsigned row, unsigned col) {
-  std::string& pattern = patterns[row * numOfBodies + col];
+std::string& MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::patternOf(PatternMap& patterns,
+                                                                    unsigned row, unsigned col) {
+  std::string& pattern = patterns[std::make_pair(row, col)];
   if (pattern.empty()) pattern = "000000000";
   return pattern;
 }
 
-void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::gatherBodyPieces(
-    std::vector<std::string>& patterns) {
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::gatherBodyPieces(PatternMap& patterns) {
   for (unsigned b = 0; b < numOfBodies; ++b) {
     std::string& pattern = patternOf(patterns, b, b);
     for (unsigned kind : kinds) {
@@ -170,8 +166,7 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::gatherBodyPieces(
   }
 }
 
-void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::gatherForcePieces(
-    std::vector<std::string>& patterns) {
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::gatherForcePieces(PatternMap& patterns) {
   for (const MBS_Force* force : model->forces) {
     if (force == nullptr) continue;
     for (std::size_t j = 0; j < force->rowBodyIndices.size(); ++j) {
@@ -203,8 +198,7 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::gatherForcePieces(
   }
 }
 
-void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::gatherConstraintPieces(
-    std::vector<std::string>& patterns) {
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::gatherConstraintPieces(PatternMap& patterns) {
   for (const MBS_ExtConstraint* constraint : model->externalConstraints) {
     if (constraint == nullptr) continue;
     for (std::size_t j = 0; j < constraint->CqTLe_qRowBodyIndices.size(); ++j) {
@@ -224,75 +218,90 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::gatherConstraintPieces(
 }
 
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::createAccumulationBlocks(
-    const std::vector<std::string>& patterns) {
-  for (unsigned e = 0; e < numOfBodies; ++e) {
-    for (unsigned h = 0; h < numOfBodies; ++h) {
-      const std::string& pattern = patterns[e * numOfBodies + h];
-      if (pattern.empty()) continue;
-      const MBS_Body* rowBody = model->bodies[e];
-      const MBS_Body* colBody = model->bodies[h];
-      MBS_BodyBodyMatrixInstance* block = new MBS_BodyBodyMatrixInstance(
-          rowBody->numTransDof, rowBody->numRotDof, rowBody->numFlexDof, colBody->numTransDof,
-          colBody->numRotDof, colBody->numFlexDof);
-      if (!block->errorText.empty()) valid = false;
-      for (unsigned i = 0; i < 3; ++i) {
-        for (unsigned k = 0; k < 3; ++k) {
-          const MBM_DenseStandAloneMatrix* sub = block->blocks[i][k];
-          if (sub == nullptr) continue;
-          const char occupancy = pattern[3 * i + k];
-          if (occupancy == '0') {
-            block->deleteBlock(i, k);
-          } else if (occupancy == 'D' && sub->numRows == sub->numCols) {
-            const unsigned rows = sub->numRows, cols = sub->numCols;
-            block->createBlock(i, k, "MBM_DiagonalDenseMatrix", rows, cols, 0.0);
-            if (block->blocks[i][k] == nullptr) valid = false;
-          }
+    const PatternMap& patterns) {
+  accumulationBlocks.reserve(patterns.size());
+  blockRowBodies.reserve(patterns.size());
+  blockColBodies.reserve(patterns.size());
+  firstBlockOfRow.assign(numOfBodies + 1, 0);
+  // the map's order is row-major over the pairs
+  for (const PatternMap::value_type& entry : patterns) {
+    const unsigned e = entry.first.first;
+    const unsigned h = entry.first.second;
+    const std::string& pattern = entry.second;
+    const MBS_Body* rowBody = model->bodies[e];
+    const MBS_Body* colBody = model->bodies[h];
+    MBS_BodyBodyMatrixInstance* block = new MBS_BodyBodyMatrixInstance(
+        rowBody->numTransDof, rowBody->numRotDof, rowBody->numFlexDof, colBody->numTransDof,
+        colBody->numRotDof, colBody->numFlexDof);
+    if (!block->errorText.empty()) valid = false;
+    for (unsigned i = 0; i < 3; ++i) {
+      for (unsigned k = 0; k < 3; ++k) {
+        const MBM_DenseStandAloneMatrix* sub = block->blocks[i][k];
+        if (sub == nullptr) continue;
+        const char occupancy = pattern[3 * i + k];
+        if (occupancy == '0') {
+          block->deleteBlock(i, k);
+        } else if (occupancy == 'D' && sub->numRows == sub->numCols) {
+          const unsigned rows = sub->numRows, cols = sub->numCols;
+          block->createBlock(i, k, "MBM_DiagonalDenseMatrix", rows, cols, 0.0);
+          if (block->blocks[i][k] == nullptr) valid = false;
         }
       }
-      accumulationBlocks[e * numOfBodies + h] = block;
     }
+    accumulationBlocks.push_back(block);
+    blockRowBodies.push_back(e);
+    blockColBodies.push_back(h);
+    ++firstBlockOfRow[e + 1];
   }
+  for (unsigned b = 0; b < numOfBodies; ++b) firstBlockOfRow[b + 1] += firstBlockOfRow[b];
+  mappers.assign(accumulationBlocks.size(), nullptr);
 }
 
 MBS_BodyBodyMatrixInstance* MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::blockOf(
     unsigned row, unsigned col) const {
-  if (row >= numOfBodies || col >= numOfBodies) return nullptr;
-  return accumulationBlocks[row * numOfBodies + col];
+  if (row >= numOfBodies || col >= numOfBodies || row + 1 >= firstBlockOfRow.size())
+    return nullptr;
+  // the column bodies of one row are ascending
+  const std::vector<unsigned>::const_iterator first =
+      blockColBodies.begin() + firstBlockOfRow[row];
+  const std::vector<unsigned>::const_iterator last =
+      blockColBodies.begin() + firstBlockOfRow[row + 1];
+  const std::vector<unsigned>::const_iterator it = std::lower_bound(first, last, col);
+  if (it == last || *it != col) return nullptr;
+  return accumulationBlocks[static_cast<std::size_t>(it - blockColBodies.begin())];
 }
 
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::appendPattern(std::vector<int>& rows,
                                                                  std::vector<int>& cols) const {
-  for (unsigned j = 0; j < numOfBodies; ++j) {
-    for (unsigned k = 0; k < numOfBodies; ++k) {
-      const MBS_BodyBodyMatrixInstance* block = blockOf(j, k);
-      if (block == nullptr) continue;
-      // one-based first row and column of the pair
-      const unsigned firstRow = rowOffset + bodyOffsets[j] + 1;
-      const unsigned firstCol = colOffset + bodyOffsets[k] + 1;
-      const unsigned* r = block->rowsOfKind;
-      const unsigned* c = block->colsOfKind;
-      const unsigned rowStart[3] = {0, r[0], r[0] + r[1]};
-      const unsigned colStart[3] = {0, c[0], c[0] + c[1]};
-      for (unsigned i = 0; i < 3; ++i) {
-        for (unsigned l = 0; l < 3; ++l) {
-          const MBM_DenseStandAloneMatrix* sub = block->blocks[i][l];
-          if (sub == nullptr) continue;
-          const unsigned top = firstRow + rowStart[i];
-          const unsigned left = firstCol + colStart[l];
-          if (isDiagonal(sub)) {
-            const unsigned n = std::min(sub->numRows, sub->numCols);
-            for (unsigned p = 0; p < n; ++p) {
-              rows.push_back(static_cast<int>(top + p));
-              cols.push_back(static_cast<int>(left + p));
-            }
-            continue;
+  for (std::size_t b = 0; b < accumulationBlocks.size(); ++b) {
+    const MBS_BodyBodyMatrixInstance* block = accumulationBlocks[b];
+    const unsigned j = blockRowBodies[b], k = blockColBodies[b];
+    // one-based first row and column of the pair
+    const unsigned firstRow = rowOffset + bodyOffsets[j] + 1;
+    const unsigned firstCol = colOffset + bodyOffsets[k] + 1;
+    const unsigned* r = block->rowsOfKind;
+    const unsigned* c = block->colsOfKind;
+    const unsigned rowStart[3] = {0, r[0], r[0] + r[1]};
+    const unsigned colStart[3] = {0, c[0], c[0] + c[1]};
+    for (unsigned i = 0; i < 3; ++i) {
+      for (unsigned l = 0; l < 3; ++l) {
+        const MBM_DenseStandAloneMatrix* sub = block->blocks[i][l];
+        if (sub == nullptr) continue;
+        const unsigned top = firstRow + rowStart[i];
+        const unsigned left = firstCol + colStart[l];
+        if (isDiagonal(sub)) {
+          const unsigned n = std::min(sub->numRows, sub->numCols);
+          for (unsigned p = 0; p < n; ++p) {
+            rows.push_back(static_cast<int>(top + p));
+            cols.push_back(static_cast<int>(left + p));
           }
-          // column by column
-          for (unsigned q = 0; q < sub->numCols; ++q) {
-            for (unsigned p = 0; p < sub->numRows; ++p) {
-              rows.push_back(static_cast<int>(top + p));
-              cols.push_back(static_cast<int>(left + q));
-            }
+          continue;
+        }
+        // column by column
+        for (unsigned q = 0; q < sub->numCols; ++q) {
+          for (unsigned p = 0; p < sub->numRows; ++p) {
+            rows.push_back(static_cast<int>(top + p));
+            cols.push_back(static_cast<int>(left + q));
           }
         }
       }
@@ -302,23 +311,20 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::appendPattern(std::vector<int>
 
 bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::initMappers(MBM_SparseMat_CSR3* matrix) {
   bool complete = true;
-  for (unsigned j = 0; j < numOfBodies; ++j) {
-    for (unsigned k = 0; k < numOfBodies; ++k) {
-      MBS_BodyBodyMatrixInstance* block = blockOf(j, k);
-      if (block == nullptr) continue;
-      MBS_GeneralBodyBodyMatrixMapperCSR3* mapper = new MBS_GeneralBodyBodyMatrixMapperCSR3(
-          block, matrix, rowOffset + bodyOffsets[j], colOffset + bodyOffsets[k]);
-      for (const MBM_MatrixMapper* sub : mapper->subMappers)
-        if (sub != nullptr && !sub->allPlacesFound) complete = false;
-      mappers[j * numOfBodies + k] = mapper;
-    }
+  for (std::size_t p = 0; p < accumulationBlocks.size(); ++p) {
+    const unsigned j = blockRowBodies[p], k = blockColBodies[p];
+    delete mappers[p];
+    MBS_GeneralBodyBodyMatrixMapperCSR3* mapper = new MBS_GeneralBodyBodyMatrixMapperCSR3(
+        accumulationBlocks[p], matrix, rowOffset + bodyOffsets[j], colOffset + bodyOffsets[k]);
+    for (const MBM_MatrixMapper* sub : mapper->subMappers)
+      if (sub != nullptr && !sub->allPlacesFound) complete = false;
+    mappers[p] = mapper;
   }
   return complete;
 }
 
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::zeroAccumulationBlocks() {
   for (MBS_BodyBodyMatrixInstance* block : accumulationBlocks) {
-    if (block == nullptr) continue;
     for (MBM_DenseStandAloneMatrix* sub : block->blockList) {
       if (sub == nullptr || sub->data == nullptr) continue;
       std::fill(sub->data, sub->data + static_cast<std::size_t>(sub->numRows) * sub->numCols,

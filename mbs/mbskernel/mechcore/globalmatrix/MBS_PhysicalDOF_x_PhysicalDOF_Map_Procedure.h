@@ -1,6 +1,8 @@
 #pragma once
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MBM_DenseMatrix_ExternalDatas.h"
@@ -67,10 +69,15 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
                                                     bool* outOfRange);
 
   MBS_InternalModel* model;
-  /// n x n, row-major (row body * n + column body); null where no piece reaches the pair
+  /// one block per body pair that a piece reaches, pairs row-major (row body, then column body)
   std::vector<MBS_BodyBodyMatrixInstance*> accumulationBlocks;
+  /// row and column body of each block
+  std::vector<unsigned> blockRowBodies;
+  std::vector<unsigned> blockColBodies;
+  /// blocks of row body b: firstBlockOfRow[b] .. firstBlockOfRow[b + 1] - 1 (n + 1 values)
+  std::vector<unsigned> firstBlockOfRow;
   unsigned numOfBodies;
-  /// same indexing; filled by initMappers
+  /// parallel to accumulationBlocks; filled by initMappers
   std::vector<MBS_GeneralBodyBodyMatrixMapperCSR3*> mappers;
   MBS_Math math;
   MBM_MatMultWorkspace workspace;
@@ -98,12 +105,15 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   bool valid;
 
  private:
+  // occupancy pattern per occupied (row body, column body) pair; needed only while constructing
+  typedef std::map<std::pair<unsigned, unsigned>, std::string> PatternMap;
+
   // pattern of pair (row, col), created as "000000000" when absent
-  std::string& patternOf(std::vector<std::string>& patterns, unsigned row, unsigned col);
-  void gatherBodyPieces(std::vector<std::string>& patterns);
-  void gatherForcePieces(std::vector<std::string>& patterns);
-  void gatherConstraintPieces(std::vector<std::string>& patterns);
-  void createAccumulationBlocks(const std::vector<std::string>& patterns);
+  static std::string& patternOf(PatternMap& patterns, unsigned row, unsigned col);
+  void gatherBodyPieces(PatternMap& patterns);
+  void gatherForcePieces(PatternMap& patterns);
+  void gatherConstraintPieces(PatternMap& patterns);
+  void createAccumulationBlocks(const PatternMap& patterns);
   // the block of pair (row, col) or null
   MBS_BodyBodyMatrixInstance* blockOf(unsigned row, unsigned col) const;
   void addBodyPieces(bool forModifiedHHT, MBM_GeneralDenseMatrix** corrections);

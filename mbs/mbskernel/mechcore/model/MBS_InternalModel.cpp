@@ -184,10 +184,13 @@ void MBS_InternalModel::buildActors(IO_DataModel* dataModel) {
     IO_DataModelBlock* block = dataModel->getBlockOfType("Actor", static_cast<uint32_t>(i));
     if (block == nullptr) continue;
     if (block->subName == "KinematicActor") {
-      // the kinematic actor is not part of this version
-      appendErrorString(block->getErrorString() +
-                        "ERROR: Actor type <KinematicActor> is not available in this "
-                        "version!\n");
+      auto* actor = new MBS_Actor(block, this);
+      if (actor->isErrorOccured()) {
+        delete actor;
+      } else {
+        actors.push_back(actor);
+        actorIdentifiers.push_back(actor->identifier);
+      }
     } else {
       appendErrorString(block->getErrorString() + "ERROR: Type of actor: " + block->subName +
                         "not valid!\n");

@@ -1,13 +1,149 @@
 #include "createForceFromBlock.h"
 
 #include <string>
+#include <vector>
 
 #include "IO_DataModelBlock.h"
+#include "MBS_Force.h"
+#include "MBS_FunctionExpression.h"
+#include "MBS_GravityForce.h"
 #include "MBS_InternalModel.h"
+#include "MBS_RiBoRiBoForceVector.h"
+#include "MBS_RiBoRiBoTorqueVector.h"
+#include "MBS_SingleRiBoForceVector.h"
+#include "MBS_SingleRiBoTorqueVector.h"
+
+namespace {
+
+bool isAcceptedSubType(const std::string& subName) {
+  return subName == "GenericForce" || subName == "GenericTorque" || subName == "Gravity" ||
+         subName == "ExternalSubroutine" || subName == "FlexBodyJointForce" ||
+         subName == "TireForce" || subName == "RigidContact" || subName == "ModalForceSubroutine";
+}
+
+// The message for a force kind whose element class is not part of this version.
+std::string notAvailable(IO_DataModelBlock* block) {
+  return block->getErrorString() + "ERROR: Force type <" + block->subName +
+         "> is not available in this version!\n";
+}
+
+// "GenericForce" (torque false) and "GenericTorque" (torque true): the expression check, then
+// the identifier tests; null after a message.
+MBS_Force* makeExpressionElement(MBS_InternalModel* model, IO_DataModelBlock* block, bool torque) {
+  std::vector<std::string> ids;
+  std::string text;
+  block->getValue("BodyIDs", &ids);
+  block->getValue(torque ? "TorqueExpression" : "ForceExpression", &text);
+  if (block->isErrorOccured() || ids.size() != 2) {
+    model->appendErrorString(block->getErrorString() + "\n");
+    return nullptr;
+  }
+
+  // the element builds its own expression; this one only checks the text
+  MBS_FunctionExpression check(model, text);
+  if (check.isErrorOccured()) {
+    const std::string after = torque
+                                  ? "ERROR: Please check the expression after <TorqueExpression>\n"
+                                  : "Please check the expression after <ForceExpression>\n";
+    model->appendErrorString(block->getErrorString() + after + check.getErrorString() + "\n");
+    return nullptr;
+  }
+
+  if (ids[0] == "0") {
+    const std::string message =
+        torque ? "ERROR: Check BodyIDs, either Body-Ground or Body-Body Torque is valid\n"
+               : "ERROR: Check BodyIDs, either Body-Ground or Body-Body Force is valid\n";
+    model->appendErrorString(block->getErrorString() + message);
+    return nullptr;
+  }
+  if (ids[1] == "0") {
+    if (torque) return new MBS_SingleRiBoTorqueVector(block, model);
+    return new MBS_SingleRiBoForceVector(block, model);
+  }
+  if (torque) return new MBS_RiBoRiBoTorqueVector(block, model);
+  return new MBS_RiBoRiBoForceVector(block, model);
+}
+
+// "ExternalSubroutine": the checks of the block; its elements are not part of this version.
+void checkExternalSubroutine(MBS_InternalModel* model, IO_DataModelBlock* block) {
+  std::vector<std::string> ids;
+  std::string directionType;
+  block->getValue("BodyIDs", &ids);
+  block->getValue("ForceDirectionType", &directionType);
+  if (block->isErrorOccured() || ids.size() != 2) {
+    model->appendErrorString(block->getErrorString() + "\n");
+    return;
+  }
+  if (directionType != "BodyFixed" && directionType != "SpaceFixed") {
+    model->appendErrorString(block->getErrorString() + "ERROR: ForceDirectionType <" +
+                             directionType + "> not valid!\n");
+    return;
+  }
+  if (ids[0] == "0") {
+    model->appendErrorString(
+        block->getErrorString() +
+        "ERROR: Check BodyIDs, either Body-Ground or Body-Body Force is valid\n");
+    return;
+  }
+  model->appendErrorString(notAvailable(block));
+}
+
+// "TireForce", "FlexBodyJointForce" and "RigidContact": the identifier checks of the block;
+// their elements are not part of this version.
+void checkBodyGroundKind(MBS_InternalModel* model, IO_DataModelBlock* block) {
+  std::vector<std::string> ids;
+  block->getValue("BodyIDs", &ids);
+  if (block->isErrorOccured() || ids.size() != 2) {
+    model->appendErrorString(block->getErrorString() + "\n");
+    return;
+  }
+  const std::string& kind = block->subName;
+  if (kind == "TireForce" && ids[1] != "0") {
+    model->appendErrorString(block->getErrorString() +
+                             "ERROR: TireForce can only act between body and ground. BodyIDs <" +
+                             ids[0] + "," + ids[1] + "> not valid!\n");
+    return;
+  }
+  if (kind == "FlexBodyJointForce" && ids[1] != "0") {
+    model->appendErrorString(
+        block->getErrorString() +
+        "ERROR: FlexBodyJointForce can only act on one flexible body. BodyIDs <" + ids[0] + "," +
+        ids[1] + "> not valid!\n");
+    return;
+  }
+  model->appendErrorString(notAvailable(block));
+}
+
+}  // namespace
 
 void createForceFromBlock(MBS_InternalModel* model, IO_DataModelBlock* block) {
   if (model == nullptr || block == nullptr) return;
-  // no force kind is built in this version: the block is reported and skipped
-  model->appendErrorString(block->getErrorString() + "ERROR: Force type <" + block->subName +
-                           "> is not available in this version!\n");
+  const std::string& kind = block->subName;
+  if (!isAcceptedSubType(kind)) {
+    model->appendErrorString(block->getErrorString() + "ERROR: Type of force: " + kind +
+                             " not valid!\n");
+    return;
+  }
+
+  MBS_Force* force = nullptr;
+  if (kind == "GenericForce") {
+    force = makeExpressionElement(model, block, false);
+  } else if (kind == "GenericTorque") {
+    force = makeExpressionElement(model, block, true);
+  } else if (kind == "ExternalSubroutine") {
+    checkExternalSubroutine(model, block);
+  } else if (kind == "TireForce" || kind == "FlexBodyJointForce" || kind == "RigidContact") {
+    checkBodyGroundKind(model, block);
+  } else if (kind == "Gravity") {
+    force = new MBS_GravityForce(block, model);
+  }
+  // "ModalForceSubroutine" builds nothing and reports nothing
+  if (force == nullptr) return;
+
+  // an element with error text has reported it already
+  if (force->isErrorOccured()) {
+    delete force;
+    return;
+  }
+  model->forces.push_back(force);
 }

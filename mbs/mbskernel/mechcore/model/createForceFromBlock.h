@@ -3,6 +3,7 @@
 class IO_DataModelBlock;
 class MBS_InternalModel;
 
-/// Builds the force of one "Force" block and appends it to the force list when its error text
-/// is empty; every message goes to the model.
+/// Builds the force of one "Force" block and appends it to the model's force list when its
+/// error text is empty; a force left with error text is deleted. Every message goes to the
+/// model. A null model or block does nothing.
 void createForceFromBlock(MBS_InternalModel* model, IO_DataModelBlock* block);

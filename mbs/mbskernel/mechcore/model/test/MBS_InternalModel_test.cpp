@@ -109,8 +109,7 @@ TEST(MBS_InternalModel, UnbuildableBlocksAreReportedAndSkipped) {
   const std::string tvs =
       "Body rigid_eulerparameter_pai\nBodyID = 9\nEndBody\n"                 // line 3
       "Body MBS_FlexBody_Full\nBodyID = 8\nEndBody\n"                        // line 6
-      "Actor Puppet\nActorID = 4\nEndActor\n"                                // line 9
-      "Actor KinematicActor\nActorID = 3\nEndActor\n" +                      // line 12
+      "Actor Puppet\nActorID = 4\nEndActor\n" +                              // line 9
       rigidBodyBlock("Body_A", "1");
   MBS_TestModel built(tvs);
   ASSERT_TRUE(built.model);
@@ -126,9 +125,7 @@ TEST(MBS_InternalModel, UnbuildableBlocksAreReportedAndSkipped) {
       "In Block <Body> prior to line number 6:\n"
       "ERROR: Body type <MBS_FlexBody_Full> is not available in this version!\n\n"
       "In Block <Actor> prior to line number 9:\n"
-      "ERROR: Type of actor: Puppetnot valid!\n\n"
-      "In Block <Actor> prior to line number 12:\n"
-      "ERROR: Actor type <KinematicActor> is not available in this version!\n\n";
+      "ERROR: Type of actor: Puppetnot valid!\n\n";
   EXPECT_EQ(built.status(), expected);
 }
 

@@ -1,0 +1,75 @@
+#include "MBS_GravityForce.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "IO_DataModelBlock.h"
+#include "MBM_DenseSubVector.h"
+#include "MBS_Body.h"
+#include "MBS_InternalModel.h"
+#include "MBS_ModelPhysicalDofVector.h"
+
+namespace {
+
+const double pi = 3.14159265358979323846;
+
+}  // namespace
+
+MBS_GravityForce::MBS_GravityForce(IO_DataModelBlock* block, MBS_Model* owner)
+    : MBS_Force(block, owner),
+      gravityAcceleration(3, 0.0),
+      activationTime(0.0),
+      piOverActivationTime(0.0) {
+  if (block == nullptr) return;
+  block->getValue("GravityAccVector", gravityAcceleration.data, IO_DOUBLE_VECTOR_3);
+  if (block->hasKey("ActivationTime")) block->getValue("ActivationTime", &activationTime);
+  // pi / T, +inf for T = 0
+  piOverActivationTime =
+      activationTime != 0.0 ? pi / activationTime : std::numeric_limits<double>::infinity();
+  if (block->isErrorOccured()) appendErrorString(block->getErrorString());
+  if (isErrorOccured()) return;
+
+  if (owner == nullptr || owner->getClassName() != "MBS_InternalModel") return;
+  const MBS_InternalModel* model = static_cast<const MBS_InternalModel*>(owner);
+  const unsigned n = model->getNumOfBodies();
+  bodyGravityForces.reserve(n);
+  for (unsigned i = 0; i < n; ++i) {
+    // m_i g
+    const double m = model->bodies[i] != nullptr ? model->bodies[i]->getMass() : 0.0;
+    MBM_DenseStandAloneVector* weight = new MBM_DenseStandAloneVector(3, 0.0);
+    for (unsigned k = 0; k < 3; ++k) weight->data[k] = m * gravityAcceleration.data[k];
+    bodyGravityForces.push_back(weight);
+  }
+}
+
+MBS_GravityForce::~MBS_GravityForce() {
+  for (MBM_DenseStandAloneVector* weight : bodyGravityForces) delete weight;
+}
+
+double MBS_GravityForce::getRunInFactor(double t) const {
+  // no run-in for T <= 0: full weight at once, also before t = 0
+  if (!(activationTime > 0.0)) return 1.0;
+  // s = 0.5 - 0.5 cos(pi t / T) while t < T
+  if (activationTime > t) return 0.5 - 0.5 * std::cos(t * piOverActivationTime);
+  return 1.0;
+}
+
+void MBS_GravityForce::addExternalForces(double t, MBS_ModelPhysicalDofVector*,
+                                         MBS_ModelPhysicalDofVector*, MBS_ModelPhysicalDofVector*,
+                                         MBS_ModelPhysicalDofVector* out) {
+  if (out == nullptr) return;
+  const double s = getRunInFactor(t);
+  const std::size_t n = std::min(bodyGravityForces.size(), out->translationalViews.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    MBM_DenseSubVector* view = out->translationalViews[i];
+    if (view == nullptr || view->data == nullptr || view->size < 3) continue;
+    // out.t_i = s m_i g + out.t_i
+    bodyGravityForces[i]->scaleAndAddVector(*view, s, 1.0);
+  }
+}
+
+void MBS_GravityForce::getGravityAcceleration(double* g) const {
+  if (g == nullptr) return;
+  for (unsigned k = 0; k < 3; ++k) g[k] = gravityAcceleration.data[k];
+}

@@ -1,0 +1,6 @@
+#include "MBS_RiBoRiBoForceVector_Qe_qd_1x.h"
+
+MBS_RiBoRiBoForceVector_Qe_qd_1x::MBS_RiBoRiBoForceVector_Qe_qd_1x(MBS_Body* body1,
+                                                                   MBS_Body* columnBody,
+                                                                   MBS_RiBoRiBoForceVector* force)
+    : MBS_RiBoRiBoForceVector_Qe_X(body1, columnBody, force, true, true) {}

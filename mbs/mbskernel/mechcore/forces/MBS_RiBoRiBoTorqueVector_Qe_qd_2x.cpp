@@ -1,0 +1,5 @@
+#include "MBS_RiBoRiBoTorqueVector_Qe_qd_2x.h"
+
+MBS_RiBoRiBoTorqueVector_Qe_qd_2x::MBS_RiBoRiBoTorqueVector_Qe_qd_2x(
+    MBS_Body* body2, MBS_Body* columnBody, MBS_RiBoRiBoTorqueVector* torque)
+    : MBS_RiBoRiBoTorqueVector_Qe_X(body2, columnBody, torque, false, true) {}

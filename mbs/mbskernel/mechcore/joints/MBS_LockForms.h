@@ -1,0 +1,109 @@
+#pragma once
+
+#include <vector>
+
+#include "MBM_DenseSubVector.h"
+#include "MBS_ModelConstraintDofVector.h"
+#include "MBS_ModelPhysicalDofVector.h"
+
+// Closed forms of the lock elements over plain arrays: 3-vectors, Euler parameters
+// p = (p0, p1, p2, p3) with p0 the scalar part, matrices column-major (entry (i, j) of an
+// r x c matrix at [i + j*r]). A(p) is the rotation matrix of MBS_EulerParameterForms.
+//
+//   M(p, a) = (d(A(p) a)/dp)^T   4 x 3, linear in p, so d/dt M(p, a) = M(pd, a)
+//   H(a, b) = d^2(b . A(p) a)/dp^2 = d(M(p, a) b)/dp   4 x 4, symmetric, constant in p
+//
+// No function allocates; outputs must not alias inputs.
+class MBS_LockForms {
+ public:
+  static double dot(const double* x, const double* y) {
+    return x[0] * y[0] + x[1] * y[1] + x[2] * y[2];
+  }
+
+  /// z = x × y
+  static void cross(const double* x, const double* y, double* z) {
+    z[0] = x[1] * y[2] - x[2] * y[1];
+    z[1] = x[2] * y[0] - x[0] * y[2];
+    z[2] = x[0] * y[1] - x[1] * y[0];
+  }
+
+  /// y = A x, A 3 x 3
+  static void rotate(const double* A, const double* x, double* y) {
+    for (int i = 0; i < 3; ++i) y[i] = A[i] * x[0] + A[i + 3] * x[1] + A[i + 6] * x[2];
+  }
+
+  /// y = A^T x, A 3 x 3
+  static void rotateTransposed(const double* A, const double* x, double* y) {
+    for (int j = 0; j < 3; ++j) y[j] = A[3 * j] * x[0] + A[3 * j + 1] * x[1] + A[3 * j + 2] * x[2];
+  }
+
+  /// M (4 x 3) = M(p, a): M[k + 4j] = d(A(p) a)_j/dp_k
+  static void mMatrix(const double* p, const double* a, double* M) {
+    // column x
+    M[0] = 2.0 * (p[2] * a[2] - p[3] * a[1]);
+    M[1] = 2.0 * (p[2] * a[1] + p[3] * a[2]);
+    M[2] = 2.0 * (p[1] * a[1] + p[0] * a[2] - 2.0 * p[2] * a[0]);
+    M[3] = 2.0 * (p[1] * a[2] - p[0] * a[1] - 2.0 * p[3] * a[0]);
+    // column y
+    M[4] = 2.0 * (p[3] * a[0] - p[1] * a[2]);
+    M[5] = 2.0 * (p[2] * a[0] - p[0] * a[2] - 2.0 * p[1] * a[1]);
+    M[6] = 2.0 * (p[1] * a[0] + p[3] * a[2]);
+    M[7] = 2.0 * (p[0] * a[0] + p[2] * a[2] - 2.0 * p[3] * a[1]);
+    // column z
+    M[8] = 2.0 * (p[1] * a[1] - p[2] * a[0]);
+    M[9] = 2.0 * (p[3] * a[0] + p[0] * a[1] - 2.0 * p[1] * a[2]);
+    M[10] = 2.0 * (p[3] * a[1] - p[0] * a[0] - 2.0 * p[2] * a[2]);
+    M[11] = 2.0 * (p[1] * a[0] + p[2] * a[1]);
+  }
+
+  /// out (4) = M(p, a) v
+  static void mTimes(const double* p, const double* a, const double* v, double* out) {
+    double M[12];
+    mMatrix(p, a, M);
+    for (int k = 0; k < 4; ++k) out[k] = M[k] * v[0] + M[k + 4] * v[1] + M[k + 8] * v[2];
+  }
+
+  /// out (3) = M(p, a)^T x; with x = pd it is the rate of A(p) a
+  static void mTransposedTimes(const double* p, const double* a, const double* x, double* out) {
+    double M[12];
+    mMatrix(p, a, M);
+    for (int j = 0; j < 3; ++j)
+      out[j] = M[4 * j] * x[0] + M[4 * j + 1] * x[1] + M[4 * j + 2] * x[2] + M[4 * j + 3] * x[3];
+  }
+
+  /// H (4 x 4) = H(a, b)
+  static void hMatrix(const double* a, const double* b, double* H) {
+    // (0, 0) = 0, (0, i) = 2 (a × b)_i, (i, j) = 2 (a_i b_j + a_j b_i) - 4 (a . b) delta_ij
+    const double ab = dot(a, b);
+    H[0] = 0.0;
+    H[4] = H[1] = 2.0 * (a[1] * b[2] - a[2] * b[1]);
+    H[8] = H[2] = 2.0 * (a[2] * b[0] - a[0] * b[2]);
+    H[12] = H[3] = 2.0 * (a[0] * b[1] - a[1] * b[0]);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        H[(i + 1) + 4 * (j + 1)] = 2.0 * (a[i] * b[j] + a[j] * b[i]) - (i == j ? 4.0 * ab : 0.0);
+  }
+
+  /// Group of body b in v (kind 0 translations, 1 Euler parameters); null when v lacks it.
+  static const double* group(const MBS_ModelPhysicalDofVector* v, unsigned b, unsigned kind) {
+    if (v == nullptr) return nullptr;
+    const std::vector<MBM_DenseSubVector*>& views =
+        kind == 0 ? v->translationalViews : v->rotationalViews;
+    if (b >= views.size() || views[b] == nullptr) return nullptr;
+    if (views[b]->size != (kind == 0 ? 3u : 4u)) return nullptr;
+    return views[b]->data;
+  }
+
+  /// The rows of constraint i in c; null when c lacks them.
+  static double* rows(MBS_ModelConstraintDofVector* c, unsigned i) {
+    if (c == nullptr || i >= c->externalViews.size() || c->externalViews[i] == nullptr)
+      return nullptr;
+    return c->externalViews[i]->data;
+  }
+
+  /// lambda_0 of constraint i; 0 without a multiplier vector.
+  static double multiplier(MBS_ModelConstraintDofVector* lambda, unsigned i) {
+    const double* l = rows(lambda, i);
+    return l != nullptr ? l[0] : 0.0;
+  }
+};

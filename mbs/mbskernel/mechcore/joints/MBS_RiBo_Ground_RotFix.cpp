@@ -1,0 +1,104 @@
+#include "MBS_RiBo_Ground_RotFix.h"
+
+#include "IO_DataModelBlock.h"
+#include "MBS_Body.h"
+#include "MBS_EulerParameterForms.h"
+#include "MBS_LockForms.h"
+#include "MBS_RiBo_Ground_RotFix_CqT.h"
+#include "MBS_RiBo_Ground_RotFix_CqTLe_q.h"
+#include "MBS_RiBo_Ground_RotFix_CqTdT.h"
+
+using Forms = MBS_LockForms;
+
+MBS_RiBo_Ground_RotFix::MBS_RiBo_Ground_RotFix(IO_DataModelBlock* block, MBS_Model* model,
+                                               unsigned constraintIndex, unsigned axisIndex)
+    : MBS_SingleBodyConstraint(block, model, constraintIndex),
+      localAxisBody1(3, 0.0),
+      axisBody1(3, 0.0),
+      groundAxis(3, 0.0),
+      localPointBody1(3, 0.0),
+      initialAxisProduct(0.0) {
+  if (block == nullptr || !errorString.empty() || axisIndex > 2) return;
+  const MBS_Body* body1 = bodies[0];
+  const double* L = location.data;
+  const double* r1 = body1->r0.data;
+  const double* A1 = body1->A0.data;
+
+  // s1 = A1^T (L - r1)
+  double x[3];
+  for (int i = 0; i < 3; ++i) x[i] = L[i] - r1[i];
+  Forms::rotateTransposed(A1, x, localPointBody1.data);
+
+  // the two constraint axes other than the locked one: the body carries cu, space cv
+  const unsigned cu = axisIndex == 0 ? 1 : 0;
+  const unsigned cv = axisIndex == 2 ? 1 : 2;
+  for (int i = 0; i < 3; ++i) {
+    axisBody1.data[i] = orientation.data[3 * cu + i];
+    groundAxis.data[i] = orientation.data[3 * cv + i];
+  }
+  // u1 = A1^T u; c0 = (A1 u1) . w0
+  Forms::rotateTransposed(A1, axisBody1.data, localAxisBody1.data);
+  Forms::rotate(A1, localAxisBody1.data, axisBody1.data);
+  initialAxisProduct = Forms::dot(axisBody1.data, groundAxis.data);
+
+  auto* hessianPiece = new MBS_RiBo_Ground_RotFix_CqTLe_q(this);
+  CqTLe_q = hessianPiece;
+  CqTLe_qPieces = {hessianPiece};
+  CqTLe_qRowBodyIndices = {bodyIndex};
+  CqTLe_qColBodyIndices = {bodyIndex};
+  CqT = new MBS_RiBo_Ground_RotFix_CqT(this);
+  CqTPieces = {CqT};
+  CqTBodyIndices = {bodyIndex};
+  CqTdT = new MBS_RiBo_Ground_RotFix_CqTdT(this);
+  CqTdTPieces = {CqTdT};
+}
+
+MBS_RiBo_Ground_RotFix::~MBS_RiBo_Ground_RotFix() {
+  delete CqTLe_q;
+  delete CqT;
+  delete CqTdT;
+}
+
+void MBS_RiBo_Ground_RotFix::getAndUpdateConstraints(double t, MBS_ModelPhysicalDofVector* q,
+                                                     MBS_ModelPhysicalDofVector* qd,
+                                                     MBS_ModelPhysicalDofVector* qdd,
+                                                     MBS_ModelConstraintDofVector* c) {
+  MBS_ExtConstraint::getAndUpdateConstraints(t, q, qd, qdd, c);
+  double* row = Forms::rows(c, constraintIndex);
+  const double* p1 = Forms::group(q, bodyIndex, 1);
+  if (row == nullptr || p1 == nullptr) return;
+  // u = A1 u1; C = u . w0 - c0
+  double A1[9];
+  MBS_EulerParameterForms::rotationMatrix(p1, A1);
+  Forms::rotate(A1, localAxisBody1.data, axisBody1.data);
+  row[0] = Forms::dot(axisBody1.data, groundAxis.data) - initialAxisProduct;
+}
+
+void MBS_RiBo_Ground_RotFix::getConstraintForcesAndTorques4ResultFile(
+    MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector*, MBS_ModelPhysicalDofVector*,
+    MBS_ModelConstraintDofVector* lambda, MBM_DenseVector* b1, MBM_DenseVector* b2,
+    MBM_DenseVector* b3, MBM_DenseVector* b4, MBM_DenseVector*, MBM_DenseVector*,
+    MBM_DenseVector*, MBM_DenseVector*) {
+  const double* r1 = Forms::group(q, bodyIndex, 0);
+  const double* p1 = Forms::group(q, bodyIndex, 1);
+  if (r1 == nullptr || p1 == nullptr) return;
+  const double lambdaL = Forms::multiplier(lambda, constraintIndex);
+
+  // point = r1 + A(p1) s1
+  double A[9], As[3], point[3];
+  MBS_EulerParameterForms::rotationMatrix(p1, A);
+  Forms::rotate(A, localPointBody1.data, As);
+  for (int i = 0; i < 3; ++i) point[i] = r1[i] + As[i];
+  // N = -1/2 G(p1) B lambda, B = M(p1, u1) w0
+  double B[4], N[3];
+  Forms::mTimes(p1, localAxisBody1.data, groundAxis.data, B);
+  for (int k = 0; k < 4; ++k) B[k] *= -0.5 * lambdaL;
+  MBS_EulerParameterForms::gTimes(p1, B, N);
+
+  const double zero[3] = {0.0, 0.0, 0.0};
+  MBM_DenseVector* outputs[4] = {b1, b2, b3, b4};
+  const double* values[4] = {point, zero, point, N};
+  for (int j = 0; j < 4; ++j)
+    if (outputs[j] != nullptr && outputs[j]->size >= 3)
+      for (int i = 0; i < 3; ++i) outputs[j]->data[i] = values[j][i];
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "MBS_SingleBody_CqT.h"
+
+class MBS_ModelPhysicalDofVector;
+class MBS_RiBo_Ground_RotFix;
+
+/// C_q^T of a ground rotational lock (rows: the body's Euler parameters and modes; one
+/// column): r = M(p1, u1) w0; no translational block. Reads q.
+class MBS_RiBo_Ground_RotFix_CqT : public MBS_SingleBody_CqT {
+ public:
+  explicit MBS_RiBo_Ground_RotFix_CqT(MBS_RiBo_Ground_RotFix* lock);
+  ~MBS_RiBo_Ground_RotFix_CqT() override;
+  std::string getClassName() const override { return "MBS_RiBo_Ground_RotFix_CqT"; }
+  void update(double t, MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
+              MBS_ModelPhysicalDofVector* qdd) override;
+
+  MBS_RiBo_Ground_RotFix* lock;
+  unsigned bodyIndex;
+};

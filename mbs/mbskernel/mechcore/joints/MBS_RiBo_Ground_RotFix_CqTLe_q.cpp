@@ -1,0 +1,33 @@
+#include "MBS_RiBo_Ground_RotFix_CqTLe_q.h"
+
+#include "MBS_Body.h"
+#include "MBS_LockForms.h"
+#include "MBS_RiBo_Ground_RotFix.h"
+
+using Forms = MBS_LockForms;
+
+MBS_RiBo_Ground_RotFix_CqTLe_q::MBS_RiBo_Ground_RotFix_CqTLe_q(MBS_RiBo_Ground_RotFix* lock)
+    : MBS_BodyGroundConstraint_CqTLe_q(
+          lock->bodies[0]->numTransDof, lock->bodies[0]->numRotDof, lock->bodies[0]->numFlexDof,
+          lock->bodies[0]->numTransDof, lock->bodies[0]->numRotDof, lock->bodies[0]->numFlexDof),
+      lock(lock),
+      bodyIndex(lock->bodyIndex),
+      groundHessian(4, 0.0) {
+  deleteBlock(0, 0);
+  deleteBlock(0, 1);
+  deleteBlock(1, 0);
+  createBlock(1, 1, "MBM_SymmetricDenseMatrix", 4, 4, 0.0);
+  Forms::hMatrix(lock->localAxisBody1.data, lock->groundAxis.data, groundHessian.data);
+}
+
+MBS_RiBo_Ground_RotFix_CqTLe_q::~MBS_RiBo_Ground_RotFix_CqTLe_q() = default;
+
+void MBS_RiBo_Ground_RotFix_CqTLe_q::update(double, MBS_ModelPhysicalDofVector*,
+                                            MBS_ModelPhysicalDofVector*,
+                                            MBS_ModelPhysicalDofVector*,
+                                            MBS_ModelConstraintDofVector* lambda) {
+  if (blocks[1][1] == nullptr) return;
+  // rr = lambda H(u1, w0)
+  const double l = Forms::multiplier(lambda, lock->constraintIndex);
+  for (int k = 0; k < 16; ++k) blocks[1][1]->data[k] = l * groundHessian.data[k];
+}

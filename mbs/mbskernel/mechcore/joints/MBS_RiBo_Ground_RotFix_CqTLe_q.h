@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "MBM_SymmetricDenseMatrix.h"
+#include "MBS_BodyGroundConstraint_CqTLe_q.h"
+
+class MBS_ModelConstraintDofVector;
+class MBS_ModelPhysicalDofVector;
+class MBS_RiBo_Ground_RotFix;
+
+/// (C_q^T lambda)_q of a ground rotational lock: rr = lambda H(u1, w0) (4 x 4, symmetric
+/// storage), the only rigid block. Reads lambda only.
+class MBS_RiBo_Ground_RotFix_CqTLe_q : public MBS_BodyGroundConstraint_CqTLe_q {
+ public:
+  /// Needs the lock's u1 and w0.
+  explicit MBS_RiBo_Ground_RotFix_CqTLe_q(MBS_RiBo_Ground_RotFix* lock);
+  ~MBS_RiBo_Ground_RotFix_CqTLe_q() override;
+  std::string getClassName() const override { return "MBS_RiBo_Ground_RotFix_CqTLe_q"; }
+  void update(double t, MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
+              MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* lambda) override;
+
+  MBS_RiBo_Ground_RotFix* lock;
+  unsigned bodyIndex;
+  /// H(u1, w0), constant
+  MBM_SymmetricDenseMatrix groundHessian;
+};

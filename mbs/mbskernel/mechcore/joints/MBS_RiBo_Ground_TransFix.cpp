@@ -1,0 +1,120 @@
+#include "MBS_RiBo_Ground_TransFix.h"
+
+#include "IO_DataModelBlock.h"
+#include "MBS_Body.h"
+#include "MBS_EulerParameterForms.h"
+#include "MBS_LockForms.h"
+#include "MBS_RiBo_Ground_TransFix_CqT.h"
+#include "MBS_RiBo_Ground_TransFix_CqTLe_q.h"
+#include "MBS_RiBo_Ground_TransFix_CqTdT.h"
+
+using Forms = MBS_LockForms;
+
+MBS_RiBo_Ground_TransFix::MBS_RiBo_Ground_TransFix(IO_DataModelBlock* block, MBS_Model* model,
+                                                   unsigned constraintIndex, unsigned direction)
+    : MBS_SingleBodyConstraint(block, model, constraintIndex),
+      axisDotLocation(0.0),
+      initialResidual(0.0),
+      groundAxis(3, 0.0),
+      localPointBody1(3, 0.0),
+      pointBody1(3, 0.0),
+      rotatedPointBody1(3, 0.0),
+      outputPointBody1(3, 0.0) {
+  if (block == nullptr || !errorString.empty() || direction > 2) return;
+  if (!block->hasKey("Location")) {
+    // the attachment point has no default: reading the key leaves the missing-key text
+    double unused[3];
+    block->getValue("Location", unused, IO_DOUBLE_VECTOR_3);
+    appendErrorString(block->getErrorString());
+    return;
+  }
+
+  const MBS_Body* body1 = bodies[0];
+  const double* L = location.data;
+  const double* r1 = body1->r0.data;
+  const double* A1 = body1->A0.data;
+
+  // u1 = A1^T (L - r1); g = column k; gL = L . g
+  double x[3];
+  for (int i = 0; i < 3; ++i) x[i] = L[i] - r1[i];
+  Forms::rotateTransposed(A1, x, localPointBody1.data);
+  for (int i = 0; i < 3; ++i) {
+    outputPointBody1.data[i] = localPointBody1.data[i];
+    groundAxis.data[i] = orientation.data[3 * direction + i];
+  }
+  axisDotLocation = Forms::dot(L, groundAxis.data);
+  // c0 = g . (r1 + A1 u1) - gL
+  Forms::rotate(A1, localPointBody1.data, rotatedPointBody1.data);
+  for (int i = 0; i < 3; ++i) pointBody1.data[i] = r1[i] + rotatedPointBody1.data[i];
+  initialResidual = Forms::dot(groundAxis.data, pointBody1.data) - axisDotLocation;
+
+  auto* hessianPiece = new MBS_RiBo_Ground_TransFix_CqTLe_q(this);
+  CqTLe_q = hessianPiece;
+  CqTLe_qPieces = {hessianPiece};
+  CqTLe_qRowBodyIndices = {bodyIndex};
+  CqTLe_qColBodyIndices = {bodyIndex};
+  CqT = new MBS_RiBo_Ground_TransFix_CqT(this);
+  CqTPieces = {CqT};
+  CqTBodyIndices = {bodyIndex};
+  CqTdT = new MBS_RiBo_Ground_TransFix_CqTdT(this);
+  CqTdTPieces = {CqTdT};
+}
+
+MBS_RiBo_Ground_TransFix::~MBS_RiBo_Ground_TransFix() {
+  delete CqTLe_q;
+  delete CqT;
+  delete CqTdT;
+}
+
+void MBS_RiBo_Ground_TransFix::getAndUpdateConstraints(double t, MBS_ModelPhysicalDofVector* q,
+                                                       MBS_ModelPhysicalDofVector* qd,
+                                                       MBS_ModelPhysicalDofVector* qdd,
+                                                       MBS_ModelConstraintDofVector* c) {
+  MBS_ExtConstraint::getAndUpdateConstraints(t, q, qd, qdd, c);
+  double* row = Forms::rows(c, constraintIndex);
+  const double* r1 = Forms::group(q, bodyIndex, 0);
+  const double* p1 = Forms::group(q, bodyIndex, 1);
+  if (row == nullptr || r1 == nullptr || p1 == nullptr) return;
+
+  // rP1 = r1 + A1 u1
+  double A1[9];
+  MBS_EulerParameterForms::rotationMatrix(p1, A1);
+  Forms::rotate(A1, localPointBody1.data, rotatedPointBody1.data);
+  for (int i = 0; i < 3; ++i) pointBody1.data[i] = r1[i] + rotatedPointBody1.data[i];
+  // C = g . rP1 - gL - c0
+  row[0] = Forms::dot(groundAxis.data, pointBody1.data) - axisDotLocation - initialResidual;
+}
+
+void MBS_RiBo_Ground_TransFix::getConstraintForcesAndTorques4ResultFile(
+    MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector*, MBS_ModelPhysicalDofVector*,
+    MBS_ModelConstraintDofVector* lambda, MBM_DenseVector* b1, MBM_DenseVector* b2,
+    MBM_DenseVector* b3, MBM_DenseVector* b4, MBM_DenseVector*, MBM_DenseVector*,
+    MBM_DenseVector*, MBM_DenseVector*) {
+  const double* r1 = Forms::group(q, bodyIndex, 0);
+  const double* p1 = Forms::group(q, bodyIndex, 1);
+  if (r1 == nullptr || p1 == nullptr) return;
+  const double lambdaL = Forms::multiplier(lambda, constraintIndex);
+  const double* g = groundAxis.data;
+  const double* u = outputPointBody1.data;
+
+  // point = r1 + A(p1) u; F = -g lambda
+  double A[9], Au[3], point[3], force[3];
+  MBS_EulerParameterForms::rotationMatrix(p1, A);
+  Forms::rotate(A, u, Au);
+  for (int i = 0; i < 3; ++i) {
+    point[i] = r1[i] + Au[i];
+    force[i] = -g[i] * lambdaL;
+  }
+  // N = 1/2 G(p1) (M(p1, u) g - P) lambda with P = M(p1, u1) g, the rotation block of C_q^T
+  double Mug[4], P[4], y[4], N[3];
+  Forms::mTimes(p1, u, g, Mug);
+  Forms::mTimes(p1, localPointBody1.data, g, P);
+  for (int k = 0; k < 4; ++k) y[k] = 0.5 * (Mug[k] - P[k]) * lambdaL;
+  MBS_EulerParameterForms::gTimes(p1, y, N);
+
+  MBM_DenseVector* outputs[4] = {b1, b2, b3, b4};
+  const double* values[4] = {point, force, point, N};
+  for (int j = 0; j < 4; ++j)
+    if (outputs[j] != nullptr && outputs[j]->size >= 3)
+      for (int i = 0; i < 3; ++i) outputs[j]->data[i] = values[j][i];
+}

@@ -1,0 +1,28 @@
+#include "MBS_RiBo_Ground_TransFix_CqTdT.h"
+
+#include "MBS_Body.h"
+#include "MBS_LockForms.h"
+#include "MBS_RiBo_Ground_TransFix.h"
+
+using Forms = MBS_LockForms;
+
+MBS_RiBo_Ground_TransFix_CqTdT::MBS_RiBo_Ground_TransFix_CqTdT(MBS_RiBo_Ground_TransFix* lock)
+    : MBS_SingleBody_CqT(lock->bodies[0]->numTransDof, lock->bodies[0]->numRotDof,
+                         lock->bodies[0]->numFlexDof, 1),
+      lock(lock),
+      bodyIndex(lock->bodyIndex) {
+  deleteBlock(0);
+}
+
+MBS_RiBo_Ground_TransFix_CqTdT::~MBS_RiBo_Ground_TransFix_CqTdT() = default;
+
+void MBS_RiBo_Ground_TransFix_CqTdT::update(double, MBS_ModelPhysicalDofVector*,
+                                            MBS_ModelPhysicalDofVector* qd,
+                                            MBS_ModelPhysicalDofVector*) {
+  if (blocks[1] == nullptr) return;
+  static const double atRest[4] = {0.0, 0.0, 0.0, 0.0};
+  const double* pd1 = Forms::group(qd, bodyIndex, 1);
+  if (pd1 == nullptr) pd1 = atRest;
+  // r = M(pd1, u1) g
+  Forms::mTimes(pd1, lock->localPointBody1.data, lock->groundAxis.data, blocks[1]->data);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+
+#include "MBM_DenseStandAloneVector.h"
+#include "MBS_BodyBodyConstraint.h"
+
+class IO_DataModelBlock;
+class MBM_DenseVector;
+class MBS_Model;
+class MBS_ModelConstraintDofVector;
+class MBS_ModelPhysicalDofVector;
+
+/// Rotational lock between two bodies, one row: an axis fixed in body 1 stays at its initial
+/// angle to an axis fixed in body 2,
+///   C = (A1 u1) . (A2 w2) - c0
+/// The two axes are the constraint axes other than the locked one (axis index 0: y of body 1,
+/// z of body 2; 1: x, z; 2: x, y), so the relative rotation about the locked axis is held.
+/// Pieces: C_q^T, C_q^T-dot and (C_q^T lambda)_q 11, 12, 21, 22, Euler parameters only.
+class MBS_RiBo_RiBo_RotFix : public MBS_BodyBodyConstraint {
+ public:
+  /// axis index 0, 1, 2 for "axFixed", "ayFixed", "azFixed"
+  MBS_RiBo_RiBo_RotFix(IO_DataModelBlock* block, MBS_Model* model, unsigned constraintIndex,
+                       unsigned axisIndex);
+  MBS_RiBo_RiBo_RotFix(const MBS_RiBo_RiBo_RotFix&) = delete;
+  MBS_RiBo_RiBo_RotFix& operator=(const MBS_RiBo_RiBo_RotFix&) = delete;
+  ~MBS_RiBo_RiBo_RotFix() override;
+
+  std::string getClassName() const override { return "MBS_RiBo_RiBo_RotFix"; }
+  /// The lock's row of c from q alone; also refreshes u and w.
+  void getAndUpdateConstraints(double t, MBS_ModelPhysicalDofVector* q,
+                               MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* qdd,
+                               MBS_ModelConstraintDofVector* c) override;
+  /// Per body: joint point r + A s, zero force, the point again, torque
+  /// -1/2 G(p) C_p^T lambda.
+  void getConstraintForcesAndTorques4ResultFile(
+      MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
+      MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* lambda, MBM_DenseVector* b1,
+      MBM_DenseVector* b2, MBM_DenseVector* b3, MBM_DenseVector* b4, MBM_DenseVector* b5,
+      MBM_DenseVector* b6, MBM_DenseVector* b7, MBM_DenseVector* b8) override;
+
+  /// u = A(p1) u1 and w = A(p2) w2 at q; false (nothing written) when q lacks either body.
+  /// The pieces form their terms with it.
+  bool formAxes(const MBS_ModelPhysicalDofVector* q, double* u, double* w) const;
+
+  /// u1, the body-1 axis in body-1 coordinates
+  MBM_DenseStandAloneVector localAxisBody1;
+  /// w2, the body-2 axis in body-2 coordinates
+  MBM_DenseStandAloneVector localAxisBody2;
+  /// u = A1 u1 and w = A2 w2 of the last residual
+  MBM_DenseStandAloneVector axisBody1;
+  MBM_DenseStandAloneVector axisBody2;
+  /// s1, s2: the joint point ("Location", the origin without the key) in body coordinates
+  MBM_DenseStandAloneVector localPointBody1;
+  MBM_DenseStandAloneVector localPointBody2;
+  /// c0 = u . w at construction
+  double initialAxisProduct;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "MBS_BodyBodyConstraint_CqTLe_q.h"
+
+class MBS_ModelConstraintDofVector;
+class MBS_ModelPhysicalDofVector;
+class MBS_RiBo_RiBo_RotFix;
+
+/// (C_q^T lambda)_q of a two-body rotational lock, rows and columns of body 1:
+///   rr = lambda H(u1, w) (4 x 4, symmetric storage); no translational blocks.
+class MBS_RiBo_RiBo_RotFix_CqTLe_q_11 : public MBS_BodyBodyConstraint_CqTLe_q {
+ public:
+  explicit MBS_RiBo_RiBo_RotFix_CqTLe_q_11(MBS_RiBo_RiBo_RotFix* lock);
+  ~MBS_RiBo_RiBo_RotFix_CqTLe_q_11() override;
+  std::string getClassName() const override { return "MBS_RiBo_RiBo_RotFix_CqTLe_q_11"; }
+  void update(double t, MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
+              MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* lambda) override;
+
+  MBS_RiBo_RiBo_RotFix* lock;
+  unsigned rowBodyIndex;
+  unsigned colBodyIndex;
+};

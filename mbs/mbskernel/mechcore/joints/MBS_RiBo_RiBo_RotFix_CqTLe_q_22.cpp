@@ -1,0 +1,35 @@
+#include "MBS_RiBo_RiBo_RotFix_CqTLe_q_22.h"
+
+#include "MBS_Body.h"
+#include "MBS_LockForms.h"
+#include "MBS_RiBo_RiBo_RotFix.h"
+
+using Forms = MBS_LockForms;
+
+MBS_RiBo_RiBo_RotFix_CqTLe_q_22::MBS_RiBo_RiBo_RotFix_CqTLe_q_22(MBS_RiBo_RiBo_RotFix* lock)
+    : MBS_BodyBodyConstraint_CqTLe_q(
+          lock->bodies[1]->numTransDof, lock->bodies[1]->numRotDof, lock->bodies[1]->numFlexDof,
+          lock->bodies[1]->numTransDof, lock->bodies[1]->numRotDof, lock->bodies[1]->numFlexDof),
+      lock(lock),
+      rowBodyIndex(lock->bodyIndex2),
+      colBodyIndex(lock->bodyIndex2) {
+  deleteBlock(0, 0);
+  deleteBlock(0, 1);
+  deleteBlock(1, 0);
+  createBlock(1, 1, "MBM_SymmetricDenseMatrix", 4, 4, 0.0);
+}
+
+MBS_RiBo_RiBo_RotFix_CqTLe_q_22::~MBS_RiBo_RiBo_RotFix_CqTLe_q_22() = default;
+
+void MBS_RiBo_RiBo_RotFix_CqTLe_q_22::update(double, MBS_ModelPhysicalDofVector* q,
+                                             MBS_ModelPhysicalDofVector*,
+                                             MBS_ModelPhysicalDofVector*,
+                                             MBS_ModelConstraintDofVector* lambda) {
+  double axes[2][3];
+  if (blocks[1][1] == nullptr || !lock->formAxes(q, axes[0], axes[1])) return;
+  const double l = Forms::multiplier(lambda, lock->constraintIndex);
+  // rr = lambda H(w2, u)
+  double H[16];
+  Forms::hMatrix(lock->localAxisBody2.data, axes[0], H);
+  for (int k = 0; k < 16; ++k) blocks[1][1]->data[k] = l * H[k];
+}

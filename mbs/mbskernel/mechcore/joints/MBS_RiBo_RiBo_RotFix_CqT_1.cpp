@@ -1,0 +1,28 @@
+#include "MBS_RiBo_RiBo_RotFix_CqT_1.h"
+
+#include "MBS_Body.h"
+#include "MBS_LockForms.h"
+#include "MBS_RiBo_RiBo_RotFix.h"
+
+using Forms = MBS_LockForms;
+
+MBS_RiBo_RiBo_RotFix_CqT_1::MBS_RiBo_RiBo_RotFix_CqT_1(MBS_RiBo_RiBo_RotFix* lock)
+    : MBS_BodyBody_CqT(lock->bodies[0]->numTransDof, lock->bodies[0]->numRotDof,
+                       lock->bodies[0]->numFlexDof, 1),
+      lock(lock),
+      bodyIndex(lock->bodyIndex1),
+      otherBodyIndex(lock->bodyIndex2) {
+  deleteBlock(0);
+}
+
+MBS_RiBo_RiBo_RotFix_CqT_1::~MBS_RiBo_RiBo_RotFix_CqT_1() = default;
+
+void MBS_RiBo_RiBo_RotFix_CqT_1::update(double, MBS_ModelPhysicalDofVector* q,
+                                        MBS_ModelPhysicalDofVector*,
+                                        MBS_ModelPhysicalDofVector*) {
+  const double* p1 = Forms::group(q, bodyIndex, 1);
+  double u[3], w[3];
+  if (p1 == nullptr || blocks[1] == nullptr || !lock->formAxes(q, u, w)) return;
+  // r = M(p1, u1) w
+  Forms::mTimes(p1, lock->localAxisBody1.data, w, blocks[1]->data);
+}

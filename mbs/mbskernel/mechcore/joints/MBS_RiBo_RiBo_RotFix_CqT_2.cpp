@@ -1,0 +1,28 @@
+#include "MBS_RiBo_RiBo_RotFix_CqT_2.h"
+
+#include "MBS_Body.h"
+#include "MBS_LockForms.h"
+#include "MBS_RiBo_RiBo_RotFix.h"
+
+using Forms = MBS_LockForms;
+
+MBS_RiBo_RiBo_RotFix_CqT_2::MBS_RiBo_RiBo_RotFix_CqT_2(MBS_RiBo_RiBo_RotFix* lock)
+    : MBS_BodyBody_CqT(lock->bodies[1]->numTransDof, lock->bodies[1]->numRotDof,
+                       lock->bodies[1]->numFlexDof, 1),
+      lock(lock),
+      bodyIndex(lock->bodyIndex2),
+      otherBodyIndex(lock->bodyIndex1) {
+  deleteBlock(0);
+}
+
+MBS_RiBo_RiBo_RotFix_CqT_2::~MBS_RiBo_RiBo_RotFix_CqT_2() = default;
+
+void MBS_RiBo_RiBo_RotFix_CqT_2::update(double, MBS_ModelPhysicalDofVector* q,
+                                        MBS_ModelPhysicalDofVector*,
+                                        MBS_ModelPhysicalDofVector*) {
+  const double* p2 = Forms::group(q, bodyIndex, 1);
+  double u[3], w[3];
+  if (p2 == nullptr || blocks[1] == nullptr || !lock->formAxes(q, u, w)) return;
+  // r = M(p2, w2) u
+  Forms::mTimes(p2, lock->localAxisBody2.data, u, blocks[1]->data);
+}

@@ -1,0 +1,41 @@
+#include "MBS_RiBo_RiBo_RotFix_CqTdT_1.h"
+
+#include "MBS_Body.h"
+#include "MBS_LockForms.h"
+#include "MBS_RiBo_RiBo_RotFix.h"
+
+using Forms = MBS_LockForms;
+
+MBS_RiBo_RiBo_RotFix_CqTdT_1::MBS_RiBo_RiBo_RotFix_CqTdT_1(MBS_RiBo_RiBo_RotFix* lock)
+    : MBS_BodyBody_CqT(lock->bodies[0]->numTransDof, lock->bodies[0]->numRotDof,
+                       lock->bodies[0]->numFlexDof, 1),
+      lock(lock),
+      bodyIndex(lock->bodyIndex1),
+      otherBodyIndex(lock->bodyIndex2) {
+  deleteBlock(0);
+}
+
+MBS_RiBo_RiBo_RotFix_CqTdT_1::~MBS_RiBo_RiBo_RotFix_CqTdT_1() = default;
+
+void MBS_RiBo_RiBo_RotFix_CqTdT_1::update(double, MBS_ModelPhysicalDofVector* q,
+                                          MBS_ModelPhysicalDofVector* qd,
+                                          MBS_ModelPhysicalDofVector*) {
+  const double* p1 = Forms::group(q, bodyIndex, 1);
+  const double* p2 = Forms::group(q, otherBodyIndex, 1);
+  double axes[2][3];
+  if (p1 == nullptr || p2 == nullptr || blocks[1] == nullptr ||
+      !lock->formAxes(q, axes[0], axes[1]))
+    return;
+  const double* w = axes[1];
+  static const double atRest[4] = {0.0, 0.0, 0.0, 0.0};
+  const double* pd1 = Forms::group(qd, bodyIndex, 1);
+  const double* pd2 = Forms::group(qd, otherBodyIndex, 1);
+  if (pd1 == nullptr || pd2 == nullptr) pd1 = pd2 = atRest;
+
+  // r = M(p1, u1) (M(p2, w2)^T pd2) + M(pd1, u1) w
+  double otherRate[3], first[4], second[4];
+  Forms::mTransposedTimes(p2, lock->localAxisBody2.data, pd2, otherRate);
+  Forms::mTimes(p1, lock->localAxisBody1.data, otherRate, first);
+  Forms::mTimes(pd1, lock->localAxisBody1.data, w, second);
+  for (int k = 0; k < 4; ++k) blocks[1]->data[k] = first[k] + second[k];
+}

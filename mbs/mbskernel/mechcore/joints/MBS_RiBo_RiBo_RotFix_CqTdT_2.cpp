@@ -1,0 +1,41 @@
+#include "MBS_RiBo_RiBo_RotFix_CqTdT_2.h"
+
+#include "MBS_Body.h"
+#include "MBS_LockForms.h"
+#include "MBS_RiBo_RiBo_RotFix.h"
+
+using Forms = MBS_LockForms;
+
+MBS_RiBo_RiBo_RotFix_CqTdT_2::MBS_RiBo_RiBo_RotFix_CqTdT_2(MBS_RiBo_RiBo_RotFix* lock)
+    : MBS_BodyBody_CqT(lock->bodies[1]->numTransDof, lock->bodies[1]->numRotDof,
+                       lock->bodies[1]->numFlexDof, 1),
+      lock(lock),
+      bodyIndex(lock->bodyIndex2),
+      otherBodyIndex(lock->bodyIndex1) {
+  deleteBlock(0);
+}
+
+MBS_RiBo_RiBo_RotFix_CqTdT_2::~MBS_RiBo_RiBo_RotFix_CqTdT_2() = default;
+
+void MBS_RiBo_RiBo_RotFix_CqTdT_2::update(double, MBS_ModelPhysicalDofVector* q,
+                                          MBS_ModelPhysicalDofVector* qd,
+                                          MBS_ModelPhysicalDofVector*) {
+  const double* p2 = Forms::group(q, bodyIndex, 1);
+  const double* p1 = Forms::group(q, otherBodyIndex, 1);
+  double axes[2][3];
+  if (p2 == nullptr || p1 == nullptr || blocks[1] == nullptr ||
+      !lock->formAxes(q, axes[0], axes[1]))
+    return;
+  const double* u = axes[0];
+  static const double atRest[4] = {0.0, 0.0, 0.0, 0.0};
+  const double* pd2 = Forms::group(qd, bodyIndex, 1);
+  const double* pd1 = Forms::group(qd, otherBodyIndex, 1);
+  if (pd2 == nullptr || pd1 == nullptr) pd2 = pd1 = atRest;
+
+  // r = M(p2, w2) (M(p1, u1)^T pd1) + M(pd2, w2) u
+  double otherRate[3], first[4], second[4];
+  Forms::mTransposedTimes(p1, lock->localAxisBody1.data, pd1, otherRate);
+  Forms::mTimes(p2, lock->localAxisBody2.data, otherRate, first);
+  Forms::mTimes(pd2, lock->localAxisBody2.data, u, second);
+  for (int k = 0; k < 4; ++k) blocks[1]->data[k] = first[k] + second[k];
+}

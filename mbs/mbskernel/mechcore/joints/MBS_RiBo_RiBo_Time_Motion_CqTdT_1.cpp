@@ -1,0 +1,30 @@
+#include "MBS_RiBo_RiBo_Time_Motion_CqTdT_1.h"
+
+#include "MBS_Body.h"
+#include "MBS_Measure.h"
+#include "MBS_RiBo_RiBo_Time_Motion.h"
+
+MBS_RiBo_RiBo_Time_Motion_CqTdT_1::MBS_RiBo_RiBo_Time_Motion_CqTdT_1(
+    MBS_RiBo_RiBo_Time_Motion* motion)
+    : MBS_BodyBody_CqT(motion->bodies[0]->numTransDof, motion->bodies[0]->numRotDof,
+                       motion->bodies[0]->numFlexDof, 1),
+      motion(motion),
+      bodyIndex(motion->bodyIndex1),
+      otherBodyIndex(motion->bodyIndex2),
+      row(1, 7, 0.0),
+      measure(motion->measure) {}
+
+MBS_RiBo_RiBo_Time_Motion_CqTdT_1::~MBS_RiBo_RiBo_Time_Motion_CqTdT_1() = default;
+
+void MBS_RiBo_RiBo_Time_Motion_CqTdT_1::update(double t, MBS_ModelPhysicalDofVector* q,
+                                               MBS_ModelPhysicalDofVector* qd,
+                                               MBS_ModelPhysicalDofVector* qdd) {
+  if (measure == nullptr) return;
+  // the rate row belongs to this state: evaluate the measure first
+  measure->evaluate(t, q, qd, qdd, nullptr);
+  measure->getMeasure_qdT(t, q, qd, qdd, nullptr, bodyIndex, &row);
+  if (blocks[0] != nullptr && blocks[0]->numRows >= 3)
+    for (unsigned i = 0; i < 3; ++i) blocks[0]->data[i] = row.data[i];
+  if (blocks[1] != nullptr && blocks[1]->numRows >= 4)
+    for (unsigned i = 0; i < 4; ++i) blocks[1]->data[i] = row.data[3 + i];
+}

@@ -1,0 +1,189 @@
+#include "MBS_RiBo_RiBo_TransFix.h"
+
+#include "IO_DataModelBlock.h"
+#include "MBS_Body.h"
+#include "MBS_EulerParameterForms.h"
+#include "MBS_LockForms.h"
+#include "MBS_RiBo_RiBo_TransFix_CqT_1.h"
+#include "MBS_RiBo_RiBo_TransFix_CqT_2.h"
+#include "MBS_RiBo_RiBo_TransFix_CqTLe_q_11.h"
+#include "MBS_RiBo_RiBo_TransFix_CqTLe_q_12.h"
+#include "MBS_RiBo_RiBo_TransFix_CqTLe_q_21.h"
+#include "MBS_RiBo_RiBo_TransFix_CqTLe_q_22.h"
+#include "MBS_RiBo_RiBo_TransFix_CqTdT_1.h"
+#include "MBS_RiBo_RiBo_TransFix_CqTdT_2.h"
+
+using Forms = MBS_LockForms;
+
+MBS_RiBo_RiBo_TransFix::MBS_RiBo_RiBo_TransFix(IO_DataModelBlock* block, MBS_Model* model,
+                                               unsigned constraintIndex, unsigned direction)
+    : MBS_BodyBodyConstraint(block, model, constraintIndex, 1),
+      initialResidual(0.0),
+      axisOffsetBody1(0.0),
+      localAxisBody1(3, 0.0),
+      localPointBody1(3, 0.0),
+      axisBody1(3, 0.0),
+      localPointBody2(3, 0.0),
+      pointBody2(3, 0.0),
+      pointOffset(3, 0.0),
+      outputPointBody1(3, 0.0),
+      outputPointBody2(3, 0.0),
+      rotatedPointBody2(3, 0.0) {
+  if (block == nullptr || !errorString.empty() || direction > 2) return;
+  if (!block->hasKey("Location")) {
+    // the attachment point has no default: reading the key leaves the missing-key text
+    double unused[3];
+    block->getValue("Location", unused, IO_DOUBLE_VECTOR_3);
+    appendErrorString(block->getErrorString());
+    return;
+  }
+
+  const MBS_Body* body1 = bodies[0];
+  const MBS_Body* body2 = bodies[1];
+  const double* L = location.data;
+  const double* r1 = body1->r0.data;
+  const double* A1 = body1->A0.data;
+  const double* r2 = body2->r0.data;
+  const double* A2 = body2->A0.data;
+  const double* ok = orientation.data + 3 * direction;
+
+  // u1 = A1^T (L - r1), u2 = A2^T (L - r2), d1 = A1^T o_k, s1 = d1 . u1
+  double x[3];
+  for (int i = 0; i < 3; ++i) x[i] = L[i] - r1[i];
+  Forms::rotateTransposed(A1, x, localPointBody1.data);
+  for (int i = 0; i < 3; ++i) x[i] = L[i] - r2[i];
+  Forms::rotateTransposed(A2, x, localPointBody2.data);
+  for (int i = 0; i < 3; ++i) {
+    outputPointBody1.data[i] = localPointBody1.data[i];
+    outputPointBody2.data[i] = localPointBody2.data[i];
+  }
+  Forms::rotateTransposed(A1, ok, localAxisBody1.data);
+  axisOffsetBody1 = Forms::dot(localAxisBody1.data, localPointBody1.data);
+
+  // c0 = a . w - s1 with a = A1 d1, w = r2 + A2 u2 - r1
+  Forms::rotate(A1, localAxisBody1.data, axisBody1.data);
+  Forms::rotate(A2, localPointBody2.data, rotatedPointBody2.data);
+  for (int i = 0; i < 3; ++i) {
+    pointBody2.data[i] = r2[i] + rotatedPointBody2.data[i];
+    pointOffset.data[i] = pointBody2.data[i] - r1[i];
+  }
+  initialResidual = Forms::dot(axisBody1.data, pointOffset.data) - axisOffsetBody1;
+
+  auto* piece11 = new MBS_RiBo_RiBo_TransFix_CqTLe_q_11(this);
+  auto* piece12 = new MBS_RiBo_RiBo_TransFix_CqTLe_q_12(this);
+  auto* piece21 = new MBS_RiBo_RiBo_TransFix_CqTLe_q_21(this, piece12);
+  auto* piece22 = new MBS_RiBo_RiBo_TransFix_CqTLe_q_22(this);
+  CqTLe_q_11 = piece11;
+  CqTLe_q_12 = piece12;
+  CqTLe_q_21 = piece21;
+  CqTLe_q_22 = piece22;
+  CqTLe_qPieces = {piece11, piece12, piece21, piece22};
+  CqTLe_qRowBodyIndices = {bodyIndex1, bodyIndex1, bodyIndex2, bodyIndex2};
+  CqTLe_qColBodyIndices = {bodyIndex1, bodyIndex2, bodyIndex1, bodyIndex2};
+
+  CqT_1 = new MBS_RiBo_RiBo_TransFix_CqT_1(this);
+  CqT_2 = new MBS_RiBo_RiBo_TransFix_CqT_2(this);
+  CqTPieces = {CqT_1, CqT_2};
+  CqTBodyIndices = {bodyIndex1, bodyIndex2};
+
+  CqTdT_1 = new MBS_RiBo_RiBo_TransFix_CqTdT_1(this);
+  CqTdT_2 = new MBS_RiBo_RiBo_TransFix_CqTdT_2(this);
+  CqTdTPieces = {CqTdT_1, CqTdT_2};
+}
+
+MBS_RiBo_RiBo_TransFix::~MBS_RiBo_RiBo_TransFix() {
+  delete CqT_1;
+  delete CqTdT_1;
+  delete CqTLe_q_11;
+  delete CqTLe_q_12;
+  delete CqT_2;
+  delete CqTdT_2;
+  delete CqTLe_q_21;
+  delete CqTLe_q_22;
+}
+
+bool MBS_RiBo_RiBo_TransFix::formAxisAndOffset(const MBS_ModelPhysicalDofVector* q, double* a,
+                                               double* w) const {
+  const double* r1 = Forms::group(q, bodyIndex1, 0);
+  const double* p1 = Forms::group(q, bodyIndex1, 1);
+  const double* r2 = Forms::group(q, bodyIndex2, 0);
+  const double* p2 = Forms::group(q, bodyIndex2, 1);
+  if (r1 == nullptr || p1 == nullptr || r2 == nullptr || p2 == nullptr) return false;
+  double A1[9], A2[9], b2[3];
+  MBS_EulerParameterForms::rotationMatrix(p1, A1);
+  MBS_EulerParameterForms::rotationMatrix(p2, A2);
+  // a = A1 d1, w = r2 + A2 u2 - r1
+  Forms::rotate(A1, localAxisBody1.data, a);
+  Forms::rotate(A2, localPointBody2.data, b2);
+  for (int i = 0; i < 3; ++i) w[i] = r2[i] + b2[i] - r1[i];
+  return true;
+}
+
+void MBS_RiBo_RiBo_TransFix::getAndUpdateConstraints(double t, MBS_ModelPhysicalDofVector* q,
+                                                     MBS_ModelPhysicalDofVector* qd,
+                                                     MBS_ModelPhysicalDofVector* qdd,
+                                                     MBS_ModelConstraintDofVector* c) {
+  MBS_ExtConstraint::getAndUpdateConstraints(t, q, qd, qdd, c);
+  double* row = Forms::rows(c, constraintIndex);
+  const double* r1 = Forms::group(q, bodyIndex1, 0);
+  const double* p1 = Forms::group(q, bodyIndex1, 1);
+  const double* r2 = Forms::group(q, bodyIndex2, 0);
+  const double* p2 = Forms::group(q, bodyIndex2, 1);
+  if (row == nullptr || r1 == nullptr || p1 == nullptr || r2 == nullptr || p2 == nullptr) return;
+
+  double A1[9], A2[9];
+  MBS_EulerParameterForms::rotationMatrix(p1, A1);
+  MBS_EulerParameterForms::rotationMatrix(p2, A2);
+  // a = A1 d1; b2 = A2 u2; rP2 = r2 + b2; w = rP2 - r1
+  Forms::rotate(A1, localAxisBody1.data, axisBody1.data);
+  Forms::rotate(A2, localPointBody2.data, rotatedPointBody2.data);
+  for (int i = 0; i < 3; ++i) {
+    pointBody2.data[i] = r2[i] + rotatedPointBody2.data[i];
+    pointOffset.data[i] = pointBody2.data[i] - r1[i];
+  }
+  // C = a . w - s1 - c0
+  row[0] = Forms::dot(axisBody1.data, pointOffset.data) - axisOffsetBody1 - initialResidual;
+}
+
+void MBS_RiBo_RiBo_TransFix::getConstraintForcesAndTorques4ResultFile(
+    MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector*, MBS_ModelPhysicalDofVector*,
+    MBS_ModelConstraintDofVector* lambda, MBM_DenseVector* b1, MBM_DenseVector* b2,
+    MBM_DenseVector* b3, MBM_DenseVector* b4, MBM_DenseVector* b5, MBM_DenseVector* b6,
+    MBM_DenseVector* b7, MBM_DenseVector* b8) {
+  double a[3], w[3];
+  if (!formAxisAndOffset(q, a, w)) return;
+  const double lambdaL = Forms::multiplier(lambda, constraintIndex);
+  MBM_DenseVector* outputs[2][4] = {{b1, b2, b3, b4}, {b5, b6, b7, b8}};
+  const unsigned indices[2] = {bodyIndex1, bodyIndex2};
+  const double* localPoints[2] = {outputPointBody1.data, outputPointBody2.data};
+
+  for (int k = 0; k < 2; ++k) {
+    const double* r = Forms::group(q, indices[k], 0);
+    const double* p = Forms::group(q, indices[k], 1);
+    const double* u = localPoints[k];
+    // C_q^T blocks of the body: T = -a, P = M(p1, d1) w (body 1); T = a, P = M(p2, u2) a
+    double T[3], P[4];
+    for (int i = 0; i < 3; ++i) T[i] = k == 0 ? -a[i] : a[i];
+    if (k == 0)
+      Forms::mTimes(p, localAxisBody1.data, w, P);
+    else
+      Forms::mTimes(p, localPointBody2.data, a, P);
+
+    // point = r + A(p) u; F = -T lambda; N = 1/2 G(p) (M(p, u) T - P) lambda
+    double A[9], Au[3], point[3], force[3], MuT[4], y[4], N[3];
+    MBS_EulerParameterForms::rotationMatrix(p, A);
+    Forms::rotate(A, u, Au);
+    for (int i = 0; i < 3; ++i) {
+      point[i] = r[i] + Au[i];
+      force[i] = -T[i] * lambdaL;
+    }
+    Forms::mTimes(p, u, T, MuT);
+    for (int i = 0; i < 4; ++i) y[i] = 0.5 * (MuT[i] - P[i]) * lambdaL;
+    MBS_EulerParameterForms::gTimes(p, y, N);
+
+    const double* values[4] = {point, force, point, N};
+    for (int j = 0; j < 4; ++j)
+      if (outputs[k][j] != nullptr && outputs[k][j]->size >= 3)
+        for (int i = 0; i < 3; ++i) outputs[k][j]->data[i] = values[j][i];
+  }
+}

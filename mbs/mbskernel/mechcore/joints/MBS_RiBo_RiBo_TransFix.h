@@ -1,0 +1,67 @@
+#pragma once
+
+#include <string>
+
+#include "MBM_DenseStandAloneVector.h"
+#include "MBS_BodyBodyConstraint.h"
+
+class IO_DataModelBlock;
+class MBM_DenseVector;
+class MBS_Model;
+class MBS_ModelConstraintDofVector;
+class MBS_ModelPhysicalDofVector;
+
+/// Translational lock between two bodies, one row: the distance from body 1's attachment
+/// point to body 2's, along an axis fixed in body 1, keeps its initial value:
+///   C = a . w - s1 - c0,  a = A1 d1,  w = r2 + A2 u2 - r1
+/// Both attachment points start at "Location"; the axis is column k of the orthonormalised
+/// "ConstraintOrientation". Pieces: C_q^T, C_q^T-dot and (C_q^T lambda)_q 11, 12, 21, 22.
+class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
+ public:
+  /// direction k: 0, 1, 2 for x, y, z of the constraint frame. A block without "Location"
+  /// is refused with the missing-key text.
+  MBS_RiBo_RiBo_TransFix(IO_DataModelBlock* block, MBS_Model* model, unsigned constraintIndex,
+                         unsigned direction);
+  MBS_RiBo_RiBo_TransFix(const MBS_RiBo_RiBo_TransFix&) = delete;
+  MBS_RiBo_RiBo_TransFix& operator=(const MBS_RiBo_RiBo_TransFix&) = delete;
+  ~MBS_RiBo_RiBo_TransFix() override;
+
+  std::string getClassName() const override { return "MBS_RiBo_RiBo_TransFix"; }
+  /// The lock's row of c from q alone; also refreshes a, b2, rP2 and w.
+  void getAndUpdateConstraints(double t, MBS_ModelPhysicalDofVector* q,
+                               MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* qdd,
+                               MBS_ModelConstraintDofVector* c) override;
+  /// Per body: attachment point, force -T lambda, the point again, moment about the point
+  /// 1/2 G (M(p, u) T - P) lambda, with T, P the body's C_q^T blocks at q.
+  void getConstraintForcesAndTorques4ResultFile(
+      MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
+      MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* lambda, MBM_DenseVector* b1,
+      MBM_DenseVector* b2, MBM_DenseVector* b3, MBM_DenseVector* b4, MBM_DenseVector* b5,
+      MBM_DenseVector* b6, MBM_DenseVector* b7, MBM_DenseVector* b8) override;
+
+  /// a = A(p1) d1 and w = r2 + A(p2) u2 - r1 at q; false (nothing written) when q lacks
+  /// either body. The pieces form their terms with it.
+  bool formAxisAndOffset(const MBS_ModelPhysicalDofVector* q, double* a, double* w) const;
+
+  /// c0, the residual of the initial configuration
+  double initialResidual;
+  /// s1 = d1 . u1
+  double axisOffsetBody1;
+  /// d1, the lock axis in body-1 coordinates
+  MBM_DenseStandAloneVector localAxisBody1;
+  /// u1, the attachment point in body-1 coordinates
+  MBM_DenseStandAloneVector localPointBody1;
+  /// a = A1 d1 of the last residual
+  MBM_DenseStandAloneVector axisBody1;
+  /// u2, the attachment point in body-2 coordinates
+  MBM_DenseStandAloneVector localPointBody2;
+  /// rP2 = r2 + A2 u2 of the last residual
+  MBM_DenseStandAloneVector pointBody2;
+  /// w = rP2 - r1 of the last residual
+  MBM_DenseStandAloneVector pointOffset;
+  /// u1 and u2 once more, for the result output
+  MBM_DenseStandAloneVector outputPointBody1;
+  MBM_DenseStandAloneVector outputPointBody2;
+  /// b2 = A2 u2 of the last residual
+  MBM_DenseStandAloneVector rotatedPointBody2;
+};

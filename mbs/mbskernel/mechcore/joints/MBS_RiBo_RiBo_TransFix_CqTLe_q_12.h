@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "MBS_BodyBodyConstraint_CqTLe_q.h"
+
+class MBS_ModelConstraintDofVector;
+class MBS_ModelPhysicalDofVector;
+class MBS_RiBo_RiBo_TransFix;
+
+/// (C_q^T lambda)_q of a two-body translational lock, rows of body 1, columns of body 2:
+///   rt = lambda M(p1, d1) (4 x 3), rr = lambda M(p1, d1) M(p2, u2)^T (4 x 4); no tt, tr.
+class MBS_RiBo_RiBo_TransFix_CqTLe_q_12 : public MBS_BodyBodyConstraint_CqTLe_q {
+ public:
+  explicit MBS_RiBo_RiBo_TransFix_CqTLe_q_12(MBS_RiBo_RiBo_TransFix* lock);
+  ~MBS_RiBo_RiBo_TransFix_CqTLe_q_12() override;
+  std::string getClassName() const override { return "MBS_RiBo_RiBo_TransFix_CqTLe_q_12"; }
+  void update(double t, MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
+              MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* lambda) override;
+
+  MBS_RiBo_RiBo_TransFix* lock;
+  unsigned rowBodyIndex;
+  unsigned colBodyIndex;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+#include "MBS_BodyBodyConstraint_CqTLe_q.h"
+
+class MBS_ModelConstraintDofVector;
+class MBS_ModelPhysicalDofVector;
+class MBS_RiBo_RiBo_TransFix;
+class MBS_RiBo_RiBo_TransFix_CqTLe_q_12;
+
+/// (C_q^T lambda)_q of a two-body translational lock, rows of body 2, columns of body 1: the
+/// transposes of piece 12's blocks, tr = rt12^T (3 x 4) and rr = rr12^T (4 x 4); no tt, rt.
+/// Piece 12 must be updated first.
+class MBS_RiBo_RiBo_TransFix_CqTLe_q_21 : public MBS_BodyBodyConstraint_CqTLe_q {
+ public:
+  MBS_RiBo_RiBo_TransFix_CqTLe_q_21(MBS_RiBo_RiBo_TransFix* lock,
+                                    MBS_RiBo_RiBo_TransFix_CqTLe_q_12* piece12);
+  ~MBS_RiBo_RiBo_TransFix_CqTLe_q_21() override;
+  std::string getClassName() const override { return "MBS_RiBo_RiBo_TransFix_CqTLe_q_21"; }
+  void update(double t, MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
+              MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* lambda) override;
+
+  MBS_RiBo_RiBo_TransFix* lock;
+  /// the (body 1, body 2) piece whose blocks are transposed; owned by the lock
+  MBS_RiBo_RiBo_TransFix_CqTLe_q_12* piece12;
+  unsigned rowBodyIndex;
+  unsigned colBodyIndex;
+};

@@ -1,0 +1,36 @@
+#include "MBS_RiBo_RiBo_TransFix_CqTLe_q_22.h"
+
+#include "MBS_Body.h"
+#include "MBS_LockForms.h"
+#include "MBS_RiBo_RiBo_TransFix.h"
+
+using Forms = MBS_LockForms;
+
+MBS_RiBo_RiBo_TransFix_CqTLe_q_22::MBS_RiBo_RiBo_TransFix_CqTLe_q_22(
+    MBS_RiBo_RiBo_TransFix* lock)
+    : MBS_BodyBodyConstraint_CqTLe_q(
+          lock->bodies[1]->numTransDof, lock->bodies[1]->numRotDof, lock->bodies[1]->numFlexDof,
+          lock->bodies[1]->numTransDof, lock->bodies[1]->numRotDof, lock->bodies[1]->numFlexDof),
+      lock(lock),
+      rowBodyIndex(lock->bodyIndex2),
+      colBodyIndex(lock->bodyIndex2) {
+  deleteBlock(0, 0);
+  deleteBlock(0, 1);
+  deleteBlock(1, 0);
+  createBlock(1, 1, "MBM_SymmetricDenseMatrix", 4, 4, 0.0);
+}
+
+MBS_RiBo_RiBo_TransFix_CqTLe_q_22::~MBS_RiBo_RiBo_TransFix_CqTLe_q_22() = default;
+
+void MBS_RiBo_RiBo_TransFix_CqTLe_q_22::update(double, MBS_ModelPhysicalDofVector* q,
+                                               MBS_ModelPhysicalDofVector*,
+                                               MBS_ModelPhysicalDofVector*,
+                                               MBS_ModelConstraintDofVector* lambda) {
+  double a[3], w[3];
+  if (blocks[1][1] == nullptr || !lock->formAxisAndOffset(q, a, w)) return;
+  const double l = Forms::multiplier(lambda, lock->constraintIndex);
+  // rr = lambda H(u2, a)
+  double H[16];
+  Forms::hMatrix(lock->localPointBody2.data, a, H);
+  for (int k = 0; k < 16; ++k) blocks[1][1]->data[k] = l * H[k];
+}
