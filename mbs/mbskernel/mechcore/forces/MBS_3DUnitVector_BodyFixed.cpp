@@ -40,7 +40,8 @@ void MBS_3DUnitVector_BodyFixed::getUnitVector_q(MBS_ModelPhysicalDofVector* q,
   setZero(out);
   const MBS_Body* body = bodies[0];
   if (out == nullptr || out->numRows < 3 || out->numCols < 7) return;
-  if (body == nullptr || body->bodyIndex != bodyIndex) return;
+  // a direction that is not a unit vector gives no load, so no derivative either
+  if (!isUnitNorm() || body == nullptr || body->bodyIndex != bodyIndex) return;
   const double* p = rotationalData(q, bodyIndex);
   if (p == nullptr) return;
   // columns 3..6: d(A(p) ubar)/dp

@@ -89,6 +89,13 @@ TEST_F(UnitVectors, GivenDirectionIsUsedUnchangedOnlyWithUnitNorm) {
       EXPECT_EQ(out.data[0], c.used ? c.x : 7.0);
       EXPECT_EQ(out.data[2], c.used ? c.z : 7.0);
     }
+    // no load from a non-unit direction, so no derivative either
+    MBM_GeneralDenseMatrix derivative(3, 7, 9.0);
+    fixed.getUnitVector_q(&bench.q, &bench.qd, 0, &derivative);
+    if (!c.used) {
+      for (unsigned j = 0; j < 7; ++j)
+        for (unsigned i = 0; i < 3; ++i) EXPECT_EQ(derivative.getValue(i, j), 0.0);
+    }
   }
   EXPECT_EQ(MBS_3DUnitVector_SpaceFixed(0, 0, 1).getClassName(), "MBS_3DUnitVector_SpaceFixed");
 }
