@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@ namespace {
 using tvtest::TempDir;
 
 const int kSuccess = 2;
+const int kRunFailed = 4;
 const double kPi = 3.14159265358979323846;
 const double kG = 9.81;
 
@@ -60,12 +62,17 @@ ResultFile readResultFile(const std::string& path, std::size_t numElements) {
   return file;
 }
 
-std::string body(const std::string& position, double mass, const std::string& inertia) {
+std::string body(const std::string& position, double mass, const std::string& inertia,
+                 const std::string& id = "1") {
   std::ostringstream text;
   text.imbue(std::locale::classic());
   text << "Body Rigid_EulerParameter_PAI\n"
-          "\tBodyName = Bob\n"
-          "\tBodyID = 1\n"
+          "\tBodyName = Body"
+       << id
+       << "\n"
+          "\tBodyID = "
+       << id
+       << "\n"
           "\tInitialVelocityVector = 0,0,0\n"
           "\tInitialOmegaVector = 0,0,0\n"
           "\tMass = "
@@ -109,6 +116,37 @@ std::string model(const std::string& elements, const std::string& endTime,
          "\t SolverMaxTimeStep = 1e-3\n"
          "\t ModifyNewmark = yes\n"
          "EndSolver\n";
+}
+
+std::string lock(const std::string& id, const std::string& bodies, const std::string& location,
+                 const std::vector<std::string>& fixed) {
+  std::string text = "Constraint Generic\n\tConstraintID = " + id + "\n\tBodyIDs = " + bodies +
+                     "\n\tLocation = " + location + "\n";
+  for (const std::string& key : fixed) text += "\t" + key + "Fixed = yes\n";
+  return text + "EndConstraint\n";
+}
+
+std::string motion(const std::string& id, const std::string& measure,
+                   const std::string& expression, const std::string& extraKeys) {
+  return "Constraint TimeMotion\n\tConstraintID = " + id +
+         "\n\tBodyIDs = 1, 0\n\tPointOfApplication_Body1 = 0, 0, 0\n\tMeasure = " + measure +
+         "\n\tMotionExpression = " + expression + "\n" + extraKeys + "EndConstraint\n";
+}
+
+std::string measure(const std::string& id, const std::string& subName,
+                    const std::string& coordinate) {
+  return "Measure " + subName + "\n\tMeasureID = " + id + "\n\tMeasureName = " + id +
+         "\n\tBodyIDs = 1, 0\n\tMeasureMode = disp\n\tMeasureCoordinate = " + coordinate +
+         "\n\tMeasureLocation_Body1 = 0, 0, 0\n\tMeasureLocation_Body2 = 0, 0, 0\n"
+         "\tMeasureVec = 1, 0, 0\n\tMeasurePlaneVec1 = 1, 0, 0\n\tMeasurePlaneVec2 = 0, 1, 0\n"
+         "\tIsStateMeasure = yes\nEndMeasure\n";
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
 }
 
 // K(k) = pi / (2 agm(1, sqrt(1 - k^2)))
@@ -199,6 +237,107 @@ TEST(JointedModels, HangingBodyMultiplierIsItsWeight) {
     EXPECT_NEAR(rows[2][0], -m * kG, 1e-9);
   }
   std::printf("hanging multiplier %.12f\n", multipliers.rows.back()[2][0]);
+}
+
+TEST(JointedModels, SliderCrankFollowsTheClosedFormSliderPosition) {
+  // crank (1) of radius r turned at omega about z at the origin, rod (2) of length l, slider (3)
+  // on x; the rod meets the slider in a pin that holds x and y only, so no row is redundant
+  const double r = 0.3, l = 1.0, omega = 2.0 * kPi;
+  TempDir dir;
+  const std::string tvs = model(
+      body("0.15,0,0", 1.0, "0.01,0.01,0.01", "1") + body("0.8,0,0", 2.0, "0.01,0.2,0.2", "2") +
+          body("1.3,0,0", 0.5, "0.01,0.01,0.01", "3") +
+          measure("crankAngle", "Rotational", "Angle") +
+          lock("crankBearing", "1, 0", "0, 0, 0", {"dx", "dy", "dz", "ax", "ay"}) +
+          motion("drive", "crankAngle", "6.283185307179586 * simtime[]", "") +
+          lock("crankPin", "2, 1", "0.3, 0, 0", {"dx", "dy", "dz", "ax", "ay"}) +
+          lock("guide", "3, 0", "1.3, 0, 0", {"dy", "dz", "ax", "ay", "az"}) +
+          lock("wristPin", "2, 3", "1.3, 0, 0", {"dx", "dy"}),
+      "1.2", "0.01", "");
+  const std::string path = dir.write("slidercrank.tvs", tvs);
+  ASSERT_EQ(runTalvero(path, dir.file("console.txt")), kSuccess)
+      << TempDir::read(dir.file("console.txt"));
+  const ResultFile states = readResultFile(dir.file("slidercrank.srf"), 3);
+  ASSERT_GT(states.times.size(), 100u);
+
+  double largestError = 0.0;
+  std::size_t checked = 0;
+  for (std::size_t k = 0; k < states.times.size(); ++k) {
+    const double t = states.times[k];
+    const std::vector<double>& slider = states.rows[k][2];
+    ASSERT_GE(slider.size(), 3u);
+    EXPECT_NEAR(slider[1], 0.0, 1e-9) << "t = " << t;
+    EXPECT_NEAR(slider[2], 0.0, 1e-9) << "t = " << t;
+    // past the default run-in of 0.1 s the crank angle is omega t
+    if (t < 0.1 + 1e-12) continue;
+    const double angle = omega * t;
+    const double s = std::sin(angle);
+    const double exact = r * std::cos(angle) + std::sqrt(l * l - r * r * s * s);
+    EXPECT_NEAR(slider[0], exact, 1e-6) << "t = " << t;
+    largestError = std::max(largestError, std::fabs(slider[0] - exact));
+    ++checked;
+  }
+  EXPECT_GT(checked, 100u);
+  std::printf("slider-crank: largest slider position error %.3e\n", largestError);
+}
+
+// Initial states that cannot be made consistent stop the run before the first step.
+TEST(JointedModels, InconsistentStartsAreRefusedWithTheirTexts) {
+  struct Case {
+    const char* what;
+    std::string elements;
+    std::vector<std::string> texts;
+  };
+  const std::string bob = body("0,0,0", 1.0, "0.1,0.1,0.1");
+  const Case cases[] = {
+      {"more constraint rows than degrees of freedom",
+       bob + lock("clamp", "1, 0", "0, 0, 0", {"dx", "dy", "dz", "ax", "ay", "az"}) +
+           lock("again", "1, 0", "0, 0, 0", {"dx"}),
+       {"Checking if the system is overconstrained ...\n", "ERROR: System is overconstrainted"}},
+      {"a motion that asks for another position at the start",
+       bob + measure("x", "Translational", "X") +
+           motion("push", "x", "0.5 + simtime[]", "\tActivationPeriod = 0\n"),
+       {"Correct: The system is not overconstrained!\n",
+        "Constraint equation C(q) is not fullfilled.\n"
+        "WARNING: The norm of the constraint vector at velocity level for the external "
+        "constraint is not zero with constraint index: \n"
+        "0 since the norm = 0.5\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string path = dir.write("start.tvs", model(c.elements, "0.1", "0.01", ""));
+    EXPECT_EQ(runTalvero(path, dir.file("console.txt")), kRunFailed);
+    const std::string console = TempDir::read(dir.file("console.txt"));
+    for (const std::string& text : c.texts)
+      EXPECT_NE(console.find(text), std::string::npos) << text << "\n--- console:\n" << console;
+    EXPECT_NE(console.find("ERROR: Failed to compute initial conditions.\n"), std::string::npos);
+    EXPECT_NE(console.find("Computation will be terminated!\n"), std::string::npos);
+    EXPECT_EQ(console.find("Simulation finished successfully"), std::string::npos);
+  }
+}
+
+TEST(JointedModels, StartVelocitiesAreProjectedOntoAMotion) {
+  // x = t from the start, with the body at rest: one projection makes xdot = 1
+  TempDir dir;
+  const std::string tvs = model(body("0,0,0", 1.0, "0.1,0.1,0.1") +
+                                    measure("x", "Translational", "X") +
+                                    motion("push", "x", "simtime[]", "\tActivationPeriod = 0\n"),
+                                "0.5", "0.05", "");
+  const std::string path = dir.write("projected.tvs", tvs);
+  ASSERT_EQ(runTalvero(path, dir.file("console.txt")), kSuccess)
+      << TempDir::read(dir.file("console.txt"));
+  const std::string console = TempDir::read(dir.file("console.txt"));
+  EXPECT_EQ(occurrences(console, " + INFO: do velocity projection iteration\n"), 1u) << console;
+  EXPECT_NE(console.find("First time derivative of constraint equations is fulfilled!"),
+            std::string::npos);
+  const ResultFile states = readResultFile(dir.file("projected.srf"), 1);
+  ASSERT_GT(states.times.size(), 5u);
+  for (std::size_t k = 0; k < states.times.size(); ++k) {
+    const double t = states.times[k];
+    EXPECT_NEAR(states.rows[k][0][0], t, 1e-9) << "t = " << t;
+    EXPECT_NEAR(states.rows[k][0][2], -0.5 * kG * t * t, 1e-6) << "t = " << t;
+  }
 }
 
 }  // namespace
