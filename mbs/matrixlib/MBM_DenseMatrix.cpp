@@ -33,6 +33,28 @@ void fixedMatVec(const double* a, unsigned ld, const double* x, double* y, doubl
   }
 }
 
+// y = alpha*A^T*x + beta*y for a fixed R x C shape of A, entry by entry
+template <unsigned R, unsigned C>
+void fixedMatTVec(const double* a, unsigned ld, const double* x, double* y, double alpha,
+                  double beta) {
+  double ax[C];
+  for (unsigned c = 0; c < C; ++c) {
+    const double* column = a + c * ld;
+    double sum = column[0] * x[0];
+    for (unsigned r = 1; r < R; ++r) sum += column[r] * x[r];
+    ax[c] = sum;
+  }
+  if (alpha == 1.0 && beta == 0.0) {
+    for (unsigned c = 0; c < C; ++c) y[c] = ax[c];
+  } else if (alpha == 1.0) {
+    for (unsigned c = 0; c < C; ++c) y[c] = ax[c] + beta * y[c];
+  } else if (beta == 0.0) {
+    for (unsigned c = 0; c < C; ++c) y[c] = alpha * ax[c];
+  } else {
+    for (unsigned c = 0; c < C; ++c) y[c] = alpha * ax[c] + beta * y[c];
+  }
+}
+
 // C = alpha*A + beta*B for a fixed N x N shape, entry by entry
 template <unsigned N>
 void fixedMatAdd(const MBM_DenseMatrix& A, const MBM_DenseMatrix& B, MBM_DenseMatrix& C,
@@ -129,6 +151,32 @@ void MBM_DenseMatrix::matVecMult(const MBM_DenseVector& x, MBM_DenseVector& y, b
         return;
       case 1:
         fixedMatVec<4, 1>(data, ld, x.data, y.data, alpha, beta);
+        return;
+      default:
+        break;
+    }
+  }
+  if (transposed && alpha != 0.0 && (numRows == 3 || numRows == 4)) {
+    // the small blocks of the bodies and locks: 3 or 4 rows against 1, 3 or 4 columns
+    const unsigned shape = 10 * numRows + numCols;
+    switch (shape) {
+      case 31:
+        fixedMatTVec<3, 1>(data, ld, x.data, y.data, alpha, beta);
+        return;
+      case 33:
+        fixedMatTVec<3, 3>(data, ld, x.data, y.data, alpha, beta);
+        return;
+      case 34:
+        fixedMatTVec<3, 4>(data, ld, x.data, y.data, alpha, beta);
+        return;
+      case 41:
+        fixedMatTVec<4, 1>(data, ld, x.data, y.data, alpha, beta);
+        return;
+      case 43:
+        fixedMatTVec<4, 3>(data, ld, x.data, y.data, alpha, beta);
+        return;
+      case 44:
+        fixedMatTVec<4, 4>(data, ld, x.data, y.data, alpha, beta);
         return;
       default:
         break;

@@ -37,9 +37,14 @@ void MBM_DenseVector::scaleAndAddVector(MBM_DenseVector& y, double a, double b) 
     const mathshim::MKL_INT n = static_cast<mathshim::MKL_INT>(y.size);
     mathshim::dscal(&n, &b, y.data, &one);
   } else {
-    // y = a*x + b*y
-    const mathshim::MKL_INT n = static_cast<mathshim::MKL_INT>(size);
-    mathshim::daxpby(&n, &a, data, &one, &b, y.data, &one);
+    // y = a*x + b*y; b == 0 leaves y unread
+    const double* x = data;
+    double* out = y.data;
+    if (b == 0.0) {
+      for (unsigned i = 0; i < size; ++i) out[i] = a * x[i];
+    } else {
+      for (unsigned i = 0; i < size; ++i) out[i] = a * x[i] + b * out[i];
+    }
   }
 }
 

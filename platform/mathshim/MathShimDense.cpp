@@ -77,12 +77,28 @@ void dscal(const MKL_INT* n, const double* a, double* x, const MKL_INT* incx) {
 
 void daxpby(const MKL_INT* n, const double* a, const double* x, const MKL_INT* incx,
             const double* b, double* y, const MKL_INT* incy) {
-  std::ptrdiff_t ix = startIndex(*n, *incx);
-  std::ptrdiff_t iy = startIndex(*n, *incy);
-  for (MKL_INT i = 0; i < *n; ++i, ix += *incx, iy += *incy) {
-    // y = a*x + b*y, a zero factor leaves its operand unread
-    double sum = *a == 0.0 ? 0.0 : *a * x[ix];
-    if (*b != 0.0) sum += *b * y[iy];
+  // y = a*x + b*y, a zero factor leaves its operand unread
+  const MKL_INT count = *n;
+  const double fa = *a;
+  const double fb = *b;
+  if (*incx == 1 && *incy == 1) {
+    // unit steps: one plain loop per case of zero factors
+    if (fa != 0.0 && fb != 0.0) {
+      for (MKL_INT i = 0; i < count; ++i) y[i] = fa * x[i] + fb * y[i];
+    } else if (fa != 0.0) {
+      for (MKL_INT i = 0; i < count; ++i) y[i] = fa * x[i];
+    } else if (fb != 0.0) {
+      for (MKL_INT i = 0; i < count; ++i) y[i] = 0.0 + fb * y[i];
+    } else {
+      for (MKL_INT i = 0; i < count; ++i) y[i] = 0.0;
+    }
+    return;
+  }
+  std::ptrdiff_t ix = startIndex(count, *incx);
+  std::ptrdiff_t iy = startIndex(count, *incy);
+  for (MKL_INT i = 0; i < count; ++i, ix += *incx, iy += *incy) {
+    double sum = fa == 0.0 ? 0.0 : fa * x[ix];
+    if (fb != 0.0) sum += fb * y[iy];
     y[iy] = sum;
   }
 }

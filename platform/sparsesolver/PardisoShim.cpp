@@ -33,9 +33,8 @@ struct SolverState {
   // indices (nnz, at least one element)
   std::vector<int> columnStart;
   std::vector<int> rowIndex;
-  // refinement work arrays (n): b - A x, then the correction; |A| |x| + |b|
+  // refinement work array (n): b - A x, then the correction
   std::vector<double> residual;
-  std::vector<double> weight;
   klu_common common;
   klu_symbolic* symbolic = nullptr;
   klu_numeric* numeric = nullptr;
@@ -94,7 +93,6 @@ int analyse(SolverState& s, int n, const int* ia, const int* ja, const int* ipar
   s.rowIndex.resize(nnz > 0 ? static_cast<std::size_t>(nnz) : 1u);
   for (int p = 0; p < nnz; ++p) s.rowIndex[p] = ja[p] - 1;
   s.residual.assign(static_cast<std::size_t>(n), 0.0);
-  s.weight.assign(static_cast<std::size_t>(n), 0.0);
 
   if (n > 0) {
     s.common.btf = iparm[12] != 0 ? 1 : 0;
@@ -160,27 +158,58 @@ int factorise(SolverState& s, int n, const double* a, const int* ia, int* iparm)
   return 0;
 }
 
+// Keeps r as residual entry i and raises largest to its backward error |r| / w.
+inline void takeRow(SolverState& s, int i, double r, double w, double& largest) {
+  s.residual[i] = r;
+  double e = 0.0;
+  if (w > 0.0)
+    e = std::fabs(r) / w;
+  else if (r != 0.0)
+    e = std::numeric_limits<double>::infinity();
+  // a NaN error is taken, and replaced by the next row's; x is tested for NaN at the end
+  if (!(e <= largest)) largest = e;
+}
+
 // Largest componentwise backward error max_i |b - A x|_i / (|A| |x| + |b|)_i; residual gets
-// b - A x. Row i of A is column i of the stored A^T.
+// b - A x. Row i of A is column i of the stored A^T. Two neighbouring rows of one length are
+// summed side by side to overlap their latencies; each row keeps its own order of operations.
 double backwardError(SolverState& s, const double* a, const double* b, const double* x) {
+  const int* start = s.columnStart.data();
+  const int* rowIndex = s.rowIndex.data();
   double largest = 0.0;
-  for (int i = 0; i < s.n; ++i) {
-    double r = b[i];
-    double w = std::fabs(b[i]);
-    for (int p = s.columnStart[i]; p < s.columnStart[i + 1]; ++p) {
-      const double term = a[p] * x[s.rowIndex[p]];
-      r -= term;
-      w += std::fabs(term);
+  int i = 0;
+  while (i < s.n) {
+    const int p0 = start[i];
+    const int length = start[i + 1] - p0;
+    const double* a0 = a + p0;
+    const int* c0 = rowIndex + p0;
+    double r0 = b[i];
+    double w0 = std::fabs(b[i]);
+    if (i + 1 < s.n && start[i + 2] - start[i + 1] == length) {
+      const double* a1 = a0 + length;
+      const int* c1 = c0 + length;
+      double r1 = b[i + 1];
+      double w1 = std::fabs(b[i + 1]);
+      for (int k = 0; k < length; ++k) {
+        const double t0 = a0[k] * x[c0[k]];
+        const double t1 = a1[k] * x[c1[k]];
+        r0 -= t0;
+        w0 += std::fabs(t0);
+        r1 -= t1;
+        w1 += std::fabs(t1);
+      }
+      takeRow(s, i, r0, w0, largest);
+      takeRow(s, i + 1, r1, w1, largest);
+      i += 2;
+    } else {
+      for (int k = 0; k < length; ++k) {
+        const double t0 = a0[k] * x[c0[k]];
+        r0 -= t0;
+        w0 += std::fabs(t0);
+      }
+      takeRow(s, i, r0, w0, largest);
+      i += 1;
     }
-    s.residual[i] = r;
-    s.weight[i] = w;
-    double e = 0.0;
-    if (w > 0.0)
-      e = std::fabs(r) / w;
-    else if (r != 0.0)
-      e = std::numeric_limits<double>::infinity();
-    // NaN stays NaN
-    if (!(e <= largest)) largest = e;
   }
   return largest;
 }

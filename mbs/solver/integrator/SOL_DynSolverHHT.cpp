@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <locale>
 
@@ -152,6 +153,15 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
   debugManager = new SOL_DebugManagerHHT(debugBlock, model, this, outputManager);
   for (unsigned b = 0; b < numOfBodies; ++b)
     eulerParameterVelocityJacobians.push_back(new MBM_GeneralDenseMatrix(4, 4, 0.0));
+  // -1 for a body without Euler parameters
+  for (unsigned b = 0; b < numOfBodies; ++b) {
+    const bool hasEulerParameters = b < q.rotationalViews.size() &&
+                                    q.rotationalViews[b] != nullptr && q.wholeVector != nullptr;
+    eulerParameterOffsets.push_back(
+        hasEulerParameters ? static_cast<std::ptrdiff_t>(q.rotationalViews[b]->data -
+                                                         q.wholeVector->data)
+                           : -1);
+  }
 }
 
 SOL_DynSolverHHT::~SOL_DynSolverHHT() {
@@ -362,14 +372,32 @@ void SOL_DynSolverHHT::updateStatesFromAccelerations() {
   gammaH = p.gamma * h;
 
   // q = q_n + h qd_n + h^2/2 ((1 - 2 beta) qdd_n + 2 beta qdd)
-  q = qPrev;
-  math.vecVecSumInPlaceScaling(&qdPrev, &q, h, 1.0);
-  math.vecVecSumInPlaceScaling(&qddPrev, &q, (1.0 - 2.0 * p.beta) * halfHSquared, 1.0);
-  math.vecVecSumInPlaceScaling(&qdd, &q, 2.0 * p.beta * halfHSquared, 1.0);
   // qd = qd_n + h ((1 - gamma) qdd_n + gamma qdd)
-  qd = qdPrev;
-  math.vecVecSumInPlaceScaling(&qddPrev, &qd, h - gammaH, 1.0);
-  math.vecVecSumInPlaceScaling(&qdd, &qd, gammaH, 1.0);
+  const double cq1 = (1.0 - 2.0 * p.beta) * halfHSquared;
+  const double cq2 = 2.0 * p.beta * halfHSquared;
+  const double cd1 = h - gammaH;
+  if (h != 0.0 && cq1 != 0.0 && cq2 != 0.0 && cd1 != 0.0 && gammaH != 0.0) {
+    // the sums below in one pass, each entry added up in the same order
+    const double* x = qPrev.wholeVector->data;
+    const double* xd = qdPrev.wholeVector->data;
+    const double* xdd = qddPrev.wholeVector->data;
+    const double* a = qdd.wholeVector->data;
+    double* y = q.wholeVector->data;
+    double* yd = qd.wholeVector->data;
+    for (unsigned i = 0; i < numOfPhysicalDof; ++i) {
+      y[i] = cq2 * a[i] + (cq1 * xdd[i] + (h * xd[i] + x[i]));
+      yd[i] = gammaH * a[i] + (cd1 * xdd[i] + xd[i]);
+    }
+  } else {
+    // a zero factor leaves its term out
+    q = qPrev;
+    math.vecVecSumInPlaceScaling(&qdPrev, &q, h, 1.0);
+    math.vecVecSumInPlaceScaling(&qddPrev, &q, cq1, 1.0);
+    math.vecVecSumInPlaceScaling(&qdd, &q, cq2, 1.0);
+    qd = qdPrev;
+    math.vecVecSumInPlaceScaling(&qddPrev, &qd, cd1, 1.0);
+    math.vecVecSumInPlaceScaling(&qdd, &qd, gammaH, 1.0);
+  }
 
   if (!p.modifyNewmark) return;
   betaGammaH3 = h * h * p.beta * gammaH;
@@ -377,17 +405,17 @@ void SOL_DynSolverHHT::updateStatesFromAccelerations() {
 }
 
 void SOL_DynSolverHHT::updateEulerParameterVelocities(unsigned body) {
-  if (body >= q.rotationalViews.size() || q.rotationalViews[body] == nullptr ||
-      body >= eulerParameterVelocityJacobians.size())
-    return;
+  if (body >= eulerParameterOffsets.size() || eulerParameterOffsets[body] < 0) return;
   const SOL_DynSolverHHTParameter& p = *hhtParameter;
   const double h = timeManagerHHT->h;
-  const double* e = q.rotationalViews[body]->data;
-  const double* en = qPrev.rotationalViews[body]->data;
-  const double* edn = qdPrev.rotationalViews[body]->data;
-  const double* eddn = qddPrev.rotationalViews[body]->data;
-  const double* edd = qdd.rotationalViews[body]->data;
-  double* ed = qd.rotationalViews[body]->data;
+  // the body's Euler parameters, at the same place in every physical vector
+  const std::ptrdiff_t offset = eulerParameterOffsets[body];
+  const double* e = q.wholeVector->data + offset;
+  const double* en = qPrev.wholeVector->data + offset;
+  const double* edn = qdPrev.wholeVector->data + offset;
+  const double* eddn = qddPrev.wholeVector->data + offset;
+  const double* edd = qdd.wholeVector->data + offset;
+  double* ed = qd.wholeVector->data + offset;
 
   // G(p) rows: (-e1, e0, -e3, e2), (-e2, e3, e0, -e1), (-e3, -e2, e1, e0)
   auto G = [](const double* x, double g[3][4]) {

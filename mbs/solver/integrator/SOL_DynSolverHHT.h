@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -146,4 +147,7 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   void saveIterate();
   void restoreIterate();
   void writeDebugRows(double t, double h);
+
+  // per body: place of its Euler parameters in a physical vector, -1 without them
+  std::vector<std::ptrdiff_t> eulerParameterOffsets;
 };

@@ -103,6 +103,13 @@ TEST(MathShimDense, DscalAndDaxpbyFollowBlasStrides) {
   EXPECT_EQ(nanY, (std::vector<double>{2.0, 2.0, 2.0}));
   daxpby(&n, &zero, nanX.data(), &inc, &b, ones.data(), &inc);
   EXPECT_EQ(ones, (std::vector<double>{0.5, 0.5, 0.5}));
+  daxpby(&n, &zero, nanX.data(), &inc, &zero, nanY.data(), &inc);
+  EXPECT_EQ(nanY, (std::vector<double>{0.0, 0.0, 0.0}));
+
+  // unit steps, both factors in use
+  y = {10.0, 20.0, 30.0};
+  daxpby(&n, &a, xs.data(), &inc, &b, y.data(), &inc);
+  EXPECT_EQ(y, (std::vector<double>{7.0, 14.0, 21.0}));
 }
 
 TEST(MathShimDense, DsyevGivesEigenpairsOfTridiagonalMatrix) {

@@ -156,32 +156,34 @@ TEST(PardisoShim, RefactorisationWithUnstablePivotsPivotsAgain) {
 
 TEST(PardisoShim, IterativeRefinementReachesMachinePrecision) {
   // diagonals just above KLU's pivot tolerance (0.001 of the column) are taken as pivots and
-  // give a pivot growth of about 1e3 per step
-  const int n = 30;
-  std::vector<std::vector<double>> rows(n, std::vector<double>(n, 0.0));
-  for (int i = 0; i < n; ++i) {
-    rows[i][i] = 0.0011 * (1.0 + 0.01 * i);
-    if (i + 1 < n) rows[i][i + 1] = 1.0 + 0.1 * i;
-    if (i > 0) rows[i][i - 1] = -0.9 + 0.05 * i;
-    rows[i][(i * 7 + 3) % n] += 0.5;
-  }
-  const Csr A(rows);
-  std::vector<double> xTrue(n);
-  for (int i = 0; i < n; ++i) xTrue[i] = std::sin(1.0 + i);
-  const double eps = std::numeric_limits<double>::epsilon();
+  // give a pivot growth of about 1e3 per step; an odd order leaves a row without a partner
+  for (int n : {30, 45}) {
+    SCOPED_TRACE("order " + std::to_string(n));
+    std::vector<std::vector<double>> rows(n, std::vector<double>(n, 0.0));
+    for (int i = 0; i < n; ++i) {
+      rows[i][i] = 0.0011 * (1.0 + 0.01 * i);
+      if (i + 1 < n) rows[i][i + 1] = 1.0 + 0.1 * i;
+      if (i > 0) rows[i][i - 1] = -0.9 + 0.05 * i;
+      rows[i][(i * 7 + 3) % n] += 0.5;
+    }
+    const Csr A(rows);
+    std::vector<double> xTrue(n);
+    for (int i = 0; i < n; ++i) xTrue[i] = std::sin(1.0 + i);
+    const double eps = std::numeric_limits<double>::epsilon();
 
-  for (int maxSteps : {0, 4}) {
-    SCOPED_TRACE("refinement steps " + std::to_string(maxSteps));
-    Shim shim;
-    shim.iparm[7] = maxSteps;
-    double dummy = 0.0;
-    ASSERT_EQ(shim.call(11, A, &dummy, &dummy), 0);
-    std::vector<double> b = A.times(xTrue);
-    std::vector<double> x;
-    ASSERT_EQ(shim.factorAndSolve(A, b, x), 0);
-    EXPECT_LE(shim.iparm[6], maxSteps);
-    if (maxSteps > 0) {
-      EXPECT_LE(A.backwardError(x, b), 4 * eps);
+    for (int maxSteps : {0, 4}) {
+      SCOPED_TRACE("refinement steps " + std::to_string(maxSteps));
+      Shim shim;
+      shim.iparm[7] = maxSteps;
+      double dummy = 0.0;
+      ASSERT_EQ(shim.call(11, A, &dummy, &dummy), 0);
+      std::vector<double> b = A.times(xTrue);
+      std::vector<double> x;
+      ASSERT_EQ(shim.factorAndSolve(A, b, x), 0);
+      EXPECT_LE(shim.iparm[6], maxSteps);
+      if (maxSteps > 0) {
+        EXPECT_LE(A.backwardError(x, b), 4 * eps);
+      }
     }
   }
 }

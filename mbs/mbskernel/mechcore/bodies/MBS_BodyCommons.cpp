@@ -123,16 +123,23 @@ void MBS_BodyCommons::update(MBS_BodyParameter* /*parameter*/, double /*t*/,
   at(omegaBarTilde, 2, 0) = -w[1]; at(omegaBarTilde, 2, 1) = w[0];  at(omegaBarTilde, 2, 2) = 0.0;
 
   // Gbar2TOmegaBarTilde = (2*Gbar(e))^T * omegaBarTilde
+  const double* gT = Gbar2T.data;         // 4 x 3
+  const double* wT = omegaBarTilde.data;  // 3 x 3
+  double* gw = Gbar2TOmegaBarTilde.data;  // 4 x 3
   for (unsigned i = 0; i < 4; ++i) {
     for (unsigned j = 0; j < 3; ++j) {
       double sum = 0.0;
-      for (unsigned k = 0; k < 3; ++k) sum += at(Gbar2T, i, k) * at(omegaBarTilde, k, j);
-      at(Gbar2TOmegaBarTilde, i, j) = sum;
+      for (unsigned k = 0; k < 3; ++k) sum += gT[i + 4 * k] * wT[k + 3 * j];
+      gw[i + 4 * j] = sum;
     }
   }
 
   writeRotationMatrix();
-  A.assignTransposed(AT);
+  // AT = A^T
+  const double* a = A.data;
+  double* aT = AT.data;
+  for (unsigned j = 0; j < 3; ++j)
+    for (unsigned i = 0; i < 3; ++i) aT[j + 3 * i] = a[i + 3 * j];
 }
 
 void MBS_BodyCommons::updateRotationMatrix(MBS_ModelPhysicalDofVector* q) {

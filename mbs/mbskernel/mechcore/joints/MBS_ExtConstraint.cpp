@@ -110,6 +110,8 @@ void MBS_ExtConstraint::addConstraintForcesOfBody(
   MBM_DenseVector* outBody = out->bodyViews[bodyIndex];
   if (lambdaC == nullptr || outBody == nullptr || outBody->size != work->size) return;
 
+  if (lambdaC->size == 1 && addSingleEquationForces(CqT, lambdaC->data[0], outBody)) return;
+
   // work_k = B_k lambda_c, k = t, r, f
   std::fill(work->data, work->data + work->size, 0.0);
   MBM_DenseSubVector* parts[3] = {workTrans, workRot, workFlex};
@@ -122,6 +124,27 @@ void MBS_ExtConstraint::addConstraintForcesOfBody(
   }
   // out.body += work
   for (unsigned i = 0; i < work->size; ++i) outBody->data[i] += work->data[i];
+}
+
+bool MBS_ExtConstraint::addSingleEquationForces(const MBS_General_CqT* CqT, double lambda0,
+                                                MBM_DenseVector* outBody) {
+  // a piece laid out like the body: groups t, r, f one after the other
+  const unsigned* rows = CqT->rowsOfKind;
+  if (rows[0] + rows[1] + rows[2] != outBody->size) return false;
+  for (unsigned k = 0; k < 3; ++k) {
+    const MBM_DenseStandAloneMatrix* B = CqT->blocks[k];
+    if (B != nullptr && (B->numRows != rows[k] || B->numCols != 1 || B->isDiagonal()))
+      return false;
+  }
+  // out.body_k += B_k lambda_0: the sum the work vector would give, without it
+  double* o = outBody->data;
+  for (unsigned k = 0; k < 3; ++k) {
+    const MBM_DenseStandAloneMatrix* B = CqT->blocks[k];
+    if (B != nullptr)
+      for (unsigned i = 0; i < rows[k]; ++i) o[i] += B->data[i] * lambda0;
+    o += rows[k];
+  }
+  return true;
 }
 
 void MBS_ExtConstraint::addCqdTMultQdOfBody(MBS_General_CqT* CqTdT, unsigned bodyIndex,

@@ -116,6 +116,10 @@ class MBS_ExtConstraint : public MBS_ModelObject {
                                  MBM_DenseSubVector* workRot, MBM_DenseSubVector* workFlex,
                                  MBS_ModelConstraintDofVector* lambda,
                                  MBS_ModelPhysicalDofVector* out);
+  /// out.body += C_q^T lambda_0 of a one-row piece straight into out; false (nothing
+  /// written) unless the piece's groups are plain columns laid out like the body.
+  static bool addSingleEquationForces(const MBS_General_CqT* CqT, double lambda0,
+                                      MBM_DenseVector* outBody);
   /// outRows += D_t^T qd_t + D_r^T qd_r + D_f^T qd_f after D.update(0, q, qd, qdd).
   void addCqdTMultQdOfBody(MBS_General_CqT* CqTdT, unsigned bodyIndex,
                            MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,

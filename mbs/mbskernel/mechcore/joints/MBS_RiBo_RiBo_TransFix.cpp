@@ -21,14 +21,14 @@ MBS_RiBo_RiBo_TransFix::MBS_RiBo_RiBo_TransFix(IO_DataModelBlock* block, MBS_Mod
       initialResidual(0.0),
       axisOffsetBody1(0.0),
       localAxisBody1(3, 0.0),
-      localPointBody1(3, 0.0),
       axisBody1(3, 0.0),
       localPointBody2(3, 0.0),
       pointBody2(3, 0.0),
       pointOffset(3, 0.0),
+      rotatedPointBody2(3, 0.0),
+      localPointBody1(3, 0.0),
       outputPointBody1(3, 0.0),
-      outputPointBody2(3, 0.0),
-      rotatedPointBody2(3, 0.0) {
+      outputPointBody2(3, 0.0) {
   if (block == nullptr || !errorString.empty() || direction > 2) return;
   if (!block->hasKey("Location")) {
     // the attachment point has no default: reading the key leaves the missing-key text

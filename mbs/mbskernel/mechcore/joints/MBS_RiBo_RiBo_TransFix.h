@@ -43,14 +43,13 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
   /// either body. The pieces form their terms with it.
   bool formAxisAndOffset(const MBS_ModelPhysicalDofVector* q, double* a, double* w) const;
 
+  // the members that every residual reads or writes come first, next to each other
   /// c0, the residual of the initial configuration
   double initialResidual;
   /// s1 = d1 . u1
   double axisOffsetBody1;
   /// d1, the lock axis in body-1 coordinates
   MBM_DenseStandAloneVector localAxisBody1;
-  /// u1, the attachment point in body-1 coordinates
-  MBM_DenseStandAloneVector localPointBody1;
   /// a = A1 d1 of the last residual
   MBM_DenseStandAloneVector axisBody1;
   /// u2, the attachment point in body-2 coordinates
@@ -59,9 +58,11 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
   MBM_DenseStandAloneVector pointBody2;
   /// w = rP2 - r1 of the last residual
   MBM_DenseStandAloneVector pointOffset;
+  /// b2 = A2 u2 of the last residual
+  MBM_DenseStandAloneVector rotatedPointBody2;
+  /// u1, the attachment point in body-1 coordinates
+  MBM_DenseStandAloneVector localPointBody1;
   /// u1 and u2 once more, for the result output
   MBM_DenseStandAloneVector outputPointBody1;
   MBM_DenseStandAloneVector outputPointBody2;
-  /// b2 = A2 u2 of the last residual
-  MBM_DenseStandAloneVector rotatedPointBody2;
 };
