@@ -6,6 +6,7 @@
 #include "MBS_General_CqT.h"
 #include "MBS_InternalModel.h"
 #include "MBS_MatrixPieceKind.h"
+#include "MBS_PieceMapperUtil.h"
 #include "MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure.h"
 
 MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure::MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure(
@@ -62,16 +63,14 @@ bool MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure::initMappers(MBM_SparseMat_CS
     delete innerMappers[j];
     innerMappers[j] = new MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3(
         innerPieces[j], matrix, rowOffset + innerOffsets[j], colOffset + bodyOffsets[j]);
-    for (const MBM_MatrixMapper* sub : innerMappers[j]->subMappers)
-      if (sub != nullptr && !sub->allPlacesFound) complete = false;
+    if (!MBS_allPlacesFound(innerMappers[j]->subMappers, 3)) complete = false;
   }
   for (std::size_t p = 0; p < externalPieces.size(); ++p) {
     delete externalMappers[p];
     externalMappers[p] = new MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3(
         externalPieces[p], matrix, rowOffset + externalOffsets[externalPieceConstraints[p]],
         colOffset + bodyOffsets[externalPieceBodies[p]]);
-    for (const MBM_MatrixMapper* sub : externalMappers[p]->subMappers)
-      if (sub != nullptr && !sub->allPlacesFound) complete = false;
+    if (!MBS_allPlacesFound(externalMappers[p]->subMappers, 3)) complete = false;
   }
   return complete;
 }
@@ -80,11 +79,7 @@ void MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure::mapIntoSparseMatrix() {
   if (!valid) return;
   const double s = *scalingAddress;
   for (MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3* mapper : innerMappers)
-    if (mapper != nullptr)
-      for (MBM_MatrixMapper* sub : mapper->subMappers)
-        if (sub != nullptr) sub->map(s);
+    if (mapper != nullptr) MBS_mapSubMappers(mapper->subMappers, 3, s);
   for (MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3* mapper : externalMappers)
-    if (mapper != nullptr)
-      for (MBM_MatrixMapper* sub : mapper->subMappers)
-        if (sub != nullptr) sub->map(s);
+    if (mapper != nullptr) MBS_mapSubMappers(mapper->subMappers, 3, s);
 }

@@ -1,9 +1,8 @@
 #include "MBS_GeneralBodyBodyMatrixMapperCSR3.h"
 
-#include "MBM_DenseMatMainDiag_2_CSR3_Mapper.h"
-#include "MBM_Dense_2_CSR3_Mapper.h"
-#include "MBM_SparseMat_CSR3.h"
+#include "MBM_MatrixMapper.h"
 #include "MBS_GeneralBodyBodyMatrix.h"
+#include "MBS_PieceMapperUtil.h"
 
 MBS_GeneralBodyBodyMatrixMapperCSR3::MBS_GeneralBodyBodyMatrixMapperCSR3() {
   for (auto& mapper : subMappers) mapper = nullptr;
@@ -23,14 +22,8 @@ MBS_GeneralBodyBodyMatrixMapperCSR3::MBS_GeneralBodyBodyMatrixMapperCSR3(
     for (unsigned c = 0; c < 3; ++c) {
       MBM_DenseStandAloneMatrix* block = instance->blocks[r][c];
       if (!block) continue;
-      const unsigned firstRow = rowStart + rowOffset[r];
-      const unsigned firstCol = colStart + colOffset[c];
-      if (block->getClassName() == "MBM_DiagonalDenseMatrix")
-        subMappers[3 * r + c] =
-            new MBM_DenseMatMainDiag_2_CSR3_Mapper(*block, *matrix, firstRow, firstCol);
-      else
-        subMappers[3 * r + c] =
-            new MBM_Dense_2_CSR3_Mapper(*block, *matrix, firstRow, firstCol, false);
+      subMappers[3 * r + c] = MBS_newBlockMapper(*block, *matrix, rowStart + rowOffset[r],
+                                                 colStart + colOffset[c], false);
     }
   }
 }

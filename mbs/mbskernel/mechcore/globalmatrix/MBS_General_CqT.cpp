@@ -79,25 +79,6 @@ void MBS_General_CqT::appendNonTransposedPattern(const MBS_General_CqT* piece,
                                                  std::vector<unsigned>& cols,
                                                  unsigned constraintRowStart,
                                                  unsigned physicalColStart) {
-  if (!piece) return;
-  for (unsigned k = 0; k < 3; ++k) {
-    const MBM_DenseStandAloneMatrix* block = piece->blocks[k];
-    if (!block) continue;
-    // one-based first physical column of the block
-    const unsigned first = physicalColStart + 1 + piece->subOffset(k);
-    if (block->getClassName() == "MBM_DiagonalDenseMatrix") {
-      for (unsigned i = 0; i < block->numCols; ++i) {
-        rows.push_back(constraintRowStart + 1 + i);
-        cols.push_back(first + i);
-      }
-      continue;
-    }
-    // equation by equation
-    for (unsigned j = 0; j < block->numCols; ++j) {
-      for (unsigned i = 0; i < block->numRows; ++i) {
-        rows.push_back(constraintRowStart + 1 + j);
-        cols.push_back(first + i);
-      }
-    }
-  }
+  // C_q lists the pairs of C_q^T, each read the other way round
+  appendTransposedPattern(piece, cols, rows, physicalColStart, constraintRowStart);
 }

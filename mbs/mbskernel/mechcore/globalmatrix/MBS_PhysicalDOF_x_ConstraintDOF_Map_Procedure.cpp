@@ -14,6 +14,7 @@
 #include "MBS_InternalModel.h"
 #include "MBS_Math.h"
 #include "MBS_MatrixPieceKind.h"
+#include "MBS_PieceMapperUtil.h"
 #include "MBS_ModelConstraintDofVector.h"
 #include "MBS_ModelPhysicalDofVector.h"
 
@@ -179,16 +180,14 @@ bool MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::initMappers(MBM_SparseMat_CS
     delete innerMappers[j];
     innerMappers[j] = new MBS_GeneralTransposedConstrainedJacobianMapperCSR3(
         innerPieces[j], matrix, rowOffset + bodyOffsets[j], colOffset + innerOffsets[j]);
-    for (const MBM_MatrixMapper* sub : innerMappers[j]->subMappers)
-      if (sub != nullptr && !sub->allPlacesFound) complete = false;
+    if (!MBS_allPlacesFound(innerMappers[j]->subMappers, 3)) complete = false;
   }
   for (std::size_t p = 0; p < externalPieces.size(); ++p) {
     delete externalMappers[p];
     externalMappers[p] = new MBS_GeneralTransposedConstrainedJacobianMapperCSR3(
         externalPieces[p], matrix, rowOffset + bodyOffsets[externalPieceBodies[p]],
         colOffset + externalOffsets[externalPieceConstraints[p]]);
-    for (const MBM_MatrixMapper* sub : externalMappers[p]->subMappers)
-      if (sub != nullptr && !sub->allPlacesFound) complete = false;
+    if (!MBS_allPlacesFound(externalMappers[p]->subMappers, 3)) complete = false;
   }
   return complete;
 }
@@ -197,13 +196,9 @@ void MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::mapIntoSparseMatrix() {
   if (!valid) return;
   const double s = *scalingAddress;
   for (MBS_GeneralTransposedConstrainedJacobianMapperCSR3* mapper : innerMappers)
-    if (mapper != nullptr)
-      for (MBM_MatrixMapper* sub : mapper->subMappers)
-        if (sub != nullptr) sub->map(s);
+    if (mapper != nullptr) MBS_mapSubMappers(mapper->subMappers, 3, s);
   for (MBS_GeneralTransposedConstrainedJacobianMapperCSR3* mapper : externalMappers)
-    if (mapper != nullptr)
-      for (MBM_MatrixMapper* sub : mapper->subMappers)
-        if (sub != nullptr) sub->map(s);
+    if (mapper != nullptr) MBS_mapSubMappers(mapper->subMappers, 3, s);
 }
 
 void MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::multiplyCq(

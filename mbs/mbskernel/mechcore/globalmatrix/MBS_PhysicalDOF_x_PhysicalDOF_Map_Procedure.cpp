@@ -12,6 +12,7 @@
 #include "MBS_GeneralBodyBodyMatrixMapperCSR3.h"
 #include "MBS_InternalModel.h"
 #include "MBS_MatrixPieceKind.h"
+#include "MBS_PieceMapperUtil.h"
 
 namespace {
 
@@ -23,6 +24,12 @@ bool isBodyKind(unsigned kind) {
 // kinds whose rotational columns the modified-HHT update replaces by -(X P)
 bool isModifiedHHTKind(unsigned kind) {
   return kind == MBS_Kind_Qvv_qd || kind == MBS_Kind_Dqd_qd || kind == MBS_Kind_Qe_qd;
+}
+
+// -(X P) fills the whole of a rotational column even where X is diagonal
+void markRotationalColumnsGeneral(const MBS_GeneralBodyBodyMatrix* piece, std::string& pattern) {
+  for (unsigned i = 0; i < 3; ++i)
+    if (piece->blocks[i][1] != nullptr) pattern[3 * i + 1] = 'G';
 }
 
 bool isDiagonal(const MBM_DenseStandAloneMatrix* block) {
@@ -158,10 +165,8 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::gatherBodyPieces(PatternMap& p
       MBS_GeneralBodyBodyMatrix* piece = bodyPieceOfKind(model->bodies[b], kind, &outOfRange);
       if (outOfRange) valid = false;
       mergeOccupancyPattern(piece, pattern);
-      // -(X P) fills the whole of a rotational column even where X is diagonal
       if (piece != nullptr && modifiedHHT && isModifiedHHTKind(kind))
-        for (unsigned i = 0; i < 3; ++i)
-          if (piece->blocks[i][1] != nullptr) pattern[3 * i + 1] = 'G';
+        markRotationalColumnsGeneral(piece, pattern);
     }
   }
 }
@@ -191,8 +196,7 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::gatherForcePieces(PatternMap& 
         }
         mergeOccupancyPattern(pieces[j], pattern);
         if (pieces[j] != nullptr && modifiedHHT && isModifiedHHTKind(kind))
-          for (unsigned i = 0; i < 3; ++i)
-            if (pieces[j]->blocks[i][1] != nullptr) pattern[3 * i + 1] = 'G';
+          markRotationalColumnsGeneral(pieces[j], pattern);
       }
     }
   }
@@ -316,8 +320,7 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::initMappers(MBM_SparseMat_CSR3
     delete mappers[p];
     MBS_GeneralBodyBodyMatrixMapperCSR3* mapper = new MBS_GeneralBodyBodyMatrixMapperCSR3(
         accumulationBlocks[p], matrix, rowOffset + bodyOffsets[j], colOffset + bodyOffsets[k]);
-    for (const MBM_MatrixMapper* sub : mapper->subMappers)
-      if (sub != nullptr && !sub->allPlacesFound) complete = false;
+    if (!MBS_allPlacesFound(mapper->subMappers, 9)) complete = false;
     mappers[p] = mapper;
   }
   return complete;
@@ -459,8 +462,6 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::addPieceForModifiedHHT(
 
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::mapAccumulationBlocks() {
   for (MBS_GeneralBodyBodyMatrixMapperCSR3* mapper : mappers) {
-    if (mapper == nullptr) continue;
-    for (MBM_MatrixMapper* sub : mapper->subMappers)
-      if (sub != nullptr) sub->map(1.0);
+    if (mapper != nullptr) MBS_mapSubMappers(mapper->subMappers, 9, 1.0);
   }
 }

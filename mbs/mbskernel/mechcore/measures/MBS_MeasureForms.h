@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 #include "MBM_DenseStandAloneMatrix.h"
@@ -72,6 +73,22 @@ class MBS_MeasureForms {
     for (unsigned i = 0; i < bodies.size() && i < 2; ++i)
       if (bodies[i] != nullptr && bodies[i]->bodyIndex == bodyIndex) return static_cast<int>(i) + 1;
     return 0;
+  }
+
+  /// Continues a principal angle over its branches: a sign change of angle since *last is a
+  /// crossing (*count down into the non-negative half, up into the negative one) unless angle
+  /// moved by at most maxJump; *last and *lastNonNegative then take angle's.
+  static void countBranchCrossing(double angle, double maxJump, double* last,
+                                  bool* lastNonNegative, int* count) {
+    const bool smallJump = maxJump >= std::fabs(*last - angle);
+    if (angle >= 0.0) {
+      if (!*lastNonNegative && !smallJump) --*count;
+      *lastNonNegative = true;
+    } else {
+      if (angle < 0.0 && *lastNonNegative && !smallJump) ++*count;
+      *lastNonNegative = false;
+    }
+    *last = angle;
   }
 
   /// block(i, j) = x, written directly into the array (no mirroring by the block's kind)

@@ -82,15 +82,8 @@ double MBS_RefFrameMeasureRiBo_Angle::evaluate(double, MBS_ModelPhysicalDofVecto
   const double c = std::atan(planeCoord2 / planeCoord1);
 
   // a sign change of c is a branch crossing unless c moved by at most pi - margin
-  const bool smallJump = (pi - branchMargin) >= std::fabs(lastPrincipalAngle - c);
-  if (c >= 0.0) {
-    if (!lastPrincipalNonNegative && !smallJump) --halfTurnCount;
-    lastPrincipalNonNegative = true;
-  } else {
-    if (c < 0.0 && lastPrincipalNonNegative && !smallJump) ++halfTurnCount;
-    lastPrincipalNonNegative = false;
-  }
-  lastPrincipalAngle = c;
+  MBS_MeasureForms::countBranchCrossing(c, pi - branchMargin, &lastPrincipalAngle,
+                                        &lastPrincipalNonNegative, &halfTurnCount);
 
   value = halfTurnCount * pi + c;
   if (useInitialValueAsOffset) value -= initialAngle;

@@ -104,15 +104,8 @@ double MBS_RiBoRiBoMeasure_Diff_Angle::evaluate(double, MBS_ModelPhysicalDofVect
   const double a = std::atan2(planeCoord2, planeCoord1);
 
   // a sign change of a is a turn unless a moved by at most pi - margin
-  const bool smallJump = (pi - branchMargin) >= std::fabs(lastPrincipalAngle - a);
-  if (a >= 0.0) {
-    if (!lastPrincipalNonNegative && !smallJump) --turnCount;
-    lastPrincipalNonNegative = true;
-  } else {
-    if (a < 0.0 && lastPrincipalNonNegative && !smallJump) ++turnCount;
-    lastPrincipalNonNegative = false;
-  }
-  lastPrincipalAngle = a;
+  MBS_MeasureForms::countBranchCrossing(a, pi - branchMargin, &lastPrincipalAngle,
+                                        &lastPrincipalNonNegative, &turnCount);
 
   value = turnCount * twoPi + a;
   if (useInitialValueAsOffset) value -= initialAngle;

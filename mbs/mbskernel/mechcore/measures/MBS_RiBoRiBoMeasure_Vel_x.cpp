@@ -5,7 +5,6 @@
 #include "IO_DataModelBlock.h"
 #include "MBM_DenseMatrix.h"
 #include "MBS_Body.h"
-#include "MBS_EulerParameterForms.h"
 #include "MBS_MeasureForms.h"
 
 MBS_RiBoRiBoMeasure_Vel_x::MBS_RiBoRiBoMeasure_Vel_x(IO_DataModelBlock* block, MBS_Model* owner)
@@ -41,29 +40,10 @@ MBS_RiBoRiBoMeasure_Vel_x::~MBS_RiBoRiBoMeasure_Vel_x() = default;
 bool MBS_RiBoRiBoMeasure_Vel_x::axisAndVelocity(MBS_ModelPhysicalDofVector* q,
                                                 MBS_ModelPhysicalDofVector* qd, double* a,
                                                 double* Pd1, double* Pd2, double* v) const {
-  if (!hasBothBodies()) return false;
-  const unsigned b1 = bodies[0]->bodyIndex, b2 = bodies[1]->bodyIndex;
-  const double* p1 = rotationalData(q, b1);
-  const double* p2 = rotationalData(q, b2);
-  const double* rd1 = translationalData(qd, b1);
-  const double* rd2 = translationalData(qd, b2);
-  const double* pd1 = rotationalData(qd, b1);
-  const double* pd2 = rotationalData(qd, b2);
-  if (p1 == nullptr || p2 == nullptr || rd1 == nullptr || rd2 == nullptr || pd1 == nullptr ||
-      pd2 == nullptr)
-    return false;
-  // Pd = rd + J(p, u) pd, v = Pd2 - Pd1, a = A1 e
-  double J[12];
-  MBS_EulerParameterForms::rotatedVectorDerivative(p1, localPoint1.data, J);
-  MBS_MeasureForms::jacobianTimes(J, pd1, Pd1);
-  MBS_EulerParameterForms::rotatedVectorDerivative(p2, localPoint2.data, J);
-  MBS_MeasureForms::jacobianTimes(J, pd2, Pd2);
-  for (unsigned i = 0; i < 3; ++i) {
-    Pd1[i] += rd1[i];
-    Pd2[i] += rd2[i];
-    v[i] = Pd2[i] - Pd1[i];
-  }
-  MBS_MeasureForms::rotate(p1, axis.data, a);
+  if (!pointVelocities(q, qd, Pd1, Pd2)) return false;
+  // v = Pd2 - Pd1, a = A1 e
+  for (unsigned i = 0; i < 3; ++i) v[i] = Pd2[i] - Pd1[i];
+  MBS_MeasureForms::rotate(rotationalData(q, bodies[0]->bodyIndex), axis.data, a);
   return true;
 }
 

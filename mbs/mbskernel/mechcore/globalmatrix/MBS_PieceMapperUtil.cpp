@@ -1,0 +1,41 @@
+#include "MBS_PieceMapperUtil.h"
+
+#include "MBM_DenseMatMainDiag_2_CSR3_Mapper.h"
+#include "MBM_Dense_2_CSR3_Mapper.h"
+#include "MBM_DenseStandAloneMatrix.h"
+#include "MBM_SparseMat_CSR3.h"
+#include "MBS_General_CqT.h"
+
+MBM_MatrixMapper* MBS_newBlockMapper(MBM_DenseStandAloneMatrix& block, MBM_SparseMat_CSR3& matrix,
+                                     unsigned firstRow, unsigned firstCol, bool transposed) {
+  if (block.getClassName() == "MBM_DiagonalDenseMatrix")
+    return new MBM_DenseMatMainDiag_2_CSR3_Mapper(block, matrix, firstRow, firstCol);
+  return new MBM_Dense_2_CSR3_Mapper(block, matrix, firstRow, firstCol, transposed);
+}
+
+void MBS_createCqTSubMappers(MBS_General_CqT* piece, MBM_SparseMat_CSR3* matrix,
+                             unsigned physicalStart, unsigned constraintStart, bool asCq,
+                             MBM_MatrixMapper* subMappers[3]) {
+  if (!piece || !matrix) return;
+  for (unsigned k = 0; k < 3; ++k) {
+    MBM_DenseStandAloneMatrix* block = piece->blocks[k];
+    if (!block) continue;
+    const unsigned firstPhysical = physicalStart + piece->subOffset(k);
+    if (asCq)
+      // block entry (i, j) -> (constraintStart + j, firstPhysical + i)
+      subMappers[k] = MBS_newBlockMapper(*block, *matrix, constraintStart, firstPhysical, true);
+    else
+      subMappers[k] = MBS_newBlockMapper(*block, *matrix, firstPhysical, constraintStart, false);
+  }
+}
+
+bool MBS_allPlacesFound(const MBM_MatrixMapper* const* subMappers, unsigned count) {
+  for (unsigned k = 0; k < count; ++k)
+    if (subMappers[k] != nullptr && !subMappers[k]->allPlacesFound) return false;
+  return true;
+}
+
+void MBS_mapSubMappers(MBM_MatrixMapper* const* subMappers, unsigned count, double factor) {
+  for (unsigned k = 0; k < count; ++k)
+    if (subMappers[k] != nullptr) subMappers[k]->map(factor);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+class MBM_DenseStandAloneMatrix;
+class MBM_MatrixMapper;
+class MBM_SparseMat_CSR3;
+class MBS_General_CqT;
+
+// Helpers shared by the mappers of the global matrix's pieces and by the map procedures that
+// own them. Starts are zero-based target rows and columns.
+
+/// A new mapper of block into matrix: a diagonal block maps its diagonal to
+/// (firstRow + i, firstCol + i); any other block maps entry (i, j) to (firstRow + i,
+/// firstCol + j), or to (firstRow + j, firstCol + i) when transposed. Owned by the caller.
+MBM_MatrixMapper* MBS_newBlockMapper(MBM_DenseStandAloneMatrix& block, MBM_SparseMat_CSR3& matrix,
+                                     unsigned firstRow, unsigned firstCol, bool transposed);
+
+/// Fills the three sub-mappers (t, r, f) of a C_q^T piece, null for absent blocks: as C_q^T
+/// block k starts at (physicalStart + subOffset(k), constraintStart); asCq places it
+/// transposed at (constraintStart, physicalStart + subOffset(k)). A null piece or matrix
+/// leaves subMappers untouched.
+void MBS_createCqTSubMappers(MBS_General_CqT* piece, MBM_SparseMat_CSR3* matrix,
+                             unsigned physicalStart, unsigned constraintStart, bool asCq,
+                             MBM_MatrixMapper* subMappers[3]);
+
+/// False when a present one of the count sub-mappers misses a place.
+bool MBS_allPlacesFound(const MBM_MatrixMapper* const* subMappers, unsigned count);
+
+/// map(factor) of each present one of the count sub-mappers, in order.
+void MBS_mapSubMappers(MBM_MatrixMapper* const* subMappers, unsigned count, double factor);
