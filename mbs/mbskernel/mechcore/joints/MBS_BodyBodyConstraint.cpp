@@ -1,10 +1,11 @@
 #include "MBS_BodyBodyConstraint.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "IO_DataModelBlock.h"
 #include "MBM_DenseSubVector.h"
+#include "MBS_GeneralBodyBodyMatrix.h"
+#include "MBS_General_CqT.h"
 #include "MBS_ModelConstraintDofVector.h"
 #include "MBS_ModelPhysicalDofVector.h"
 
@@ -68,6 +69,39 @@ MBS_BodyBodyConstraint::~MBS_BodyBodyConstraint() {
   delete workFlex2;
 }
 
+void MBS_BodyBodyConstraint::setPieces(MBS_General_CqT* cqt1, MBS_General_CqT* cqt2,
+                                       MBS_General_CqT* cqtdt1, MBS_General_CqT* cqtdt2,
+                                       MBS_GeneralBodyBodyMatrix* cqtleq11,
+                                       MBS_GeneralBodyBodyMatrix* cqtleq12,
+                                       MBS_GeneralBodyBodyMatrix* cqtleq21,
+                                       MBS_GeneralBodyBodyMatrix* cqtleq22) {
+  CqTLe_q_11 = cqtleq11;
+  CqTLe_q_12 = cqtleq12;
+  CqTLe_q_21 = cqtleq21;
+  CqTLe_q_22 = cqtleq22;
+  CqTLe_qPieces = {cqtleq11, cqtleq12, cqtleq21, cqtleq22};
+  CqTLe_qRowBodyIndices = {bodyIndex1, bodyIndex1, bodyIndex2, bodyIndex2};
+  CqTLe_qColBodyIndices = {bodyIndex1, bodyIndex2, bodyIndex1, bodyIndex2};
+  CqT_1 = cqt1;
+  CqT_2 = cqt2;
+  CqTPieces = {cqt1, cqt2};
+  CqTBodyIndices = {bodyIndex1, bodyIndex2};
+  CqTdT_1 = cqtdt1;
+  CqTdT_2 = cqtdt2;
+  CqTdTPieces = {cqtdt1, cqtdt2};
+}
+
+void MBS_BodyBodyConstraint::deletePieces() {
+  delete CqT_1;
+  delete CqTdT_1;
+  delete CqTLe_q_11;
+  delete CqTLe_q_12;
+  delete CqT_2;
+  delete CqTdT_2;
+  delete CqTLe_q_21;
+  delete CqTLe_q_22;
+}
+
 void MBS_BodyBodyConstraint::getConstraintForces(MBS_ModelConstraintDofVector* lambda,
                                                  MBS_ModelPhysicalDofVector* out) {
   addConstraintForcesOfBody(CqT_1, bodyIndex1, &workVector1, workTrans1, workRot1, workFlex1,
@@ -85,10 +119,8 @@ void MBS_BodyBodyConstraint::getCqdT_Mult_Qd(MBS_ModelPhysicalDofVector* q,
                                              MBS_ModelPhysicalDofVector* qd,
                                              MBS_ModelPhysicalDofVector* qdd,
                                              MBS_ModelConstraintDofVector* c) {
-  if (c == nullptr || constraintIndex >= c->externalViews.size()) return;
-  MBM_DenseVector* rows = c->externalViews[constraintIndex];
+  MBM_DenseVector* rows = clearedRows(c);
   if (rows == nullptr) return;
-  std::fill(rows->data, rows->data + rows->size, 0.0);
   addCqdTMultQdOfBody(CqTdT_1, bodyIndex1, q, qd, qdd, rows);
   addCqdTMultQdOfBody(CqTdT_2, bodyIndex2, q, qd, qdd, rows);
 }

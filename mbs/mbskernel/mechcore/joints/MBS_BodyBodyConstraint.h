@@ -64,4 +64,15 @@ class MBS_BodyBodyConstraint : public MBS_ExtConstraint {
   MBS_General_CqT* CqTdT_2;
   MBS_GeneralBodyBodyMatrix* CqTLe_q_21;
   MBS_GeneralBodyBodyMatrix* CqTLe_q_22;
+
+ protected:
+  /// Keeps the derived constraint's pieces in the members above and registers them in the base
+  /// lists: C_q^T and C_q^T-dot for bodies 1, 2; (C_q^T lambda)_q 11, 12, 21, 22 with their
+  /// row and column bodies.
+  void setPieces(MBS_General_CqT* cqt1, MBS_General_CqT* cqt2, MBS_General_CqT* cqtdt1,
+                 MBS_General_CqT* cqtdt2, MBS_GeneralBodyBodyMatrix* cqtleq11,
+                 MBS_GeneralBodyBodyMatrix* cqtleq12, MBS_GeneralBodyBodyMatrix* cqtleq21,
+                 MBS_GeneralBodyBodyMatrix* cqtleq22);
+  /// Deletes the eight pieces (for the derived constraint's destructor).
+  void deletePieces();
 };

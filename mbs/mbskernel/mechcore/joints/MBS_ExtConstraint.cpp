@@ -77,6 +77,15 @@ MBS_ExtConstraint::MBS_ExtConstraint(IO_DataModelBlock* block, MBS_Model* model,
 
 MBS_ExtConstraint::~MBS_ExtConstraint() = default;
 
+bool MBS_ExtConstraint::hasRequiredLocation(IO_DataModelBlock* block) {
+  if (block->hasKey("Location")) return true;
+  // reading the missing key leaves its text in the block
+  double unused[3];
+  block->getValue("Location", unused, IO_DOUBLE_VECTOR_3);
+  appendErrorString(block->getErrorString());
+  return false;
+}
+
 MBS_Body* MBS_ExtConstraint::findBody(MBS_Model* model, const std::string& id) {
   if (model == nullptr || model->getClassName() != "MBS_InternalModel") return nullptr;
   return static_cast<MBS_InternalModel*>(model)->getBodyByID(id);
@@ -145,6 +154,14 @@ bool MBS_ExtConstraint::addSingleEquationForces(const MBS_General_CqT* CqT, doub
     o += rows[k];
   }
   return true;
+}
+
+MBM_DenseVector* MBS_ExtConstraint::clearedRows(MBS_ModelConstraintDofVector* c) const {
+  if (c == nullptr || constraintIndex >= c->externalViews.size()) return nullptr;
+  MBM_DenseVector* rows = c->externalViews[constraintIndex];
+  if (rows == nullptr) return nullptr;
+  std::fill(rows->data, rows->data + rows->size, 0.0);
+  return rows;
 }
 
 void MBS_ExtConstraint::addCqdTMultQdOfBody(MBS_General_CqT* CqTdT, unsigned bodyIndex,

@@ -102,6 +102,9 @@ class MBS_ExtConstraint : public MBS_ModelObject {
   MBM_GeneralDenseMatrix localOrientation;
 
  protected:
+  /// True when the block has "Location"; otherwise the missing-key text is appended (a lock
+  /// whose attachment point has no default is refused with it).
+  bool hasRequiredLocation(IO_DataModelBlock* block);
   /// The model's body with identifier id (exact text), or null; null also without a model.
   static MBS_Body* findBody(MBS_Model* model, const std::string& id);
   /// Per-body data of the two bases: the body's commons and index, the work vector resized to
@@ -120,6 +123,8 @@ class MBS_ExtConstraint : public MBS_ModelObject {
   /// written) unless the piece's groups are plain columns laid out like the body.
   static bool addSingleEquationForces(const MBS_General_CqT* CqT, double lambda0,
                                       MBM_DenseVector* outBody);
+  /// The constraint's rows of c set to zero; null (nothing written) when c lacks them.
+  MBM_DenseVector* clearedRows(MBS_ModelConstraintDofVector* c) const;
   /// outRows += D_t^T qd_t + D_r^T qd_r + D_f^T qd_f after D.update(0, q, qd, qdd).
   void addCqdTMultQdOfBody(MBS_General_CqT* CqTdT, unsigned bodyIndex,
                            MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,

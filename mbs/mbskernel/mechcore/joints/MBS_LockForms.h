@@ -3,10 +3,12 @@
 #include <vector>
 
 #include "MBM_DenseSubVector.h"
+#include "MBM_DenseVector.h"
+#include "MBS_EulerParameterForms.h"
 #include "MBS_ModelConstraintDofVector.h"
 #include "MBS_ModelPhysicalDofVector.h"
 
-// Closed forms of the lock elements over plain arrays: 3-vectors, Euler parameters
+// Closed forms of the lock and motion elements over plain arrays: 3-vectors, Euler parameters
 // p = (p0, p1, p2, p3) with p0 the scalar part, matrices column-major (entry (i, j) of an
 // r x c matrix at [i + j*r]). A(p) is the rotation matrix of MBS_EulerParameterForms.
 //
@@ -35,6 +37,32 @@ class MBS_LockForms {
   /// y = A^T x, A 3 x 3
   static void rotateTransposed(const double* A, const double* x, double* y) {
     for (int j = 0; j < 3; ++j) y[j] = A[3 * j] * x[0] + A[3 * j + 1] * x[1] + A[3 * j + 2] * x[2];
+  }
+
+  /// u = A0^T (P - r0): the global point P in the body frame (r0, A0)
+  static void toBodyFrame(const double* r0, const double* A0, const double* P, double* u) {
+    double x[3];
+    for (int i = 0; i < 3; ++i) x[i] = P[i] - r0[i];
+    rotateTransposed(A0, x, u);
+  }
+
+  /// x = r + A(p) u
+  static void bodyPoint(const double* r, const double* p, const double* u, double* x) {
+    double A[9], Au[3];
+    MBS_EulerParameterForms::rotationMatrix(p, A);
+    rotate(A, u, Au);
+    for (int i = 0; i < 3; ++i) x[i] = r[i] + Au[i];
+  }
+
+  /// The two constraint axes other than the locked one (axis index 0, 1, 2): u is column
+  /// 1, 0, 0 and v column 2, 2, 1 of the 3 x 3 orientation.
+  static void freeAxes(const double* orientation, unsigned axisIndex, double* u, double* v) {
+    const unsigned cu = axisIndex == 0 ? 1 : 0;
+    const unsigned cv = axisIndex == 2 ? 1 : 2;
+    for (int i = 0; i < 3; ++i) {
+      u[i] = orientation[3 * cu + i];
+      v[i] = orientation[3 * cv + i];
+    }
   }
 
   /// M (4 x 3) = M(p, a): M[k + 4j] = d(A(p) a)_j/dp_k
@@ -71,6 +99,16 @@ class MBS_LockForms {
       out[j] = M[4 * j] * x[0] + M[4 * j + 1] * x[1] + M[4 * j + 2] * x[2] + M[4 * j + 3] * x[3];
   }
 
+  /// out (4) = M(p, a) (M(pb, b)^T pdb) + M(pd, a) w: the rate of M(p, a) w for w = A(pb) b
+  static void axisPairRate(const double* p, const double* pd, const double* a, const double* pb,
+                           const double* pdb, const double* b, const double* w, double* out) {
+    double wd[3], first[4], second[4];
+    mTransposedTimes(pb, b, pdb, wd);
+    mTimes(p, a, wd, first);
+    mTimes(pd, a, w, second);
+    for (int k = 0; k < 4; ++k) out[k] = first[k] + second[k];
+  }
+
   /// H (4 x 4) = H(a, b)
   static void hMatrix(const double* a, const double* b, double* H) {
     // (0, 0) = 0, (0, i) = 2 (a × b)_i, (i, j) = 2 (a_i b_j + a_j b_i) - 4 (a . b) delta_ij
@@ -82,6 +120,41 @@ class MBS_LockForms {
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j)
         H[(i + 1) + 4 * (j + 1)] = 2.0 * (a[i] * b[j] + a[j] * b[i]) - (i == j ? 4.0 * ab : 0.0);
+  }
+
+  /// out (4 x 4) = lambda H(a, b)
+  static void scaledHMatrix(double lambda, const double* a, const double* b, double* out) {
+    double H[16];
+    hMatrix(a, b, H);
+    for (int k = 0; k < 16; ++k) out[k] = lambda * H[k];
+  }
+
+  /// N = 1/2 G(p) (M(p, u) T - P) lambda: the moment about r + A(p) u of the reaction of a
+  /// one-row C_q^T with translation block T (3) and rotation block P (4)
+  static void pointMoment(const double* p, const double* u, const double* T, const double* P,
+                          double lambda, double* N) {
+    double MuT[4], y[4];
+    mTimes(p, u, T, MuT);
+    for (int k = 0; k < 4; ++k) y[k] = 0.5 * (MuT[k] - P[k]) * lambda;
+    MBS_EulerParameterForms::gTimes(p, y, N);
+  }
+
+  /// N = -1/2 G(p) B lambda: the torque of the reaction of a one-row C_q^T with rotation
+  /// block B (4) alone
+  static void rotationTorque(const double* p, const double* B, double lambda, double* N) {
+    double y[4];
+    for (int k = 0; k < 4; ++k) y[k] = B[k] * (-0.5 * lambda);
+    MBS_EulerParameterForms::gTimes(p, y, N);
+  }
+
+  /// The four reaction vectors of one body: outputs 0 ... 3 = point, force, point, torque.
+  /// A null output, or one without data or room for 3 entries, stays as it is.
+  static void writeReaction(const double* point, const double* force, const double* torque,
+                            MBM_DenseVector* const* outputs) {
+    const double* values[4] = {point, force, point, torque};
+    for (int j = 0; j < 4; ++j)
+      if (outputs[j] != nullptr && outputs[j]->data != nullptr && outputs[j]->size >= 3)
+        for (int i = 0; i < 3; ++i) outputs[j]->data[i] = values[j][i];
   }
 
   /// Group of body b in v (kind 0 translations, 1 Euler parameters); null when v lacks it.
@@ -96,7 +169,8 @@ class MBS_LockForms {
 
   /// The rows of constraint i in c; null when c lacks them.
   static double* rows(MBS_ModelConstraintDofVector* c, unsigned i) {
-    if (c == nullptr || i >= c->externalViews.size() || c->externalViews[i] == nullptr)
+    if (c == nullptr || i >= c->externalViews.size() || c->externalViews[i] == nullptr ||
+        c->externalViews[i]->size == 0)
       return nullptr;
     return c->externalViews[i]->data;
   }

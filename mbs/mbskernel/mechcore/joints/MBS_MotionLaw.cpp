@@ -1,16 +1,88 @@
 #include "MBS_MotionLaw.h"
 
+#include <cctype>
 #include <cmath>
 
+#include "IO_DataModelBlock.h"
 #include "MBS_FunctionExpression.h"
+#include "MBS_InternalModel.h"
+#include "MBS_LockForms.h"
 #include "MBS_Measure.h"
 #include "MBS_Model.h"
 #include "MBS_ModelPhysicalDofVector.h"
+
+namespace {
+
+MBS_InternalModel* internalModel(MBS_Model* model) {
+  return model != nullptr && model->getClassName() == "MBS_InternalModel"
+             ? static_cast<MBS_InternalModel*>(model)
+             : nullptr;
+}
+
+}  // namespace
 
 MBS_MotionLaw::MBS_MotionLaw()
     : T(0.1), d0(0.0), c5(0.0), c6(0.0), c7(0.0), expression(nullptr), measure(nullptr) {}
 
 MBS_MotionLaw::~MBS_MotionLaw() { delete expression; }
+
+bool MBS_MotionLaw::findMeasure(IO_DataModelBlock* block, MBS_Model* model,
+                                std::initializer_list<const char*> kinds, std::string* text,
+                                std::string* error) {
+  std::string label;
+  block->getValue("Measure", &label);
+  for (char& ch : label) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  block->getValue("MotionExpression", text);
+  if (block->hasKey("ActivationPeriod")) block->getValue("ActivationPeriod", &T);
+  if (block->isErrorOccured()) {
+    *error = block->getErrorString();
+    return false;
+  }
+
+  MBS_InternalModel* internal = internalModel(model);
+  MBS_Measure* found = internal != nullptr ? internal->getMeasureByLabel(label) : nullptr;
+  if (found == nullptr) {
+    *error = block->getErrorString() + "Given Measure for Motion <" + label + "> does not exist!\n";
+    return false;
+  }
+  const std::string kind = found->getClassName();
+  bool known = false;
+  for (const char* k : kinds) known = known || kind == k;
+  if (!known) {
+    *error = block->getErrorString() +
+             "Given Measure for Motion must be of type Translational or Rotational!\n";
+    return false;
+  }
+  measure = found;
+  return true;
+}
+
+std::string MBS_MotionLaw::createExpressionAndRunIn(MBS_Model* model, const std::string& text) {
+  const std::string lawError = createExpression(internalModel(model), text);
+  if (lawError.empty()) computeRunIn(model);
+  return lawError;
+}
+
+void MBS_MotionLaw::computeRunIn(MBS_Model* model) {
+  evaluateMeasureAtInitialState(model);
+  computeRunInCoefficients();
+}
+
+void MBS_MotionLaw::writeResidual(double t, MBS_ModelConstraintDofVector* c, unsigned i) {
+  double* row = MBS_LockForms::rows(c, i);
+  if (row == nullptr || measure == nullptr) return;
+  row[0] = measure->value - value(t);
+}
+
+void MBS_MotionLaw::writeRate(double t, MBS_ModelConstraintDofVector* c, unsigned i) {
+  double* row = MBS_LockForms::rows(c, i);
+  if (row != nullptr) row[0] = -rate(t);
+}
+
+void MBS_MotionLaw::writeAcceleration(double t, MBS_ModelConstraintDofVector* c, unsigned i) {
+  double* row = MBS_LockForms::rows(c, i);
+  if (row != nullptr) row[0] = -acceleration(t);
+}
 
 std::string MBS_MotionLaw::createExpression(MBS_InternalModel* model, const std::string& text) {
   delete expression;

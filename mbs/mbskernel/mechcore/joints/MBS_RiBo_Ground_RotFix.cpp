@@ -25,39 +25,21 @@ MBS_RiBo_Ground_RotFix::MBS_RiBo_Ground_RotFix(IO_DataModelBlock* block, MBS_Mod
   const double* A1 = body1->A0.data;
 
   // s1 = A1^T (L - r1)
-  double x[3];
-  for (int i = 0; i < 3; ++i) x[i] = L[i] - r1[i];
-  Forms::rotateTransposed(A1, x, localPointBody1.data);
+  Forms::toBodyFrame(r1, A1, L, localPointBody1.data);
 
-  // the two constraint axes other than the locked one: the body carries cu, space cv
-  const unsigned cu = axisIndex == 0 ? 1 : 0;
-  const unsigned cv = axisIndex == 2 ? 1 : 2;
-  for (int i = 0; i < 3; ++i) {
-    axisBody1.data[i] = orientation.data[3 * cu + i];
-    groundAxis.data[i] = orientation.data[3 * cv + i];
-  }
+  // the two constraint axes other than the locked one: the body carries the first, space the
+  // second
+  Forms::freeAxes(orientation.data, axisIndex, axisBody1.data, groundAxis.data);
   // u1 = A1^T u; c0 = (A1 u1) . w0
   Forms::rotateTransposed(A1, axisBody1.data, localAxisBody1.data);
   Forms::rotate(A1, localAxisBody1.data, axisBody1.data);
   initialAxisProduct = Forms::dot(axisBody1.data, groundAxis.data);
 
-  auto* hessianPiece = new MBS_RiBo_Ground_RotFix_CqTLe_q(this);
-  CqTLe_q = hessianPiece;
-  CqTLe_qPieces = {hessianPiece};
-  CqTLe_qRowBodyIndices = {bodyIndex};
-  CqTLe_qColBodyIndices = {bodyIndex};
-  CqT = new MBS_RiBo_Ground_RotFix_CqT(this);
-  CqTPieces = {CqT};
-  CqTBodyIndices = {bodyIndex};
-  CqTdT = new MBS_RiBo_Ground_RotFix_CqTdT(this);
-  CqTdTPieces = {CqTdT};
+  setPieces(new MBS_RiBo_Ground_RotFix_CqT(this), new MBS_RiBo_Ground_RotFix_CqTdT(this),
+            new MBS_RiBo_Ground_RotFix_CqTLe_q(this));
 }
 
-MBS_RiBo_Ground_RotFix::~MBS_RiBo_Ground_RotFix() {
-  delete CqTLe_q;
-  delete CqT;
-  delete CqTdT;
-}
+MBS_RiBo_Ground_RotFix::~MBS_RiBo_Ground_RotFix() { deletePieces(); }
 
 void MBS_RiBo_Ground_RotFix::getAndUpdateConstraints(double t, MBS_ModelPhysicalDofVector* q,
                                                      MBS_ModelPhysicalDofVector* qd,
@@ -85,20 +67,14 @@ void MBS_RiBo_Ground_RotFix::getConstraintForcesAndTorques4ResultFile(
   const double lambdaL = Forms::multiplier(lambda, constraintIndex);
 
   // point = r1 + A(p1) s1
-  double A[9], As[3], point[3];
-  MBS_EulerParameterForms::rotationMatrix(p1, A);
-  Forms::rotate(A, localPointBody1.data, As);
-  for (int i = 0; i < 3; ++i) point[i] = r1[i] + As[i];
+  double point[3];
+  Forms::bodyPoint(r1, p1, localPointBody1.data, point);
   // N = -1/2 G(p1) B lambda, B = M(p1, u1) w0
   double B[4], N[3];
   Forms::mTimes(p1, localAxisBody1.data, groundAxis.data, B);
-  for (int k = 0; k < 4; ++k) B[k] *= -0.5 * lambdaL;
-  MBS_EulerParameterForms::gTimes(p1, B, N);
+  Forms::rotationTorque(p1, B, lambdaL, N);
 
   const double zero[3] = {0.0, 0.0, 0.0};
   MBM_DenseVector* outputs[4] = {b1, b2, b3, b4};
-  const double* values[4] = {point, zero, point, N};
-  for (int j = 0; j < 4; ++j)
-    if (outputs[j] != nullptr && outputs[j]->size >= 3)
-      for (int i = 0; i < 3; ++i) outputs[j]->data[i] = values[j][i];
+  Forms::writeReaction(point, zero, N, outputs);
 }

@@ -10,6 +10,17 @@
 
 using Forms = MBS_LockForms;
 
+namespace {
+
+// A1 u1 and rP1 = r1 + A1 u1 into the lock's members; returns g . rP1 - gL
+double updatePointTerms(MBS_RiBo_Ground_TransFix* lock, const double* r1, const double* A1) {
+  Forms::rotate(A1, lock->localPointBody1.data, lock->rotatedPointBody1.data);
+  for (int i = 0; i < 3; ++i) lock->pointBody1.data[i] = r1[i] + lock->rotatedPointBody1.data[i];
+  return Forms::dot(lock->groundAxis.data, lock->pointBody1.data) - lock->axisDotLocation;
+}
+
+}  // namespace
+
 MBS_RiBo_Ground_TransFix::MBS_RiBo_Ground_TransFix(IO_DataModelBlock* block, MBS_Model* model,
                                                    unsigned constraintIndex, unsigned direction)
     : MBS_SingleBodyConstraint(block, model, constraintIndex),
@@ -21,13 +32,7 @@ MBS_RiBo_Ground_TransFix::MBS_RiBo_Ground_TransFix(IO_DataModelBlock* block, MBS
       rotatedPointBody1(3, 0.0),
       outputPointBody1(3, 0.0) {
   if (block == nullptr || !errorString.empty() || direction > 2) return;
-  if (!block->hasKey("Location")) {
-    // the attachment point has no default: reading the key leaves the missing-key text
-    double unused[3];
-    block->getValue("Location", unused, IO_DOUBLE_VECTOR_3);
-    appendErrorString(block->getErrorString());
-    return;
-  }
+  if (!hasRequiredLocation(block)) return;
 
   const MBS_Body* body1 = bodies[0];
   const double* L = location.data;
@@ -35,36 +40,20 @@ MBS_RiBo_Ground_TransFix::MBS_RiBo_Ground_TransFix(IO_DataModelBlock* block, MBS
   const double* A1 = body1->A0.data;
 
   // u1 = A1^T (L - r1); g = column k; gL = L . g
-  double x[3];
-  for (int i = 0; i < 3; ++i) x[i] = L[i] - r1[i];
-  Forms::rotateTransposed(A1, x, localPointBody1.data);
+  Forms::toBodyFrame(r1, A1, L, localPointBody1.data);
   for (int i = 0; i < 3; ++i) {
     outputPointBody1.data[i] = localPointBody1.data[i];
     groundAxis.data[i] = orientation.data[3 * direction + i];
   }
   axisDotLocation = Forms::dot(L, groundAxis.data);
   // c0 = g . (r1 + A1 u1) - gL
-  Forms::rotate(A1, localPointBody1.data, rotatedPointBody1.data);
-  for (int i = 0; i < 3; ++i) pointBody1.data[i] = r1[i] + rotatedPointBody1.data[i];
-  initialResidual = Forms::dot(groundAxis.data, pointBody1.data) - axisDotLocation;
+  initialResidual = updatePointTerms(this, r1, A1);
 
-  auto* hessianPiece = new MBS_RiBo_Ground_TransFix_CqTLe_q(this);
-  CqTLe_q = hessianPiece;
-  CqTLe_qPieces = {hessianPiece};
-  CqTLe_qRowBodyIndices = {bodyIndex};
-  CqTLe_qColBodyIndices = {bodyIndex};
-  CqT = new MBS_RiBo_Ground_TransFix_CqT(this);
-  CqTPieces = {CqT};
-  CqTBodyIndices = {bodyIndex};
-  CqTdT = new MBS_RiBo_Ground_TransFix_CqTdT(this);
-  CqTdTPieces = {CqTdT};
+  setPieces(new MBS_RiBo_Ground_TransFix_CqT(this), new MBS_RiBo_Ground_TransFix_CqTdT(this),
+            new MBS_RiBo_Ground_TransFix_CqTLe_q(this));
 }
 
-MBS_RiBo_Ground_TransFix::~MBS_RiBo_Ground_TransFix() {
-  delete CqTLe_q;
-  delete CqT;
-  delete CqTdT;
-}
+MBS_RiBo_Ground_TransFix::~MBS_RiBo_Ground_TransFix() { deletePieces(); }
 
 void MBS_RiBo_Ground_TransFix::getAndUpdateConstraints(double t, MBS_ModelPhysicalDofVector* q,
                                                        MBS_ModelPhysicalDofVector* qd,
@@ -76,13 +65,10 @@ void MBS_RiBo_Ground_TransFix::getAndUpdateConstraints(double t, MBS_ModelPhysic
   const double* p1 = Forms::group(q, bodyIndex, 1);
   if (row == nullptr || r1 == nullptr || p1 == nullptr) return;
 
-  // rP1 = r1 + A1 u1
+  // C = g . rP1 - gL - c0, rP1 = r1 + A1 u1
   double A1[9];
   MBS_EulerParameterForms::rotationMatrix(p1, A1);
-  Forms::rotate(A1, localPointBody1.data, rotatedPointBody1.data);
-  for (int i = 0; i < 3; ++i) pointBody1.data[i] = r1[i] + rotatedPointBody1.data[i];
-  // C = g . rP1 - gL - c0
-  row[0] = Forms::dot(groundAxis.data, pointBody1.data) - axisDotLocation - initialResidual;
+  row[0] = updatePointTerms(this, r1, A1) - initialResidual;
 }
 
 void MBS_RiBo_Ground_TransFix::getConstraintForcesAndTorques4ResultFile(
@@ -98,23 +84,14 @@ void MBS_RiBo_Ground_TransFix::getConstraintForcesAndTorques4ResultFile(
   const double* u = outputPointBody1.data;
 
   // point = r1 + A(p1) u; F = -g lambda
-  double A[9], Au[3], point[3], force[3];
-  MBS_EulerParameterForms::rotationMatrix(p1, A);
-  Forms::rotate(A, u, Au);
-  for (int i = 0; i < 3; ++i) {
-    point[i] = r1[i] + Au[i];
-    force[i] = -g[i] * lambdaL;
-  }
+  double point[3], force[3];
+  Forms::bodyPoint(r1, p1, u, point);
+  for (int i = 0; i < 3; ++i) force[i] = -g[i] * lambdaL;
   // N = 1/2 G(p1) (M(p1, u) g - P) lambda with P = M(p1, u1) g, the rotation block of C_q^T
-  double Mug[4], P[4], y[4], N[3];
-  Forms::mTimes(p1, u, g, Mug);
+  double P[4], N[3];
   Forms::mTimes(p1, localPointBody1.data, g, P);
-  for (int k = 0; k < 4; ++k) y[k] = 0.5 * (Mug[k] - P[k]) * lambdaL;
-  MBS_EulerParameterForms::gTimes(p1, y, N);
+  Forms::pointMoment(p1, u, g, P, lambdaL, N);
 
   MBM_DenseVector* outputs[4] = {b1, b2, b3, b4};
-  const double* values[4] = {point, force, point, N};
-  for (int j = 0; j < 4; ++j)
-    if (outputs[j] != nullptr && outputs[j]->size >= 3)
-      for (int i = 0; i < 3; ++i) outputs[j]->data[i] = values[j][i];
+  Forms::writeReaction(point, force, N, outputs);
 }

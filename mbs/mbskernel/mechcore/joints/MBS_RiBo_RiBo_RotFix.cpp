@@ -35,19 +35,12 @@ MBS_RiBo_RiBo_RotFix::MBS_RiBo_RiBo_RotFix(IO_DataModelBlock* block, MBS_Model* 
   const double* A2 = body2->A0.data;
 
   // s1 = A1^T (L - r1), s2 = A2^T (L - r2)
-  double x[3];
-  for (int i = 0; i < 3; ++i) x[i] = L[i] - r1[i];
-  Forms::rotateTransposed(A1, x, localPointBody1.data);
-  for (int i = 0; i < 3; ++i) x[i] = L[i] - r2[i];
-  Forms::rotateTransposed(A2, x, localPointBody2.data);
+  Forms::toBodyFrame(r1, A1, L, localPointBody1.data);
+  Forms::toBodyFrame(r2, A2, L, localPointBody2.data);
 
-  // the two constraint axes other than the locked one: body 1 carries cu, body 2 cv
-  const unsigned cu = axisIndex == 0 ? 1 : 0;
-  const unsigned cv = axisIndex == 2 ? 1 : 2;
-  for (int i = 0; i < 3; ++i) {
-    axisBody1.data[i] = orientation.data[3 * cu + i];
-    axisBody2.data[i] = orientation.data[3 * cv + i];
-  }
+  // the two constraint axes other than the locked one: body 1 carries the first, body 2 the
+  // second
+  Forms::freeAxes(orientation.data, axisIndex, axisBody1.data, axisBody2.data);
   // u1 = A1^T u, w2 = A2^T w; c0 = (A1 u1) . (A2 w2)
   Forms::rotateTransposed(A1, axisBody1.data, localAxisBody1.data);
   Forms::rotateTransposed(A2, axisBody2.data, localAxisBody2.data);
@@ -55,38 +48,16 @@ MBS_RiBo_RiBo_RotFix::MBS_RiBo_RiBo_RotFix(IO_DataModelBlock* block, MBS_Model* 
   Forms::rotate(A2, localAxisBody2.data, axisBody2.data);
   initialAxisProduct = Forms::dot(axisBody1.data, axisBody2.data);
 
-  auto* piece11 = new MBS_RiBo_RiBo_RotFix_CqTLe_q_11(this);
+  // the 21 piece transposes the blocks of the 12 piece
   auto* piece12 = new MBS_RiBo_RiBo_RotFix_CqTLe_q_12(this);
-  auto* piece21 = new MBS_RiBo_RiBo_RotFix_CqTLe_q_21(this, piece12);
-  auto* piece22 = new MBS_RiBo_RiBo_RotFix_CqTLe_q_22(this);
-  CqTLe_q_11 = piece11;
-  CqTLe_q_12 = piece12;
-  CqTLe_q_21 = piece21;
-  CqTLe_q_22 = piece22;
-  CqTLe_qPieces = {piece11, piece12, piece21, piece22};
-  CqTLe_qRowBodyIndices = {bodyIndex1, bodyIndex1, bodyIndex2, bodyIndex2};
-  CqTLe_qColBodyIndices = {bodyIndex1, bodyIndex2, bodyIndex1, bodyIndex2};
-
-  CqT_1 = new MBS_RiBo_RiBo_RotFix_CqT_1(this);
-  CqT_2 = new MBS_RiBo_RiBo_RotFix_CqT_2(this);
-  CqTPieces = {CqT_1, CqT_2};
-  CqTBodyIndices = {bodyIndex1, bodyIndex2};
-
-  CqTdT_1 = new MBS_RiBo_RiBo_RotFix_CqTdT_1(this);
-  CqTdT_2 = new MBS_RiBo_RiBo_RotFix_CqTdT_2(this);
-  CqTdTPieces = {CqTdT_1, CqTdT_2};
+  setPieces(new MBS_RiBo_RiBo_RotFix_CqT_1(this), new MBS_RiBo_RiBo_RotFix_CqT_2(this),
+            new MBS_RiBo_RiBo_RotFix_CqTdT_1(this), new MBS_RiBo_RiBo_RotFix_CqTdT_2(this),
+            new MBS_RiBo_RiBo_RotFix_CqTLe_q_11(this), piece12,
+            new MBS_RiBo_RiBo_RotFix_CqTLe_q_21(this, piece12),
+            new MBS_RiBo_RiBo_RotFix_CqTLe_q_22(this));
 }
 
-MBS_RiBo_RiBo_RotFix::~MBS_RiBo_RiBo_RotFix() {
-  delete CqT_1;
-  delete CqTdT_1;
-  delete CqTLe_q_11;
-  delete CqTLe_q_12;
-  delete CqT_2;
-  delete CqTdT_2;
-  delete CqTLe_q_21;
-  delete CqTLe_q_22;
-}
+MBS_RiBo_RiBo_RotFix::~MBS_RiBo_RiBo_RotFix() { deletePieces(); }
 
 bool MBS_RiBo_RiBo_RotFix::formAxes(const MBS_ModelPhysicalDofVector* q, double* u,
                                     double* w) const {
@@ -130,23 +101,17 @@ void MBS_RiBo_RiBo_RotFix::getConstraintForcesAndTorques4ResultFile(
     const double* p = Forms::group(q, indices[k], 1);
     if (r == nullptr) continue;
     // point = r + A(p) s
-    double A[9], As[3], point[3];
-    MBS_EulerParameterForms::rotationMatrix(p, A);
-    Forms::rotate(A, localPoints[k], As);
-    for (int i = 0; i < 3; ++i) point[i] = r[i] + As[i];
+    double point[3];
+    Forms::bodyPoint(r, p, localPoints[k], point);
     // B = C_p^T: M(p1, u1) w for body 1, M(p2, w2) u for body 2; N = -1/2 G(p) B lambda
     double B[4], N[3];
     if (k == 0)
       Forms::mTimes(p, localAxisBody1.data, w, B);
     else
       Forms::mTimes(p, localAxisBody2.data, u, B);
-    for (int i = 0; i < 4; ++i) B[i] *= -0.5 * lambdaL;
-    MBS_EulerParameterForms::gTimes(p, B, N);
+    Forms::rotationTorque(p, B, lambdaL, N);
 
     const double zero[3] = {0.0, 0.0, 0.0};
-    const double* values[4] = {point, zero, point, N};
-    for (int j = 0; j < 4; ++j)
-      if (outputs[k][j] != nullptr && outputs[k][j]->size >= 3)
-        for (int i = 0; i < 3; ++i) outputs[k][j]->data[i] = values[j][i];
+    Forms::writeReaction(point, zero, N, outputs[k]);
   }
 }

@@ -29,7 +29,5 @@ void MBS_RiBo_RiBo_RotFix_CqTLe_q_22::update(double, MBS_ModelPhysicalDofVector*
   if (blocks[1][1] == nullptr || !lock->formAxes(q, axes[0], axes[1])) return;
   const double l = Forms::multiplier(lambda, lock->constraintIndex);
   // rr = lambda H(w2, u)
-  double H[16];
-  Forms::hMatrix(lock->localAxisBody2.data, axes[0], H);
-  for (int k = 0; k < 16; ++k) blocks[1][1]->data[k] = l * H[k];
+  Forms::scaledHMatrix(l, lock->localAxisBody2.data, axes[0], blocks[1][1]->data);
 }

@@ -33,9 +33,6 @@ void MBS_RiBo_RiBo_RotFix_CqTdT_1::update(double, MBS_ModelPhysicalDofVector* q,
   if (pd1 == nullptr || pd2 == nullptr) pd1 = pd2 = atRest;
 
   // r = M(p1, u1) (M(p2, w2)^T pd2) + M(pd1, u1) w
-  double otherRate[3], first[4], second[4];
-  Forms::mTransposedTimes(p2, lock->localAxisBody2.data, pd2, otherRate);
-  Forms::mTimes(p1, lock->localAxisBody1.data, otherRate, first);
-  Forms::mTimes(pd1, lock->localAxisBody1.data, w, second);
-  for (int k = 0; k < 4; ++k) blocks[1]->data[k] = first[k] + second[k];
+  Forms::axisPairRate(p1, pd1, lock->localAxisBody1.data, p2, pd2, lock->localAxisBody2.data, w,
+                      blocks[1]->data);
 }

@@ -33,9 +33,6 @@ void MBS_RiBo_RiBo_RotFix_CqTdT_2::update(double, MBS_ModelPhysicalDofVector* q,
   if (pd2 == nullptr || pd1 == nullptr) pd2 = pd1 = atRest;
 
   // r = M(p2, w2) (M(p1, u1)^T pd1) + M(pd2, w2) u
-  double otherRate[3], first[4], second[4];
-  Forms::mTransposedTimes(p1, lock->localAxisBody1.data, pd1, otherRate);
-  Forms::mTimes(p2, lock->localAxisBody2.data, otherRate, first);
-  Forms::mTimes(pd2, lock->localAxisBody2.data, u, second);
-  for (int k = 0; k < 4; ++k) blocks[1]->data[k] = first[k] + second[k];
+  Forms::axisPairRate(p2, pd2, lock->localAxisBody2.data, p1, pd1, lock->localAxisBody1.data, u,
+                      blocks[1]->data);
 }

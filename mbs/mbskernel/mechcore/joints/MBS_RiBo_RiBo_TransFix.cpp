@@ -15,6 +15,35 @@
 
 using Forms = MBS_LockForms;
 
+namespace {
+
+// r1, r2 and A1 = A(p1), A2 = A(p2) of the two bodies at q; false when q lacks either body
+bool bodyFrames(const MBS_ModelPhysicalDofVector* q, unsigned bodyIndex1, unsigned bodyIndex2,
+                const double** r1, double* A1, const double** r2, double* A2) {
+  *r1 = Forms::group(q, bodyIndex1, 0);
+  const double* p1 = Forms::group(q, bodyIndex1, 1);
+  *r2 = Forms::group(q, bodyIndex2, 0);
+  const double* p2 = Forms::group(q, bodyIndex2, 1);
+  if (*r1 == nullptr || p1 == nullptr || *r2 == nullptr || p2 == nullptr) return false;
+  MBS_EulerParameterForms::rotationMatrix(p1, A1);
+  MBS_EulerParameterForms::rotationMatrix(p2, A2);
+  return true;
+}
+
+// a = A1 d1; b2 = A2 u2; rP2 = r2 + b2; w = rP2 - r1 into the lock's members; returns a . w - s1
+double updateOffsetTerms(MBS_RiBo_RiBo_TransFix* lock, const double* r1, const double* A1,
+                         const double* r2, const double* A2) {
+  Forms::rotate(A1, lock->localAxisBody1.data, lock->axisBody1.data);
+  Forms::rotate(A2, lock->localPointBody2.data, lock->rotatedPointBody2.data);
+  for (int i = 0; i < 3; ++i) {
+    lock->pointBody2.data[i] = r2[i] + lock->rotatedPointBody2.data[i];
+    lock->pointOffset.data[i] = lock->pointBody2.data[i] - r1[i];
+  }
+  return Forms::dot(lock->axisBody1.data, lock->pointOffset.data) - lock->axisOffsetBody1;
+}
+
+}  // namespace
+
 MBS_RiBo_RiBo_TransFix::MBS_RiBo_RiBo_TransFix(IO_DataModelBlock* block, MBS_Model* model,
                                                unsigned constraintIndex, unsigned direction)
     : MBS_BodyBodyConstraint(block, model, constraintIndex, 1),
@@ -30,13 +59,7 @@ MBS_RiBo_RiBo_TransFix::MBS_RiBo_RiBo_TransFix(IO_DataModelBlock* block, MBS_Mod
       outputPointBody1(3, 0.0),
       outputPointBody2(3, 0.0) {
   if (block == nullptr || !errorString.empty() || direction > 2) return;
-  if (!block->hasKey("Location")) {
-    // the attachment point has no default: reading the key leaves the missing-key text
-    double unused[3];
-    block->getValue("Location", unused, IO_DOUBLE_VECTOR_3);
-    appendErrorString(block->getErrorString());
-    return;
-  }
+  if (!hasRequiredLocation(block)) return;
 
   const MBS_Body* body1 = bodies[0];
   const MBS_Body* body2 = bodies[1];
@@ -48,11 +71,8 @@ MBS_RiBo_RiBo_TransFix::MBS_RiBo_RiBo_TransFix(IO_DataModelBlock* block, MBS_Mod
   const double* ok = orientation.data + 3 * direction;
 
   // u1 = A1^T (L - r1), u2 = A2^T (L - r2), d1 = A1^T o_k, s1 = d1 . u1
-  double x[3];
-  for (int i = 0; i < 3; ++i) x[i] = L[i] - r1[i];
-  Forms::rotateTransposed(A1, x, localPointBody1.data);
-  for (int i = 0; i < 3; ++i) x[i] = L[i] - r2[i];
-  Forms::rotateTransposed(A2, x, localPointBody2.data);
+  Forms::toBodyFrame(r1, A1, L, localPointBody1.data);
+  Forms::toBodyFrame(r2, A2, L, localPointBody2.data);
   for (int i = 0; i < 3; ++i) {
     outputPointBody1.data[i] = localPointBody1.data[i];
     outputPointBody2.data[i] = localPointBody2.data[i];
@@ -61,57 +81,24 @@ MBS_RiBo_RiBo_TransFix::MBS_RiBo_RiBo_TransFix(IO_DataModelBlock* block, MBS_Mod
   axisOffsetBody1 = Forms::dot(localAxisBody1.data, localPointBody1.data);
 
   // c0 = a . w - s1 with a = A1 d1, w = r2 + A2 u2 - r1
-  Forms::rotate(A1, localAxisBody1.data, axisBody1.data);
-  Forms::rotate(A2, localPointBody2.data, rotatedPointBody2.data);
-  for (int i = 0; i < 3; ++i) {
-    pointBody2.data[i] = r2[i] + rotatedPointBody2.data[i];
-    pointOffset.data[i] = pointBody2.data[i] - r1[i];
-  }
-  initialResidual = Forms::dot(axisBody1.data, pointOffset.data) - axisOffsetBody1;
+  initialResidual = updateOffsetTerms(this, r1, A1, r2, A2);
 
-  auto* piece11 = new MBS_RiBo_RiBo_TransFix_CqTLe_q_11(this);
+  // the 21 piece transposes the blocks of the 12 piece
   auto* piece12 = new MBS_RiBo_RiBo_TransFix_CqTLe_q_12(this);
-  auto* piece21 = new MBS_RiBo_RiBo_TransFix_CqTLe_q_21(this, piece12);
-  auto* piece22 = new MBS_RiBo_RiBo_TransFix_CqTLe_q_22(this);
-  CqTLe_q_11 = piece11;
-  CqTLe_q_12 = piece12;
-  CqTLe_q_21 = piece21;
-  CqTLe_q_22 = piece22;
-  CqTLe_qPieces = {piece11, piece12, piece21, piece22};
-  CqTLe_qRowBodyIndices = {bodyIndex1, bodyIndex1, bodyIndex2, bodyIndex2};
-  CqTLe_qColBodyIndices = {bodyIndex1, bodyIndex2, bodyIndex1, bodyIndex2};
-
-  CqT_1 = new MBS_RiBo_RiBo_TransFix_CqT_1(this);
-  CqT_2 = new MBS_RiBo_RiBo_TransFix_CqT_2(this);
-  CqTPieces = {CqT_1, CqT_2};
-  CqTBodyIndices = {bodyIndex1, bodyIndex2};
-
-  CqTdT_1 = new MBS_RiBo_RiBo_TransFix_CqTdT_1(this);
-  CqTdT_2 = new MBS_RiBo_RiBo_TransFix_CqTdT_2(this);
-  CqTdTPieces = {CqTdT_1, CqTdT_2};
+  setPieces(new MBS_RiBo_RiBo_TransFix_CqT_1(this), new MBS_RiBo_RiBo_TransFix_CqT_2(this),
+            new MBS_RiBo_RiBo_TransFix_CqTdT_1(this), new MBS_RiBo_RiBo_TransFix_CqTdT_2(this),
+            new MBS_RiBo_RiBo_TransFix_CqTLe_q_11(this), piece12,
+            new MBS_RiBo_RiBo_TransFix_CqTLe_q_21(this, piece12),
+            new MBS_RiBo_RiBo_TransFix_CqTLe_q_22(this));
 }
 
-MBS_RiBo_RiBo_TransFix::~MBS_RiBo_RiBo_TransFix() {
-  delete CqT_1;
-  delete CqTdT_1;
-  delete CqTLe_q_11;
-  delete CqTLe_q_12;
-  delete CqT_2;
-  delete CqTdT_2;
-  delete CqTLe_q_21;
-  delete CqTLe_q_22;
-}
+MBS_RiBo_RiBo_TransFix::~MBS_RiBo_RiBo_TransFix() { deletePieces(); }
 
 bool MBS_RiBo_RiBo_TransFix::formAxisAndOffset(const MBS_ModelPhysicalDofVector* q, double* a,
                                                double* w) const {
-  const double* r1 = Forms::group(q, bodyIndex1, 0);
-  const double* p1 = Forms::group(q, bodyIndex1, 1);
-  const double* r2 = Forms::group(q, bodyIndex2, 0);
-  const double* p2 = Forms::group(q, bodyIndex2, 1);
-  if (r1 == nullptr || p1 == nullptr || r2 == nullptr || p2 == nullptr) return false;
+  const double *r1, *r2;
   double A1[9], A2[9], b2[3];
-  MBS_EulerParameterForms::rotationMatrix(p1, A1);
-  MBS_EulerParameterForms::rotationMatrix(p2, A2);
+  if (!bodyFrames(q, bodyIndex1, bodyIndex2, &r1, A1, &r2, A2)) return false;
   // a = A1 d1, w = r2 + A2 u2 - r1
   Forms::rotate(A1, localAxisBody1.data, a);
   Forms::rotate(A2, localPointBody2.data, b2);
@@ -125,24 +112,11 @@ void MBS_RiBo_RiBo_TransFix::getAndUpdateConstraints(double t, MBS_ModelPhysical
                                                      MBS_ModelConstraintDofVector* c) {
   MBS_ExtConstraint::getAndUpdateConstraints(t, q, qd, qdd, c);
   double* row = Forms::rows(c, constraintIndex);
-  const double* r1 = Forms::group(q, bodyIndex1, 0);
-  const double* p1 = Forms::group(q, bodyIndex1, 1);
-  const double* r2 = Forms::group(q, bodyIndex2, 0);
-  const double* p2 = Forms::group(q, bodyIndex2, 1);
-  if (row == nullptr || r1 == nullptr || p1 == nullptr || r2 == nullptr || p2 == nullptr) return;
-
+  const double *r1, *r2;
   double A1[9], A2[9];
-  MBS_EulerParameterForms::rotationMatrix(p1, A1);
-  MBS_EulerParameterForms::rotationMatrix(p2, A2);
-  // a = A1 d1; b2 = A2 u2; rP2 = r2 + b2; w = rP2 - r1
-  Forms::rotate(A1, localAxisBody1.data, axisBody1.data);
-  Forms::rotate(A2, localPointBody2.data, rotatedPointBody2.data);
-  for (int i = 0; i < 3; ++i) {
-    pointBody2.data[i] = r2[i] + rotatedPointBody2.data[i];
-    pointOffset.data[i] = pointBody2.data[i] - r1[i];
-  }
+  if (row == nullptr || !bodyFrames(q, bodyIndex1, bodyIndex2, &r1, A1, &r2, A2)) return;
   // C = a . w - s1 - c0
-  row[0] = Forms::dot(axisBody1.data, pointOffset.data) - axisOffsetBody1 - initialResidual;
+  row[0] = updateOffsetTerms(this, r1, A1, r2, A2) - initialResidual;
 }
 
 void MBS_RiBo_RiBo_TransFix::getConstraintForcesAndTorques4ResultFile(
@@ -170,20 +144,10 @@ void MBS_RiBo_RiBo_TransFix::getConstraintForcesAndTorques4ResultFile(
       Forms::mTimes(p, localPointBody2.data, a, P);
 
     // point = r + A(p) u; F = -T lambda; N = 1/2 G(p) (M(p, u) T - P) lambda
-    double A[9], Au[3], point[3], force[3], MuT[4], y[4], N[3];
-    MBS_EulerParameterForms::rotationMatrix(p, A);
-    Forms::rotate(A, u, Au);
-    for (int i = 0; i < 3; ++i) {
-      point[i] = r[i] + Au[i];
-      force[i] = -T[i] * lambdaL;
-    }
-    Forms::mTimes(p, u, T, MuT);
-    for (int i = 0; i < 4; ++i) y[i] = 0.5 * (MuT[i] - P[i]) * lambdaL;
-    MBS_EulerParameterForms::gTimes(p, y, N);
-
-    const double* values[4] = {point, force, point, N};
-    for (int j = 0; j < 4; ++j)
-      if (outputs[k][j] != nullptr && outputs[k][j]->size >= 3)
-        for (int i = 0; i < 3; ++i) outputs[k][j]->data[i] = values[j][i];
+    double point[3], force[3], N[3];
+    Forms::bodyPoint(r, p, u, point);
+    for (int i = 0; i < 3; ++i) force[i] = -T[i] * lambdaL;
+    Forms::pointMoment(p, u, T, P, lambdaL, N);
+    Forms::writeReaction(point, force, N, outputs[k]);
   }
 }

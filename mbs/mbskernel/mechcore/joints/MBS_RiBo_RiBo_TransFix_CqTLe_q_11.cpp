@@ -43,7 +43,5 @@ void MBS_RiBo_RiBo_TransFix_CqTLe_q_11::update(double, MBS_ModelPhysicalDofVecto
       rt[k + 4 * i] = -l * M[k + 4 * i];
     }
   // rr = lambda H(d1, w)
-  double H[16];
-  Forms::hMatrix(d1, w, H);
-  for (int k = 0; k < 16; ++k) blocks[1][1]->data[k] = l * H[k];
+  Forms::scaledHMatrix(l, d1, w, blocks[1][1]->data);
 }

@@ -30,7 +30,5 @@ void MBS_RiBo_RiBo_TransFix_CqTLe_q_22::update(double, MBS_ModelPhysicalDofVecto
   if (blocks[1][1] == nullptr || !lock->formAxisAndOffset(q, a, w)) return;
   const double l = Forms::multiplier(lambda, lock->constraintIndex);
   // rr = lambda H(u2, a)
-  double H[16];
-  Forms::hMatrix(lock->localPointBody2.data, a, H);
-  for (int k = 0; k < 16; ++k) blocks[1][1]->data[k] = l * H[k];
+  Forms::scaledHMatrix(l, lock->localPointBody2.data, a, blocks[1][1]->data);
 }

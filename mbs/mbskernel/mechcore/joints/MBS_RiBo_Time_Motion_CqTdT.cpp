@@ -2,6 +2,7 @@
 
 #include "MBS_Body.h"
 #include "MBS_Measure.h"
+#include "MBS_MotionReaction.h"
 #include "MBS_RiBo_Time_Motion.h"
 
 MBS_RiBo_Time_Motion_CqTdT::MBS_RiBo_Time_Motion_CqTdT(MBS_RiBo_Time_Motion* motion)
@@ -21,8 +22,5 @@ void MBS_RiBo_Time_Motion_CqTdT::update(double t, MBS_ModelPhysicalDofVector* q,
   // the rate row belongs to this state: evaluate the measure first
   measure->evaluate(t, q, qd, qdd, nullptr);
   measure->getMeasure_qdT(t, q, qd, qdd, nullptr, bodyIndex, &row);
-  if (blocks[0] != nullptr && blocks[0]->numRows >= 3)
-    for (unsigned i = 0; i < 3; ++i) blocks[0]->data[i] = row.data[i];
-  if (blocks[1] != nullptr && blocks[1]->numRows >= 4)
-    for (unsigned i = 0; i < 4; ++i) blocks[1]->data[i] = row.data[3 + i];
+  MBS_MotionReaction::copyMeasureRow(row, this);
 }

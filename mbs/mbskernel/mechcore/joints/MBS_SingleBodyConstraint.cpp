@@ -1,8 +1,8 @@
 #include "MBS_SingleBodyConstraint.h"
 
-#include <algorithm>
-
 #include "MBM_DenseSubVector.h"
+#include "MBS_GeneralBodyBodyMatrix.h"
+#include "MBS_General_CqT.h"
 #include "MBS_ModelConstraintDofVector.h"
 #include "MBS_ModelPhysicalDofVector.h"
 
@@ -29,6 +29,25 @@ MBS_SingleBodyConstraint::~MBS_SingleBodyConstraint() {
   delete workFlex;
 }
 
+void MBS_SingleBodyConstraint::setPieces(MBS_General_CqT* cqt, MBS_General_CqT* cqtdt,
+                                         MBS_GeneralBodyBodyMatrix* cqtleq) {
+  CqTLe_q = cqtleq;
+  CqTLe_qPieces = {cqtleq};
+  CqTLe_qRowBodyIndices = {bodyIndex};
+  CqTLe_qColBodyIndices = {bodyIndex};
+  CqT = cqt;
+  CqTPieces = {cqt};
+  CqTBodyIndices = {bodyIndex};
+  CqTdT = cqtdt;
+  CqTdTPieces = {cqtdt};
+}
+
+void MBS_SingleBodyConstraint::deletePieces() {
+  delete CqTLe_q;
+  delete CqT;
+  delete CqTdT;
+}
+
 void MBS_SingleBodyConstraint::getConstraintForces(MBS_ModelConstraintDofVector* lambda,
                                                    MBS_ModelPhysicalDofVector* out) {
   addConstraintForcesOfBody(CqT, bodyIndex, &workVector, workTrans, workRot, workFlex, lambda,
@@ -44,9 +63,7 @@ void MBS_SingleBodyConstraint::getCqdT_Mult_Qd(MBS_ModelPhysicalDofVector* q,
                                                MBS_ModelPhysicalDofVector* qd,
                                                MBS_ModelPhysicalDofVector* qdd,
                                                MBS_ModelConstraintDofVector* c) {
-  if (c == nullptr || constraintIndex >= c->externalViews.size()) return;
-  MBM_DenseVector* rows = c->externalViews[constraintIndex];
+  MBM_DenseVector* rows = clearedRows(c);
   if (rows == nullptr) return;
-  std::fill(rows->data, rows->data + rows->size, 0.0);
   addCqdTMultQdOfBody(CqTdT, bodyIndex, q, qd, qdd, rows);
 }

@@ -49,4 +49,11 @@ class MBS_SingleBodyConstraint : public MBS_ExtConstraint {
   MBM_DenseSubVector* workTrans;
   MBM_DenseSubVector* workRot;
   MBM_DenseSubVector* workFlex;
+
+ protected:
+  /// Keeps the derived constraint's three pieces in the members above and registers them, all
+  /// of the one body, in the base lists.
+  void setPieces(MBS_General_CqT* cqt, MBS_General_CqT* cqtdt, MBS_GeneralBodyBodyMatrix* cqtleq);
+  /// Deletes the three pieces (for the derived constraint's destructor).
+  void deletePieces();
 };
