@@ -3,19 +3,9 @@
 #include <cmath>
 
 #include "MBM_DenseMatrix.h"
-#include "MBM_DenseSubVector.h"
 #include "MBM_GeneralDenseMatrix.h"
 #include "MBS_Body.h"
-#include "MBS_ModelPhysicalDofVector.h"
-
-namespace {
-
-const double* viewData(const std::vector<MBM_DenseSubVector*>& views, unsigned b, unsigned n) {
-  if (b >= views.size() || views[b] == nullptr || views[b]->data == nullptr) return nullptr;
-  return views[b]->size >= n ? views[b]->data : nullptr;
-}
-
-}  // namespace
+#include "MBS_EulerParameterForms.h"
 
 MBS_3DUnitVector::MBS_3DUnitVector() : direction(3, 0.0), norm(0.0), productWorkspace() {}
 
@@ -42,29 +32,33 @@ void MBS_3DUnitVector::setZero(MBM_DenseMatrix* out) {
     for (unsigned i = 0; i < out->numRows; ++i) out->setValue(i, j, 0.0);
 }
 
-void MBS_3DUnitVector::toLocalPoint(const MBS_Body* body, const double* point, double* u) {
-  // u = A0^T (point - r0)
-  const double* A0 = body->A0.data;
-  const double* r0 = body->r0.data;
-  const double d[3] = {point[0] - r0[0], point[1] - r0[1], point[2] - r0[2]};
-  for (unsigned i = 0; i < 3; ++i)
-    u[i] = A0[3 * i] * d[0] + A0[3 * i + 1] * d[1] + A0[3 * i + 2] * d[2];
+void MBS_3DUnitVector::bodyPoint(const double* r, const double* p, const double* u, double* A,
+                                 double* P) {
+  MBS_EulerParameterForms::rotationMatrix(p, A);
+  for (unsigned i = 0; i < 3; ++i) P[i] = r[i] + A[i] * u[0] + A[i + 3] * u[1] + A[i + 6] * u[2];
 }
 
-const double* MBS_3DUnitVector::translationalData(const MBS_ModelPhysicalDofVector* q, unsigned b) {
-  return q == nullptr ? nullptr : viewData(q->translationalViews, b, 3);
+bool MBS_3DUnitVector::unitLineOfSight(const MBM_DenseStandAloneVector& d, double minLength,
+                                       MBM_DenseVector* out) {
+  const double l = MBM_DenseVector::euclideanNorm(&d, nullptr);
+  if (!(l > minLength)) return false;
+  // out = d / l
+  d.scaleAndAddVector(*out, 1.0 / l, 0.0);
+  return true;
 }
 
-const double* MBS_3DUnitVector::rotationalData(const MBS_ModelPhysicalDofVector* q, unsigned b) {
-  return q == nullptr ? nullptr : viewData(q->rotationalViews, b, 4);
-}
-
-void MBS_3DUnitVector::lineOfSightDerivative(const double* d, double s, const double* Ju,
-                                             MBM_GeneralDenseMatrix* inverseLength,
-                                             MBM_GeneralDenseMatrix* outerProduct,
-                                             MBM_GeneralDenseMatrix* projection,
-                                             MBM_GeneralDenseMatrix* pointJacobian,
-                                             MBM_DenseMatrix* out) {
+void MBS_3DUnitVector::lineOfSightDerivative(
+    const MBM_DenseStandAloneVector& lineOfSight, double minLength, double s, const double* p,
+    const double* u, MBM_GeneralDenseMatrix* pointDerivative,
+    MBM_GeneralDenseMatrix* inverseLength, MBM_GeneralDenseMatrix* outerProduct,
+    MBM_GeneralDenseMatrix* projection, MBM_GeneralDenseMatrix* pointJacobian,
+    MBM_DenseMatrix* out) {
+  // coincident points keep the previous direction, whose derivative is zero
+  const double l = MBM_DenseVector::euclideanNorm(&lineOfSight, nullptr);
+  if (!(l > minLength)) return;
+  MBS_EulerParameterForms::rotatedVectorDerivative(p, u, pointDerivative->data);
+  const double* Ju = pointDerivative->data;
+  const double* d = lineOfSight.data;
   const double l2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
   const double inv = std::pow(l2, -0.5);
   const double inv3 = std::pow(l2, -1.5);

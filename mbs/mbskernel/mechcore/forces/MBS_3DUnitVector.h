@@ -54,15 +54,18 @@ class MBS_3DUnitVector {
  protected:
   /// 0.0 into every entry of out through its element setter
   static void setZero(MBM_DenseMatrix* out);
-  /// u = A0^T (point - r0): a global point of the initial configuration in body axes
-  static void toLocalPoint(const MBS_Body* body, const double* point, double* u);
-  /// Data of body b's translational (3) or rotational (4) part of q; null when q lacks it.
-  static const double* translationalData(const MBS_ModelPhysicalDofVector* q, unsigned b);
-  static const double* rotationalData(const MBS_ModelPhysicalDofVector* q, unsigned b);
-  /// Derivative of e = d/l by the coordinates of one body whose point enters d with sign s:
-  /// out (3 x 7) = (I - e e^T)/l * s [I | Ju], Ju = d(A(p) u)/dp (3 x 4, column-major).
-  /// The four work matrices receive I/l, d d^T/l^3, (I - e e^T)/l and s [I | Ju].
-  static void lineOfSightDerivative(const double* d, double s, const double* Ju,
+  /// P = r + A(p) u, with A(p) into A (3 x 3)
+  static void bodyPoint(const double* r, const double* p, const double* u, double* A, double* P);
+  /// out = d / l and true for l = |d| > minLength; false leaves out as it was
+  static bool unitLineOfSight(const MBM_DenseStandAloneVector& d, double minLength,
+                              MBM_DenseVector* out);
+  /// Derivative of e = d/l by the coordinates of one body, p its Euler parameters, whose point
+  /// u enters d with sign s: out (3 x 7) = (I - e e^T)/l * s [I | Ju], Ju = d(A(p) u)/dp;
+  /// nothing for l = |d| <= minLength. The five work matrices receive Ju (3 x 4), I/l,
+  /// d d^T/l^3, (I - e e^T)/l and s [I | Ju].
+  static void lineOfSightDerivative(const MBM_DenseStandAloneVector& d, double minLength,
+                                    double s, const double* p, const double* u,
+                                    MBM_GeneralDenseMatrix* pointDerivative,
                                     MBM_GeneralDenseMatrix* inverseLength,
                                     MBM_GeneralDenseMatrix* outerProduct,
                                     MBM_GeneralDenseMatrix* projection,

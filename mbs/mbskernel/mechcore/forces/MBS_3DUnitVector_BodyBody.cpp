@@ -2,7 +2,9 @@
 
 #include "MBM_DenseMatrix.h"
 #include "MBS_Body.h"
-#include "MBS_EulerParameterForms.h"
+#include "MBS_ExpressionForceForms.h"
+
+using Forms = MBS_ExpressionForceForms;
 
 MBS_3DUnitVector_BodyBody::MBS_3DUnitVector_BodyBody(double x1, double y1, double z1, double x2,
                                                      double y2, double z2, MBS_Body* body1,
@@ -21,32 +23,29 @@ MBS_3DUnitVector_BodyBody::MBS_3DUnitVector_BodyBody(double x1, double y1, doubl
   bodies.push_back(body2);
   const double P1[3] = {x1, y1, z1};
   const double P2[3] = {x2, y2, z2};
-  if (body1 != nullptr) toLocalPoint(body1, P1, localPoint1.data);
-  if (body2 != nullptr) toLocalPoint(body2, P2, localPoint2.data);
+  if (body1 != nullptr) Forms::toLocalPoint(body1, P1, localPoint1.data);
+  if (body2 != nullptr) Forms::toLocalPoint(body2, P2, localPoint2.data);
 }
 
 MBS_3DUnitVector_BodyBody::~MBS_3DUnitVector_BodyBody() = default;
 
 bool MBS_3DUnitVector_BodyBody::computeLineOfSight(MBS_ModelPhysicalDofVector* q) {
   if (bodies[0] == nullptr || bodies[1] == nullptr) return false;
-  const double* r1 = translationalData(q, bodies[0]->bodyIndex);
-  const double* p1 = rotationalData(q, bodies[0]->bodyIndex);
-  const double* r2 = translationalData(q, bodies[1]->bodyIndex);
-  const double* p2 = rotationalData(q, bodies[1]->bodyIndex);
+  const double* r1 = Forms::translationalData(q, bodies[0]->bodyIndex);
+  const double* p1 = Forms::rotationalData(q, bodies[0]->bodyIndex);
+  const double* r2 = Forms::translationalData(q, bodies[1]->bodyIndex);
+  const double* p2 = Forms::rotationalData(q, bodies[1]->bodyIndex);
   if (r1 == nullptr || p1 == nullptr || r2 == nullptr || p2 == nullptr) return false;
   // Pi = ri + A(pi) ui; P1 is kept in direction, d = P2 - P1 in lineOfSight
   double* A = kinematics.matrix3x3.data;
   double* P1 = direction.data;
-  const double* u1 = localPoint1.data;
-  MBS_EulerParameterForms::rotationMatrix(p1, A);
-  for (unsigned i = 0; i < 3; ++i)
-    P1[i] = r1[i] + A[i] * u1[0] + A[i + 3] * u1[1] + A[i + 6] * u1[2];
-  const double* u2 = localPoint2.data;
-  MBS_EulerParameterForms::rotationMatrix(p2, A);
-  double* d = lineOfSight.data;
-  for (unsigned i = 0; i < 3; ++i)
-    d[i] = r2[i] + A[i] * u2[0] + A[i + 3] * u2[1] + A[i + 6] * u2[2] - P1[i];
-  for (unsigned i = 0; i < 3; ++i) lineOfSightColumn.data[i] = d[i];
+  double P2[3];
+  bodyPoint(r1, p1, localPoint1.data, A, P1);
+  bodyPoint(r2, p2, localPoint2.data, A, P2);
+  for (unsigned i = 0; i < 3; ++i) {
+    lineOfSight.data[i] = P2[i] - P1[i];
+    lineOfSightColumn.data[i] = lineOfSight.data[i];
+  }
   return true;
 }
 
@@ -54,11 +53,7 @@ bool MBS_3DUnitVector_BodyBody::getUnitVector(MBS_ModelPhysicalDofVector* q,
                                               MBS_ModelPhysicalDofVector*, MBM_DenseVector* out) {
   if (out == nullptr || out->data == nullptr || out->size < 3) return false;
   if (!computeLineOfSight(q)) return false;
-  const double l = MBM_DenseVector::euclideanNorm(&lineOfSight, nullptr);
-  if (!(l > 1e-6)) return false;
-  // out = d / l
-  lineOfSight.scaleAndAddVector(*out, 1.0 / l, 0.0);
-  return true;
+  return unitLineOfSight(lineOfSight, 1e-6, out);
 }
 
 void MBS_3DUnitVector_BodyBody::getUnitVector_q(MBS_ModelPhysicalDofVector* q,
@@ -79,11 +74,7 @@ void MBS_3DUnitVector_BodyBody::getUnitVector_q(MBS_ModelPhysicalDofVector* q,
     return;
   }
   if (!computeLineOfSight(q)) return;
-  // coincident points keep the previous direction, whose derivative is zero
-  const double l = MBM_DenseVector::euclideanNorm(&lineOfSight, nullptr);
-  if (!(l > 1e-6)) return;
-  MBS_EulerParameterForms::rotatedVectorDerivative(rotationalData(q, bodyIndex), u->data,
-                                                   localPoint_p.data);
-  lineOfSightDerivative(lineOfSight.data, s, localPoint_p.data, &inverseLength, &outerProduct,
-                        &projection, &pointJacobian, out);
+  lineOfSightDerivative(lineOfSight, 1e-6, s, Forms::rotationalData(q, bodyIndex), u->data,
+                        &localPoint_p, &inverseLength, &outerProduct, &projection, &pointJacobian,
+                        out);
 }

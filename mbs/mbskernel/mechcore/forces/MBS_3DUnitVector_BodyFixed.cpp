@@ -4,6 +4,9 @@
 #include "MBS_Body.h"
 #include "MBS_BodyCommons.h"
 #include "MBS_EulerParameterForms.h"
+#include "MBS_ExpressionForceForms.h"
+
+using Forms = MBS_ExpressionForceForms;
 
 MBS_3DUnitVector_BodyFixed::MBS_3DUnitVector_BodyFixed(double x, double y, double z, MBS_Body* body)
     : MBS_3DUnitVector(), localDirection(3, 0.0), localDirection_p(3, 4, 0.0) {
@@ -42,7 +45,7 @@ void MBS_3DUnitVector_BodyFixed::getUnitVector_q(MBS_ModelPhysicalDofVector* q,
   if (out == nullptr || out->numRows < 3 || out->numCols < 7) return;
   // a direction that is not a unit vector gives no load, so no derivative either
   if (!isUnitNorm() || body == nullptr || body->bodyIndex != bodyIndex) return;
-  const double* p = rotationalData(q, bodyIndex);
+  const double* p = Forms::rotationalData(q, bodyIndex);
   if (p == nullptr) return;
   // columns 3..6: d(A(p) ubar)/dp
   MBS_EulerParameterForms::rotatedVectorDerivative(p, localDirection.data, localDirection_p.data);

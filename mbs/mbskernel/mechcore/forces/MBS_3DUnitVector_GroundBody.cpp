@@ -2,7 +2,9 @@
 
 #include "MBM_DenseMatrix.h"
 #include "MBS_Body.h"
-#include "MBS_EulerParameterForms.h"
+#include "MBS_ExpressionForceForms.h"
+
+using Forms = MBS_ExpressionForceForms;
 
 MBS_3DUnitVector_GroundBody::MBS_3DUnitVector_GroundBody(double x1, double y1, double z1, double x2,
                                                          double y2, double z2, MBS_Body* body)
@@ -21,22 +23,19 @@ MBS_3DUnitVector_GroundBody::MBS_3DUnitVector_GroundBody(double x1, double y1, d
   groundPoint.data[1] = y1;
   groundPoint.data[2] = z1;
   const double P[3] = {x2, y2, z2};
-  if (body != nullptr) toLocalPoint(body, P, localPoint.data);
+  if (body != nullptr) Forms::toLocalPoint(body, P, localPoint.data);
 }
 
 MBS_3DUnitVector_GroundBody::~MBS_3DUnitVector_GroundBody() = default;
 
 bool MBS_3DUnitVector_GroundBody::computeLineOfSight(MBS_ModelPhysicalDofVector* q) {
   if (bodies[0] == nullptr) return false;
-  const double* r = translationalData(q, bodies[0]->bodyIndex);
-  const double* p = rotationalData(q, bodies[0]->bodyIndex);
+  const double* r = Forms::translationalData(q, bodies[0]->bodyIndex);
+  const double* p = Forms::rotationalData(q, bodies[0]->bodyIndex);
   if (r == nullptr || p == nullptr) return false;
   // P = r + A(p) u is kept in direction, d = P - G in lineOfSight
-  double* A = kinematics.matrix3x3.data;
   double* P = direction.data;
-  const double* u = localPoint.data;
-  MBS_EulerParameterForms::rotationMatrix(p, A);
-  for (unsigned i = 0; i < 3; ++i) P[i] = r[i] + A[i] * u[0] + A[i + 3] * u[1] + A[i + 6] * u[2];
+  bodyPoint(r, p, localPoint.data, kinematics.matrix3x3.data, P);
   for (unsigned i = 0; i < 3; ++i) {
     lineOfSight.data[i] = P[i] - groundPoint.data[i];
     lineOfSightColumn.data[i] = lineOfSight.data[i];
@@ -48,11 +47,7 @@ bool MBS_3DUnitVector_GroundBody::getUnitVector(MBS_ModelPhysicalDofVector* q,
                                                 MBS_ModelPhysicalDofVector*, MBM_DenseVector* out) {
   if (out == nullptr || out->data == nullptr || out->size < 3) return false;
   if (!computeLineOfSight(q)) return false;
-  const double l = MBM_DenseVector::euclideanNorm(&lineOfSight, nullptr);
-  if (!(l > 1e-10)) return false;
-  // out = d / l
-  lineOfSight.scaleAndAddVector(*out, 1.0 / l, 0.0);
-  return true;
+  return unitLineOfSight(lineOfSight, 1e-10, out);
 }
 
 void MBS_3DUnitVector_GroundBody::getUnitVector_q(MBS_ModelPhysicalDofVector* q,
@@ -62,11 +57,7 @@ void MBS_3DUnitVector_GroundBody::getUnitVector_q(MBS_ModelPhysicalDofVector* q,
   if (out == nullptr || out->numRows < 3 || out->numCols < 7) return;
   if (bodies[0] == nullptr || bodyIndex != bodies[0]->bodyIndex) return;
   if (!computeLineOfSight(q)) return;
-  // coincident points keep the previous direction, whose derivative is zero
-  const double l = MBM_DenseVector::euclideanNorm(&lineOfSight, nullptr);
-  if (!(l > 1e-10)) return;
-  MBS_EulerParameterForms::rotatedVectorDerivative(rotationalData(q, bodyIndex), localPoint.data,
-                                                   localPoint_p.data);
-  lineOfSightDerivative(lineOfSight.data, 1.0, localPoint_p.data, &inverseLength, &outerProduct,
-                        &projection, &pointJacobian, out);
+  lineOfSightDerivative(lineOfSight, 1e-10, 1.0, Forms::rotationalData(q, bodyIndex),
+                        localPoint.data, &localPoint_p, &inverseLength, &outerProduct, &projection,
+                        &pointJacobian, out);
 }

@@ -8,9 +8,23 @@
 
 namespace {
 
-MBS_Body* findBody(MBS_Model* owner, const std::string& id) {
-  if (owner == nullptr || owner->getClassName() != "MBS_InternalModel") return nullptr;
-  return static_cast<MBS_InternalModel*>(owner)->getBodyByID(id);
+// The rigid body of "BodyIDs" entry id; null, with notFound (or the type error) after the
+// block's error report appended to force, when there is none.
+MBS_Body* findRigidBody(MBS_BodyBodyForce* force, IO_DataModelBlock* block, MBS_Model* owner,
+                        const std::string& id, const std::string& notFound) {
+  MBS_Body* found = nullptr;
+  if (owner != nullptr && owner->getClassName() == "MBS_InternalModel")
+    found = static_cast<MBS_InternalModel*>(owner)->getBodyByID(id);
+  if (found == nullptr) {
+    force->appendErrorString(block->getErrorString() + notFound + id + "!\n");
+    return nullptr;
+  }
+  if (found->getClassName() != "MBS_RigidBody_EulerP_PAI") {
+    force->appendErrorString(block->getErrorString() + "Supplied body using bodyID: " + id +
+                             " is not of type MBS_RigidBody_EulerP_PAI!\n");
+    return nullptr;
+  }
+  return found;
 }
 
 }  // namespace
@@ -31,30 +45,14 @@ MBS_BodyBodyForce::MBS_BodyBodyForce(IO_DataModelBlock* block, MBS_Model* owner)
     return;
   }
 
-  MBS_Body* found = findBody(owner, ids[0]);
-  if (found == nullptr) {
-    appendErrorString(block->getErrorString() + "Body1 not found using bodyID: " + ids[0] + "!\n");
-    return;
-  }
-  if (found->getClassName() != "MBS_RigidBody_EulerP_PAI") {
-    appendErrorString(block->getErrorString() + "Supplied body using bodyID: " + ids[0] +
-                      " is not of type MBS_RigidBody_EulerP_PAI!\n");
-    return;
-  }
+  MBS_Body* found = findRigidBody(this, block, owner, ids[0], "Body1 not found using bodyID: ");
+  if (found == nullptr) return;
   body1 = found;
   body1Commons = found->commons;
   body1Index = found->bodyIndex;
 
-  found = findBody(owner, ids[1]);
-  if (found == nullptr) {
-    appendErrorString(block->getErrorString() + "Body2 not found using bodyID: " + ids[1] + "!\n");
-    return;
-  }
-  if (found->getClassName() != "MBS_RigidBody_EulerP_PAI") {
-    appendErrorString(block->getErrorString() + "Supplied body using bodyID: " + ids[1] +
-                      " is not of type MBS_RigidBody_EulerP_PAI!\n");
-    return;
-  }
+  found = findRigidBody(this, block, owner, ids[1], "Body2 not found using bodyID: ");
+  if (found == nullptr) return;
   body2 = found;
   body2Commons = found->commons;
   body2Index = found->bodyIndex;

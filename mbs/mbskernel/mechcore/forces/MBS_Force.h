@@ -84,7 +84,6 @@ class MBS_Force : public MBS_ModelObject {
   std::vector<MBS_GeneralBodyBodyMatrix*>& dQdqPieces = Qe_qPieces;
   std::vector<MBS_GeneralBodyBodyMatrix*>& dQdqdPieces = Qe_qdPieces;
 
- protected:
   /// Passes a text (a warning) to the owner model's message output without adding it to the
   /// force's own error text, so that the force is kept.
   void appendMessageToModel(const std::string& text);

@@ -3,8 +3,6 @@
 #include "IO_DataModelBlock.h"
 #include "MBS_3DUnitVector.h"
 #include "MBS_3DUnitVector_BodyBody.h"
-#include "MBS_3DUnitVector_BodyFixed.h"
-#include "MBS_3DUnitVector_SpaceFixed.h"
 #include "MBS_Body.h"
 #include "MBS_BodyCommons.h"
 #include "MBS_ExpressionForceForms.h"
@@ -16,6 +14,36 @@
 #include "MBS_RiBoRiBoForceVector_Qe_qd_2x.h"
 
 using Forms = MBS_ExpressionForceForms;
+
+namespace {
+
+// the piece of the rows of body 1 (row 0) or body 2 against columnBody
+MBS_GeneralBodyBodyMatrix* newPiece(MBS_Force* owner, unsigned row, MBS_Body* columnBody,
+                                    bool velocityLevel) {
+  MBS_RiBoRiBoForceVector* force = static_cast<MBS_RiBoRiBoForceVector*>(owner);
+  if (velocityLevel && row == 0)
+    return new MBS_RiBoRiBoForceVector_Qe_qd_1x(force->body1, columnBody, force);
+  if (velocityLevel) return new MBS_RiBoRiBoForceVector_Qe_qd_2x(force->body2, columnBody, force);
+  if (row == 0) return new MBS_RiBoRiBoForceVector_Qe_q_1x(force->body1, columnBody, force);
+  return new MBS_RiBoRiBoForceVector_Qe_q_2x(force->body2, columnBody, force);
+}
+
+// out += Q_1 = (F, M(p_1, u_1) F) and Q_2 = (-F, -M(p_2, u_2) F); the Euler parts, into Qp1 and
+// Qp2 (M: 4 x 3 work), only when q has both bodies' Euler parameters
+void addLoads(MBS_RiBoRiBoForceVector* force, MBS_ModelPhysicalDofVector* q,
+              const MBM_DenseStandAloneVector& F, MBM_GeneralDenseMatrix* M,
+              MBM_DenseStandAloneVector* Qp1, MBM_DenseStandAloneVector* Qp2,
+              MBS_ModelPhysicalDofVector* out) {
+  Forms::addToPart(Forms::translationalData(out, force->body1Index), F.data, 1.0, 3);
+  Forms::addToPart(Forms::translationalData(out, force->body2Index), F.data, -1.0, 3);
+  const double* p1 = Forms::rotationalData(q, force->body1Index);
+  const double* p2 = Forms::rotationalData(q, force->body2Index);
+  if (p1 == nullptr || p2 == nullptr) return;
+  Forms::addPointMoment(p1, force->localPoint1.data, F, 1.0, M, Qp1, out, force->body1Index);
+  Forms::addPointMoment(p2, force->localPoint2.data, F, -1.0, M, Qp2, out, force->body2Index);
+}
+
+}  // namespace
 
 MBS_RiBoRiBoForceVector::MBS_RiBoRiBoForceVector(IO_DataModelBlock* block, MBS_Model* owner)
     : MBS_BodyBodyForce(block, owner),
@@ -34,87 +62,36 @@ MBS_RiBoRiBoForceVector::MBS_RiBoRiBoForceVector(IO_DataModelBlock* block, MBS_M
       localPoint1(3, 0.0),
       localPoint2(3, 0.0) {
   // a failed body lookup (or a block that came with errors) ends the construction here
-  MBS_InternalModel* model = Forms::internalModel(owner);
-  if (block == nullptr || model == nullptr || isErrorOccured() || body1 == nullptr ||
-      body2 == nullptr)
-    return;
+  MBS_InternalModel* model =
+      Forms::constructionModel(block, owner, this, body1 != nullptr && body2 != nullptr);
+  if (model == nullptr) return;
 
-  std::string text;
+  std::string text, type;
   double P1[3] = {0.0, 0.0, 0.0}, P2[3] = {0.0, 0.0, 0.0}, D[3] = {0.0, 0.0, 0.0};
-  block->getValue("ForceExpression", &text);
-  block->getValue("PointOfApplication_Body1", P1, IO_DOUBLE_VECTOR_3);
-  block->getValue("PointOfApplication_Body2", P2, IO_DOUBLE_VECTOR_3);
-  if (!block->hasKey("ForceDirectionType")) {
-    appendErrorString(block->getErrorString() +
-                      "ForceDirectionType not available in input-file!\n");
+  if (!Forms::readForceKeys(block, this, &text, P1, P2, &type, D)) return;
+  if (!Forms::createExpression(block, model, text, this, &expression, &measureDerivativeValues,
+                               &parameterDerivativeValues))
     return;
-  }
-  std::string type;
-  block->getValue("ForceDirectionType", &type);
-  if (type != "In-line-of-sight") block->getValue("ForceDirection", D, IO_DOUBLE_VECTOR_3);
-  if (block->isErrorOccured()) {
-    appendErrorString(block->getErrorString());
-    return;
-  }
-
-  expression = new MBS_FunctionExpression(model, text);
-  measures = expression->measures;
-  numOfMeasures = static_cast<unsigned>(measures.size());
-  measureDerivativeValues = expression->measureDerivatives.get();
-  parameterDerivativeValues = expression->parameterDerivatives.get();
-  std::string modalMeasure;
-  if (Forms::findModalMeasure(measures, &modalMeasure)) {
-    appendErrorString(Forms::modalMeasureMessage(block, modalMeasure));
-    return;
-  }
 
   // position 2k: rows of body 1, 2k + 1: rows of body 2, both against body k
-  const unsigned n = model->getNumOfBodies();
-  for (unsigned k = 0; k < n; ++k) {
-    MBS_Body* bodyK = model->bodies[k];
-    bool needsQ = (k == body1Index || k == body2Index);
-    bool needsQd = false;
-    Forms::measureDependence(measures, k, &needsQ, &needsQd);
-    Qe_qPieces.push_back(needsQ ? new MBS_RiBoRiBoForceVector_Qe_q_1x(body1, bodyK, this)
-                                : nullptr);
-    Qe_qPieces.push_back(needsQ ? new MBS_RiBoRiBoForceVector_Qe_q_2x(body2, bodyK, this)
-                                : nullptr);
-    Qe_qdPieces.push_back(needsQd ? new MBS_RiBoRiBoForceVector_Qe_qd_1x(body1, bodyK, this)
-                                  : nullptr);
-    Qe_qdPieces.push_back(needsQd ? new MBS_RiBoRiBoForceVector_Qe_qd_2x(body2, bodyK, this)
-                                  : nullptr);
-    columnBodyIndices.push_back(k);
-    columnBodyIndices.push_back(k);
-    rowBodyIndices.push_back(body1Index);
-    rowBodyIndices.push_back(body2Index);
-  }
+  Forms::createPieces(model, this, {body1Index, body2Index}, newPiece);
   pieceCount = static_cast<unsigned>(Qe_qPieces.size());
 
   // u_i = A0_i^T (P_i - r0_i)
   Forms::toLocalPoint(body1, P1, localPoint1.data);
   Forms::toLocalPoint(body2, P2, localPoint2.data);
 
-  if (type == "BodyFixed") {
-    direction = new MBS_3DUnitVector_BodyFixed(D[0], D[1], D[2], body1);
-  } else if (type == "In-line-of-sight") {
+  if (type == "In-line-of-sight")
     direction =
         new MBS_3DUnitVector_BodyBody(P1[0], P1[1], P1[2], P2[0], P2[1], P2[2], body1, body2);
-  } else if (type == "SpaceFixed") {
-    direction = new MBS_3DUnitVector_SpaceFixed(D[0], D[1], D[2]);
-  } else {
-    appendErrorString(block->getErrorString() + "ForceDirectionType not defined!\n");
-    return;
-  }
-  const std::string warning = Forms::directionNormWarning(block, direction, "ForceDirection");
-  if (!warning.empty()) appendMessageToModel(warning);
+  else
+    direction = Forms::newFixedDirection(type, D, body1);
+  Forms::checkDirection(block, this, direction, "ForceDirection",
+                        "ForceDirectionType not defined!\n");
 }
 
 MBS_RiBoRiBoForceVector::~MBS_RiBoRiBoForceVector() {
-  for (MBS_GeneralBodyBodyMatrix* piece : Qe_qPieces) delete piece;
-  for (MBS_GeneralBodyBodyMatrix* piece : Qe_qdPieces) delete piece;
-  Qe_qPieces.clear();
-  Qe_qdPieces.clear();
-  measures.clear();
+  Forms::deletePieces(this);
   delete direction;
   delete expression;
 }
@@ -124,41 +101,17 @@ void MBS_RiBoRiBoForceVector::addExternalForces(double t, MBS_ModelPhysicalDofVe
                                                 MBS_ModelPhysicalDofVector*,
                                                 MBS_ModelPhysicalDofVector* out) {
   if (expression == nullptr || direction == nullptr) return;
-  forceValue = expression->evaluate(t);
-  expression->computeMeasureDerivatives(t);
-  // an invalid direction keeps the last valid one
-  direction->getUnitVector(q, qd, &directionVector);
-
+  forceValue = Forms::evaluateLoad(expression, direction, t, q, qd, &directionVector);
   // F = f e
   const double f = forceValue;
   for (unsigned i = 0; i < 3; ++i) forceVector.data[i] = f * directionVector.data[i];
-  Forms::addToPart(Forms::translationalData(out, body1Index), forceVector.data, 1.0, 3);
-  Forms::addToPart(Forms::translationalData(out, body2Index), forceVector.data, -1.0, 3);
-
-  // Q_p,1 = M(p_1, u_1) F,  Q_p,2 = -M(p_2, u_2) F
-  const double* p1 = Forms::rotationalData(q, body1Index);
-  const double* p2 = Forms::rotationalData(q, body2Index);
-  if (p1 == nullptr || p2 == nullptr) return;
-  Forms::pointMap(p1, localPoint1.data, pointMap.data);
-  pointMap.matVecMult(forceVector, eulerForce1, false, 1.0, 0.0);
-  Forms::addToPart(Forms::rotationalData(out, body1Index), eulerForce1.data, 1.0, 4);
-  Forms::pointMap(p2, localPoint2.data, pointMap.data);
-  pointMap.matVecMult(forceVector, eulerForce2, false, -1.0, 0.0);
-  Forms::addToPart(Forms::rotationalData(out, body2Index), eulerForce2.data, 1.0, 4);
+  addLoads(this, q, forceVector, &pointMap, &eulerForce1, &eulerForce2, out);
 }
 
 void MBS_RiBoRiBoForceVector::updateMatricesForJacobian(double t, MBS_ModelPhysicalDofVector* q,
                                                         MBS_ModelPhysicalDofVector* qd,
                                                         MBS_ModelPhysicalDofVector* qdd) {
-  // entry i belongs to column body i / 2
-  for (unsigned i = 0; i < pieceCount; ++i) {
-    if (Qe_qPieces[i] != nullptr)
-      static_cast<MBS_BodyBodyForce_Qe_X*>(Qe_qPieces[i])
-          ->updateForColumnBody(t, q, qd, qdd, nullptr, i / 2);
-    if (Qe_qdPieces[i] != nullptr)
-      static_cast<MBS_BodyBodyForce_Qe_X*>(Qe_qdPieces[i])
-          ->updateForColumnBody(t, q, qd, qdd, nullptr, i / 2);
-  }
+  Forms::updateBodyBodyPieces(this, pieceCount, t, q, qd, qdd);
 }
 
 void MBS_RiBoRiBoForceVector::getForceResults(
@@ -202,32 +155,13 @@ void MBS_RiBoRiBoForceVector::getForceDPar(double t, MBS_ModelPhysicalDofVector*
                                            MBS_ModelPhysicalDofVector*, std::string name,
                                            MBS_ModelPhysicalDofVector* out) {
   if (expression == nullptr || direction == nullptr) return;
-  const int j = expression->getIndexOfParameter(name);
-  if (j < 0 || parameterDerivativeValues == nullptr ||
-      static_cast<unsigned>(j) >= parameterDerivativeValues->size)
-    return;
-  expression->computeParameterDerivatives(t);
-  const double d = parameterDerivativeValues->data[j];
+  double d = 0.0;
+  if (!Forms::parameterDerivative(expression, parameterDerivativeValues, name, t, &d)) return;
 
   // e in a work vector: the force's own state stays that of the last addExternalForces
   MBM_DenseStandAloneVector& e = kinematics.vector3;
-  for (unsigned i = 0; i < 3; ++i) e.data[i] = directionVector.data[i];
-  direction->getUnitVector(q, qd, &e);
-  // dF/dpar = d e
+  Forms::directionAt(direction, directionVector, q, qd, &e, nullptr);
+  // dF/dpar = d e, dQ_p,i/dpar = +-M(p_i, u_i) d e
   for (unsigned i = 0; i < 3; ++i) e.data[i] *= d;
-  Forms::addToPart(Forms::translationalData(out, body1Index), e.data, 1.0, 3);
-  Forms::addToPart(Forms::translationalData(out, body2Index), e.data, -1.0, 3);
-
-  // dQ_p,i/dpar = +-M(p_i, u_i) d e
-  const double* p1 = Forms::rotationalData(q, body1Index);
-  const double* p2 = Forms::rotationalData(q, body2Index);
-  if (p1 == nullptr || p2 == nullptr) return;
-  MBM_GeneralDenseMatrix& M = kinematics.matrix4x3;
-  MBM_DenseStandAloneVector& Qp = kinematics.vector4;
-  Forms::pointMap(p1, localPoint1.data, M.data);
-  M.matVecMult(e, Qp, false, 1.0, 0.0);
-  Forms::addToPart(Forms::rotationalData(out, body1Index), Qp.data, 1.0, 4);
-  Forms::pointMap(p2, localPoint2.data, M.data);
-  M.matVecMult(e, Qp, false, -1.0, 0.0);
-  Forms::addToPart(Forms::rotationalData(out, body2Index), Qp.data, 1.0, 4);
+  addLoads(this, q, e, &kinematics.matrix4x3, &kinematics.vector4, &kinematics.vector4, out);
 }

@@ -43,13 +43,8 @@ void MBS_RiBoRiBoForceVector_Qe_X::updateForColumnBody(double t, MBS_ModelPhysic
                                                        MBS_ModelConstraintDofVector* lambda,
                                                        unsigned c) {
   MBS_RiBoRiBoForceVector* force = owningForce;
-  MBM_DenseStandAloneMatrix* tt = blocks[0][0];
-  MBM_DenseStandAloneMatrix* tr = blocks[0][1];
-  MBM_DenseStandAloneMatrix* rt = blocks[1][0];
-  MBM_DenseStandAloneMatrix* rr = blocks[1][1];
-  if (force->direction == nullptr || tt == nullptr || tr == nullptr || rt == nullptr ||
-      rr == nullptr)
-    return;
+  MBM_DenseStandAloneMatrix *tt, *tr, *rt, *rr;
+  if (force->direction == nullptr || !Forms::rigidBlocks(this, &tt, &tr, &rt, &rr)) return;
   const unsigned R = rowOfBody1 ? body1Index : body2Index;
   const double* pR = Forms::rotationalData(q, R);
   if (pR == nullptr) return;
@@ -58,36 +53,20 @@ void MBS_RiBoRiBoForceVector_Qe_X::updateForColumnBody(double t, MBS_ModelPhysic
   const double* uR = rowOfBody1 ? force->localPoint1.data : force->localPoint2.data;
 
   // e at q; the force's last valid direction when the direction object has none
-  MBM_DenseStandAloneVector& e = force->directionScratch;
-  for (unsigned i = 0; i < 3; ++i) e.data[i] = force->directionVector.data[i];
-  force->direction->getUnitVector(q, qd, &e);
-  for (unsigned i = 0; i < 3; ++i) directionColumn.data[i] = e.data[i];
-
-  // g = sum_i df/dmea_i dmea_i/dx_c
+  Forms::directionAt(force->direction, force->directionVector, q, qd, &force->directionScratch,
+                     directionColumn.data);
+  // g = sum_i df/dmea_i dmea_i/dx_c, forceGradient = e g, directionGradient = f de/dx_c
   Forms::valueGradient(measures, force->measureDerivativeValues, velocityLevel, t, q, qd, qdd,
                        lambda, c, &measureRow, &valueGradient);
-  // forceGradient = e g
-  for (unsigned j = 0; j < 7; ++j)
-    for (unsigned i = 0; i < 3; ++i)
-      forceGradient.data[i + 3 * j] = directionColumn.data[i] * valueGradient.data[j];
-  // directionGradient = f de/dx_c
-  if (velocityLevel)
-    force->direction->getUnitVector_qd(q, qd, c, &directionGradient);
-  else
-    force->direction->getUnitVector_q(q, qd, c, &directionGradient);
-  directionGradient.scaleInPlace(f);
+  Forms::scaledOuterProduct(1.0, directionColumn.data, valueGradient.data, forceGradient.data);
+  Forms::directionDerivative(force->direction, velocityLevel, q, qd, c, f, &directionGradient);
 
-  // [tt | tr] = s (e g + f de/dx_c)
+  // [tt | tr] = s (e g + f de/dx_c), [rt | rr] = M(p_R, u_R) [tt | tr]
   forceGradientTrans.matMatAdd(directionGradientTrans, *tt, false, false, s, s);
   forceGradientRot.matMatAdd(directionGradientRot, *tr, false, false, s, s);
-  // [rt | rr] = M(p_R, u_R) [tt | tr]
-  Forms::pointMap(pR, uR, rowPointMap.data);
-  productWorkspace.matMatMult(rowPointMap, *tt, *rt, false, false, 1.0, 0.0);
-  productWorkspace.matMatMult(rowPointMap, *tr, *rr, false, false, 1.0, 0.0);
+  Forms::pointMapRows(pR, uR, &rowPointMap, &productWorkspace, *tt, *tr, rt, rr);
 
   // rr += K(u_R, s f e): the lever M(p_R, u_R) turns with the row body
   if (velocityLevel || c != R) return;
-  for (unsigned i = 0; i < 3; ++i) leverForce.data[i] = s * f * directionColumn.data[i];
-  Forms::leverHessian(uR, leverForce.data, leverHessian.data);
-  rr->matMatAdd(leverHessian, *rr, false, false, 1.0, 1.0);
+  Forms::addLeverHessian(uR, s * f, directionColumn.data, &leverForce, &leverHessian, rr);
 }

@@ -2,8 +2,6 @@
 
 #include "IO_DataModelBlock.h"
 #include "MBS_3DUnitVector.h"
-#include "MBS_3DUnitVector_BodyFixed.h"
-#include "MBS_3DUnitVector_SpaceFixed.h"
 #include "MBS_Body.h"
 #include "MBS_BodyCommons.h"
 #include "MBS_ExpressionForceForms.h"
@@ -15,6 +13,22 @@
 #include "MBS_RiBoRiBoTorqueVector_Qe_qd_2x.h"
 
 using Forms = MBS_ExpressionForceForms;
+
+namespace {
+
+// the piece of the rows of body 1 (row 0) or body 2 against columnBody
+MBS_GeneralBodyBodyMatrix* newPiece(MBS_Force* owner, unsigned row, MBS_Body* columnBody,
+                                    bool velocityLevel) {
+  MBS_RiBoRiBoTorqueVector* torque = static_cast<MBS_RiBoRiBoTorqueVector*>(owner);
+  if (velocityLevel && row == 0)
+    return new MBS_RiBoRiBoTorqueVector_Qe_qd_1x(torque->body1, columnBody, torque);
+  if (velocityLevel)
+    return new MBS_RiBoRiBoTorqueVector_Qe_qd_2x(torque->body2, columnBody, torque);
+  if (row == 0) return new MBS_RiBoRiBoTorqueVector_Qe_q_1x(torque->body1, columnBody, torque);
+  return new MBS_RiBoRiBoTorqueVector_Qe_q_2x(torque->body2, columnBody, torque);
+}
+
+}  // namespace
 
 MBS_RiBoRiBoTorqueVector::MBS_RiBoRiBoTorqueVector(IO_DataModelBlock* block, MBS_Model* owner)
     : MBS_BodyBodyForce(block, owner),
@@ -28,71 +42,27 @@ MBS_RiBoRiBoTorqueVector::MBS_RiBoRiBoTorqueVector(IO_DataModelBlock* block, MBS
       axis(nullptr),
       axisVector(3, 0.0) {
   // a failed body lookup (or a block that came with errors) ends the construction here
-  MBS_InternalModel* model = Forms::internalModel(owner);
-  if (block == nullptr || model == nullptr || isErrorOccured() || body1 == nullptr ||
-      body2 == nullptr)
-    return;
+  MBS_InternalModel* model =
+      Forms::constructionModel(block, owner, this, body1 != nullptr && body2 != nullptr);
+  if (model == nullptr) return;
 
   std::string text, type;
   double a0[3] = {0.0, 0.0, 0.0};
-  block->getValue("TorqueExpression", &text);
-  block->getValue("Axis", a0, IO_DOUBLE_VECTOR_3);
-  block->getValue("AxisType", &type);
-  if (block->isErrorOccured()) {
-    appendErrorString(block->getErrorString());
+  if (!Forms::readTorqueKeys(block, this, &text, a0, &type)) return;
+  if (!Forms::createExpression(block, model, text, this, &expression, &measureDerivativeValues,
+                               nullptr))
     return;
-  }
-
-  expression = new MBS_FunctionExpression(model, text);
-  measures = expression->measures;
-  numOfMeasures = static_cast<unsigned>(measures.size());
-  measureDerivativeValues = expression->measureDerivatives.get();
-  std::string modalMeasure;
-  if (Forms::findModalMeasure(measures, &modalMeasure)) {
-    appendErrorString(Forms::modalMeasureMessage(block, modalMeasure));
-    return;
-  }
 
   // position 2k: rows of body 1, 2k + 1: rows of body 2, both against body k
-  const unsigned n = model->getNumOfBodies();
-  for (unsigned k = 0; k < n; ++k) {
-    MBS_Body* bodyK = model->bodies[k];
-    bool needsQ = (k == body1Index || k == body2Index);
-    bool needsQd = false;
-    Forms::measureDependence(measures, k, &needsQ, &needsQd);
-    Qe_qPieces.push_back(needsQ ? new MBS_RiBoRiBoTorqueVector_Qe_q_1x(body1, bodyK, this)
-                                : nullptr);
-    Qe_qPieces.push_back(needsQ ? new MBS_RiBoRiBoTorqueVector_Qe_q_2x(body2, bodyK, this)
-                                : nullptr);
-    Qe_qdPieces.push_back(needsQd ? new MBS_RiBoRiBoTorqueVector_Qe_qd_1x(body1, bodyK, this)
-                                  : nullptr);
-    Qe_qdPieces.push_back(needsQd ? new MBS_RiBoRiBoTorqueVector_Qe_qd_2x(body2, bodyK, this)
-                                  : nullptr);
-    columnBodyIndices.push_back(k);
-    columnBodyIndices.push_back(k);
-    rowBodyIndices.push_back(body1Index);
-    rowBodyIndices.push_back(body2Index);
-  }
+  Forms::createPieces(model, this, {body1Index, body2Index}, newPiece);
   pieceCount = static_cast<unsigned>(Qe_qPieces.size());
 
-  if (type == "BodyFixed") {
-    axis = new MBS_3DUnitVector_BodyFixed(a0[0], a0[1], a0[2], body1);
-  } else if (type == "SpaceFixed") {
-    axis = new MBS_3DUnitVector_SpaceFixed(a0[0], a0[1], a0[2]);
-  } else {
-    appendErrorString(block->getErrorString() + "AxisType not defined!\n");
-    return;
-  }
-  const std::string warning = Forms::directionNormWarning(block, axis, "Axis");
-  if (!warning.empty()) appendMessageToModel(warning);
+  axis = Forms::newFixedDirection(type, a0, body1);
+  Forms::checkDirection(block, this, axis, "Axis", "AxisType not defined!\n");
 }
 
 MBS_RiBoRiBoTorqueVector::~MBS_RiBoRiBoTorqueVector() {
-  for (MBS_GeneralBodyBodyMatrix* piece : Qe_qPieces) delete piece;
-  for (MBS_GeneralBodyBodyMatrix* piece : Qe_qdPieces) delete piece;
-  Qe_qPieces.clear();
-  Qe_qdPieces.clear();
-  measures.clear();
+  Forms::deletePieces(this);
   delete axis;
   delete expression;
 }
@@ -102,31 +72,18 @@ void MBS_RiBoRiBoTorqueVector::addExternalForces(double t, MBS_ModelPhysicalDofV
                                                  MBS_ModelPhysicalDofVector*,
                                                  MBS_ModelPhysicalDofVector* out) {
   if (expression == nullptr || axis == nullptr) return;
-  torqueValue = expression->evaluate(t);
-  expression->computeMeasureDerivatives(t);
-  // an invalid axis keeps the last valid one
-  axis->getUnitVector(q, qd, &axisVector);
+  torqueValue = Forms::evaluateLoad(expression, axis, t, q, qd, &axisVector);
   if (body1Commons == nullptr || body2Commons == nullptr) return;
 
   // Q_p,1 = tau (2 G_1)^T a,  Q_p,2 = -tau (2 G_2)^T a
-  body1Commons->G2.matVecMult(axisVector, eulerForce1, true, torqueValue, 0.0);
-  body2Commons->G2.matVecMult(axisVector, eulerForce2, true, -torqueValue, 0.0);
-  Forms::addToPart(Forms::rotationalData(out, body1Index), eulerForce1.data, 1.0, 4);
-  Forms::addToPart(Forms::rotationalData(out, body2Index), eulerForce2.data, 1.0, 4);
+  Forms::addAxisMoment(body1Commons, axisVector, torqueValue, &eulerForce1, out, body1Index);
+  Forms::addAxisMoment(body2Commons, axisVector, -torqueValue, &eulerForce2, out, body2Index);
 }
 
 void MBS_RiBoRiBoTorqueVector::updateMatricesForJacobian(double t, MBS_ModelPhysicalDofVector* q,
                                                          MBS_ModelPhysicalDofVector* qd,
                                                          MBS_ModelPhysicalDofVector* qdd) {
-  // entry i belongs to column body i / 2
-  for (unsigned i = 0; i < pieceCount; ++i) {
-    if (Qe_qPieces[i] != nullptr)
-      static_cast<MBS_BodyBodyForce_Qe_X*>(Qe_qPieces[i])
-          ->updateForColumnBody(t, q, qd, qdd, nullptr, i / 2);
-    if (Qe_qdPieces[i] != nullptr)
-      static_cast<MBS_BodyBodyForce_Qe_X*>(Qe_qdPieces[i])
-          ->updateForColumnBody(t, q, qd, qdd, nullptr, i / 2);
-  }
+  Forms::updateBodyBodyPieces(this, pieceCount, t, q, qd, qdd);
 }
 
 void MBS_RiBoRiBoTorqueVector::getForceResults(

@@ -53,24 +53,13 @@ void MBS_RiBoRiBoTorqueVector_Qe_X::updateForColumnBody(double t, MBS_ModelPhysi
   const double tau = torque->torqueValue;
 
   // a at q; the torque's last valid axis when the axis object has none
-  MBM_DenseStandAloneVector& a = torque->axisScratch;
-  for (unsigned i = 0; i < 3; ++i) a.data[i] = torque->axisVector.data[i];
-  torque->axis->getUnitVector(q, qd, &a);
-  for (unsigned i = 0; i < 3; ++i) directionColumn.data[i] = a.data[i];
-
-  // g = sum_i dtau/dmea_i dmea_i/dx_c
+  Forms::directionAt(torque->axis, torque->axisVector, q, qd, &torque->axisScratch,
+                     directionColumn.data);
+  // g = sum_i dtau/dmea_i dmea_i/dx_c, torqueGradient = s a g, axisGradient = s tau da/dx_c
   Forms::valueGradient(measures, torque->measureDerivativeValues, velocityLevel, t, q, qd, qdd,
                        lambda, c, &measureRow, &valueGradient);
-  // torqueGradient = s a g
-  for (unsigned j = 0; j < 7; ++j)
-    for (unsigned i = 0; i < 3; ++i)
-      torqueGradient.data[i + 3 * j] = s * directionColumn.data[i] * valueGradient.data[j];
-  // axisGradient = s tau da/dx_c
-  if (velocityLevel)
-    torque->axis->getUnitVector_qd(q, qd, c, &axisGradient);
-  else
-    torque->axis->getUnitVector_q(q, qd, c, &axisGradient);
-  axisGradient.scaleInPlace(s * tau);
+  Forms::scaledOuterProduct(s, directionColumn.data, valueGradient.data, torqueGradient.data);
+  Forms::directionDerivative(torque->axis, velocityLevel, q, qd, c, s * tau, &axisGradient);
   torqueGradient.matMatAdd(axisGradient, torqueGradientSum, false, false, 1.0, 1.0);
 
   // [rt | rr] = (2 G_R)^T torqueGradientSum

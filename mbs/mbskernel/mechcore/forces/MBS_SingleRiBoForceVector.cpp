@@ -2,9 +2,7 @@
 
 #include "IO_DataModelBlock.h"
 #include "MBS_3DUnitVector.h"
-#include "MBS_3DUnitVector_BodyFixed.h"
 #include "MBS_3DUnitVector_GroundBody.h"
-#include "MBS_3DUnitVector_SpaceFixed.h"
 #include "MBS_Body.h"
 #include "MBS_BodyCommons.h"
 #include "MBS_ExpressionForceForms.h"
@@ -14,6 +12,29 @@
 #include "MBS_SingleRiBoForceVector_Qe_qd.h"
 
 using Forms = MBS_ExpressionForceForms;
+
+namespace {
+
+// the piece of the body's rows against columnBody
+MBS_GeneralBodyBodyMatrix* newPiece(MBS_Force* owner, unsigned, MBS_Body* columnBody,
+                                    bool velocityLevel) {
+  MBS_SingleRiBoForceVector* force = static_cast<MBS_SingleRiBoForceVector*>(owner);
+  if (velocityLevel) return new MBS_SingleRiBoForceVector_Qe_qd(columnBody, force);
+  return new MBS_SingleRiBoForceVector_Qe_q(columnBody, force);
+}
+
+// out += Q = (F, M(e, u) F); the Euler part, into Qp (M: 4 x 3 work), only when q has the
+// body's Euler parameters
+void addLoad(MBS_SingleRiBoForceVector* force, MBS_ModelPhysicalDofVector* q,
+             const MBM_DenseStandAloneVector& F, MBM_GeneralDenseMatrix* M,
+             MBM_DenseStandAloneVector* Qp, MBS_ModelPhysicalDofVector* out) {
+  Forms::addToPart(Forms::translationalData(out, force->bodyIndex), F.data, 1.0, 3);
+  const double* e = Forms::rotationalData(q, force->bodyIndex);
+  if (e == nullptr) return;
+  Forms::addPointMoment(e, force->localPoint1.data, F, 1.0, M, Qp, out, force->bodyIndex);
+}
+
+}  // namespace
 
 MBS_SingleRiBoForceVector::MBS_SingleRiBoForceVector(IO_DataModelBlock* block, MBS_Model* owner)
     : MBS_SingleBodyForce(block, owner),
@@ -31,78 +52,35 @@ MBS_SingleRiBoForceVector::MBS_SingleRiBoForceVector(IO_DataModelBlock* block, M
       directionVector(3, 0.0),
       groundPoint(3, 0.0) {
   // a failed body lookup (or a block that came with errors) ends the construction here
-  MBS_InternalModel* model = Forms::internalModel(owner);
-  if (block == nullptr || model == nullptr || isErrorOccured() || body == nullptr ||
-      bodyCommons == nullptr)
-    return;
+  MBS_InternalModel* model =
+      Forms::constructionModel(block, owner, this, body != nullptr && bodyCommons != nullptr);
+  if (model == nullptr) return;
 
-  std::string text;
+  std::string text, type;
   double P1[3] = {0.0, 0.0, 0.0}, D0[3] = {0.0, 0.0, 0.0};
-  block->getValue("ForceExpression", &text);
-  block->getValue("PointOfApplication_Body1", P1, IO_DOUBLE_VECTOR_3);
-  block->getValue("PointOfApplication_Body2", groundPoint.data, IO_DOUBLE_VECTOR_3);
-  if (!block->hasKey("ForceDirectionType")) {
-    appendErrorString(block->getErrorString() +
-                      "ForceDirectionType not available in input-file!\n");
+  if (!Forms::readForceKeys(block, this, &text, P1, groundPoint.data, &type, D0)) return;
+  if (!Forms::createExpression(block, model, text, this, &expression, &measureDerivativeValues,
+                               &parameterDerivativeValues))
     return;
-  }
-  std::string type;
-  block->getValue("ForceDirectionType", &type);
-  if (type != "In-line-of-sight") block->getValue("ForceDirection", D0, IO_DOUBLE_VECTOR_3);
-  if (block->isErrorOccured()) {
-    appendErrorString(block->getErrorString());
-    return;
-  }
-
-  expression = new MBS_FunctionExpression(model, text);
-  measures = expression->measures;
-  numOfMeasures = static_cast<unsigned>(measures.size());
-  measureDerivativeValues = expression->measureDerivatives.get();
-  parameterDerivativeValues = expression->parameterDerivatives.get();
-  std::string modalMeasure;
-  if (Forms::findModalMeasure(measures, &modalMeasure)) {
-    appendErrorString(Forms::modalMeasureMessage(block, modalMeasure));
-    return;
-  }
 
   // entry k: the rows of the body against body k
-  const unsigned n = model->getNumOfBodies();
-  for (unsigned k = 0; k < n; ++k) {
-    MBS_Body* bodyK = model->bodies[k];
-    bool needsQ = (k == bodyIndex);
-    bool needsQd = false;
-    Forms::measureDependence(measures, k, &needsQ, &needsQd);
-    Qe_qPieces.push_back(needsQ ? new MBS_SingleRiBoForceVector_Qe_q(bodyK, this) : nullptr);
-    Qe_qdPieces.push_back(needsQd ? new MBS_SingleRiBoForceVector_Qe_qd(bodyK, this) : nullptr);
-    columnBodyIndices.push_back(k);
-    rowBodyIndices.push_back(bodyIndex);
-  }
+  Forms::createPieces(model, this, {bodyIndex}, newPiece);
   pieceCount = static_cast<unsigned>(Qe_qPieces.size());
 
   // u = A0^T (P1 - r0)
   Forms::toLocalPoint(body, P1, localPoint1.data);
 
   const double* G = groundPoint.data;
-  if (type == "BodyFixed") {
-    direction = new MBS_3DUnitVector_BodyFixed(D0[0], D0[1], D0[2], body);
-  } else if (type == "In-line-of-sight") {
+  if (type == "In-line-of-sight")
     direction = new MBS_3DUnitVector_GroundBody(G[0], G[1], G[2], P1[0], P1[1], P1[2], body);
-  } else if (type == "SpaceFixed") {
-    direction = new MBS_3DUnitVector_SpaceFixed(D0[0], D0[1], D0[2]);
-  } else {
-    appendErrorString(block->getErrorString() + "ForceDirectionType not defined!\n");
-    return;
-  }
-  const std::string warning = Forms::directionNormWarning(block, direction, "ForceDirection");
-  if (!warning.empty()) appendMessageToModel(warning);
+  else
+    direction = Forms::newFixedDirection(type, D0, body);
+  Forms::checkDirection(block, this, direction, "ForceDirection",
+                        "ForceDirectionType not defined!\n");
 }
 
 MBS_SingleRiBoForceVector::~MBS_SingleRiBoForceVector() {
-  for (MBS_GeneralBodyBodyMatrix* piece : Qe_qPieces) delete piece;
-  for (MBS_GeneralBodyBodyMatrix* piece : Qe_qdPieces) delete piece;
-  Qe_qPieces.clear();
-  Qe_qdPieces.clear();
-  measures.clear();
+  Forms::deletePieces(this);
   delete direction;
   delete expression;
 }
@@ -112,21 +90,10 @@ void MBS_SingleRiBoForceVector::addExternalForces(double t, MBS_ModelPhysicalDof
                                                   MBS_ModelPhysicalDofVector*,
                                                   MBS_ModelPhysicalDofVector* out) {
   if (expression == nullptr || direction == nullptr) return;
-  forceValue = expression->evaluate(t);
-  expression->computeMeasureDerivatives(t);
-  // an invalid direction keeps the last valid one
-  direction->getUnitVector(q, qd, &directionVector);
-
-  // f = F d
+  forceValue = Forms::evaluateLoad(expression, direction, t, q, qd, &directionVector);
+  // f = F d, Q_p = M(e, u) f
   for (unsigned i = 0; i < 3; ++i) forceVector.data[i] = forceValue * directionVector.data[i];
-  Forms::addToPart(Forms::translationalData(out, bodyIndex), forceVector.data, 1.0, 3);
-
-  // Q_p = M(e, u) f
-  const double* e = Forms::rotationalData(q, bodyIndex);
-  if (e == nullptr) return;
-  Forms::pointMap(e, localPoint1.data, pointMap.data);
-  pointMap.matVecMult(forceVector, eulerForce1, false, 1.0, 0.0);
-  Forms::addToPart(Forms::rotationalData(out, bodyIndex), eulerForce1.data, 1.0, 4);
+  addLoad(this, q, forceVector, &pointMap, &eulerForce1, out);
 }
 
 void MBS_SingleRiBoForceVector::updateMatricesForJacobian(double t, MBS_ModelPhysicalDofVector* q,
@@ -189,27 +156,13 @@ void MBS_SingleRiBoForceVector::getForceDPar(double t, MBS_ModelPhysicalDofVecto
                                              MBS_ModelPhysicalDofVector*, std::string name,
                                              MBS_ModelPhysicalDofVector* out) {
   if (expression == nullptr || direction == nullptr) return;
-  const int j = expression->getIndexOfParameter(name);
-  if (j < 0 || parameterDerivativeValues == nullptr ||
-      static_cast<unsigned>(j) >= parameterDerivativeValues->size)
-    return;
-  expression->computeParameterDerivatives(t);
-  const double gamma = parameterDerivativeValues->data[j];
+  double gamma = 0.0;
+  if (!Forms::parameterDerivative(expression, parameterDerivativeValues, name, t, &gamma)) return;
 
   // d in a work vector: the force's own state stays that of the last addExternalForces
   MBM_DenseStandAloneVector& f = kinematics.vector3;
-  for (unsigned i = 0; i < 3; ++i) f.data[i] = directionVector.data[i];
-  direction->getUnitVector(q, qd, &f);
-  // df/dpar = gamma d
+  Forms::directionAt(direction, directionVector, q, qd, &f, nullptr);
+  // df/dpar = gamma d, dQ_p/dpar = M(e, u) gamma d
   for (unsigned i = 0; i < 3; ++i) f.data[i] *= gamma;
-  Forms::addToPart(Forms::translationalData(out, bodyIndex), f.data, 1.0, 3);
-
-  // dQ_p/dpar = M(e, u) gamma d
-  const double* e = Forms::rotationalData(q, bodyIndex);
-  if (e == nullptr) return;
-  MBM_GeneralDenseMatrix& M = kinematics.matrix4x3;
-  MBM_DenseStandAloneVector& Qp = kinematics.vector4;
-  Forms::pointMap(e, localPoint1.data, M.data);
-  M.matVecMult(f, Qp, false, 1.0, 0.0);
-  Forms::addToPart(Forms::rotationalData(out, bodyIndex), Qp.data, 1.0, 4);
+  addLoad(this, q, f, &kinematics.matrix4x3, &kinematics.vector4, out);
 }

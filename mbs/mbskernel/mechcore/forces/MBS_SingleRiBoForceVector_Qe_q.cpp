@@ -36,13 +36,8 @@ void MBS_SingleRiBoForceVector_Qe_q::updateForColumnBody(double t, MBS_ModelPhys
                                                          MBS_ModelConstraintDofVector* lambda,
                                                          unsigned c) {
   MBS_SingleRiBoForceVector* force = owningForce;
-  MBM_DenseStandAloneMatrix* tt = blocks[0][0];
-  MBM_DenseStandAloneMatrix* tr = blocks[0][1];
-  MBM_DenseStandAloneMatrix* rt = blocks[1][0];
-  MBM_DenseStandAloneMatrix* rr = blocks[1][1];
-  if (force->direction == nullptr || tt == nullptr || tr == nullptr || rt == nullptr ||
-      rr == nullptr)
-    return;
+  MBM_DenseStandAloneMatrix *tt, *tr, *rt, *rr;
+  if (force->direction == nullptr || !Forms::rigidBlocks(this, &tt, &tr, &rt, &rr)) return;
   const double* e = Forms::rotationalData(q, force->bodyIndex);
   if (e == nullptr) return;
   const double F = force->forceValue;
@@ -50,23 +45,16 @@ void MBS_SingleRiBoForceVector_Qe_q::updateForColumnBody(double t, MBS_ModelPhys
   const bool ownBody = (c == force->bodyIndex);
 
   // d at q; the force's last valid direction when the direction object has none
-  MBM_DenseStandAloneVector& d = force->directionScratch;
-  for (unsigned i = 0; i < 3; ++i) d.data[i] = force->directionVector.data[i];
-  force->direction->getUnitVector(q, qd, &d);
-  for (unsigned i = 0; i < 3; ++i) directionColumn.data[i] = d.data[i];
-
-  // g = sum_i dF/dmea_i dmea_i/dq_c
+  Forms::directionAt(force->direction, force->directionVector, q, qd, &force->directionScratch,
+                     directionColumn.data);
+  // g = sum_i dF/dmea_i dmea_i/dq_c, forceGradient = d g
   Forms::valueGradient(measures, force->measureDerivativeValues, false, t, q, qd, qdd, lambda, c,
                        &measureRow, &valueGradient);
-  // forceGradient = d g
-  for (unsigned j = 0; j < 7; ++j)
-    for (unsigned i = 0; i < 3; ++i)
-      forceGradient.data[i + 3 * j] = directionColumn.data[i] * valueGradient.data[j];
+  Forms::scaledOuterProduct(1.0, directionColumn.data, valueGradient.data, forceGradient.data);
 
   // [tt | tr] = d g + F dd/dq_c; the direction depends on the own body only
   if (ownBody) {
-    force->direction->getUnitVector_q(q, qd, c, &directionGradient);
-    directionGradient.scaleInPlace(F);
+    Forms::directionDerivative(force->direction, false, q, qd, c, F, &directionGradient);
     forceGradientTrans.matMatAdd(directionGradientTrans, *tt, false, false, 1.0, 1.0);
     forceGradientRot.matMatAdd(directionGradientRot, *tr, false, false, 1.0, 1.0);
   } else {
@@ -74,13 +62,9 @@ void MBS_SingleRiBoForceVector_Qe_q::updateForColumnBody(double t, MBS_ModelPhys
     forceGradientRot.assignScaled(*tr, 1.0, false);
   }
   // [rt | rr] = M(e, u) [tt | tr]
-  Forms::pointMap(e, u, rowPointMap.data);
-  productWorkspace.matMatMult(rowPointMap, *tt, *rt, false, false, 1.0, 0.0);
-  productWorkspace.matMatMult(rowPointMap, *tr, *rr, false, false, 1.0, 0.0);
+  Forms::pointMapRows(e, u, &rowPointMap, &productWorkspace, *tt, *tr, rt, rr);
 
   // rr += H(u, f), f = F d: the lever M(e, u) turns with the body
   if (!ownBody) return;
-  for (unsigned i = 0; i < 3; ++i) leverForce.data[i] = F * directionColumn.data[i];
-  Forms::leverHessian(u, leverForce.data, leverHessian.data);
-  rr->matMatAdd(leverHessian, *rr, false, false, 1.0, 1.0);
+  Forms::addLeverHessian(u, F, directionColumn.data, &leverForce, &leverHessian, rr);
 }

@@ -32,38 +32,25 @@ void MBS_SingleRiBoForceVector_Qe_qd::updateForColumnBody(double t, MBS_ModelPhy
                                                           MBS_ModelConstraintDofVector* lambda,
                                                           unsigned c) {
   MBS_SingleRiBoForceVector* force = owningForce;
-  MBM_DenseStandAloneMatrix* tt = blocks[0][0];
-  MBM_DenseStandAloneMatrix* tr = blocks[0][1];
-  MBM_DenseStandAloneMatrix* rt = blocks[1][0];
-  MBM_DenseStandAloneMatrix* rr = blocks[1][1];
-  if (force->direction == nullptr || tt == nullptr || tr == nullptr || rt == nullptr ||
-      rr == nullptr)
-    return;
+  MBM_DenseStandAloneMatrix *tt, *tr, *rt, *rr;
+  if (force->direction == nullptr || !Forms::rigidBlocks(this, &tt, &tr, &rt, &rr)) return;
   const double* e = Forms::rotationalData(q, force->bodyIndex);
   if (e == nullptr) return;
   const double F = force->forceValue;
 
   // d at q; the force's last valid direction when the direction object has none
-  MBM_DenseStandAloneVector& d = force->directionScratch;
-  for (unsigned i = 0; i < 3; ++i) d.data[i] = force->directionVector.data[i];
-  force->direction->getUnitVector(q, qd, &d);
-  for (unsigned i = 0; i < 3; ++i) directionColumn.data[i] = d.data[i];
-
-  // g = sum_i dF/dmea_i dmea_i/dqd_c
+  Forms::directionAt(force->direction, force->directionVector, q, qd, &force->directionScratch,
+                     directionColumn.data);
+  // g = sum_i dF/dmea_i dmea_i/dqd_c, forceGradient = d g
   Forms::valueGradient(measures, force->measureDerivativeValues, true, t, q, qd, qdd, lambda, c,
                        &measureRow, &valueGradient);
-  // forceGradient = d g
-  for (unsigned j = 0; j < 7; ++j)
-    for (unsigned i = 0; i < 3; ++i)
-      forceGradient.data[i + 3 * j] = directionColumn.data[i] * valueGradient.data[j];
+  Forms::scaledOuterProduct(1.0, directionColumn.data, valueGradient.data, forceGradient.data);
 
   // [tt | tr] = d g + F dd/dqd_c (no direction depends on velocities)
-  force->direction->getUnitVector_qd(q, qd, c, &directionGradient);
-  directionGradient.scaleInPlace(F);
+  Forms::directionDerivative(force->direction, true, q, qd, c, F, &directionGradient);
   forceGradientTrans.matMatAdd(directionGradientTrans, *tt, false, false, 1.0, 1.0);
   forceGradientRot.matMatAdd(directionGradientRot, *tr, false, false, 1.0, 1.0);
   // [rt | rr] = M(e, u) [tt | tr]
-  Forms::pointMap(e, force->localPoint1.data, rowPointMap.data);
-  productWorkspace.matMatMult(rowPointMap, *tt, *rt, false, false, 1.0, 0.0);
-  productWorkspace.matMatMult(rowPointMap, *tr, *rr, false, false, 1.0, 0.0);
+  Forms::pointMapRows(e, force->localPoint1.data, &rowPointMap, &productWorkspace, *tt, *tr, rt,
+                      rr);
 }

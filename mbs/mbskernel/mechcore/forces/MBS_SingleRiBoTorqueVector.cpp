@@ -2,8 +2,6 @@
 
 #include "IO_DataModelBlock.h"
 #include "MBS_3DUnitVector.h"
-#include "MBS_3DUnitVector_BodyFixed.h"
-#include "MBS_3DUnitVector_SpaceFixed.h"
 #include "MBS_Body.h"
 #include "MBS_BodyCommons.h"
 #include "MBS_ExpressionForceForms.h"
@@ -13,6 +11,18 @@
 #include "MBS_SingleRiBoTorqueVector_Qe_qd.h"
 
 using Forms = MBS_ExpressionForceForms;
+
+namespace {
+
+// the piece of the body's rows against columnBody
+MBS_GeneralBodyBodyMatrix* newPiece(MBS_Force* owner, unsigned, MBS_Body* columnBody,
+                                    bool velocityLevel) {
+  MBS_SingleRiBoTorqueVector* torque = static_cast<MBS_SingleRiBoTorqueVector*>(owner);
+  if (velocityLevel) return new MBS_SingleRiBoTorqueVector_Qe_qd(columnBody, torque);
+  return new MBS_SingleRiBoTorqueVector_Qe_q(columnBody, torque);
+}
+
+}  // namespace
 
 MBS_SingleRiBoTorqueVector::MBS_SingleRiBoTorqueVector(IO_DataModelBlock* block, MBS_Model* owner)
     : MBS_SingleBodyForce(block, owner),
@@ -26,64 +36,27 @@ MBS_SingleRiBoTorqueVector::MBS_SingleRiBoTorqueVector(IO_DataModelBlock* block,
       axis(nullptr),
       axisVector(3, 0.0) {
   // a failed body lookup (or a block that came with errors) ends the construction here
-  MBS_InternalModel* model = Forms::internalModel(owner);
-  if (block == nullptr || model == nullptr || isErrorOccured() || body == nullptr ||
-      bodyCommons == nullptr)
-    return;
+  MBS_InternalModel* model =
+      Forms::constructionModel(block, owner, this, body != nullptr && bodyCommons != nullptr);
+  if (model == nullptr) return;
 
   std::string text, type;
   double a0[3] = {0.0, 0.0, 0.0};
-  block->getValue("TorqueExpression", &text);
-  block->getValue("Axis", a0, IO_DOUBLE_VECTOR_3);
-  block->getValue("AxisType", &type);
-  if (block->isErrorOccured()) {
-    appendErrorString(block->getErrorString());
+  if (!Forms::readTorqueKeys(block, this, &text, a0, &type)) return;
+  if (!Forms::createExpression(block, model, text, this, &expression, &measureDerivativeValues,
+                               &parameterDerivativeValues))
     return;
-  }
-
-  expression = new MBS_FunctionExpression(model, text);
-  measures = expression->measures;
-  numOfMeasures = static_cast<unsigned>(measures.size());
-  measureDerivativeValues = expression->measureDerivatives.get();
-  parameterDerivativeValues = expression->parameterDerivatives.get();
-  std::string modalMeasure;
-  if (Forms::findModalMeasure(measures, &modalMeasure)) {
-    appendErrorString(Forms::modalMeasureMessage(block, modalMeasure));
-    return;
-  }
 
   // entry k: the rows of the body against body k
-  const unsigned n = model->getNumOfBodies();
-  for (unsigned k = 0; k < n; ++k) {
-    MBS_Body* bodyK = model->bodies[k];
-    bool needsQ = (k == bodyIndex);
-    bool needsQd = false;
-    Forms::measureDependence(measures, k, &needsQ, &needsQd);
-    Qe_qPieces.push_back(needsQ ? new MBS_SingleRiBoTorqueVector_Qe_q(bodyK, this) : nullptr);
-    Qe_qdPieces.push_back(needsQd ? new MBS_SingleRiBoTorqueVector_Qe_qd(bodyK, this) : nullptr);
-    columnBodyIndices.push_back(k);
-    rowBodyIndices.push_back(bodyIndex);
-  }
+  Forms::createPieces(model, this, {bodyIndex}, newPiece);
   pieceCount = static_cast<unsigned>(Qe_qPieces.size());
 
-  if (type == "BodyFixed") {
-    axis = new MBS_3DUnitVector_BodyFixed(a0[0], a0[1], a0[2], body);
-  } else if (type == "SpaceFixed") {
-    axis = new MBS_3DUnitVector_SpaceFixed(a0[0], a0[1], a0[2]);
-  } else {
-    appendErrorString(block->getErrorString() + "AxisType <" + type + "> not defined!\n");
-    return;
-  }
-  const std::string warning = Forms::directionNormWarning(block, axis, "Axis");
-  if (!warning.empty()) appendMessageToModel(warning);
+  axis = Forms::newFixedDirection(type, a0, body);
+  Forms::checkDirection(block, this, axis, "Axis", "AxisType <" + type + "> not defined!\n");
 }
 
 MBS_SingleRiBoTorqueVector::~MBS_SingleRiBoTorqueVector() {
-  for (MBS_GeneralBodyBodyMatrix* piece : Qe_qPieces) delete piece;
-  for (MBS_GeneralBodyBodyMatrix* piece : Qe_qdPieces) delete piece;
-  Qe_qPieces.clear();
-  Qe_qdPieces.clear();
-  measures.clear();
+  Forms::deletePieces(this);
   delete axis;
   delete expression;
 }
@@ -93,13 +66,9 @@ void MBS_SingleRiBoTorqueVector::addExternalForces(double t, MBS_ModelPhysicalDo
                                                    MBS_ModelPhysicalDofVector*,
                                                    MBS_ModelPhysicalDofVector* out) {
   if (expression == nullptr || axis == nullptr || bodyCommons == nullptr) return;
-  torqueValue = expression->evaluate(t);
-  expression->computeMeasureDerivatives(t);
-  // an invalid axis keeps the last valid one
-  axis->getUnitVector(q, qd, &axisVector);
+  torqueValue = Forms::evaluateLoad(expression, axis, t, q, qd, &axisVector);
   // Q_p = T (2 G)^T a
-  bodyCommons->G2.matVecMult(axisVector, eulerForce1, true, torqueValue, 0.0);
-  Forms::addToPart(Forms::rotationalData(out, bodyIndex), eulerForce1.data, 1.0, 4);
+  Forms::addAxisMoment(bodyCommons, axisVector, torqueValue, &eulerForce1, out, bodyIndex);
 }
 
 void MBS_SingleRiBoTorqueVector::updateMatricesForJacobian(double t, MBS_ModelPhysicalDofVector* q,
@@ -142,19 +111,12 @@ void MBS_SingleRiBoTorqueVector::getForceDPar(double t, MBS_ModelPhysicalDofVect
                                               MBS_ModelPhysicalDofVector*, std::string name,
                                               MBS_ModelPhysicalDofVector* out) {
   if (expression == nullptr || axis == nullptr || bodyCommons == nullptr) return;
-  const int j = expression->getIndexOfParameter(name);
-  if (j < 0 || parameterDerivativeValues == nullptr ||
-      static_cast<unsigned>(j) >= parameterDerivativeValues->size)
-    return;
-  expression->computeParameterDerivatives(t);
-  const double gamma = parameterDerivativeValues->data[j];
+  double gamma = 0.0;
+  if (!Forms::parameterDerivative(expression, parameterDerivativeValues, name, t, &gamma)) return;
 
   // a in a work vector: the torque's own state stays that of the last addExternalForces
   MBM_DenseStandAloneVector& a = kinematics.vector3;
-  for (unsigned i = 0; i < 3; ++i) a.data[i] = axisVector.data[i];
-  axis->getUnitVector(q, qd, &a);
+  Forms::directionAt(axis, axisVector, q, qd, &a, nullptr);
   // dQ_p/dpar = gamma (2 G)^T a
-  MBM_DenseStandAloneVector& Qp = kinematics.vector4;
-  bodyCommons->G2.matVecMult(a, Qp, true, gamma, 0.0);
-  Forms::addToPart(Forms::rotationalData(out, bodyIndex), Qp.data, 1.0, 4);
+  Forms::addAxisMoment(bodyCommons, a, gamma, &kinematics.vector4, out, bodyIndex);
 }

@@ -44,20 +44,14 @@ void MBS_SingleRiBoTorqueVector_Qe_q::updateForColumnBody(double t, MBS_ModelPhy
   const double T = torque->torqueValue;
 
   // a at q; the torque's last valid axis when the axis object has none
-  MBM_DenseStandAloneVector& a = torque->axisScratch;
-  for (unsigned i = 0; i < 3; ++i) a.data[i] = torque->axisVector.data[i];
-  torque->axis->getUnitVector(q, qd, &a);
-  for (unsigned i = 0; i < 3; ++i) directionColumn.data[i] = a.data[i];
-
+  Forms::directionAt(torque->axis, torque->axisVector, q, qd, &torque->axisScratch,
+                     directionColumn.data);
   // g = sum_i dT/dmea_i dmea_i/dq_c
   Forms::valueGradient(measures, torque->measureDerivativeValues, false, t, q, qd, qdd, lambda, c,
                        &measureRow, &valueGradient);
   // P = a g + T da/dq_c (zero for a body the axis does not depend on)
-  for (unsigned j = 0; j < 7; ++j)
-    for (unsigned i = 0; i < 3; ++i)
-      torqueGradient.data[i + 3 * j] = directionColumn.data[i] * valueGradient.data[j];
-  torque->axis->getUnitVector_q(q, qd, c, &axisGradient);
-  axisGradient.scaleInPlace(T);
+  Forms::scaledOuterProduct(1.0, directionColumn.data, valueGradient.data, torqueGradient.data);
+  Forms::directionDerivative(torque->axis, false, q, qd, c, T, &axisGradient);
   torqueGradient.matMatAdd(axisGradient, torqueGradient, false, false, 1.0, 1.0);
   // R = (2 G)^T P
   productWorkspace.matMatMult(forceBodyCommons->G2, torqueGradient, eulerRows, true, false, 1.0,
