@@ -293,7 +293,28 @@ TEST(Talvero, FailuresGiveTheirTextsAndExitCodes) {
   std::string noStep = rigidBodyModel("1,0,0", "0,0,1");
   noStep.erase(noStep.find("\t OutputTimeStepSize = 0.05\n"), 28);
   const std::string open = rigidBodyModel("1,0,0", "0,0,1");
+  auto withElement = [&open](const std::string& element) {
+    std::string tvs = open;
+    return tvs.insert(tvs.find("EndBody\n") + 8, element);
+  };
   const Case cases[] = {
+      // refused elements whose own texts carry no "ERROR"
+      {"motion on a measure that does not exist",
+       withElement("Constraint TimeMotion\n\tConstraintID = push\n\tBodyIDs = 1, 0\n"
+                   "\tPointOfApplication_Body1 = 0, 0, 0\n\tMeasure = NoSuch\n"
+                   "\tMotionExpression = simtime[]\nEndConstraint\n"),
+       kInputFailed,
+       {"Given Measure for Motion <nosuch> does not exist!\n",
+        "ERROR: The constraint of this block is not created!\n",
+        "ERROR: The model <model> has errors! The simulation is not started!"}},
+      {"force without direction type",
+       withElement("Force GenericForce\n\tForceID = push\n\tBodyIDs = 1, 0\n"
+                   "\tForceExpression = 1.0\n\tPointOfApplication_Body1 = 0, 0, 0\n"
+                   "\tPointOfApplication_Body2 = 0, 0, 0\nEndForce\n"),
+       kInputFailed,
+       {"ForceDirectionType not available in input-file!\n",
+        "ERROR: The force of this block is not created!\n",
+        "ERROR: The model <model> has errors! The simulation is not started!"}},
       {"unknown solver",
        rigidBodyModel("1,0,0", "0,0,1", "1,0,0,0,1,0,0,0,1", "",
                       "Solver Hht\n\t Alpha = -0.1\nEndSolver\n"),

@@ -79,10 +79,8 @@ void createLocks(MBS_InternalModel* model, IO_DataModelBlock* block,
   model->constraintStates.push_back(last);
 }
 
-}  // namespace
-
-void createConstraintFromBlock(MBS_InternalModel* model, IO_DataModelBlock* block) {
-  if (model == nullptr || block == nullptr) return;
+// The elements of one block; every problem is reported to the model.
+void createElements(MBS_InternalModel* model, IO_DataModelBlock* block) {
   std::vector<std::string> ids;
   block->getValue("BodyIDs", &ids);
   if (block->isErrorOccured() || ids.size() != 2) {
@@ -139,4 +137,18 @@ void createConstraintFromBlock(MBS_InternalModel* model, IO_DataModelBlock* bloc
   }
   model->appendErrorString(block->getErrorString() + "ERROR: Type of constraint <" + type +
                            "> not valid!\n");
+}
+
+}  // namespace
+
+void createConstraintFromBlock(MBS_InternalModel* model, IO_DataModelBlock* block) {
+  if (model == nullptr || block == nullptr) return;
+  const std::size_t reported = model->getErrorString().size();
+  createElements(model, block);
+  // a refused element is missing from the model: its text may lack "ERROR", which alone keeps
+  // the model from being run
+  if (model->getErrorString().find("ERROR", reported) == std::string::npos &&
+      model->getErrorString().size() > reported)
+    model->appendErrorString(block->getErrorString() +
+                             "ERROR: The constraint of this block is not created!\n");
 }

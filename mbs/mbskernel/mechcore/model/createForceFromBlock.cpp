@@ -114,15 +114,13 @@ void checkBodyGroundKind(MBS_InternalModel* model, IO_DataModelBlock* block) {
   model->appendErrorString(notAvailable(block));
 }
 
-}  // namespace
-
-void createForceFromBlock(MBS_InternalModel* model, IO_DataModelBlock* block) {
-  if (model == nullptr || block == nullptr) return;
+// The force of one block, or null after its problems were reported to the model.
+MBS_Force* createElement(MBS_InternalModel* model, IO_DataModelBlock* block) {
   const std::string& kind = block->subName;
   if (!isAcceptedSubType(kind)) {
     model->appendErrorString(block->getErrorString() + "ERROR: Type of force: " + kind +
                              " not valid!\n");
-    return;
+    return nullptr;
   }
 
   MBS_Force* force = nullptr;
@@ -138,12 +136,30 @@ void createForceFromBlock(MBS_InternalModel* model, IO_DataModelBlock* block) {
     force = new MBS_GravityForce(block, model);
   }
   // "ModalForceSubroutine" builds nothing and reports nothing
-  if (force == nullptr) return;
+  if (force == nullptr) return nullptr;
 
   // an element with error text has reported it already
   if (force->isErrorOccured()) {
     delete force;
+    return nullptr;
+  }
+  return force;
+}
+
+}  // namespace
+
+void createForceFromBlock(MBS_InternalModel* model, IO_DataModelBlock* block) {
+  if (model == nullptr || block == nullptr) return;
+  const std::size_t reported = model->getErrorString().size();
+  MBS_Force* force = createElement(model, block);
+  if (force != nullptr) {
+    model->forces.push_back(force);
     return;
   }
-  model->forces.push_back(force);
+  // a refused force is missing from the model: its text may lack "ERROR", which alone keeps
+  // the model from being run
+  if (model->getErrorString().size() > reported &&
+      model->getErrorString().find("ERROR", reported) == std::string::npos)
+    model->appendErrorString(block->getErrorString() +
+                             "ERROR: The force of this block is not created!\n");
 }

@@ -59,6 +59,9 @@ TEST(createForceFromBlock, ElementOrMessageOfEachBlock) {
   const std::string torqueIds =
       "ERROR: Check BodyIDs, either Body-Ground or Body-Body Torque is valid\n";
   const std::string badExpression = "meaval[nothing]";
+  const std::string refused =
+      "\nIn Block <Force> prior to line number 26:\nERROR: The force of this block is not "
+      "created!\n";
   const std::vector<Case> cases = {
       {"genericforce", "BodyIDs = 3, 0\n" + good, "",
        "ERROR: Type of force: genericforce not valid!\n"},
@@ -74,9 +77,10 @@ TEST(createForceFromBlock, ElementOrMessageOfEachBlock) {
       {"GenericTorque", "BodyIDs = 0, 3\n" + goodTorque, "", torqueIds},
       {"GenericTorque", "BodyIDs = 3, 0\n", "",
        std::string("ERROR: Key <TorqueExpression") + missingKey + "\n"},
+      // its texts lack "ERROR": the model learns that the force is missing
       {"GenericForce", "BodyIDs = 0, 3\nForceExpression = " + badExpression + "\n", "",
        "Please check the expression after <ForceExpression>\n" + expressionError(badExpression) +
-           "\n"},
+           "\n" + refused},
       {"GenericTorque", "BodyIDs = 3, 4\nTorqueExpression = " + badExpression + "\n", "",
        "ERROR: Please check the expression after <TorqueExpression>\n" +
            expressionError(badExpression) + "\n"},
