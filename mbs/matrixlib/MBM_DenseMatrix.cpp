@@ -12,46 +12,56 @@ namespace {
 
 using mathshim::MKL_INT;
 
-// y = alpha*A*x + beta*y for a fixed R x C shape, entry by entry
+// y = alpha*v + beta*y for N entries
+template <unsigned N>
+void storeScaled(const double* v, double* y, double alpha, double beta) {
+  if (alpha == 1.0 && beta == 0.0) {
+    for (unsigned i = 0; i < N; ++i) y[i] = v[i];
+  } else if (alpha == 1.0) {
+    for (unsigned i = 0; i < N; ++i) y[i] = v[i] + beta * y[i];
+  } else if (beta == 0.0) {
+    for (unsigned i = 0; i < N; ++i) y[i] = alpha * v[i];
+  } else {
+    for (unsigned i = 0; i < N; ++i) y[i] = alpha * v[i] + beta * y[i];
+  }
+}
+
+// y = alpha*op(A)*x + beta*y for a fixed R x C shape of A, entry by entry
 template <unsigned R, unsigned C>
-void fixedMatVec(const double* a, unsigned ld, const double* x, double* y, double alpha,
-                 double beta) {
+void fixedMatVec(const double* a, unsigned ld, bool transposed, const double* x, double* y,
+                 double alpha, double beta) {
+  if (transposed) {
+    double ax[C];
+    for (unsigned c = 0; c < C; ++c) {
+      const double* column = a + c * ld;
+      double sum = column[0] * x[0];
+      for (unsigned r = 1; r < R; ++r) sum += column[r] * x[r];
+      ax[c] = sum;
+    }
+    storeScaled<C>(ax, y, alpha, beta);
+    return;
+  }
   double ax[R];
   for (unsigned r = 0; r < R; ++r) {
     double sum = a[r] * x[0];
     for (unsigned c = 1; c < C; ++c) sum += a[r + c * ld] * x[c];
     ax[r] = sum;
   }
-  if (alpha == 1.0 && beta == 0.0) {
-    for (unsigned r = 0; r < R; ++r) y[r] = ax[r];
-  } else if (alpha == 1.0) {
-    for (unsigned r = 0; r < R; ++r) y[r] = ax[r] + beta * y[r];
-  } else if (beta == 0.0) {
-    for (unsigned r = 0; r < R; ++r) y[r] = alpha * ax[r];
-  } else {
-    for (unsigned r = 0; r < R; ++r) y[r] = alpha * ax[r] + beta * y[r];
-  }
+  storeScaled<R>(ax, y, alpha, beta);
 }
 
-// y = alpha*A^T*x + beta*y for a fixed R x C shape of A, entry by entry
-template <unsigned R, unsigned C>
-void fixedMatTVec(const double* a, unsigned ld, const double* x, double* y, double alpha,
-                  double beta) {
-  double ax[C];
-  for (unsigned c = 0; c < C; ++c) {
-    const double* column = a + c * ld;
-    double sum = column[0] * x[0];
-    for (unsigned r = 1; r < R; ++r) sum += column[r] * x[r];
-    ax[c] = sum;
-  }
-  if (alpha == 1.0 && beta == 0.0) {
-    for (unsigned c = 0; c < C; ++c) y[c] = ax[c];
-  } else if (alpha == 1.0) {
-    for (unsigned c = 0; c < C; ++c) y[c] = ax[c] + beta * y[c];
-  } else if (beta == 0.0) {
-    for (unsigned c = 0; c < C; ++c) y[c] = alpha * ax[c];
-  } else {
-    for (unsigned c = 0; c < C; ++c) y[c] = alpha * ax[c] + beta * y[c];
+// The small blocks of the bodies and locks (3 or 4 rows against 1, 3 or 4 columns) by the
+// fixed-shape product; false, with y untouched, for every other shape.
+bool smallMatVec(unsigned rows, unsigned cols, const double* a, unsigned ld, bool transposed,
+                 const double* x, double* y, double alpha, double beta) {
+  switch (10 * rows + cols) {
+    case 31: fixedMatVec<3, 1>(a, ld, transposed, x, y, alpha, beta); return true;
+    case 33: fixedMatVec<3, 3>(a, ld, transposed, x, y, alpha, beta); return true;
+    case 34: fixedMatVec<3, 4>(a, ld, transposed, x, y, alpha, beta); return true;
+    case 41: fixedMatVec<4, 1>(a, ld, transposed, x, y, alpha, beta); return true;
+    case 43: fixedMatVec<4, 3>(a, ld, transposed, x, y, alpha, beta); return true;
+    case 44: fixedMatVec<4, 4>(a, ld, transposed, x, y, alpha, beta); return true;
+    default: return false;
   }
 }
 
@@ -126,62 +136,10 @@ void MBM_DenseMatrix::matVecMult(const MBM_DenseVector& x, MBM_DenseVector& y, b
     }
     return;
   }
-  if (!transposed && numRows == 3) {
-    switch (numCols) {
-      case 3:
-        fixedMatVec<3, 3>(data, ld, x.data, y.data, alpha, beta);
-        return;
-      case 4:
-        fixedMatVec<3, 4>(data, ld, x.data, y.data, alpha, beta);
-        return;
-      case 1:
-        fixedMatVec<3, 1>(data, ld, x.data, y.data, alpha, beta);
-        return;
-      default:
-        break;
-    }
-  }
-  if (!transposed && numRows == 4) {
-    switch (numCols) {
-      case 4:
-        fixedMatVec<4, 4>(data, ld, x.data, y.data, alpha, beta);
-        return;
-      case 3:
-        fixedMatVec<4, 3>(data, ld, x.data, y.data, alpha, beta);
-        return;
-      case 1:
-        fixedMatVec<4, 1>(data, ld, x.data, y.data, alpha, beta);
-        return;
-      default:
-        break;
-    }
-  }
-  if (transposed && alpha != 0.0 && (numRows == 3 || numRows == 4)) {
-    // the small blocks of the bodies and locks: 3 or 4 rows against 1, 3 or 4 columns
-    const unsigned shape = 10 * numRows + numCols;
-    switch (shape) {
-      case 31:
-        fixedMatTVec<3, 1>(data, ld, x.data, y.data, alpha, beta);
-        return;
-      case 33:
-        fixedMatTVec<3, 3>(data, ld, x.data, y.data, alpha, beta);
-        return;
-      case 34:
-        fixedMatTVec<3, 4>(data, ld, x.data, y.data, alpha, beta);
-        return;
-      case 41:
-        fixedMatTVec<4, 1>(data, ld, x.data, y.data, alpha, beta);
-        return;
-      case 43:
-        fixedMatTVec<4, 3>(data, ld, x.data, y.data, alpha, beta);
-        return;
-      case 44:
-        fixedMatTVec<4, 4>(data, ld, x.data, y.data, alpha, beta);
-        return;
-      default:
-        break;
-    }
-  }
+  // a transposed product with alpha = 0 is left to the library
+  if ((numRows == 3 || numRows == 4) && (!transposed || alpha != 0.0) &&
+      smallMatVec(numRows, numCols, data, ld, transposed, x.data, y.data, alpha, beta))
+    return;
   // y = alpha*op(A)*x + beta*y
   const char trans = transposed ? 'T' : 'N';
   const MKL_INT m = static_cast<MKL_INT>(numRows);
