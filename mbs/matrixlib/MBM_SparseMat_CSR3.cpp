@@ -209,7 +209,8 @@ void MBM_SparseMat_CSR3::multiplyDenseVector(const MBM_DenseVector* x, MBM_Dense
 }
 
 bool MBM_SparseMat_CSR3::solveLinearSystem(MBM_DenseVector* x, const MBM_DenseVector* b,
-                                           std::string matrixKind) const {
+                                           std::string matrixKind,
+                                           std::string* failureMessage) const {
   if (matrixKind != "GENERAL") return false;
   if (numRows != numCols || numRows > static_cast<unsigned>(INT_MAX) - 1u || !rowStart || !x ||
       !b || !x->data || !b->data || x->size < numRows || b->size < numRows)
@@ -243,6 +244,13 @@ bool MBM_SparseMat_CSR3::solveLinearSystem(MBM_DenseVector* x, const MBM_DenseVe
                          &perm, &nrhs, iparm, &msglvl, rhs, solution, &error);
     return error;
   };
+  auto report = [&](const char* text) {
+    const std::string message = text + std::to_string(error);
+    if (failureMessage != nullptr)
+      *failureMessage = message;
+    else
+      std::fputs(message.c_str(), stdout);
+  };
   // after a failed phase the memory is released without a further message
   auto releaseAfterFailure = [&]() {
     int failed = error;
@@ -251,22 +259,22 @@ bool MBM_SparseMat_CSR3::solveLinearSystem(MBM_DenseVector* x, const MBM_DenseVe
   };
 
   if (run(11, &ddum, &ddum) != 0) {
-    std::printf("\nERROR during symbolic factorization (phase 11): %d", error);
+    report("\nERROR during symbolic factorization (phase 11): ");
     releaseAfterFailure();
     return false;
   }
   if (run(22, &ddum, &ddum) != 0) {
-    std::printf("\nERROR during numerical factorization (phase 22): %d", error);
+    report("\nERROR during numerical factorization (phase 22): ");
     releaseAfterFailure();
     return false;
   }
   if (run(33, b->data, x->data) != 0) {
-    std::printf("\nERROR during forward/backward substitution (phase 33): %d", error);
+    report("\nERROR during forward/backward substitution (phase 33): ");
     releaseAfterFailure();
     return false;
   }
   if (run(-1, &ddum, &ddum) != 0) {
-    std::printf("\nERROR during clean up phase (phase 0): %d", error);
+    report("\nERROR during clean up phase (phase 0): ");
     return false;
   }
   return true;

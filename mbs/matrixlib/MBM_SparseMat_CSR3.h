@@ -57,10 +57,11 @@ class MBM_SparseMat_CSR3 : public MBM_SparseMatrix {
   /// Solves A x = b once with A = *this and keeps nothing: analysis, factorisation, solve with
   /// iterative refinement and release within the call, on the arrays in place. matrixKind
   /// "GENERAL" (real unsymmetric) is the only kind; x and b have at least numRows entries, b
-  /// is not changed. A failed phase prints its message with the solver's error code to
-  /// standard output and gives false; the solver memory is released on every path.
-  bool solveLinearSystem(MBM_DenseVector* x, const MBM_DenseVector* b,
-                         std::string matrixKind) const;
+  /// is not changed. A failed phase gives false and its message with the solver's error code,
+  /// printed to standard output, or stored in *failureMessage instead when that is given (for
+  /// a caller that routes it); the solver memory is released on every path.
+  bool solveLinearSystem(MBM_DenseVector* x, const MBM_DenseVector* b, std::string matrixKind,
+                         std::string* failureMessage = nullptr) const;
 
   /// Replaces the arrays by one block for n entries and numRows + 1 row starts, not set.
   /// False, code 1 and no arrays (nnz 0) when the block cannot be had.

@@ -388,6 +388,12 @@ TEST(MBM_SparseMat_CSR3, SolveLinearSystemFailures) {
   EXPECT_FALSE(singular.solveLinearSystem(&x, &b, "GENERAL"));
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "\nERROR during numerical factorization (phase 22): -4");
+  // a caller that routes the message gets it in place of standard output
+  std::string message;
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(singular.solveLinearSystem(&x, &b, "GENERAL", &message));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(message, "\nERROR during numerical factorization (phase 22): -4");
 
   // refused before any phase, without a message
   const MBM_SparseMat_CSR3 good(2, 2, {1, 2, 3, 4}, {1, 1, 2, 2}, {1, 2, 1, 2});
