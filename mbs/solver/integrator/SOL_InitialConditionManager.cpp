@@ -14,10 +14,15 @@
 #include "MBS_Model.h"
 #include "MBS_ModelConstraintDofVector.h"
 #include "MBS_ModelPhysicalDofVector.h"
+#include "SparseRank.h"
 
 namespace {
 
 const char* const separator = "*************************************";
+
+// a row of unit length whose remainder, orthogonal to the rows before it, is this short or
+// shorter depends on them
+const double dependenceTolerance = 1.0e-9;
 
 // ||x||_2; 0 for a missing vector
 double norm(const MBM_DenseVector* x) {
@@ -73,6 +78,71 @@ void SOL_InitialConditionManager::print(const std::string& message) {
   if (messageSink != nullptr) messageSink->writeStatusMessage(message);
 }
 
+std::string SOL_InitialConditionManager::surplusRowsText(int32_t numOfPhysicalDof,
+                                                         int32_t numOfBodies,
+                                                         int32_t numOfExternalConstraintDof) {
+  const int32_t surplus = numOfBodies + numOfExternalConstraintDof - numOfPhysicalDof;
+  auto rows = [](int32_t k, const char* kind) {
+    return std::to_string(k) + kind + (k == 1 ? " row" : " rows");
+  };
+  return "ERROR: " + rows(surplus, " constraint") + (surplus == 1 ? " is" : " are") +
+         " surplus: " + rows(numOfExternalConstraintDof, " constraint") + " and " +
+         rows(numOfBodies, " Euler-parameter") + " for " + std::to_string(numOfPhysicalDof) +
+         " coordinates of the bodies; free at least " + rows(surplus, "") + ".";
+}
+
+void SOL_InitialConditionManager::reportDependentConstraints() {
+  constraintJacobian->update();
+  const MBM_SparseMat_CSR3& cq = *constraintJacobianSparse;
+  const int rows = static_cast<int>(cq.numRows);
+  const sparserank::RowDependence d =
+      sparserank::findDependentRows(rows, static_cast<int>(cq.numCols), cq.rowStart,
+                                    cq.columnIndex, cq.values, dependenceTolerance);
+  if (!d.computed || d.rank >= rows) return;
+
+  // rows: the inner ones body by body, then the external ones constraint by constraint; each
+  // named by its group (constraint identifier or body) and its constraint index
+  std::vector<std::string> group;
+  std::vector<int> index;
+  group.reserve(static_cast<std::size_t>(rows));
+  index.reserve(static_cast<std::size_t>(rows));
+  for (unsigned i = 0; i < model->getNumOfBodies(); ++i)
+    for (unsigned k = model->getNumOfInnerConstraintDofOfBody(i); k > 0; --k) {
+      group.push_back("inner constraint of body index " + std::to_string(i));
+      index.push_back(-1);
+    }
+  for (unsigned j = 0; j < model->getNumOfExternalConstraints(); ++j)
+    for (unsigned k = model->getNumOfConstraintDofOfConstraint(j); k > 0; --k) {
+      group.push_back(model->getConstraintID(j));
+      index.push_back(static_cast<int>(j));
+    }
+
+  std::string text = "ERROR: The constraint equations are linearly dependent: C_q has rank " +
+                     std::to_string(d.rank) + " for " + std::to_string(rows) +
+                     " rows. Dependent rows by constraint (constraint index):";
+  const std::string* current = nullptr;  // group being listed
+  bool listOpen = false;                 // its "(" waits for the ")"
+  int lastIndex = -1;
+  for (int row : d.dependentRows) {
+    if (row >= static_cast<int>(group.size())) break;
+    if (current == nullptr || group[row] != *current) {
+      if (listOpen) text += ")";
+      text += (current != nullptr ? ", " : " ") + group[row];
+      current = &group[row];
+      listOpen = false;
+      lastIndex = -1;
+    }
+    if (index[row] >= 0 && index[row] != lastIndex) {
+      text += (listOpen ? ", " : " (") + std::to_string(index[row]);
+      listOpen = true;
+      lastIndex = index[row];
+    }
+  }
+  if (listOpen) text += ")";
+  errorText += text + "\n";
+  print(text);
+}
+
 void SOL_InitialConditionManager::reportFailure(const std::string& text) {
   errorText += text;
   print(
@@ -112,6 +182,13 @@ std::string SOL_InitialConditionManager::checkConstraintNorms(
     text << j << " since the norm = " << n << "\n";
   }
   return text.str();
+}
+
+bool SOL_InitialConditionManager::solveAugmented(MBM_DenseVector* x, const MBM_DenseVector* b) {
+  std::string message;
+  if (augmentedSparse->solveLinearSystem(x, b, "GENERAL", &message)) return true;
+  print(message);
+  return false;
 }
 
 void SOL_InitialConditionManager::computeVelocityResidual(MBS_ModelPhysicalDofVector* q,
@@ -157,6 +234,11 @@ bool SOL_InitialConditionManager::computeInitialState(MBS_ModelPhysicalDofVector
                       static_cast<int32_t>(model->getNumOfExternalConstraintDof());
   if (dof < 0) {
     reportFailure("ERROR: System is overconstrainted");
+    const std::string surplus =
+        surplusRowsText(static_cast<int32_t>(n), static_cast<int32_t>(model->getNumOfBodies()),
+                        static_cast<int32_t>(model->getNumOfExternalConstraintDof()));
+    errorText += "\n" + surplus + "\n";
+    print(surplus);
     return false;
   }
   print("Correct: The system is not overconstrained!");
@@ -192,14 +274,16 @@ bool SOL_InitialConditionManager::computeInitialState(MBS_ModelPhysicalDofVector
     model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(time, q, qd, nullptr,
                                                                           &s);
     augmentedMatrix->update();
-    if (!augmentedSparse->solveLinearSystem(&x, &b, "GENERAL")) {
+    if (!solveAugmented(&x, &b)) {
       reportFailure("ERROR: The computation of the projection of velocities for the given initial conditions failed.\n");
+      reportDependentConstraints();
       return false;
     }
     for (unsigned i = 0; i < n; ++i) qd->wholeVector->data[i] += x.data[i];
     print(" + INFO: do velocity projection iteration");
     if (k == 10) {
       reportFailure("ERROR: Maximum number of velocity projection iterations reached.\n");
+      reportDependentConstraints();
       return false;
     }
     computeVelocityResidual(q, qd, &s, &v, &ct);
@@ -252,8 +336,9 @@ bool SOL_InitialConditionManager::computeInitialState(MBS_ModelPhysicalDofVector
   for (unsigned i = 0; i < m; ++i)
     c.data[n + i] = -(g.wholeVector->data[i] + ctt.wholeVector->data[i]);
   augmentedMatrix->update();
-  if (!augmentedSparse->solveLinearSystem(&y, &c, "GENERAL")) {
+  if (!solveAugmented(&y, &c)) {
     reportFailure("Computation of acceleration and Lagrange multipliers for the given initial conditions failed.\n");
+    reportDependentConstraints();
     return false;
   }
   for (unsigned i = 0; i < n; ++i) qdd->wholeVector->data[i] = y.data[i];

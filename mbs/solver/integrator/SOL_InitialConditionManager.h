@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "SOL_Item.h"
 
 class IO_StatusOutput;
+class MBM_DenseVector;
 class MBM_SparseMat_CSR3;
 class MBS_GlobalModelMatrix;
 class MBS_Model;
@@ -35,6 +37,11 @@ class SOL_InitialConditionManager : public SOL_Item {
   /// norm exceeds 0.001; empty when there is none.
   std::string checkConstraintNorms(MBS_ModelConstraintDofVector* r) const;
 
+  /// The line that follows the overconstraint refusal: how many constraint rows exceed the
+  /// coordinates.
+  static std::string surplusRowsText(int32_t numOfPhysicalDof, int32_t numOfBodies,
+                                     int32_t numOfExternalConstraintDof);
+
   /// the time of every model call
   double time;
   /// not owned
@@ -53,6 +60,11 @@ class SOL_InitialConditionManager : public SOL_Item {
  private:
   void reportFailure(const std::string& text);
   void print(const std::string& message);
+  // the one-shot solve of the augmented system; a failed phase's message goes to the sink
+  bool solveAugmented(MBM_DenseVector* x, const MBM_DenseVector* b);
+  // after a failed solve: when C_q's rows are linearly dependent, one more line (also kept in
+  // errorText) gives its rank and the constraints whose rows take part
+  void reportDependentConstraints();
   // v = C_q qd + C_t at the current state
   void computeVelocityResidual(MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
                                MBS_ModelConstraintDofVector* s, MBS_ModelConstraintDofVector* v,

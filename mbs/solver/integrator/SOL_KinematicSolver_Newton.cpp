@@ -1,6 +1,8 @@
 #include "SOL_KinematicSolver_Newton.h"
 
 #include <cmath>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "IO_DataModelBlock.h"
@@ -9,6 +11,7 @@
 #include "MBS_GlobalModelMatrix.h"
 #include "MBS_MatrixPieceKind.h"
 #include "MBS_Model.h"
+#include "SOL_InitialConditionManager.h"
 #include "SOL_KinematicSolverNewtonParameter.h"
 #include "SparseSolver.h"
 
@@ -81,8 +84,11 @@ SOL_KinematicSolver_Newton::SOL_KinematicSolver_Newton(MBS_Model* model,
     if (messageSink != nullptr)
       messageSink->writeStatusMessage("Correct: The system is not overconstrained!");
   } else {
-    errorText += "ERROR: System is overconstrainted";
-    if (messageSink != nullptr)
+    const std::string surplus = SOL_InitialConditionManager::surplusRowsText(
+        static_cast<int32_t>(numOfPhysicalDof), static_cast<int32_t>(model->getNumOfBodies()),
+        static_cast<int32_t>(numOfExternalConstraintDof));
+    errorText += "ERROR: System is overconstrainted\n" + surplus + "\n";
+    if (messageSink != nullptr) {
       messageSink->writeStatusMessage(
           "\n*************************************\n"
           "ERROR: Failed to compute initial conditions.\n"
@@ -90,6 +96,8 @@ SOL_KinematicSolver_Newton::SOL_KinematicSolver_Newton(MBS_Model* model,
           "\n"
           "Computation will be terminated!\n"
           "*************************************\n\n");
+      messageSink->writeStatusMessage(surplus);
+    }
   }
 }
 

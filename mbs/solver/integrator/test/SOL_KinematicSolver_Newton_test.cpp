@@ -152,8 +152,12 @@ TEST(SOL_KinematicSolver_Newton, DofCountDecidesOverconstraint) {
                             "ERROR: Failed to compute initial conditions.\n"
                             "ERROR: System is overconstrainted\n"
                             "Computation will be terminated!\n"
-                            "*************************************\n\n"),
-            std::string::npos);
+                            "*************************************\n\n"
+                            "\nERROR: 1 constraint row is surplus: 7 constraint rows and 1 "
+                            "Euler-parameter row for 7 coordinates of the bodies; free at least "
+                            "1 row.\n"),
+            std::string::npos)
+      << m.status();
   const double x[7] = {0, 0, 0, 0, 0, 0, 0};
   solver.findResistingConstraints(x);
   EXPECT_EQ(solver.resistingConstraintIDs, (std::vector<std::string>{"c0", "c1", "c2"}));
