@@ -1,0 +1,59 @@
+#pragma once
+
+// Running the solver program from an end-to-end test and reading its result files.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <locale>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TV_TempDir.h"
+
+namespace tvtest {
+
+/// Runs the program on the input with SCREENANDFILE output and returns its exit code (-1 when
+/// it did not exit normally); the console output goes to consoleFile.
+inline int runSolverProgram(const std::string& program, const std::string& input,
+                            const std::string& consoleFile) {
+  const std::string command =
+      "'" + program + "' '" + input + "' SCREENANDFILE > '" + consoleFile + "' 2>&1";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline std::vector<double> numbersOf(const std::string& line) {
+  std::istringstream stream(line);
+  stream.imbue(std::locale::classic());
+  std::vector<double> values;
+  double value = 0.0;
+  while (stream >> value) values.push_back(value);
+  return values;
+}
+
+/// The rows of a result file after its 18 header lines: the times and, per time, one list of
+/// values per element.
+struct ResultRows {
+  std::vector<double> times;
+  std::vector<std::vector<std::vector<double>>> rows;
+};
+
+inline ResultRows readResultRows(const std::string& path, std::size_t numElements) {
+  ResultRows file;
+  std::istringstream stream(TempDir::read(path));
+  std::string line;
+  for (int i = 0; i < 18 && std::getline(stream, line); ++i) {
+  }
+  while (std::getline(stream, line)) {
+    const std::vector<double> time = numbersOf(line);
+    if (time.size() != 1) break;
+    file.times.push_back(time[0]);
+    file.rows.emplace_back();
+    for (std::size_t i = 0; i < numElements && std::getline(stream, line); ++i)
+      file.rows.back().push_back(numbersOf(line));
+  }
+  return file;
+}
+
+}  // namespace tvtest
