@@ -15,7 +15,11 @@ using Long = SuiteSparse_long;
 // CHOLMOD's workspace, finished on every path.
 struct Common {
   cholmod_common cc;
-  Common() { cholmod_l_start(&cc); }
+  Common() {
+    cholmod_l_start(&cc);
+    // failures are reported by the result; nothing is printed
+    cc.print = 0;
+  }
   ~Common() { cholmod_l_finish(&cc); }
   Common(const Common&) = delete;
   Common& operator=(const Common&) = delete;

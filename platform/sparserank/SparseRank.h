@@ -22,6 +22,7 @@ struct RowDependence {
 /// columns columnIndex and values of the rowStart[rows] - 1 entries). Each row is scaled to unit
 /// length first; a row whose remaining length during the factorisation falls to tolerance or
 /// below counts as a combination of the others, and a zero row is dependent on its own.
+/// Prints nothing and never throws.
 RowDependence findDependentRows(int rows, int cols, const int* rowStart, const int* columnIndex,
                                 const double* values, double tolerance);
 
