@@ -1,6 +1,7 @@
 #pragma once
 
-// Running the solver program from an end-to-end test and reading its result files.
+// Running the solver program from an end-to-end test, writing its constraint blocks and reading
+// its result files.
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -34,13 +35,13 @@ inline std::vector<double> numbersOf(const std::string& line) {
 
 /// The rows of a result file after its 18 header lines: the times and, per time, one list of
 /// values per element.
-struct ResultRows {
+struct ResultFile {
   std::vector<double> times;
   std::vector<std::vector<std::vector<double>>> rows;
 };
 
-inline ResultRows readResultRows(const std::string& path, std::size_t numElements) {
-  ResultRows file;
+inline ResultFile readResultFile(const std::string& path, std::size_t numElements) {
+  ResultFile file;
   std::istringstream stream(TempDir::read(path));
   std::string line;
   for (int i = 0; i < 18 && std::getline(stream, line); ++i) {
@@ -54,6 +55,16 @@ inline ResultRows readResultRows(const std::string& path, std::size_t numElement
       file.rows.back().push_back(numbersOf(line));
   }
   return file;
+}
+
+/// A "Constraint Generic" block with the given locks ("dx", "ay", ...) at location.
+inline std::string genericLock(const std::string& id, const std::string& bodies,
+                               const std::string& location,
+                               const std::vector<std::string>& fixed) {
+  std::string text = "Constraint Generic\n\tConstraintID = " + id + "\n\tBodyIDs = " + bodies +
+                     "\n\tLocation = " + location + "\n";
+  for (const std::string& key : fixed) text += "\t" + key + "Fixed = yes\n";
+  return text + "EndConstraint\n";
 }
 
 }  // namespace tvtest

@@ -1,22 +1,24 @@
 // Runs the solver program on jointed models under gravity and checks the result files against
 // closed forms.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <locale>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "TV_SolverRun.h"
 #include "TV_TempDir.h"
 
 namespace {
 
+using tvtest::ResultFile;
 using tvtest::TempDir;
+using tvtest::readResultFile;
+const auto lock = tvtest::genericLock;
 
 const int kSuccess = 2;
 const int kRunFailed = 4;
@@ -24,42 +26,7 @@ const double kPi = 3.14159265358979323846;
 const double kG = 9.81;
 
 int runTalvero(const std::string& input, const std::string& consoleFile) {
-  const std::string command = std::string("'") + TALVERO_PROGRAM + "' '" + input +
-                              "' SCREENANDFILE > '" + consoleFile + "' 2>&1";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::vector<double> numbersOf(const std::string& line) {
-  std::istringstream stream(line);
-  stream.imbue(std::locale::classic());
-  std::vector<double> values;
-  double value = 0.0;
-  while (stream >> value) values.push_back(value);
-  return values;
-}
-
-// Rows of a result file after its 18 header lines: times and, per time, one row per element.
-struct ResultFile {
-  std::vector<double> times;
-  std::vector<std::vector<std::vector<double>>> rows;
-};
-
-ResultFile readResultFile(const std::string& path, std::size_t numElements) {
-  ResultFile file;
-  std::istringstream stream(TempDir::read(path));
-  std::string line;
-  for (int i = 0; i < 18 && std::getline(stream, line); ++i) {
-  }
-  while (std::getline(stream, line)) {
-    const std::vector<double> time = numbersOf(line);
-    if (time.size() != 1) break;
-    file.times.push_back(time[0]);
-    file.rows.emplace_back();
-    for (std::size_t i = 0; i < numElements && std::getline(stream, line); ++i)
-      file.rows.back().push_back(numbersOf(line));
-  }
-  return file;
+  return tvtest::runSolverProgram(TALVERO_PROGRAM, input, consoleFile);
 }
 
 std::string body(const std::string& position, double mass, const std::string& inertia,
@@ -116,14 +83,6 @@ std::string model(const std::string& elements, const std::string& endTime,
          "\t SolverMaxTimeStep = 1e-3\n"
          "\t ModifyNewmark = yes\n"
          "EndSolver\n";
-}
-
-std::string lock(const std::string& id, const std::string& bodies, const std::string& location,
-                 const std::vector<std::string>& fixed) {
-  std::string text = "Constraint Generic\n\tConstraintID = " + id + "\n\tBodyIDs = " + bodies +
-                     "\n\tLocation = " + location + "\n";
-  for (const std::string& key : fixed) text += "\t" + key + "Fixed = yes\n";
-  return text + "EndConstraint\n";
 }
 
 std::string motion(const std::string& id, const std::string& measure,

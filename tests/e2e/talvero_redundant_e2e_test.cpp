@@ -14,6 +14,7 @@
 namespace {
 
 using tvtest::TempDir;
+const auto lock = tvtest::genericLock;
 
 const int kSuccess = 2;
 const int kRunFailed = 4;
@@ -29,14 +30,6 @@ std::string bar(int id, const std::string& center, const std::string& mass = "1"
          "\n\tInitialVelocityVector = 0,0,0\n\tInitialOmegaVector = 0,0,0\n\tMass = " + mass +
          "\n\tLocationCenterMass = " + center + "\n\tInertia = " + inertia +
          "\n\tOrientationPAI = 1,0,0,0,1,0,0,0,1\nEndBody\n";
-}
-
-std::string lock(const std::string& id, const std::string& bodies, const std::string& location,
-                 const std::vector<std::string>& fixed) {
-  std::string text = "Constraint Generic\n\tConstraintID = " + id + "\n\tBodyIDs = " + bodies +
-                     "\n\tLocation = " + location + "\n";
-  for (const std::string& key : fixed) text += "\t" + key + "Fixed = yes\n";
-  return text + "EndConstraint\n";
 }
 
 // A revolute about the global axis 'x', 'y' or 'z': every lock but the turn about it.
@@ -152,7 +145,7 @@ TEST(RedundantConstraints, BricardLinkageMovesWithAllSixHingesHeld) {
   const std::string path = dir.write("bricard.tvs", model(bricard("dz"), "0.5"));
   ASSERT_EQ(runTalvero(path, dir.file("console.txt")), kSuccess)
       << TempDir::read(dir.file("console.txt"));
-  const tvtest::ResultRows states = tvtest::readResultRows(dir.file("bricard.srf"), 5);
+  const tvtest::ResultFile states = tvtest::readResultFile(dir.file("bricard.srf"), 5);
   ASSERT_GT(states.times.size(), 40u);
 
   double largestGap = 0.0;
