@@ -326,19 +326,19 @@ BeamModel buildBeamModel(const BeamSpec& spec) {
   return m;
 }
 
-namespace {
-
-std::string number(double v) {
+std::string mtxNumber(double v) {
   char text[40];
   std::snprintf(text, sizeof text, "%25.17E", v);
   return text;
 }
 
-std::string label(long v) {
+std::string mtxLabel(long v) {
   char text[40];
   std::snprintf(text, sizeof text, "%8ld", v);
   return text;
 }
+
+namespace {
 
 void writeBlock(std::string& out, const std::string& keyword, const TV_Block& b,
                 MtxStorage storage) {
@@ -350,7 +350,7 @@ void writeBlock(std::string& out, const std::string& keyword, const TV_Block& b,
     for (unsigned i = 0; i < b.rows; ++i)
       for (unsigned j = 0; j < b.cols; ++j)
         if (b(i, j) != 0.0) {
-          lines += label(i + 1) + label(j + 1) + number(b(i, j)) + "\n";
+          lines += mtxLabel(i + 1) + mtxLabel(j + 1) + mtxNumber(b(i, j)) + "\n";
           ++count;
         }
     out += keyword + " SPARSE " + dims + std::to_string(count) + " ( 2I8 E25.17 )\n" + lines;
@@ -364,7 +364,7 @@ void writeBlock(std::string& out, const std::string& keyword, const TV_Block& b,
          std::to_string(b.rows * b.cols) + " ( " + std::to_string(perLine) + "E25.17 )\n";
   for (unsigned o = 0; o < outer; ++o) {
     for (unsigned k = 0; k < length; ++k) {
-      out += number(rows ? b(o, k) : b(k, o));
+      out += mtxNumber(rows ? b(o, k) : b(k, o));
       if ((k + 1) % perLine == 0 || k + 1 == length) out += "\n";
     }
   }
@@ -381,11 +381,11 @@ void writeBeamMtx(const BeamModel& m, const std::string& path, MtxStorage storag
   text += "SELNOD FULL RORDER " + std::to_string(nodes) + " 4 " + std::to_string(4 * nodes) +
           " ( I8 3E25.17 1X )\n";
   for (unsigned p = 0; p < nodes; ++p)
-    text += label(m.nodeLabels[p]) + number(m.nodeX[p]) + number(0.0) + number(0.0) + "\n";
+    text += mtxLabel(m.nodeLabels[p]) + mtxNumber(m.nodeX[p]) + mtxNumber(0.0) + mtxNumber(0.0) + "\n";
   text += "SELMOD FULL RORDER " + std::to_string(modes) + " 2 " + std::to_string(2 * modes) +
           " ( I8 E25.17 )\n";
   for (unsigned j = 0; j < modes; ++j)
-    text += label(m.modeNumbers[j]) + number(m.frequencies[j]) + "\n";
+    text += mtxLabel(m.modeNumbers[j]) + mtxNumber(m.frequencies[j]) + "\n";
   for (unsigned k = 0; k < 9; ++k)
     writeBlock(text, "INVAR" + std::to_string(k + 1), m.invariants[k], storage);
   writeBlock(text, "GENSTIFF", m.genstiff, storage);

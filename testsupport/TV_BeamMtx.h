@@ -81,6 +81,10 @@ struct BeamModel {
 
 BeamModel buildBeamModel(const BeamSpec& spec);
 
+/// MTX fields: a value as "%25.17E", a label or index as "%8ld"
+std::string mtxNumber(double value);
+std::string mtxLabel(long value);
+
 enum class MtxStorage { FullRows, FullColumns, Sparse };
 
 /// Writes the model as an MTX file: SELNOD and SELMOD labelled, the other blocks in the given

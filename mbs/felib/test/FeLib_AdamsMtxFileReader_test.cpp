@@ -7,23 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "TV_BeamMtx.h"
 #include "TV_TempDir.h"
 
 namespace {
 
 const char* header = "ADAMSMAT2 KILOGRAM METER SECOND NEWTON\n4\nINVAR1 INVAR6 GENSTIFF SELNOD\n";
 
-std::string e(double v) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%25.17E", v);
-  return text;
-}
+std::string e(double v) { return tvtest::mtxNumber(v); }
 
-std::string i8(long v) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%8ld", v);
-  return text;
-}
+std::string i8(long v) { return tvtest::mtxLabel(v); }
 
 struct Read {
   bool ok;
