@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "FeLib_AdamsMtxFileReader.h"
+#include "PointMassMotion.h"
 #include "TV_BeamMtx.h"
 #include "TV_TempDir.h"
 
@@ -74,11 +75,6 @@ TEST(FeLib_BeamMtx, modalDataAgainstClosedForms) {
   }
 }
 
-// 3 x 3 helpers, row-major
-void skew(const double v[3], double out[9]) {
-  const double s[9] = {0, -v[2], v[1], v[2], 0, -v[0], -v[1], v[0], 0};
-  for (int k = 0; k < 9; ++k) out[k] = s[k];
-}
 
 TEST(FeLib_BeamMtx, invariantsGiveTheInertiaOfTheDeformedBeam) {
   // lumped masses: the beam is a set of point masses at its nodes, and the inertia tensor of
@@ -94,31 +90,12 @@ TEST(FeLib_BeamMtx, invariantsGiveTheInertiaOfTheDeformedBeam) {
   FeLib_AdamsMtxFileReader reader(path);
   FeLib_MtxContent c;
   ASSERT_TRUE(reader.readMtxContent(&c)) << reader.errorText;
-  const unsigned M = 4, nodes = s.elements + 1;
-  const MBM_GeneralDenseMatrix& phi = *c.modes->shapeMatrix;
+  const unsigned M = 4;
   const double q[4] = {3e-3, -2e-3, 1.5e-3, 4e-3}, qd[4] = {0.3, 0.1, -0.2, 0.5};
 
-  // direct: J(q) - J(0) = sum m*((r.r) I - r r^T) - same at r = x; C = sum m*u~*Phi*qd
-  double J[9] = {0}, coupling[3] = {0};
-  for (unsigned p = 0; p < nodes; ++p) {
-    const FeLib_FeNode& node = *c.nodeContainer->nodes[p];
-    double x[3] = {node.x, node.y, node.z}, u[3] = {0, 0, 0}, ud[3] = {0, 0, 0};
-    for (unsigned d = 0; d < 3; ++d)
-      for (unsigned j = 0; j < M; ++j) {
-        u[d] += phi.getValue(6 * p + d, j) * q[j];
-        ud[d] += phi.getValue(6 * p + d, j) * qd[j];
-      }
-    double r[3] = {x[0] + u[0], x[1] + u[1], x[2] + u[2]};
-    const double rr = r[0] * r[0] + r[1] * r[1] + r[2] * r[2];
-    const double xx = x[0] * x[0] + x[1] * x[1] + x[2] * x[2];
-    for (unsigned a = 0; a < 3; ++a)
-      for (unsigned b = 0; b < 3; ++b)
-        J[3 * a + b] += m.nodeMass[p] * ((a == b ? rr - xx : 0.0) - r[a] * r[b] + x[a] * x[b]);
-    double us[9];
-    skew(u, us);
-    for (unsigned a = 0; a < 3; ++a)
-      for (unsigned b = 0; b < 3; ++b) coupling[a] += m.nodeMass[p] * us[3 * a + b] * ud[b];
-  }
+  const PointMassMotion direct = pointMassMotion(c, m.nodeMass, q, qd);
+  const double* J = direct.J;
+  const double* coupling = direct.coupling;
 
   // from the invariants: J1 = sum_i q_i*(-(X_i + X_i^T)), J2 = -sum_iw q_i q_w*I9_iw,
   // coupling_a = sum_wj q_w*I5(3w + a, j)*qd_j
