@@ -237,6 +237,62 @@ TV_Block projected(const TV_Block& A, const TV_Block& Mat, const TV_Block& B) {
   return out;
 }
 
+// X = A^-1 B for a small square A (Gauss elimination with partial pivoting)
+TV_Block solveSmall(TV_Block A, TV_Block B) {
+  const unsigned n = A.rows;
+  for (unsigned c = 0; c < n; ++c) {
+    unsigned pivot = c;
+    for (unsigned r = c + 1; r < n; ++r)
+      if (std::fabs(A(r, c)) > std::fabs(A(pivot, c))) pivot = r;
+    for (unsigned k = 0; k < n; ++k) std::swap(A(c, k), A(pivot, k));
+    for (unsigned k = 0; k < B.cols; ++k) std::swap(B(c, k), B(pivot, k));
+    for (unsigned r = 0; r < n; ++r) {
+      if (r == c) continue;
+      const double f = A(r, c) / A(c, c);
+      for (unsigned k = 0; k < n; ++k) A(r, k) -= f * A(c, k);
+      for (unsigned k = 0; k < B.cols; ++k) B(r, k) -= f * B(c, k);
+    }
+  }
+  for (unsigned r = 0; r < n; ++r)
+    for (unsigned k = 0; k < B.cols; ++k) B(r, k) /= A(r, r);
+  return B;
+}
+
+// The lowest modes of the beam clamped at the node, with their rigid-body part (columns of G)
+// removed in the M inner product, then diagonalised on their span: M-orthonormal, K-diagonal,
+// mean-axis modes whose span with the rigid-body modes holds the clamped modes.
+void interfaceModes(const TV_Block& K, const TV_Block& M, const TV_Block& G, unsigned node,
+                    unsigned modes, std::vector<double>& lambda, TV_Block& vectors) {
+  const unsigned dofs = K.rows;
+  std::vector<unsigned> freeDofs;
+  for (unsigned r = 0; r < dofs; ++r)
+    if (r / 6 != node) freeDofs.push_back(r);
+  const unsigned nf = static_cast<unsigned>(freeDofs.size());
+  TV_Block Kf(nf, nf), Mf(nf, nf);
+  for (unsigned i = 0; i < nf; ++i)
+    for (unsigned j = 0; j < nf; ++j) {
+      Kf(i, j) = K(freeDofs[i], freeDofs[j]);
+      Mf(i, j) = M(freeDofs[i], freeDofs[j]);
+    }
+  std::vector<double> clampedLambda;
+  TV_Block clamped;
+  solveEigen(Kf, Mf, clampedLambda, clamped);
+  TV_Block basis(dofs, modes);
+  for (unsigned i = 0; i < nf; ++i)
+    for (unsigned j = 0; j < modes; ++j) basis(freeDofs[i], j) = clamped(i, j);
+  // basis -= G (G^T M G)^-1 G^T M basis
+  const TV_Block X = solveSmall(projected(G, M, G), projected(G, M, basis));
+  for (unsigned r = 0; r < dofs; ++r)
+    for (unsigned j = 0; j < modes; ++j)
+      for (unsigned k = 0; k < G.cols; ++k) basis(r, j) -= G(r, k) * X(k, j);
+  TV_Block Y;
+  solveEigen(projected(basis, K, basis), projected(basis, M, basis), lambda, Y);
+  vectors = TV_Block(dofs, modes);
+  for (unsigned r = 0; r < dofs; ++r)
+    for (unsigned j = 0; j < modes; ++j)
+      for (unsigned k = 0; k < modes; ++k) vectors(r, j) += basis(r, k) * Y(k, j);
+}
+
 }  // namespace
 
 BeamModel buildBeamModel(const BeamSpec& spec) {
@@ -252,14 +308,36 @@ BeamModel buildBeamModel(const BeamSpec& spec) {
   m.nodeMass.assign(nodes, 0.0);
   assemble(spec, m.nodeX, m.K, m.M, m.nodeMass);
 
-  // the six lowest eigenpairs are the rigid-body modes of the free beam
+  // rigid translations T and rotations R about the origin
+  TV_Block T(dofs, 3), R(dofs, 3), G(dofs, 6);
+  for (unsigned p = 0; p < nodes; ++p) {
+    for (unsigned a = 0; a < 3; ++a) T(6 * p + a, a) = 1.0;
+    R(6 * p + RX, 0) = 1.0;
+    R(6 * p + UZ, 1) = -m.nodeX[p];  // e_y x (x, 0, 0) = (0, 0, -x)
+    R(6 * p + RY, 1) = 1.0;
+    R(6 * p + UY, 2) = m.nodeX[p];  // e_z x (x, 0, 0) = (0, x, 0)
+    R(6 * p + RZ, 2) = 1.0;
+  }
+  for (unsigned r = 0; r < dofs; ++r)
+    for (unsigned a = 0; a < 3; ++a) {
+      G(r, a) = T(r, a);
+      G(r, 3 + a) = R(r, a);
+    }
+
   std::vector<double> lambda;
   TV_Block vectors;
-  solveEigen(m.K, m.M, lambda, vectors);
+  unsigned first = 0;
+  if (spec.interfaceNode < 0) {
+    // the six lowest eigenpairs are the rigid-body modes of the free beam
+    solveEigen(m.K, m.M, lambda, vectors);
+    first = 6;
+  } else {
+    interfaceModes(m.K, m.M, G, static_cast<unsigned>(spec.interfaceNode), modes, lambda, vectors);
+  }
   m.phi = TV_Block(dofs, modes);
   for (unsigned j = 0; j < modes; ++j) {
-    const unsigned c = 6 + j;
-    m.modeNumbers.push_back(static_cast<int32_t>(c + 1));
+    const unsigned c = first + j;
+    m.modeNumbers.push_back(static_cast<int32_t>(7 + j));
     m.frequencies.push_back(std::sqrt(std::max(lambda[c], 0.0)) / (2 * M_PI));
     // sign: the largest translation of the mode is positive
     double largest = 0.0;
@@ -269,16 +347,6 @@ BeamModel buildBeamModel(const BeamSpec& spec) {
     for (unsigned r = 0; r < dofs; ++r) m.phi(r, j) = sign * vectors(r, c);
   }
 
-  // rigid translations T and rotations R about the origin
-  TV_Block T(dofs, 3), R(dofs, 3);
-  for (unsigned p = 0; p < nodes; ++p) {
-    for (unsigned a = 0; a < 3; ++a) T(6 * p + a, a) = 1.0;
-    R(6 * p + RX, 0) = 1.0;
-    R(6 * p + UZ, 1) = -m.nodeX[p];  // e_y x (x, 0, 0) = (0, 0, -x)
-    R(6 * p + RY, 1) = 1.0;
-    R(6 * p + UY, 2) = m.nodeX[p];  // e_z x (x, 0, 0) = (0, x, 0)
-    R(6 * p + RZ, 2) = 1.0;
-  }
   TV_Block* inv = m.invariants;
   inv[0] = TV_Block(1, 1);
   inv[1] = TV_Block(1, 3);

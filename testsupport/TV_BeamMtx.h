@@ -13,7 +13,8 @@
 // consistent masses (rhoA for translations, rho*(Iy + Iz) for torsion) or lumped masses (rhoA*l/2
 // per node end, torsion likewise, rotary rhoA*l^3/78 for bending rotations as the
 // diagonal-scaled consistent mass gives). The kept modes are the lowest elastic modes of the free
-// beam, mass-normalised (Phi^T M Phi = I, Phi^T K Phi = diag(omega^2)). They are M-orthogonal to
+// beam (or the interface-node set of BeamSpec::interfaceNode), mass-normalised (Phi^T M Phi = I,
+// Phi^T K Phi = diag(omega^2)). They are M-orthogonal to
 // the six rigid-body modes, so they satisfy the mean-axis conditions: sum m*phi = 0 and
 // sum m*x~*phi = 0. The flexible body assumes exactly this convention (no coupling of the frame
 // translation with rotation or modes).
@@ -45,6 +46,11 @@ struct BeamSpec {
   bool lumpedMass = false;
   /// elastic modes kept
   unsigned modes = 4;
+  /// -1: the lowest free-free modes. A node index: the lowest modes of the beam clamped at that
+  /// node, made M-orthogonal to the rigid-body modes and diagonalised on their span, so that a
+  /// model fixed at that node holds the clamped beam's modes (the frequencies written are those
+  /// of the diagonalised set)
+  int interfaceNode = -1;
 };
 
 // Row-major dense block.

@@ -221,6 +221,15 @@ TEST(FeLib_MtxConverter, centreOfMassNoteIsAWarning) {
 }
 
 
+// the beam written in the layout and read back into a fresh content
+bool readBeam(const tvtest::BeamModel& m, tvtest::MtxStorage storage, bool crlf,
+              FeLib_MtxContent* content) {
+  tvtest::TempDir dir;
+  tvtest::writeBeamMtx(m, dir.file("beam.mtx"), storage, crlf);
+  FeLib_AdamsMtxFileReader reader(dir.file("beam.mtx"));
+  return reader.readMtxContent(content) && reader.errorText.empty();
+}
+
 TEST(FeLib_MtxConverter, beamMatricesHoldTheBeamPhysics) {
   // a beam of point masses: after conversion, .Kred/.Mred are its squared eigenfrequencies and
   // the inertia of the deformed beam and the rotation-mode coupling in the rescaled modal
@@ -230,11 +239,8 @@ TEST(FeLib_MtxConverter, beamMatricesHoldTheBeamPhysics) {
   s.elements = 6;
   s.modes = 4;
   const tvtest::BeamModel m = tvtest::buildBeamModel(s);
-  tvtest::TempDir dir;
-  tvtest::writeBeamMtx(m, dir.file("beam.mtx"), tvtest::MtxStorage::Sparse, true);
-  FeLib_AdamsMtxFileReader reader(dir.file("beam.mtx"));
   FeLib_MtxContent c;
-  ASSERT_TRUE(reader.readMtxContent(&c));
+  ASSERT_TRUE(readBeam(m, tvtest::MtxStorage::Sparse, true, &c));
   FeLib_MtxConverter converter(&c, {0.02});
   ASSERT_TRUE(converter.convert(true, true));
   ASSERT_TRUE(converter.checkConversion());
@@ -281,6 +287,126 @@ TEST(FeLib_MtxConverter, beamMatricesHoldTheBeamPhysics) {
     for (unsigned i = 0; i < M; ++i)
       for (unsigned j = 0; j < M; ++j)
         EXPECT_NEAR(out[1]->getValue(a * M + i, j), -out[1]->getValue(a * M + j, i), 1e-15);
+}
+
+// Clamps the converted beam at its node at x = -L/2 in the linearised floating-frame model
+// (frame translation x, rotation theta, modal coordinates q; mean-axis modes decouple them):
+// the clamp gives theta = -Phi_r q and x = -x_p~ Phi_r q - Phi_t q. Returns the first bending
+// frequency in Hz and the tip deflection under gravity g in -y.
+struct Cantilever {
+  double frequency;
+  double tipDeflection;
+};
+
+Cantilever clampAtFirstNode(const FeLib_MtxContent& c, const FeLib_MtxConverter& converter,
+                            double g) {
+  const auto& out = converter.outputs;
+  const unsigned M = out[6]->numRows;
+  const MBM_GeneralDenseMatrix& phi = *c.modes->shapeMatrix;
+  const unsigned tip = static_cast<unsigned>(c.nodeContainer->nodes.size()) - 1;
+  const double xp = c.nodeContainer->nodes[0]->x, xt = c.nodeContainer->nodes[tip]->x;
+  const double m = out[0]->getValue(0, 0);
+  // per mode j, rows d of 3 x M: frame translation and rotation the clamp forces
+  std::vector<double> tx(3 * M), rot(3 * M);
+  for (unsigned j = 0; j < M; ++j) {
+    double r[3], t[3];
+    for (unsigned d = 0; d < 3; ++d) {
+      r[d] = phi.getValue(3 + d, j);
+      t[d] = phi.getValue(d, j);
+    }
+    // x_p~ r = (0, -xp r_z, xp r_y) for x_p = (xp, 0, 0)
+    const double xr[3] = {0.0, -xp * r[2], xp * r[1]};
+    for (unsigned d = 0; d < 3; ++d) {
+      tx[d * M + j] = -xr[d] - t[d];
+      rot[d * M + j] = -r[d];
+    }
+  }
+  // reduced mass A = m tx^T tx + rot^T Itt rot + Mred; the stiffness Kred is the identity
+  std::vector<double> A(M * M);
+  for (unsigned i = 0; i < M; ++i)
+    for (unsigned j = 0; j < M; ++j) {
+      double a = out[4]->getValue(i, j);
+      for (unsigned d = 0; d < 3; ++d) {
+        a += m * tx[d * M + i] * tx[d * M + j];
+        for (unsigned e = 0; e < 3; ++e) a += rot[d * M + i] * out[5]->getValue(d, e) * rot[e * M + j];
+      }
+      A[i * M + j] = a;
+    }
+  // K = I: the largest eigenvalue of A is 1/omega_1^2 (power iteration)
+  std::vector<double> y(M, 1.0), z(M);
+  double mu = 0.0;
+  for (int it = 0; it < 2000; ++it) {
+    double norm = 0.0;
+    for (unsigned i = 0; i < M; ++i) {
+      z[i] = 0.0;
+      for (unsigned j = 0; j < M; ++j) z[i] += A[i * M + j] * y[j];
+      norm += z[i] * z[i];
+    }
+    norm = std::sqrt(norm);
+    mu = norm;
+    for (unsigned i = 0; i < M; ++i) y[i] = z[i] / norm;
+  }
+  // statics: q = tx_y^T (-m g)
+  double deflection = 0.0;
+  for (unsigned j = 0; j < M; ++j) {
+    const double q = -m * g * tx[1 * M + j];
+    // tip: x + theta x x_tip + Phi_t,tip q in y
+    const double theta_z = rot[2 * M + j];
+    deflection += (tx[1 * M + j] + theta_z * xt + phi.getValue(6 * tip + 1, j)) * q;
+  }
+  return {1.0 / std::sqrt(mu) / twoPi, deflection};
+}
+
+TEST(FeLib_MtxConverter, clampedBeamApproachesTheCantilever) {
+  // Rayleigh-Ritz: every mode set gives an upper bound of the cantilever frequency that falls as
+  // modes are added. Free-free modes converge slowly at the clamp; the interface-node set holds
+  // the clamped modes and gives the frequency at once and the static deflection within the
+  // truncation of the static load's modal sum.
+  tvtest::BeamSpec s;
+  s.elements = 20;
+  const double g = 9.81;
+  const double rhoA = s.density * s.area, EI = s.youngsModulus * s.Iz;
+  const double beta = 1.8751040687119611 / s.length;
+  const double frequency = beta * beta * std::sqrt(EI / rhoA) / twoPi;
+  const double deflection = -rhoA * g * std::pow(s.length, 4) / (8 * EI);
+  struct Case {
+    int interfaceNode;
+    unsigned modes;
+    double frequencyError;   // bound of f/f_exact - 1
+    double deflectionError;  // bound of |d/d_exact - 1|
+  };
+  const Case cases[] = {
+      {-1, 4, 0.3, 0.4},   {-1, 8, 0.16, 0.26},  {-1, 16, 0.09, 0.16},
+      {0, 2, 1e-6, 0.014}, {0, 4, 1e-6, 1.5e-3}, {0, 8, 1e-6, 5e-5},
+  };
+  double previous = 0.0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "interface " << k.interfaceNode << ", modes " << k.modes);
+    s.modes = k.modes;
+    s.interfaceNode = k.interfaceNode;
+    const tvtest::BeamModel m = tvtest::buildBeamModel(s);
+    for (unsigned i = 0; i < k.modes; ++i) {
+      for (unsigned a = 0; a < 3; ++a) {
+        EXPECT_NEAR(m.invariants[2](a, i), 0.0, 1e-9);
+        EXPECT_NEAR(m.invariants[3](a, i), 0.0, 1e-9);
+      }
+      for (unsigned j = 0; j < k.modes; ++j)
+        EXPECT_NEAR(m.invariants[5](i, j), i == j ? 1.0 : 0.0, 1e-12);
+    }
+    FeLib_MtxContent c;
+    ASSERT_TRUE(readBeam(m, tvtest::MtxStorage::FullRows, false, &c));
+    FeLib_MtxConverter converter(&c, {0.0});
+    ASSERT_TRUE(converter.convert(true, true));
+    const Cantilever clamped = clampAtFirstNode(c, converter, g);
+    const double error = clamped.frequency / frequency - 1;
+    EXPECT_GT(error, -1e-9);
+    EXPECT_LT(error, k.frequencyError);
+    if (k.interfaceNode < 0 && previous > 0.0) {
+      EXPECT_LT(clamped.frequency, previous);
+    }
+    previous = clamped.frequency;
+    EXPECT_LT(std::fabs(clamped.tipDeflection / deflection - 1), k.deflectionError);
+  }
 }
 
 }  // namespace
