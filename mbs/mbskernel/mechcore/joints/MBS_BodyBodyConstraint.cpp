@@ -79,9 +79,19 @@ void MBS_BodyBodyConstraint::setPieces(MBS_General_CqT* cqt1, MBS_General_CqT* c
   CqTLe_q_12 = cqtleq12;
   CqTLe_q_21 = cqtleq21;
   CqTLe_q_22 = cqtleq22;
-  CqTLe_qPieces = {cqtleq11, cqtleq12, cqtleq21, cqtleq22};
-  CqTLe_qRowBodyIndices = {bodyIndex1, bodyIndex1, bodyIndex2, bodyIndex2};
-  CqTLe_qColBodyIndices = {bodyIndex1, bodyIndex2, bodyIndex1, bodyIndex2};
+  // empty slots are not registered
+  MBS_GeneralBodyBodyMatrix* const pieces[4] = {cqtleq11, cqtleq12, cqtleq21, cqtleq22};
+  const unsigned rowBodies[4] = {bodyIndex1, bodyIndex1, bodyIndex2, bodyIndex2};
+  const unsigned colBodies[4] = {bodyIndex1, bodyIndex2, bodyIndex1, bodyIndex2};
+  CqTLe_qPieces.clear();
+  CqTLe_qRowBodyIndices.clear();
+  CqTLe_qColBodyIndices.clear();
+  for (int k = 0; k < 4; ++k) {
+    if (pieces[k] == nullptr) continue;
+    CqTLe_qPieces.push_back(pieces[k]);
+    CqTLe_qRowBodyIndices.push_back(rowBodies[k]);
+    CqTLe_qColBodyIndices.push_back(colBodies[k]);
+  }
   CqT_1 = cqt1;
   CqT_2 = cqt2;
   CqTPieces = {cqt1, cqt2};

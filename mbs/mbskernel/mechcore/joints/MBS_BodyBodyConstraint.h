@@ -68,7 +68,7 @@ class MBS_BodyBodyConstraint : public MBS_ExtConstraint {
  protected:
   /// Keeps the derived constraint's pieces in the members above and registers them in the base
   /// lists: C_q^T and C_q^T-dot for bodies 1, 2; (C_q^T lambda)_q 11, 12, 21, 22 with their
-  /// row and column bodies.
+  /// row and column bodies; empty (C_q^T lambda)_q slots are not registered.
   void setPieces(MBS_General_CqT* cqt1, MBS_General_CqT* cqt2, MBS_General_CqT* cqtdt1,
                  MBS_General_CqT* cqtdt2, MBS_GeneralBodyBodyMatrix* cqtleq11,
                  MBS_GeneralBodyBodyMatrix* cqtleq12, MBS_GeneralBodyBodyMatrix* cqtleq21,

@@ -9,6 +9,7 @@
 #include "MBS_InternalModel.h"
 #include "MBS_RiBo_Ground_RotFix.h"
 #include "MBS_RiBo_Ground_TransFix.h"
+#include "MBS_RiBo_RiBo_GearJoint.h"
 #include "MBS_RiBo_RiBo_RotFix.h"
 #include "MBS_RiBo_RiBo_Time_Motion.h"
 #include "MBS_RiBo_RiBo_TransFix.h"
@@ -111,7 +112,8 @@ void createElements(MBS_InternalModel* model, IO_DataModelBlock* block) {
           "ERROR: Gear-Constraint can only be defined between two rigid bodies!\n");
       return;
     }
-    model->appendErrorString(notAvailableMessage(block));
+    auto* gear = new MBS_RiBo_RiBo_GearJoint(block, model, model->getNumOfExternalConstraints());
+    if (keepElement(model, gear)) model->constraintStates.push_back(gear);
     return;
   }
   if (type == "FixRiBoFleBo") {

@@ -181,7 +181,8 @@ inline void updatePieces(MBS_ExtConstraint* k, LockBench& b) {
 // Every piece of the one-row constraint k at the bench's state against central differences:
 // C_q^T against C(q), its time derivative against C_q^T(q + s qd), (C_q^T lambda)_q against
 // C_q^T(q) lambda, and C_q-dot qd against d^2/ds^2 C(q + s qd). Also the constraint forces.
-inline void checkPieces(LockBench& b, MBS_ExtConstraint* k) {
+// Without withCqTLe_q the (C_q^T lambda)_q check is left out.
+inline void checkPieces(LockBench& b, MBS_ExtConstraint* k, bool withCqTLe_q = true) {
   const unsigned n = b.numDof();
   const std::vector<double> x(b.q.wholeVector->data, b.q.wholeVector->data + n);
   const double lambdaC = b.lambda.externalViews[k->constraintIndex]->data[0];
@@ -218,17 +219,19 @@ inline void checkPieces(LockBench& b, MBS_ExtConstraint* k) {
       << "C_q^T-dot";
 
   // (C_q^T lambda)_q
-  numeric = tvtest::centralJacobian(
-      [&](const double* xs, double* y) {
-        const std::vector<double> C = CqAt(xs);
-        for (unsigned i = 0; i < n; ++i) y[i] = C[i] * lambdaC;
-      },
-      x, n);
-  setQ(x.data());
-  b.residual(k);
-  updatePieces(k, b);
-  EXPECT_TRUE(tvtest::compareJacobian(assembleCqTLe_q(k, b.q), numeric, n, n, 1e-7, 1e-9))
-      << "(C_q^T lambda)_q";
+  if (withCqTLe_q) {
+    numeric = tvtest::centralJacobian(
+        [&](const double* xs, double* y) {
+          const std::vector<double> C = CqAt(xs);
+          for (unsigned i = 0; i < n; ++i) y[i] = C[i] * lambdaC;
+        },
+        x, n);
+    setQ(x.data());
+    b.residual(k);
+    updatePieces(k, b);
+    EXPECT_TRUE(tvtest::compareJacobian(assembleCqTLe_q(k, b.q), numeric, n, n, 1e-7, 1e-9))
+        << "(C_q^T lambda)_q";
+  }
 
   // C_q-dot qd = d^2/ds^2 C(q + s qd) at s = 0
   const double e = 1e-4;

@@ -72,8 +72,11 @@ TEST(createConstraintFromBlock, MakesOneLockPerSetFlagOrReportsTheBlock) {
        {}, {}, "ERROR: please provide valid body IDs!\n"},
       {"fixed joint between rigid bodies", constraintBlock("FixRiBoFleBo", {"BodyIDs = 3, 4"}),
        {}, {}, "ERROR: second body ID must be a flexible body!\n"},
-      {"gear between two bodies", constraintBlock("Gear", {"BodyIDs = 3, 4"}), {}, {},
-       "ERROR: Constraint type <Gear> is not available in this version!\n"},
+      {"gear between two bodies",
+       constraintBlock("Gear", {"BodyIDs = 3, 4", "LocationBody1 = 0, 0, 0",
+                                "LocationBody2 = 1, 0, 0", "VectorBody1 = 0, 0, 1",
+                                "VectorBody2 = 0, 0, 1", "Multiplier = 1, 2"}),
+       {"MBS_RiBo_RiBo_GearJoint"}, {0}, ""},
   };
 
   for (const Case& test : cases) {

@@ -1,0 +1,30 @@
+#include "MBS_RiBo_RiBo_GearJoint_CqTLe_q_22.h"
+
+#include "MBS_Body.h"
+#include "MBS_RiBo_RiBo_GearJoint.h"
+
+MBS_RiBo_RiBo_GearJoint_CqTLe_q_22::MBS_RiBo_RiBo_GearJoint_CqTLe_q_22(
+    MBS_RiBo_RiBo_GearJoint* gear)
+    : MBS_BodyBodyConstraint_CqTLe_q(gear->bodies[1]->numTransDof, gear->bodies[1]->numRotDof,
+                                     gear->bodies[1]->numFlexDof, gear->bodies[1]->numTransDof,
+                                     gear->bodies[1]->numRotDof, gear->bodies[1]->numFlexDof),
+      gear(gear),
+      rowBodyIndex(gear->bodyIndex2),
+      colBodyIndex(gear->bodyIndex2),
+      angleFunction(gear->angleFunction2) {
+  deleteBlock(0, 0);
+  deleteBlock(0, 1);
+  deleteBlock(1, 0);
+  createBlock(1, 1, "MBM_SymmetricDenseMatrix", 4, 4, 0.0);
+}
+
+MBS_RiBo_RiBo_GearJoint_CqTLe_q_22::~MBS_RiBo_RiBo_GearJoint_CqTLe_q_22() = default;
+
+void MBS_RiBo_RiBo_GearJoint_CqTLe_q_22::update(double, MBS_ModelPhysicalDofVector* q,
+                                                MBS_ModelPhysicalDofVector*,
+                                                MBS_ModelPhysicalDofVector*,
+                                                MBS_ModelConstraintDofVector* lambda) {
+  if (blocks[1][1] == nullptr) return;
+  angleFunction.updateHessianTimesMultiplier(q, lambda, rowBodyIndex, gear->constraintIndex,
+                                             blocks[1][1]->data);
+}
