@@ -43,6 +43,18 @@ double norm(const MBM_DenseVector* x) {
   return x != nullptr ? MBM_DenseVector::euclideanNorm(x, nullptr) : 0.0;
 }
 
+double maxAbs(const MBS_ModelPhysicalDofVector& v, unsigned n) {
+  double m = 0.0;
+  for (unsigned i = 0; i < n; ++i) m = std::max(m, std::fabs(v.wholeVector->data[i]));
+  return m;
+}
+
+// a rise of a Euclidean norm of n entries counts when above round-off of terms of size scale
+bool roseAboveRoundOff(double now, double before, double scale, unsigned n) {
+  const double ulps = 8.0 * std::numeric_limits<double>::epsilon();
+  return now > before + ulps * scale * std::sqrt(static_cast<double>(n));
+}
+
 // the value text of a key, for messages
 std::string valueText(const IO_DataModelBlock* block, const std::string& key) {
   for (size_t i = 0; i < block->keys.size() && i < block->values.size(); ++i)
@@ -74,6 +86,8 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
       gammaH(0.0),
       e1Norm(0.0),
       e2Norm(0.0),
+      e1TermScale(0.0),
+      e2TermScale(0.0),
       forceVectorPrev(model),
       forceVector(model),
       scratch(model),
@@ -98,7 +112,8 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
       debugManager(nullptr),
       improvedAccuracyCounter(0),
       consecutiveFailures(0),
-      betaGammaH3(0.0) {
+      betaGammaH3(0.0),
+      forceTermScale(0.0) {
   newtonLog.imbue(std::locale::classic());
   for (MBS_ModelPhysicalDofVector* v :
        {&e1, &forceVectorPrev, &forceVector, &scratch, &accelerationChange, &correctionPrev,
@@ -257,7 +272,7 @@ bool SOL_DynSolverHHT::solveNextStep() {
           converged = true;
           break;
         }
-        if (e1Norm > e1NormSaved || e2Norm > e2NormSaved) {
+        if (residualRose(e1NormSaved, e2NormSaved)) {
           restoreIterate();
           computeResidual();
           break;
@@ -290,7 +305,7 @@ bool SOL_DynSolverHHT::solveNextStep() {
     applyCorrection();
     updateStatesFromAccelerations();
     computeResidual();
-    if (e1Norm > r1 || e2Norm > r2) {
+    if (residualRose(r1, r2)) {
       failureReason = 4;
       break;
     }
@@ -467,14 +482,20 @@ void SOL_DynSolverHHT::updateEulerParameterVelocities(unsigned body) {
 void SOL_DynSolverHHT::computeForceVector() {
   const double t = timeManagerHHT->t;
   // F = C_q^T lambda - Q_e - Q_v + Q_k + Q_d
+  const unsigned n = numOfPhysicalDof;
   model->getConstraintForces(&lambda, &forceVector);
+  forceTermScale = maxAbs(forceVector, n);
   model->getExternalForces(t, &q, &qd, &qdd, &scratch);
+  forceTermScale = std::max(forceTermScale, maxAbs(scratch, n));
   math.vecVecSumInPlaceScaling(&scratch, &forceVector, -1.0, 1.0);
   model->getVelInertiaForces(&q, &qd, &scratch);
+  forceTermScale = std::max(forceTermScale, maxAbs(scratch, n));
   math.vecVecSumInPlaceScaling(&scratch, &forceVector, -1.0, 1.0);
   model->getElasticForces(&q, &scratch);
+  forceTermScale = std::max(forceTermScale, maxAbs(scratch, n));
   math.vecVecSumInPlaceScaling(&scratch, &forceVector, 1.0, 1.0);
   model->getDampingForces(&qd, &scratch);
+  forceTermScale = std::max(forceTermScale, maxAbs(scratch, n));
   math.vecVecSumInPlaceScaling(&scratch, &forceVector, 1.0, 1.0);
 }
 
@@ -490,6 +511,16 @@ void SOL_DynSolverHHT::computeResidual() {
   math.vecVecSumInPlaceScaling(&forceVectorPrev, &e1, -alpha / (1.0 + alpha), 1.0);
   e1Norm = norm(e1.wholeVector);
   e2Norm = norm(e2.wholeVector);
+  const unsigned n = numOfPhysicalDof;
+  e1TermScale = std::max({forceTermScale, maxAbs(scratch, n) / (1.0 + alpha),
+                          std::fabs(alpha / (1.0 + alpha)) * maxAbs(forceVectorPrev, n)});
+  // constraint rows combine coordinates of q; the Euler rows hold terms of size 1
+  e2TermScale = std::max(1.0, maxAbs(q, n));
+}
+
+bool SOL_DynSolverHHT::residualRose(double e1Before, double e2Before) const {
+  return roseAboveRoundOff(e1Norm, e1Before, e1TermScale, numOfPhysicalDof) ||
+         roseAboveRoundOff(e2Norm, e2Before, e2TermScale, numOfConstraintDof);
 }
 
 void SOL_DynSolverHHT::applyCorrection() {

@@ -64,6 +64,8 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   void computeScalingValues();
   /// Newton convergence from the ratio of the last two correction norms.
   bool isConverged();
+  /// e1Norm or e2Norm above the given norms by more than round-off of their terms
+  bool residualRose(double e1Before, double e2Before) const;
 
   /// residual of the equations of motion
   MBS_ModelPhysicalDofVector e1;
@@ -96,6 +98,10 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   double gammaH;
   double e1Norm;
   double e2Norm;
+  /// largest entry of the terms that sum to e1 and to e2 (e2: the coordinates and the unit
+  /// length of the Euler parameters); a norm change within a few ulps of it is round-off
+  double e1TermScale;
+  double e2TermScale;
   /// F of the last accepted step and of the current iterate
   MBS_ModelPhysicalDofVector forceVectorPrev;
   MBS_ModelPhysicalDofVector forceVector;
@@ -150,4 +156,6 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
 
   // per body: place of its Euler parameters in a physical vector, -1 without them
   std::vector<std::ptrdiff_t> eulerParameterOffsets;
+  // largest entry of the terms of forceVector, set by computeForceVector
+  double forceTermScale;
 };

@@ -1,6 +1,9 @@
 #include "SOL_StaticEquilibriumSolver_Newton.h"
 
+#include <algorithm>
+#include <cmath>
 #include <iomanip>
+#include <limits>
 #include <locale>
 #include <sstream>
 #include <vector>
@@ -23,6 +26,13 @@ double norm(const MBM_DenseVector* x) {
   if (x == nullptr || x->data == nullptr) return 0.0;
   double out = 0.0;
   return MBM_DenseVector::euclideanNorm(x, &out);
+}
+
+double maxAbs(const MBM_DenseVector* x, unsigned n) {
+  double m = 0.0;
+  if (x == nullptr || x->data == nullptr) return m;
+  for (unsigned i = 0; i < n; ++i) m = std::max(m, std::fabs(x->data[i]));
+  return m;
 }
 
 void setAll(MBM_DenseVector* x, double value) {
@@ -59,6 +69,7 @@ SOL_StaticEquilibriumSolver_Newton::SOL_StaticEquilibriumSolver_Newton(
       previousForceNorm(1.0),
       constraintNorm(1.0),
       previousConstraintNorm(1.0),
+      residualTermScale(0.0),
       stepFactor(1.0),
       newtonParameter(nullptr),
       work(model) {
@@ -130,11 +141,15 @@ void SOL_StaticEquilibriumSolver_Newton::updateResidualAndJacobian() {
   // R = C_q^T lambda - Q_applied + Q_elastic
   setAll(R, 0.0);
   model->getConstraintForces(&lambda, forceResidual);
+  const unsigned n = numOfPhysicalDof;
+  residualTermScale = std::max({1.0, maxAbs(q.wholeVector, n), maxAbs(R, n)});
   setAll(W, 0.0);
   model->getExternalForces(t, &q, &qd, &qdd, &work);
+  residualTermScale = std::max(residualTermScale, maxAbs(W, n));
   for (unsigned i = 0; i < numOfPhysicalDof; ++i) R->data[i] -= W->data[i];
   setAll(W, 0.0);
   model->getElasticForces(&q, &work);
+  residualTermScale = std::max(residualTermScale, maxAbs(W, n));
   for (unsigned i = 0; i < numOfPhysicalDof; ++i) R->data[i] += W->data[i];
 
   model->updateMatricesForJacobian(t, &q, &qd, &qdd, &lambda);
@@ -215,7 +230,10 @@ bool SOL_StaticEquilibriumSolver_Newton::solveStaticEquilibrium() {
           messageSink->writeStatusMessage("WARNING: Maximal number of step size reduction iteration reached!");
         break;
       }
-      if (!(globalNorm > previousGlobalNorm)) break;
+      // a rise within round-off of the residual's terms is no rise
+      const double roundOff = 8.0 * std::numeric_limits<double>::epsilon() * residualTermScale *
+                              std::sqrt(static_cast<double>(numOfAllDof));
+      if (!(globalNorm > previousGlobalNorm + roundOff)) break;
     }
 
     std::ostringstream line;

@@ -51,6 +51,9 @@ class SOL_StaticEquilibriumSolver_Newton : public SOL_StaticEquilibriumSolver {
   double globalNorm, previousGlobalNorm;
   double forceNorm, previousForceNorm;
   double constraintNorm, previousConstraintNorm;
+  /// largest entry of the terms that sum to rhs (for C: the coordinates and the unit length of
+  /// the Euler parameters); a rise of globalNorm within a few ulps of it is round-off
+  double residualTermScale;
   /// factor of the correction in the current trial
   double stepFactor;
   /// the same object as parameter
