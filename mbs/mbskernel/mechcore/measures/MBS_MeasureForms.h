@@ -67,6 +67,16 @@ class MBS_MeasureForms {
     MBS_EulerParameterForms::bilinearHessian(w, u, S);
   }
 
+  /// Derivative of a quotient x / rho: out (rows x cols, column-major) = (dx - x drho^T / rho)
+  /// / rho for dx (rows x cols), x (rows) and drho (cols). The angle measures write their rows
+  /// as numerator / (c^2 + s^2).
+  static void quotientDerivative(const double* dx, const double* x, const double* drho,
+                                 double rho, unsigned rows, unsigned cols, double* out) {
+    for (unsigned j = 0; j < cols; ++j)
+      for (unsigned i = 0; i < rows; ++i)
+        out[i + rows * j] = (dx[i + rows * j] - x[i] * drho[j] / rho) / rho;
+  }
+
   /// The measure's body number of the body with index bodyIndex: 1 or 2, 0 for neither;
   /// body 1 is compared first.
   static int bodyNumber(const std::vector<MBS_Body*>& bodies, unsigned bodyIndex) {

@@ -98,11 +98,10 @@ void MBS_RefFrameMeasureRiBo_Angle::getMeasure_q(double, MBS_ModelPhysicalDofVec
   if (!beginOwnRow(bodyIndex, out)) return;
   const double* e = rotationalData(q, bodyIndex);
   if (e == nullptr) return;
-  double a[3], w[3], row[4];
-  measureVectorAndLever(e, a, w);
-  // dm/de = J(e, u)^T (n x a)
-  MBS_MeasureForms::pointJacobianTransposedTimes(e, measureVecBody.data, w, row);
-  for (unsigned k = 0; k < 4; ++k) setRowEntry(out, 3 + k, row[k]);
+  double J[12], row[4], gradRho[4];
+  const double rho = angleRowNumerator(e, J, row, gradRho);
+  // dm/de = J(e, u)^T (n x a) / (x^2 + y^2)
+  for (unsigned k = 0; k < 4; ++k) setRowEntry(out, 3 + k, row[k] / rho);
 }
 
 void MBS_RefFrameMeasureRiBo_Angle::getMeasure_qdT(double, MBS_ModelPhysicalDofVector* q,
@@ -115,15 +114,24 @@ void MBS_RefFrameMeasureRiBo_Angle::getMeasure_qdT(double, MBS_ModelPhysicalDofV
   const double* ed = rotationalData(qd, bodyIndex);
   if (e == nullptr || ed == nullptr) return;
   const double* u = measureVecBody.data;
-  double a[3], w[3], J[12], ad[3], adxn[3], r1[4], r2[4];
+  double a[3], w[3], J[12], ad[3], adxn[3], r1[4], r2[4], numerator[4], gradRho[4];
   measureVectorAndLever(e, a, w);
-  MBS_EulerParameterForms::rotatedVectorDerivative(e, u, J);
-  // ad = J(e, u) ed; r1 = J(e, u)^T (ad x n); r2 = S(u, n x a) ed = J(ed, u)^T (n x a)
+  const double rho = angleRowNumerator(e, J, numerator, gradRho);
+  // N = numerator . ed; ad = J(e, u) ed; dN/de = r1 + r2 with r1 = J(e, u)^T (ad x n) and
+  // r2 = S(u, n x a) ed = J(ed, u)^T (n x a)
   MBS_MeasureForms::jacobianTimes(J, ed, ad);
   MBS_MeasureForms::cross(ad, planeNormal.data, adxn);
   MBS_MeasureForms::jacobianTransposedTimes(J, adxn, r1);
   MBS_MeasureForms::pointJacobianTransposedTimes(ed, u, w, r2);
-  for (unsigned k = 0; k < 4; ++k) setRowEntry(out, 3 + k, r1[k] + r2[k]);
+  double dN[4], row[4];
+  double N = 0.0;
+  for (unsigned k = 0; k < 4; ++k) {
+    dN[k] = r1[k] + r2[k];
+    N += numerator[k] * ed[k];
+  }
+  // d(N / rho)/de
+  MBS_MeasureForms::quotientDerivative(dN, &N, gradRho, rho, 1, 4, row);
+  for (unsigned k = 0; k < 4; ++k) setRowEntry(out, 3 + k, row[k]);
 }
 
 void MBS_RefFrameMeasureRiBo_Angle::getMeasure_qTLe_q(
@@ -137,18 +145,35 @@ void MBS_RefFrameMeasureRiBo_Angle::getMeasure_qTLe_q(
   const double l = firstMultiplier(lambda, constraintIndex);
   const double* u = measureVecBody.data;
   const double* n = planeNormal.data;
-  double a[3], w[3], J[12], S[16];
+  double a[3], w[3], J[12], S[16], numerator[4], gradRho[4], dNumerator[16], R[16];
   measureVectorAndLever(e, a, w);
-  MBS_EulerParameterForms::rotatedVectorDerivative(e, u, J);
+  const double rho = angleRowNumerator(e, J, numerator, gradRho);
   MBS_MeasureForms::secondDerivative(u, w, S);
-  // R = lambda (J^T [n]x J + S(u, n x a)); column k of [n]x J is n x J(:, k)
+  // d(numerator)/de = J^T [n]x J + S(u, n x a); column k of [n]x J is n x J(:, k)
   for (unsigned k = 0; k < 4; ++k) {
     double nJk[3], col[4];
     MBS_MeasureForms::cross(n, J + 3 * k, nJk);
     MBS_MeasureForms::jacobianTransposedTimes(J, nJk, col);
-    for (unsigned i = 0; i < 4; ++i)
-      MBS_MeasureForms::setBlockEntry(blocks[4], i, k, l * (col[i] + S[i + 4 * k]));
+    for (unsigned i = 0; i < 4; ++i) dNumerator[i + 4 * k] = col[i] + S[i + 4 * k];
   }
+  // R = lambda d(numerator / rho)/de
+  MBS_MeasureForms::quotientDerivative(dNumerator, numerator, gradRho, rho, 4, 4, R);
+  MBS_MeasureForms::setBlock(blocks[4], 4, 4, R, l);
+}
+
+double MBS_RefFrameMeasureRiBo_Angle::angleRowNumerator(const double* e, double* J,
+                                                        double* numerator,
+                                                        double* gradRho) const {
+  double a[3], w[3], p[3];
+  measureVectorAndLever(e, a, w);
+  MBS_EulerParameterForms::rotatedVectorDerivative(e, measureVecBody.data, J);
+  const double x = MBS_MeasureForms::dot(a, planeVec1.data);
+  const double y = MBS_MeasureForms::dot(a, planeVec2.data);
+  // numerator = J^T (n x a) = J^T (x d2 - y d1); d(x^2 + y^2)/de = 2 J^T (x d1 + y d2)
+  MBS_MeasureForms::jacobianTransposedTimes(J, w, numerator);
+  for (unsigned i = 0; i < 3; ++i) p[i] = 2.0 * (x * planeVec1.data[i] + y * planeVec2.data[i]);
+  MBS_MeasureForms::jacobianTransposedTimes(J, p, gradRho);
+  return x * x + y * y;
 }
 
 void MBS_RefFrameMeasureRiBo_Angle::resetTurnCounter() { halfTurnCount = 0; }

@@ -66,4 +66,7 @@ class MBS_RefFrameMeasureRiBo_Angle : public MBS_RefFrameMeasureRiBo {
  private:
   // a = A(e) u and w = n x a for the Euler parameters e
   void measureVectorAndLever(const double* e, double* a, double* w) const;
+  // the row of the angle is numerator / rho: J = J(e, u), numerator (4) and d(rho)/de (4);
+  // returns rho = x^2 + y^2
+  double angleRowNumerator(const double* e, double* J, double* numerator, double* gradRho) const;
 };

@@ -120,24 +120,34 @@ void MBS_RiBoRiBoMeasure_Diff_Angle::getMeasure_q(double, MBS_ModelPhysicalDofVe
   const int k = MBS_MeasureForms::bodyNumber(bodies, bodyIndex);
   if (!beginRow(k != 0, out, 7)) return;
   const double *E1 = nullptr, *E2 = nullptr;
-  double g1[3], g2[3], g3[3], row[4];
+  double g1[3], g2[3], g3[3], row[4], gradRho[4];
   if (!globalVectors(q, &E1, &E2, g1, g2, g3)) return;
+  if (k == 1) MBS_MeasureForms::cross(g2, g3, planeNormal.data);
+  const double rho = angleRowNumerator(k, E1, E2, g1, g2, g3, row, gradRho);
+  for (unsigned i = 0; i < 4; ++i) setRowEntry(out, 3 + i, row[i] / rho);
+}
+
+double MBS_RiBoRiBoMeasure_Diff_Angle::angleRowNumerator(int k, const double* E1,
+                                                         const double* E2, const double* g1,
+                                                         const double* g2, const double* g3,
+                                                         double* numerator,
+                                                         double* gradRho) const {
+  const double c = MBS_MeasureForms::dot(g1, g2);
+  const double s = MBS_MeasureForms::dot(g1, g3);
+  // numerator = c ds/dE - s dc/dE, d(c^2 + s^2)/dE = 2 (c dc/dE + s ds/dE) for body k
+  double dc[4], ds[4];
   if (k == 1) {
-    // J1^T (n x g1) with n x g1 = c g3 - s g2
-    double w[3];
-    MBS_MeasureForms::cross(g2, g3, planeNormal.data);
-    MBS_MeasureForms::cross(planeNormal.data, g1, w);
-    MBS_MeasureForms::pointJacobianTransposedTimes(E1, measureVecBody.data, w, row);
+    MBS_MeasureForms::pointJacobianTransposedTimes(E1, measureVecBody.data, g2, dc);
+    MBS_MeasureForms::pointJacobianTransposedTimes(E1, measureVecBody.data, g3, ds);
   } else {
-    // (c Jb^T - s Ja^T) g1
-    const double c = MBS_MeasureForms::dot(g1, g2);
-    const double s = MBS_MeasureForms::dot(g1, g3);
-    double dc[4], ds[4];
     MBS_MeasureForms::pointJacobianTransposedTimes(E2, planeVec1Body.data, g1, dc);
     MBS_MeasureForms::pointJacobianTransposedTimes(E2, planeVec2Body.data, g1, ds);
-    for (unsigned i = 0; i < 4; ++i) row[i] = c * ds[i] - s * dc[i];
   }
-  for (unsigned i = 0; i < 4; ++i) setRowEntry(out, 3 + i, row[i]);
+  for (unsigned i = 0; i < 4; ++i) {
+    numerator[i] = c * ds[i] - s * dc[i];
+    gradRho[i] = 2.0 * (c * dc[i] + s * ds[i]);
+  }
+  return c * c + s * s;
 }
 
 void MBS_RiBoRiBoMeasure_Diff_Angle::getMeasure_qdT(double, MBS_ModelPhysicalDofVector* q,
@@ -194,7 +204,12 @@ void MBS_RiBoRiBoMeasure_Diff_Angle::getMeasure_qdT(double, MBS_ModelPhysicalDof
     MBS_MeasureForms::pointJacobianTransposedTimes(Ed2, p2, g1, rdb);
     for (unsigned i = 0; i < 4; ++i) row[i] = ra[i] + rb[i] + c * rdb[i] - s * rda[i];
   }
-  for (unsigned i = 0; i < 4; ++i) setRowEntry(out, 3 + i, row[i]);
+  // row = dN/dE for N = c sd - s cd; the rate of the angle is N / rho
+  double numerator[4], gradRho[4], rate[4];
+  const double rho = angleRowNumerator(k, E1, E2, g1, g2, g3, numerator, gradRho);
+  const double N = c * sd - s * cd;
+  MBS_MeasureForms::quotientDerivative(row, &N, gradRho, rho, 1, 4, rate);
+  for (unsigned i = 0; i < 4; ++i) setRowEntry(out, 3 + i, rate[i]);
 }
 
 void MBS_RiBoRiBoMeasure_Diff_Angle::getMeasure_qTLe_q(
@@ -266,7 +281,12 @@ void MBS_RiBoRiBoMeasure_Diff_Angle::getMeasure_qTLe_q(
       for (unsigned i = 0; i < 4; ++i)
         R[i + 4 * j] = ds[i] * dc[j] - dc[i] * ds[j] - s * S1[i + 4 * j] + c * S2[i + 4 * j];
   }
-  MBS_MeasureForms::setBlock(blocks[4], 4, 4, R, l);
+  // R is d(numerator_a)/dE_b; the row is numerator_a / rho
+  double numerator[4], gradRho[4], unused[4], quotient[16];
+  const double rho = angleRowNumerator(a, E1, E2, g1, g2, g3, numerator, unused);
+  angleRowNumerator(b, E1, E2, g1, g2, g3, unused, gradRho);
+  MBS_MeasureForms::quotientDerivative(R, numerator, gradRho, rho, 4, 4, quotient);
+  MBS_MeasureForms::setBlock(blocks[4], 4, 4, quotient, l);
 }
 
 void MBS_RiBoRiBoMeasure_Diff_Angle::resetTurnCounter() { turnCount = 0; }

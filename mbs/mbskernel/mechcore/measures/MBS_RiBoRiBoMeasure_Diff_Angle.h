@@ -70,4 +70,9 @@ class MBS_RiBoRiBoMeasure_Diff_Angle : public MBS_RiBoRiBoMeasure_Difference {
   // E1, E2 of q and g1, g2, g3; false when q lacks a body's part or a body is missing
   bool globalVectors(MBS_ModelPhysicalDofVector* q, const double** E1, const double** E2,
                      double* g1, double* g2, double* g3) const;
+  // the row of the angle for body k (1 or 2) is numerator / rho: numerator (4) and
+  // d(rho)/dE_k (4); returns rho = c^2 + s^2
+  double angleRowNumerator(int k, const double* E1, const double* E2, const double* g1,
+                           const double* g2, const double* g3, double* numerator,
+                           double* gradRho) const;
 };

@@ -135,11 +135,8 @@ TEST(MBS_RefFrameMeasureRiBo_Angle, RowsMatchDifferences) {
   for (unsigned seed : {4u, 5u, 6u}) {
     bench.setRandomState(seed);
     bench.evaluate(angle);
-    const double x = angle->planeCoord1, y = angle->planeCoord2;
-    // the q row is d(theta)/dq scaled by x^2 + y^2
-    const std::vector<double> numeric = bench.numericValueRow(angle, &bench.q, 1);
-    EXPECT_TRUE(
-        rowsAgree(bench.row(angle, Row::q, 1), measure_check::scaled(numeric, x * x + y * y)));
+    // the q row is d(theta)/dq
+    EXPECT_TRUE(rowsAgree(bench.row(angle, Row::q, 1), bench.numericValueRow(angle, &bench.q, 1)));
     EXPECT_TRUE(rowsAgree(bench.row(angle, Row::qdT, 1), bench.numericRateRow(angle, 1)));
     // lambda d(row)/de into the Euler-parameter block alone
     RigidPiece piece;
@@ -175,7 +172,8 @@ TEST(MBS_RefFrameMeasureRiBo_AngleVel, RateOfASpinningBody) {
 TEST(MBS_RefFrameMeasureRiBo_AngleVel, RowsMatchDifferencesAndTheAngleRate) {
   MeasureBench bench;
   Probe<MBS_RefFrameMeasureRiBo_AngleVel> m(bench, "Rotational", skewedKeys("2, 0"));
-  // the angle measure of the same unit vectors: its rate row is this measure's q row
+  // the angle measure of the same unit vectors: its q row times x^2 + y^2 is this measure's
+  // qd row
   const std::string unitVec = "0.6, 0, 0.8", d1 = "0.6, 0.8, 0", d2 = "-0.8, 0.6, 0";
   Probe<MBS_RefFrameMeasureRiBo_AngleVel> unit(bench, "Rotational",
                                                angleKeys("2, 0", unitVec, d1, d2));
@@ -186,8 +184,12 @@ TEST(MBS_RefFrameMeasureRiBo_AngleVel, RowsMatchDifferencesAndTheAngleRate) {
     bench.setRandomState(seed);
     EXPECT_TRUE(rowsAgree(bench.row(vel, Row::q, 1), bench.numericValueRow(vel, &bench.q, 1)));
     EXPECT_TRUE(rowsAgree(bench.row(vel, Row::qd, 1), bench.numericValueRow(vel, &bench.qd, 1)));
-    EXPECT_TRUE(rowsAgree(bench.row(unit.measure.get(), Row::q, 1),
-                          bench.row(angle.measure.get(), Row::qdT, 1), 1e-12));
+    bench.evaluate(angle.measure.get());
+    const double x = angle.measure->planeCoord1, y = angle.measure->planeCoord2;
+    EXPECT_TRUE(rowsAgree(bench.row(unit.measure.get(), Row::qd, 1),
+                          measure_check::scaled(bench.row(angle.measure.get(), Row::q, 1),
+                                                x * x + y * y),
+                          1e-12));
     EXPECT_EQ(bench.row(vel, Row::q, 0), zeros());
     EXPECT_EQ(bench.row(vel, Row::qd, 0), zeros());
     EXPECT_EQ(bench.row(vel, Row::qdd, 1), zeros());
@@ -280,11 +282,9 @@ TEST(MBS_RiBoRiBoMeasure_Diff_Angle, RowsMatchDifferences) {
   for (unsigned seed : {9u, 10u}) {
     bench.setRandomState(seed);
     bench.evaluate(angle);
-    const double c = angle->planeCoord1, s = angle->planeCoord2;
     for (unsigned b : {0u, 1u}) {
-      const std::vector<double> numeric = bench.numericValueRow(angle, &bench.q, b);
       EXPECT_TRUE(
-          rowsAgree(bench.row(angle, Row::q, b), measure_check::scaled(numeric, c * c + s * s)))
+          rowsAgree(bench.row(angle, Row::q, b), bench.numericValueRow(angle, &bench.q, b)))
           << "body " << b;
       EXPECT_TRUE(
           rowsAgree(bench.row(angle, Row::qdT, b), measure_check::numericRateRow(bench, angle, b)))
@@ -349,11 +349,13 @@ TEST(MBS_RiBoRiBoMeasure_Diff_AngleVel, RowsMatchDifferencesAndTheAngleRows) {
     for (unsigned b : {0u, 1u}) {
       EXPECT_TRUE(rowsAgree(bench.row(vel, Row::q, b), bench.numericValueRow(vel, &bench.q, b)));
       EXPECT_TRUE(rowsAgree(bench.row(vel, Row::qd, b), bench.numericValueRow(vel, &bench.qd, b)));
-      // the rows by qd are the angle's rows by q, its rows by q the angle's rate rows
-      EXPECT_TRUE(
-          rowsAgree(bench.row(vel, Row::qd, b), bench.row(angle.measure.get(), Row::q, b), 1e-12));
-      EXPECT_TRUE(
-          rowsAgree(bench.row(vel, Row::q, b), bench.row(angle.measure.get(), Row::qdT, b), 1e-12));
+      // the rows by qd are the angle's rows by q times c^2 + s^2
+      bench.evaluate(angle.measure.get());
+      const double c = angle.measure->planeCoord1, s = angle.measure->planeCoord2;
+      EXPECT_TRUE(rowsAgree(bench.row(vel, Row::qd, b),
+                            measure_check::scaled(bench.row(angle.measure.get(), Row::q, b),
+                                                  c * c + s * s),
+                            1e-12));
       EXPECT_EQ(bench.row(vel, Row::qdd, b), zeros());
     }
   }
