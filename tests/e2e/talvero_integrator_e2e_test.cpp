@@ -1,0 +1,184 @@
+// Runs the solver program on driven and spinning mechanisms and checks the integrator's results
+// against closed forms.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <locale>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TV_TempDir.h"
+
+namespace {
+
+using tvtest::TempDir;
+
+const int kSuccess = 2;
+
+int runTalvero(const std::string& input, const std::string& consoleFile) {
+  const std::string command = std::string("'") + TALVERO_PROGRAM + "' '" + input +
+                              "' SCREENANDFILE > '" + consoleFile + "' 2>&1";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<double> numbersOf(const std::string& line) {
+  std::istringstream stream(line);
+  stream.imbue(std::locale::classic());
+  std::vector<double> values;
+  double value = 0.0;
+  while (stream >> value) values.push_back(value);
+  return values;
+}
+
+// Rows of a result file after its 18 header lines: times and, per time, one row per element.
+struct ResultFile {
+  std::vector<double> times;
+  std::vector<std::vector<std::vector<double>>> rows;
+};
+
+ResultFile readResultFile(const std::string& path, std::size_t numElements) {
+  ResultFile file;
+  std::istringstream stream(TempDir::read(path));
+  std::string line;
+  for (int i = 0; i < 18 && std::getline(stream, line); ++i) {
+  }
+  while (std::getline(stream, line)) {
+    const std::vector<double> time = numbersOf(line);
+    if (time.size() != 1) break;
+    file.times.push_back(time[0]);
+    file.rows.emplace_back();
+    for (std::size_t i = 0; i < numElements && std::getline(stream, line); ++i)
+      file.rows.back().push_back(numbersOf(line));
+  }
+  return file;
+}
+
+std::string body(const std::string& id, const std::string& position, double mass,
+                 const std::string& inertia, const std::string& omega = "0,0,0") {
+  std::ostringstream text;
+  text.imbue(std::locale::classic());
+  text << "Body Rigid_EulerParameter_PAI\n\tBodyName = Body" << id << "\n\tBodyID = " << id
+       << "\n\tInitialVelocityVector = 0,0,0\n\tInitialOmegaVector = " << omega
+       << "\n\tMass = " << mass << "\n\tLocationCenterMass = " << position
+       << "\n\tInertia = " << inertia << "\n\tOrientationPAI = 1,0,0,0,1,0,0,0,1\nEndBody\n";
+  return text.str();
+}
+
+std::string lock(const std::string& id, const std::string& bodies, const std::string& location,
+                 const std::vector<std::string>& fixed) {
+  std::string text = "Constraint Generic\n\tConstraintID = " + id + "\n\tBodyIDs = " + bodies +
+                     "\n\tLocation = " + location + "\n";
+  for (const std::string& key : fixed) text += "\t" + key + "Fixed = yes\n";
+  return text + "EndConstraint\n";
+}
+
+// the angle of body 1's measured vector in the global xy plane, driven by rate * t after a
+// run-in of runIn seconds
+std::string angleDrive(const std::string& measureVec, double rate, double runIn) {
+  std::ostringstream text;
+  text.imbue(std::locale::classic());
+  text << "Measure Rotational\n\tMeasureID = crankAngle\n\tMeasureName = crankAngle\n"
+          "\tBodyIDs = 1, 0\n\tMeasureMode = disp\n\tMeasureCoordinate = Angle\n"
+          "\tMeasureLocation_Body1 = 0, 0, 0\n\tMeasureLocation_Body2 = 0, 0, 0\n"
+          "\tMeasureVec = "
+       << measureVec
+       << "\n\tMeasurePlaneVec1 = 1, 0, 0\n\tMeasurePlaneVec2 = 0, 1, 0\n"
+          "\tIsStateMeasure = yes\nEndMeasure\n"
+          "Constraint TimeMotion\n\tConstraintID = drive\n\tBodyIDs = 1, 0\n"
+          "\tPointOfApplication_Body1 = 0, 0, 0\n\tMeasure = crankAngle\n"
+          "\tMotionExpression = "
+       << rate << "*simtime[]\n\tActivationPeriod = " << runIn << "\nEndConstraint\n";
+  return text.str();
+}
+
+// a model without gravity
+std::string model(const std::string& elements, const std::string& endTime,
+                  const std::string& outputStep, const std::string& solverKeys) {
+  return "Header talveroHeader\n% hand-written model\nEndHeader\n" + elements +
+         "Simulation Dynamic\n\t SimulationTimeEnd = " + endTime +
+         "\n\t OutputTimeStepSize = " + outputStep +
+         "\n\t WriteStateResultFile = yes\n\t WriteVelocityResultFile = yes\nEndSimulation\n"
+         "Solver HHT\n\t Alpha = -0.1\n" +
+         solverKeys + "EndSolver\n";
+}
+
+// the drive's law from rest for f = rate t: a septic in t/T meeting f, f', f'' at T, then f
+double drivenAngle(double rate, double T, double t) {
+  if (t >= T) return rate * t;
+  const double f = rate * T, f1 = rate;
+  const double c5 = 21.0 * f - 6.0 * T * f1;
+  const double c6 = -35.0 * f + 11.0 * f1 * T;
+  const double c7 = 15.0 * f - 5.0 * T * f1;
+  const double x = t / T;
+  return c5 * std::pow(x, 5) + c6 * std::pow(x, 6) + c7 * std::pow(x, 7);
+}
+
+TEST(DrivenMechanisms, StartFromRestWithoutGravityAndFollowTheirDrive) {
+  // a crank of radius 0.5 on a revolute about z and a slider-crank (crank 0.3, rod 1), both at
+  // rest and driven by a smooth run-in to 6 rad/s
+  const double rate = 6.0, runIn = 0.5;
+  const std::string crank = body("1", "0.5,0,0", 1.0, "0.01,0.1,0.1") +
+                            lock("bearing", "1, 0", "0, 0, 0", {"dx", "dy", "dz", "ax", "ay"});
+  const std::string sliderCrank =
+      body("1", "0.15,0,0", 1.0, "0.01,0.01,0.01") + body("2", "0.8,0,0", 2.0, "0.01,0.2,0.2") +
+      body("3", "1.3,0,0", 0.5, "0.01,0.01,0.01") +
+      lock("bearing", "1, 0", "0, 0, 0", {"dx", "dy", "dz", "ax", "ay"}) +
+      lock("crankPin", "2, 1", "0.3, 0, 0", {"dx", "dy", "dz", "ax", "ay"}) +
+      lock("guide", "3, 0", "1.3, 0, 0", {"dy", "dz", "ax", "ay", "az"}) +
+      lock("wristPin", "2, 3", "1.3, 0, 0", {"dx", "dy"});
+  const std::string refresh = "\t MaxNumOfTimeStepsUsingSameFactorizedJacobian = 0\n";
+  struct Case {
+    const char* what;
+    std::string elements;
+    std::string measureVec;
+    std::string solverKeys;
+    bool slider;
+  };
+  const Case cases[] = {
+      {"crank, full Newton", crank, "1, 0, 0", "\t MaxNumberOfInnerIterations = 10, 0\n", false},
+      {"crank, measured vector of length 0.5", crank, "0.5, 0, 0",
+       "\t MaxNumberOfInnerIterations = 10, 0\n", false},
+      {"slider-crank, full Newton, refresh every step", sliderCrank, "1, 0, 0",
+       "\t MaxNumberOfInnerIterations = 10, 0\n" + refresh, true},
+      {"slider-crank, reuse, refresh every step", sliderCrank, "1, 0, 0",
+       "\t MaxNumberOfInnerIterations = 10, 4\n" + refresh, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string path = dir.write(
+        "driven.tvs", model(c.elements + angleDrive(c.measureVec, rate, runIn), "0.7", "0.01",
+                            c.solverKeys +
+                                "\t GlobalErrorTolerance = 1e-6\n\t SolverMaxTimeStep = 1e-3\n"
+                                "\t ModifyNewmark = yes\n"));
+    ASSERT_EQ(runTalvero(path, dir.file("console.txt")), kSuccess)
+        << TempDir::read(dir.file("console.txt"));
+    const ResultFile states = readResultFile(dir.file("driven.srf"), c.slider ? 3 : 1);
+    ASSERT_GT(states.times.size(), 60u);
+    double largestError = 0.0;
+    for (std::size_t k = 0; k < states.times.size(); ++k) {
+      const double t = states.times[k];
+      const double angle = drivenAngle(rate, runIn, t);
+      const std::vector<double>& s = states.rows[k][c.slider ? 2 : 0];
+      ASSERT_GE(s.size(), 3u);
+      double error = 0.0;
+      if (c.slider) {
+        const double r = 0.3, l = 1.0, sine = std::sin(angle);
+        error = s[0] - (r * std::cos(angle) + std::sqrt(l * l - r * r * sine * sine));
+      } else {
+        error = std::hypot(s[0] - 0.5 * std::cos(angle), s[1] - 0.5 * std::sin(angle));
+      }
+      EXPECT_LT(std::fabs(error), 1e-8) << "t = " << t;
+      largestError = std::max(largestError, std::fabs(error));
+    }
+    std::printf("%s: largest position error %.3e\n", c.what, largestError);
+  }
+}
+
+}  // namespace
