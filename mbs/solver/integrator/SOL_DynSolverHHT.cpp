@@ -92,6 +92,12 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
       forceVector(model),
       scratch(model),
       accelerationChange(model),
+      zPrev(model),
+      z(model),
+      qddHat(model),
+      hPrev(0.0),
+      stepRatio(1.0),
+      angularHistory(3 * static_cast<std::size_t>(numOfBodies), 0.0),
       errorDenominator(0.0),
       localError(0.0),
       errorWeights(model),
@@ -116,8 +122,8 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
       forceTermScale(0.0) {
   newtonLog.imbue(std::locale::classic());
   for (MBS_ModelPhysicalDofVector* v :
-       {&e1, &forceVectorPrev, &forceVector, &scratch, &accelerationChange, &correctionPrev,
-        &correction, &qSaved, &qdSaved, &qddSaved, &e1Saved})
+       {&e1, &forceVectorPrev, &forceVector, &scratch, &accelerationChange, &zPrev, &z, &qddHat,
+        &correctionPrev, &correction, &qSaved, &qdSaved, &qddSaved, &e1Saved})
     setAll(*v, 0.0);
   setAll(errorWeights, 1.0);
   setAll(e2, 0.0);
@@ -216,6 +222,11 @@ bool SOL_DynSolverHHT::initialize() {
     if (messageSink != nullptr)
       messageSink->writeStatusMessage("Finished computation of initial state.");
   }
+  // the initial accelerations are both the Newmark and the true ones
+  qPrev = q;
+  zPrev = qdd;
+  z = qdd;
+  hPrev = 0.0;
   computeForceVector();
   acceptStep();
 
@@ -238,7 +249,9 @@ bool SOL_DynSolverHHT::solveNextStep() {
   const double t = timeManagerHHT->t;
   const double h = timeManagerHHT->h;
 
-  // predictor: qdd still equals qddPrev
+  // predictor: the Newmark history for this step size
+  computeAccelerationHistory();
+  qdd = qddHat;
   updateStatesFromAccelerations();
   computeResidual();
   iterationsThisStep = 0;
@@ -287,7 +300,7 @@ bool SOL_DynSolverHHT::solveNextStep() {
     newtonLog << "LU+FBS ";
     ++numFactorizations;
     ++iterationsThisStep;
-    model->updateMatricesForJacobian(t, &q, &qd, &qdd, &lambda);
+    model->updateMatricesForJacobian(t, &q, &qd, &z, &lambda);
     computeScalingValues();
     globalMatrix->setScalingValues(&scalingValues);
     if (p.modifyNewmark)
@@ -319,9 +332,9 @@ bool SOL_DynSolverHHT::solveNextStep() {
     }
   }
 
-  // local error: h^4 sum((qdd - qdd_n)_i / w_i)^2 / errorDenominator
+  // local error: h^4 sum((qdd - qddHat)_i / w_i)^2 / errorDenominator
   if (converged) {
-    math.vecVecSub(&qdd, &qddPrev, &accelerationChange);
+    math.vecVecSub(&qdd, &qddHat, &accelerationChange);
     const double* dq = accelerationChange.wholeVector->data;
     const double* w = errorWeights.wholeVector->data;
     double sum = 0.0;
@@ -345,6 +358,7 @@ bool SOL_DynSolverHHT::solveNextStep() {
 
   if (failureReason != 0) {
     rejectStep();
+    qdd = zPrev;
     timeManagerHHT->stepBack();
   } else {
     acceptStep();
@@ -365,7 +379,28 @@ bool SOL_DynSolverHHT::solveNextStep() {
 }
 
 void SOL_DynSolverHHT::acceptStep() {
+  // the angular history of the modified update, from the old p_n and z_n:
+  // c <- 2 G(p) y - alpha b_n with y = pdd + alpha z_p,n and b_n = 2 G(p_n) z_p,n
+  if (hhtParameter->modifyNewmark) {
+    const double alpha = hhtParameter->alpha;
+    for (unsigned b = 0; b < numOfBodies; ++b) {
+      if (b >= eulerParameterOffsets.size() || eulerParameterOffsets[b] < 0) continue;
+      const std::ptrdiff_t offset = eulerParameterOffsets[b];
+      const double* p = q.wholeVector->data + offset;
+      const double* pn = qPrev.wholeVector->data + offset;
+      const double* zn = zPrev.wholeVector->data + offset;
+      const double* pdd = qdd.wholeVector->data + offset;
+      double y[4], gy[3], bn[3];
+      for (int j = 0; j < 4; ++j) y[j] = pdd[j] + alpha * zn[j];
+      twoGTimes(p, y, gy);
+      twoGTimes(pn, zn, bn);
+      for (int i = 0; i < 3; ++i) angularHistory[3 * b + i] = gy[i] - alpha * bn[i];
+    }
+  }
   SOL_DynSolver::acceptStep();
+  zPrev = z;
+  qdd = z;
+  hPrev = timeManagerHHT->h;
   forceVectorPrev = forceVector;
   // error weights: max(w_i, |q_i|)
   const double* x = q.wholeVector->data;
@@ -380,14 +415,23 @@ void SOL_DynSolverHHT::acceptStep() {
   }
 }
 
+void SOL_DynSolverHHT::computeAccelerationHistory() {
+  const double h = timeManagerHHT->h;
+  stepRatio = hPrev > 0.0 ? h / hPrev : 1.0;
+  const double* zn = zPrev.wholeVector->data;
+  const double* an = qddPrev.wholeVector->data;
+  double* hat = qddHat.wholeVector->data;
+  for (unsigned i = 0; i < numOfPhysicalDof; ++i) hat[i] = zn[i] + stepRatio * (an[i] - zn[i]);
+}
+
 void SOL_DynSolverHHT::updateStatesFromAccelerations() {
   const SOL_DynSolverHHTParameter& p = *hhtParameter;
   const double h = timeManagerHHT->h;
   halfHSquared = 0.5 * h * h;
   gammaH = p.gamma * h;
 
-  // q = q_n + h qd_n + h^2/2 ((1 - 2 beta) qdd_n + 2 beta qdd)
-  // qd = qd_n + h ((1 - gamma) qdd_n + gamma qdd)
+  // q = q_n + h qd_n + h^2/2 ((1 - 2 beta) qddHat + 2 beta qdd)
+  // qd = qd_n + h ((1 - gamma) qddHat + gamma qdd)
   const double cq1 = (1.0 - 2.0 * p.beta) * halfHSquared;
   const double cq2 = 2.0 * p.beta * halfHSquared;
   const double cd1 = h - gammaH;
@@ -395,7 +439,7 @@ void SOL_DynSolverHHT::updateStatesFromAccelerations() {
     // the sums below in one pass, each entry added up in the same order
     const double* x = qPrev.wholeVector->data;
     const double* xd = qdPrev.wholeVector->data;
-    const double* xdd = qddPrev.wholeVector->data;
+    const double* xdd = qddHat.wholeVector->data;
     const double* a = qdd.wholeVector->data;
     double* y = q.wholeVector->data;
     double* yd = qd.wholeVector->data;
@@ -407,10 +451,10 @@ void SOL_DynSolverHHT::updateStatesFromAccelerations() {
     // a zero factor leaves its term out
     q = qPrev;
     math.vecVecSumInPlaceScaling(&qdPrev, &q, h, 1.0);
-    math.vecVecSumInPlaceScaling(&qddPrev, &q, cq1, 1.0);
+    math.vecVecSumInPlaceScaling(&qddHat, &q, cq1, 1.0);
     math.vecVecSumInPlaceScaling(&qdd, &q, cq2, 1.0);
     qd = qdPrev;
-    math.vecVecSumInPlaceScaling(&qddPrev, &qd, cd1, 1.0);
+    math.vecVecSumInPlaceScaling(&qddHat, &qd, cd1, 1.0);
     math.vecVecSumInPlaceScaling(&qdd, &qd, gammaH, 1.0);
   }
 
@@ -423,47 +467,43 @@ void SOL_DynSolverHHT::updateEulerParameterVelocities(unsigned body) {
   if (body >= eulerParameterOffsets.size() || eulerParameterOffsets[body] < 0) return;
   const SOL_DynSolverHHTParameter& p = *hhtParameter;
   const double h = timeManagerHHT->h;
+  const double alpha = p.alpha;
   // the body's Euler parameters, at the same place in every physical vector
   const std::ptrdiff_t offset = eulerParameterOffsets[body];
   const double* e = q.wholeVector->data + offset;
   const double* en = qPrev.wholeVector->data + offset;
   const double* edn = qdPrev.wholeVector->data + offset;
-  const double* eddn = qddPrev.wholeVector->data + offset;
+  const double* zn = zPrev.wholeVector->data + offset;
   const double* edd = qdd.wholeVector->data + offset;
+  const double* cn = angularHistory.data() + 3 * static_cast<std::size_t>(body);
   double* ed = qd.wholeVector->data + offset;
 
-  // G(p) rows: (-e1, e0, -e3, e2), (-e2, e3, e0, -e1), (-e3, -e2, e1, e0)
-  auto G = [](const double* x, double g[3][4]) {
-    const double rows[3][4] = {{-x[1], x[0], -x[3], x[2]},
-                               {-x[2], x[3], x[0], -x[1]},
-                               {-x[3], -x[2], x[1], x[0]}};
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 4; ++j) g[i][j] = rows[i][j];
-  };
-
-  // omega* = 2 G(p_n) (pd_n + (1 - gamma) h pdd_n)
-  double g[3][4];
-  G(en, g);
-  double v[4];
-  for (int j = 0; j < 4; ++j) v[j] = edn[j] + (1.0 - p.gamma) * h * eddn[j];
-  double w[3];
+  // b_n = 2 G(p_n) z_p,n; cHat = b_n + r (c_n - b_n);
+  // omega* = 2 G(p_n) pd_n + (1 - gamma) h cHat - alpha gamma h b_n
+  double bn[3], v[3], w[3];
+  twoGTimes(en, zn, bn);
+  twoGTimes(en, edn, v);
   for (int i = 0; i < 3; ++i) {
-    w[i] = 0.0;
-    for (int j = 0; j < 4; ++j) w[i] += 2.0 * g[i][j] * v[j];
+    const double cHat = bn[i] + stepRatio * (cn[i] - bn[i]);
+    w[i] = v[i] + (1.0 - p.gamma) * h * cHat - alpha * gammaH * bn[i];
   }
 
-  // pd = 1/2 G(p)^T omega* + gamma h (I - p p^T) pdd
-  G(e, g);
-  double pTpdd = 0.0;
-  for (int j = 0; j < 4; ++j) pTpdd += e[j] * edd[j];
+  // y = pdd + alpha z_p,n; pd = 1/2 G(p)^T omega* + gamma h (I - p p^T) y
+  double y[4];
+  for (int j = 0; j < 4; ++j) y[j] = edd[j] + alpha * zn[j];
+  const double g[3][4] = {{-e[1], e[0], -e[3], e[2]},
+                          {-e[2], e[3], e[0], -e[1]},
+                          {-e[3], -e[2], e[1], e[0]}};
+  double pTy = 0.0;
+  for (int j = 0; j < 4; ++j) pTy += e[j] * y[j];
   for (int j = 0; j < 4; ++j) {
     double gw = 0.0;
     for (int i = 0; i < 3; ++i) gw += g[i][j] * w[i];
-    ed[j] = 0.5 * gw + gammaH * (edd[j] - e[j] * pTpdd);
+    ed[j] = 0.5 * gw + gammaH * (y[j] - e[j] * pTy);
   }
 
   // d(pd)/d(pdd) = 1/2 beta h^2 Omega(omega*) + gamma h (I - p p^T)
-  //                - h^2 beta gamma h ((p^T pdd) I + p pdd^T)
+  //                - h^2 beta gamma h ((p^T y) I + p y^T)
   const double omega[4][4] = {{0.0, -w[0], -w[1], -w[2]},
                               {w[0], 0.0, -w[2], w[1]},
                               {w[1], w[2], 0.0, -w[0]},
@@ -474,9 +514,16 @@ void SOL_DynSolverHHT::updateEulerParameterVelocities(unsigned body) {
     for (int j = 0; j < 4; ++j) {
       const double identity = (i == j) ? 1.0 : 0.0;
       J[i + 4 * j] = halfBetaH2 * omega[i][j] + gammaH * (identity - e[i] * e[j]) -
-                     betaGammaH3 * (pTpdd * identity + e[i] * edd[j]);
+                     betaGammaH3 * (pTy * identity + e[i] * y[j]);
     }
   }
+}
+
+void SOL_DynSolverHHT::twoGTimes(const double* e, const double* x, double* out) {
+  // G(p) rows: (-e1, e0, -e3, e2), (-e2, e3, e0, -e1), (-e3, -e2, e1, e0)
+  out[0] = 2.0 * (-e[1] * x[0] + e[0] * x[1] - e[3] * x[2] + e[2] * x[3]);
+  out[1] = 2.0 * (-e[2] * x[0] + e[3] * x[1] + e[0] * x[2] - e[1] * x[3]);
+  out[2] = 2.0 * (-e[3] * x[0] - e[2] * x[1] + e[1] * x[2] + e[0] * x[3]);
 }
 
 void SOL_DynSolverHHT::computeForceVector() {
@@ -485,7 +532,7 @@ void SOL_DynSolverHHT::computeForceVector() {
   const unsigned n = numOfPhysicalDof;
   model->getConstraintForces(&lambda, &forceVector);
   forceTermScale = maxAbs(forceVector, n);
-  model->getExternalForces(t, &q, &qd, &qdd, &scratch);
+  model->getExternalForces(t, &q, &qd, &z, &scratch);
   forceTermScale = std::max(forceTermScale, maxAbs(scratch, n));
   math.vecVecSumInPlaceScaling(&scratch, &forceVector, -1.0, 1.0);
   model->getVelInertiaForces(&q, &qd, &scratch);
@@ -501,19 +548,22 @@ void SOL_DynSolverHHT::computeForceVector() {
 
 void SOL_DynSolverHHT::computeResidual() {
   const double alpha = hhtParameter->alpha;
+  // z = (qdd + alpha z_n) / (1 + alpha)
+  const unsigned n = numOfPhysicalDof;
+  const double* a = qdd.wholeVector->data;
+  const double* zn = zPrev.wholeVector->data;
+  double* zv = z.wholeVector->data;
+  for (unsigned i = 0; i < n; ++i) zv[i] = (a[i] + alpha * zn[i]) / (1.0 + alpha);
   model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(timeManagerHHT->t, &q,
-                                                                          &qd, &qdd, &e2);
+                                                                          &qd, &z, &e2);
   computeForceVector();
-  // e1 = M qdd / (1 + alpha) + F - alpha / (1 + alpha) F_n
+  // e1 = M z + F
   e1 = forceVector;
-  model->getAccInertiaForces(&qdd, &scratch);
-  math.vecVecSumInPlaceScaling(&scratch, &e1, 1.0 / (1.0 + alpha), 1.0);
-  math.vecVecSumInPlaceScaling(&forceVectorPrev, &e1, -alpha / (1.0 + alpha), 1.0);
+  model->getAccInertiaForces(&z, &scratch);
+  math.vecVecSumInPlaceScaling(&scratch, &e1, 1.0, 1.0);
   e1Norm = norm(e1.wholeVector);
   e2Norm = norm(e2.wholeVector);
-  const unsigned n = numOfPhysicalDof;
-  e1TermScale = std::max({forceTermScale, maxAbs(scratch, n) / (1.0 + alpha),
-                          std::fabs(alpha / (1.0 + alpha)) * maxAbs(forceVectorPrev, n)});
+  e1TermScale = std::max(forceTermScale, maxAbs(scratch, n));
   // constraint rows combine coordinates of q; the Euler rows hold terms of size 1
   e2TermScale = std::max(1.0, maxAbs(q, n));
 }

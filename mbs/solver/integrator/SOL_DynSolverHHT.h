@@ -20,14 +20,17 @@ class SOL_DynSolverHHTParameter;
 class SOL_SimTimeManagerHHT;
 class SparseSolver;
 
-/// HHT-alpha integration of the index-3 equations of motion. Each step solves for the
-/// accelerations qdd and multipliers lambda at the new time; q and qd follow by Newmark:
-///   q  = q_n + h qd_n + h^2/2 ((1 - 2 beta) qdd_n + 2 beta qdd)
-///   qd = qd_n + h ((1 - gamma) qdd_n + gamma qdd)
-/// Newton's method drives e1 = M qdd/(1 + alpha) + F(t_n+1) - alpha/(1 + alpha) F(t_n) and
-/// e2 = C(q, t) to zero (F = C_q^T lambda - Q_e - Q_v + Q_k + Q_d), reusing factorisations
-/// across iterations and steps; a local error estimate accepts or rejects the step and sets
-/// the next step size.
+/// HHT-alpha integration of the index-3 equations of motion, in generalized-alpha form
+/// (alpha_m = 0, alpha_f = -alpha). Each step solves for the Newmark accelerations qdd and
+/// the multipliers lambda at the new time; q and qd follow by Newmark from the history
+/// qddHat = z_n + r (qdd_n - z_n), r = h / h_n:
+///   q  = q_n + h qd_n + h^2/2 ((1 - 2 beta) qddHat + 2 beta qdd)
+///   qd = qd_n + h ((1 - gamma) qddHat + gamma qdd)
+/// The true accelerations z = (qdd + alpha z_n)/(1 + alpha) meet the equations of motion at
+/// the new time: Newton's method drives e1 = M(q) z + F(t, q, qd, z, lambda) and e2 = C(q, t)
+/// to zero (F = C_q^T lambda - Q_e - Q_v + Q_k + Q_d), reusing factorisations across
+/// iterations and steps; a local error estimate accepts or rejects the step and sets the next
+/// step size. Between steps qdd holds z, the accelerations of the state (q, qd).
 class SOL_DynSolverHHT : public SOL_DynSolver {
  public:
   /// Reads the block, creates the global matrix, sparse solver, time manager and debug files
@@ -45,10 +48,12 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   /// One attempt at the next step. False: go on. True: stop, either at the end time
   /// (isEndTimeReached) or on an error (errorText).
   bool solveNextStep() override;
-  /// Also keeps F, raises the error weights to |q| and counts towards a forced
-  /// refactorisation.
+  /// Also keeps F, z and the step size, raises the error weights to |q| and counts towards a
+  /// forced refactorisation; qdd then holds z.
   void acceptStep() override;
 
+  /// qddHat, the Newmark history for the current step size; the predictor starts from it.
+  void computeAccelerationHistory();
   /// q and qd from qdd by Newmark; with ModifyNewmark the Euler-parameter velocities by the
   /// modified update and its 4 x 4 derivative per body.
   void updateStatesFromAccelerations();
@@ -107,8 +112,19 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   MBS_ModelPhysicalDofVector forceVector;
   /// work vector for model force evaluations
   MBS_ModelPhysicalDofVector scratch;
-  /// qdd - qddPrev
+  /// qdd - qddHat
   MBS_ModelPhysicalDofVector accelerationChange;
+  /// z of the last accepted step (the initial accelerations at the start) and of the current
+  /// iterate
+  MBS_ModelPhysicalDofVector zPrev;
+  MBS_ModelPhysicalDofVector z;
+  /// zPrev + r (qddPrev - zPrev) with r = h / hPrev
+  MBS_ModelPhysicalDofVector qddHat;
+  /// size of the last accepted step (0 before the first one) and r of the current attempt
+  double hPrev;
+  double stepRatio;
+  /// per body (3 each): the angular Newmark history c_n of the modified update
+  std::vector<double> angularHistory;
   /// tol^2 nPhys / (beta - 1/(6 alpha + 6))^2
   double errorDenominator;
   /// error estimate of the last attempt that reached the error test
@@ -147,6 +163,8 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
  private:
   // the modified Newmark update of one body's Euler parameters
   void updateEulerParameterVelocities(unsigned body);
+  // out (3) = 2 G(e) x for Euler parameters e and x (4)
+  static void twoGTimes(const double* e, const double* x, double* out);
   // accuracy switch after the attempt: on at the fifth consecutive failure of kind 1 or 4,
   // off 101 attempts after the last one that met the condition
   void switchAccuracy(bool condition, double t);

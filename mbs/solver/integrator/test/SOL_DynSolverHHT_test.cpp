@@ -152,27 +152,37 @@ TEST(SOL_DynSolverHHT, AlphaOutsideItsRangeIsRefused) {
 TEST(SOL_DynSolverHHT, NewmarkUpdateAgainstHandValues) {
   SOL_HHTTestRun run;  // alpha -0.1: beta 0.3025, gamma 0.6
   SOL_DynSolverHHT& s = *run.solver;
-  s.timeManagerHHT->h = 0.1;
-  for (unsigned i = 0; i < 7; ++i) {
-    values(s.qPrev)[i] = 1.0;
-    values(s.qdPrev)[i] = 2.0;
-    values(s.qddPrev)[i] = 3.0;
-    values(s.qdd)[i] = 5.0;
-  }
-  s.updateStatesFromAccelerations();
-  // q = 1 + 0.1*2 + 0.005 ((1 - 0.605) 3 + 0.605*5), qd = 2 + 0.1 (0.4*3 + 0.6*5)
-  for (unsigned i = 0; i < 7; ++i) {
-    EXPECT_NEAR(values(s.q)[i], 1.22105, 1e-14);
-    EXPECT_NEAR(values(s.qd)[i], 2.42, 1e-14);
+  // the history qddHat = z_n + (h / h_n) (qdd_n - z_n) takes the place of qdd_n
+  const struct {
+    double hPrev, zPrev, qddHat;
+  } cases[] = {{0.1, 1.0, 3.0}, {0.2, 1.0, 2.0}, {0.05, 2.0, 4.0}, {0.0, 1.0, 3.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hPrev);
+    s.timeManagerHHT->h = 0.1;
+    s.hPrev = c.hPrev;
+    for (unsigned i = 0; i < 7; ++i) {
+      values(s.qPrev)[i] = 1.0;
+      values(s.qdPrev)[i] = 2.0;
+      values(s.qddPrev)[i] = 3.0;
+      values(s.zPrev)[i] = c.zPrev;
+      values(s.qdd)[i] = 5.0;
+    }
+    s.computeAccelerationHistory();
+    s.updateStatesFromAccelerations();
+    // q = 1 + 0.1*2 + 0.005 ((1 - 0.605) qddHat + 0.605*5), qd = 2 + 0.1 (0.4 qddHat + 0.6*5)
+    for (unsigned i = 0; i < 7; ++i) {
+      EXPECT_NEAR(values(s.qddHat)[i], c.qddHat, 1e-14);
+      EXPECT_NEAR(values(s.q)[i], 1.2 + 0.005 * (0.395 * c.qddHat + 3.025), 1e-14);
+      EXPECT_NEAR(values(s.qd)[i], 2.3 + 0.04 * c.qddHat, 1e-14);
+    }
+    // the predictor (qdd = qddHat) is independent of alpha: q_n + h qd_n + h^2/2 qddHat
+    for (unsigned i = 0; i < 7; ++i) values(s.qdd)[i] = c.qddHat;
+    s.updateStatesFromAccelerations();
+    EXPECT_NEAR(values(s.q)[0], 1.2 + 0.005 * c.qddHat, 1e-14);
+    EXPECT_NEAR(values(s.qd)[0], 2.0 + 0.1 * c.qddHat, 1e-14);
   }
   EXPECT_DOUBLE_EQ(s.halfHSquared, 0.005);
   EXPECT_DOUBLE_EQ(s.gammaH, 0.06);
-
-  // the predictor (qdd = qdd_n) is independent of alpha: q_n + h qd_n + h^2/2 qdd_n
-  for (unsigned i = 0; i < 7; ++i) values(s.qdd)[i] = 3.0;
-  s.updateStatesFromAccelerations();
-  EXPECT_NEAR(values(s.q)[0], 1.215, 1e-14);
-  EXPECT_NEAR(values(s.qd)[0], 2.3, 1e-14);
 }
 
 TEST(SOL_DynSolverHHT, ModifiedNewmarkVelocitiesAndTheirDerivative) {
@@ -204,16 +214,22 @@ TEST(SOL_DynSolverHHT, ModifiedNewmarkVelocitiesAndTheirDerivative) {
   // translations keep the plain Newmark update
   EXPECT_EQ(values(s.qd)[0], 0.0);
 
-  // a moving state: the 4 x 4 matrix is d(pd)/d(pdd), with dp/d(pdd) = beta h^2
+  // a moving state after a step-size change: the 4 x 4 matrix is d(pd)/d(pdd), with
+  // dp/d(pdd) = beta h^2
   const double pn[4] = {0.9, 0.1, -0.3, 0.2};
   const double pdn[4] = {0.1, 0.4, -0.2, 0.3};
   const double pddn[4] = {-0.5, 0.2, 0.6, -0.1};
+  const double zn[4] = {-0.4, 0.3, 0.5, 0.1};
   for (unsigned k = 0; k < 4; ++k) {
     values(s.qPrev)[3 + k] = pn[k];
     values(s.qdPrev)[3 + k] = pdn[k];
     values(s.qddPrev)[3 + k] = pddn[k];
+    values(s.zPrev)[3 + k] = zn[k];
     values(s.qdd)[3 + k] = pdd[k];
   }
+  s.angularHistory = {0.7, -0.2, 0.4};
+  s.hPrev = 0.8 * h;
+  s.computeAccelerationHistory();
   s.updateStatesFromAccelerations();
   MBM_GeneralDenseMatrix J(*s.eulerParameterVelocityJacobians[0]);
   const double step = 1e-5;
@@ -237,20 +253,24 @@ TEST(SOL_DynSolverHHT, ResidualAgainstHandValues) {
   // body at rest with p = (1.1, 0, 0, 0): Q_v = 0, M = diag(2, 2, 2, 4.84 (0, 1, 2, 3))
   const double q[7] = {1, 2, 3, 1.1, 0, 0, 0};
   const double qdd[7] = {1, -2, 3, 0.5, 1, 2, -1};
-  const double fPrev[7] = {0.8, 0, -0.4, 1, 2, 0, 0.4};
+  const double zPrev[7] = {0.8, 0, -0.4, 1, 2, 0, 0.4};
   for (unsigned i = 0; i < 7; ++i) {
     values(s.q)[i] = q[i];
     values(s.qd)[i] = 0.0;
     values(s.qdd)[i] = qdd[i];
-    values(s.forceVectorPrev)[i] = fPrev[i];
+    values(s.zPrev)[i] = zPrev[i];
+    values(s.forceVectorPrev)[i] = 100.0;  // no longer part of e1
   }
   values(s.lambda)[0] = 0.5;
   s.computeResidual();
 
-  // e1 = M qdd / 0.8 + C_q^T lambda + 0.25 F_n, C_q^T = (0, 0, 0, 2 p)
-  const double expected[7] = {2.0 * 1 / 0.8 + 0.2,  2.0 * -2 / 0.8,       2.0 * 3 / 0.8 - 0.1,
-                              2.2 * 0.5 + 0.25,      4.84 * 1 / 0.8 + 0.5, 4.84 * 2 * 2 / 0.8,
-                              4.84 * 3 * -1 / 0.8 + 0.1};
+  // e1 = M z + C_q^T lambda with z = (qdd - 0.2 z_n) / 0.8, C_q^T = (0, 0, 0, 2 p)
+  const double mass[7] = {2, 2, 2, 0, 4.84, 4.84 * 2, 4.84 * 3};
+  double expected[7];
+  for (unsigned i = 0; i < 7; ++i) {
+    EXPECT_NEAR(values(s.z)[i], (qdd[i] - 0.2 * zPrev[i]) / 0.8, 1e-15) << i;
+    expected[i] = mass[i] * (qdd[i] - 0.2 * zPrev[i]) / 0.8 + (i == 3 ? 2.2 * 0.5 : 0.0);
+  }
   double sum = 0.0;
   for (unsigned i = 0; i < 7; ++i) {
     EXPECT_NEAR(values(s.e1)[i], expected[i], 1e-13) << i;
@@ -380,8 +400,8 @@ TEST(SOL_DynSolverHHT, FreeFlyingSpinningBody) {
     EXPECT_NEAR(q[i], r[i], 1e-9);
     EXPECT_NEAR(qd[i], 4.0 + i, 1e-9);
   }
-  // spin 2 about the principal z axis: p = (cos t, 0, 0, sin t), w = (0, 0, 2). The
-  // algorithmic damping of HHT (gamma > 1/2) slows it at first order in h.
+  // spin 2 about the principal z axis: p = (cos t, 0, 0, sin t), w = (0, 0, 2), kept to second
+  // order in h.
   EXPECT_NEAR(q[4], 0.0, 1e-12);
   EXPECT_NEAR(q[5], 0.0, 1e-12);
   EXPECT_NEAR(q[3] * q[3] + q[6] * q[6], 1.0, 1e-7);
@@ -419,17 +439,30 @@ TEST(SOL_DynSolverHHT, FreeFlyingSpinningBody) {
   EXPECT_LT(tightError, 0.3 * energyError);
 }
 
-TEST(SOL_DynSolverHHT, ModifiedNewmarkKeepsTheSpinBetter) {
-  double energyError[2];
-  for (int modify = 0; modify < 2; ++modify) {
-    SOL_HHTTestRun run(hhtKeys({{"ModifyNewmark", modify ? "yes" : "no"}}));
-    ASSERT_TRUE(run.runTo(1.0));
-    const double* q = values(run.solver->q);
-    EXPECT_NEAR(q[0], 1.0 + 4.0, 1e-9);
-    EXPECT_NEAR(q[3] * q[3] + q[6] * q[6], 1.0, 1e-7);
-    energyError[modify] = std::fabs(kineticEnergy(q, values(run.solver->qd)) - 83.0);
+TEST(SOL_DynSolverHHT, TiltedSpinConvergesAtSecondOrderWithBothUpdates) {
+  // a spin whose axis moves in the body: halving the step cuts the energy error by at least
+  // about 4 (first order would halve it)
+  for (const char* modify : {"no", "yes"}) {
+    SCOPED_TRACE(modify);
+    double energyError[2];
+    for (int k = 0; k < 2; ++k) {
+      const double h = k == 0 ? 0.01 : 0.005;
+      SOL_HHTTestRun run(hhtKeys({{"ModifyNewmark", modify},
+                                  {"SolverMaxTimeStep", std::to_string(h)},
+                                  {"GlobalErrorTolerance", "1e-10"}}),
+                         rigidBody("1", "1, 0.5, 3"));
+      SOL_DynSolverHHT& s = *run.solver;
+      // steps held at h: the error test scaled away, the corrector's bound kept
+      s.errorDenominator *= 1e30;
+      s.hhtParameter->newtonToleranceFactor *= 1e-15;
+      const double energy = kineticEnergy(values(s.q), values(s.qd));
+      ASSERT_TRUE(run.runTo(1.0));
+      const double* q = values(s.q);
+      EXPECT_NEAR(q[3] * q[3] + q[4] * q[4] + q[5] * q[5] + q[6] * q[6], 1.0, 1e-9);
+      energyError[k] = std::fabs(kineticEnergy(q, values(s.qd)) - energy);
+    }
+    EXPECT_GT(energyError[0], 3.5 * energyError[1]) << energyError[0] << " " << energyError[1];
   }
-  EXPECT_LT(energyError[1], 0.2 * energyError[0]);
 }
 
 TEST(SOL_DynSolverHHT, RunsContinueFromTheEndOfTheLast) {
