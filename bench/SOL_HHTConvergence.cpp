@@ -363,8 +363,10 @@ struct Run {
   std::unique_ptr<SOL_Solver> solver;
 };
 
-bool runFixedStep(const std::string& folder, const Model& m, double h, bool modifyNewmark,
-                  Run* run) {
+// The model's solver after a run to T with the step-size control; null when it failed.
+bool runControlled(const std::string& folder, const Model& m, double hMax, bool modifyNewmark,
+                   const std::string& tolerance, const std::string& iterations, bool fixedStep,
+                   Run* run, double* steps = nullptr) {
   const std::string path = folder + "/model.tvs";
   {
     std::ofstream file(path);
@@ -378,25 +380,37 @@ bool runFixedStep(const std::string& folder, const Model& m, double h, bool modi
   run->solverBlock.reset(block);
   block->setSubName("HHT");
   block->addKeyValue("Alpha", "-0.1");
-  block->addKeyValue("MaxNumberOfInnerIterations", "20, 0");
-  block->addKeyValue("GlobalErrorTolerance", "1e-10");
-  block->addKeyValue("SolverMaxTimeStep", number(h));
-  block->addKeyValue("SolverMinTimeStep", number(0.5 * h));
+  block->addKeyValue("MaxNumberOfInnerIterations", iterations);
+  block->addKeyValue("GlobalErrorTolerance", tolerance);
+  block->addKeyValue("SolverMaxTimeStep", number(hMax));
+  block->addKeyValue("SolverMinTimeStep", number(fixedStep ? 0.5 * hMax : 1e-9));
   block->addKeyValue("ModifyNewmark", modifyNewmark ? "yes" : "no");
   run->solver.reset(SOL_Solver::makeSolver(run->model.get(), block, run->output.get(), nullptr));
   auto* hht = dynamic_cast<SOL_DynSolverHHT*>(run->solver.get());
   if (hht == nullptr || !hht->errorText.empty()) return false;
-  // the error test scaled away, the corrector's bound kept
-  hht->errorDenominator *= 1e30;
-  hht->hhtParameter->newtonToleranceFactor *= 1e-15;
-  run->model->copyInitialDataIntoPhysicalDofVector(&hht->q, &hht->qd);
+  // fixed steps: the error test scaled away, the corrector's bound kept
+  if (fixedStep) hht->errorDenominator *= 1e30;
+    run->model->copyInitialDataIntoPhysicalDofVector(&hht->q, &hht->qd);
   hht->setEndTime(m.T);
   hht->setEndTimeEnforced(true);
   if (!hht->initialize()) return false;
-  hht->timeManagerHHT->errorEstimate = 0.0;  // first step h, not 0.9 h
-  for (int i = 0; i < 100000000; ++i)
-    if (hht->solveNextStep()) return hht->isEndTimeReached();
+  if (fixedStep) hht->timeManagerHHT->errorEstimate = 0.0;  // first step h, not 0.9 h
+  double accepted = 0.0, t = hht->getCurrentTime();
+  for (int i = 0; i < 100000000; ++i) {
+    const bool done = hht->solveNextStep();
+    if (hht->getCurrentTime() > t) accepted += 1.0;
+    t = hht->getCurrentTime();
+    if (done) {
+      if (steps != nullptr) *steps = accepted;
+      return hht->isEndTimeReached();
+    }
+  }
   return false;
+}
+
+bool runFixedStep(const std::string& folder, const Model& m, double h, bool modifyNewmark,
+                  Run* run) {
+  return runControlled(folder, m, h, modifyNewmark, "1e-10", "20, 0", true, run);
 }
 
 // Largest |eigenvalue| of the one-step map of HHT on x'' + w^2 x = 0 at w h = 1e6, built column by
@@ -484,6 +498,36 @@ int main(int argc, char** argv) {
       }
       std::printf("\n");
     }
+  }
+  // the step-size control and the corrector: tighter tolerances, reused factorisations
+  if (only.empty() || only == "control") {
+    std::printf("step-size control, SolverMaxTimeStep 1e-3, ModifyNewmark yes\n");
+    std::printf("  %-28s %-8s %-8s %-9s %-12s %-12s\n", "model", "tol", "inner", "steps",
+                "position", "velocity");
+    const Model chain = chainModel("10-bar chain", 10, 1.0, 1.0, 0.5, 1.0 / 12.0, 1.0);
+    const Model fourBar = fourBarModel(10.0);
+    const struct {
+      const Model* model;
+      const char* tolerance;
+      const char* iterations;
+    } cases[] = {{&chain, "1e-6", "10, 0"},   {&chain, "1e-6", "10, 4"},
+                 {&fourBar, "1e-6", "10, 4"}, {&fourBar, "1e-8", "10, 4"},
+                 {&fourBar, "1e-9", "10, 4"}, {&fourBar, "1e-9", "10, 0"}};
+    for (const auto& c : cases) {
+      Run run;
+      double steps = 0.0, ep = 0.0, ev = 0.0;
+      if (!runControlled(folder, *c.model, 1e-3, true, c.tolerance, c.iterations, false, &run,
+                         &steps)) {
+        std::printf("  %-28s %-8s %-8s run failed\n", c.model->name.c_str(), c.tolerance,
+                    c.iterations);
+        continue;
+      }
+      c.model->errors(*run.solver, &ep, &ev);
+      std::printf("  %-28s %-8s %-8s %-9.0f %-12.3e %-12.3e\n",
+                  (c.model->name + ", T = " + number(c.model->T)).c_str(), c.tolerance,
+                  c.iterations, steps, ep, ev);
+    }
+    std::printf("\n");
   }
   std::printf("spectral radius at infinity (w h = 1e6), alpha = -0.1: %.5f (1 + alpha)/(1 - "
               "alpha) = %.5f\n",

@@ -142,8 +142,8 @@ TEST(DrivenMechanisms, StartFromRestWithoutGravityAndFollowTheirDrive) {
   };
   const Case cases[] = {
       {"crank, full Newton", crank, "1, 0, 0", "\t MaxNumberOfInnerIterations = 10, 0\n", false},
-      {"crank, measured vector of length 0.5", crank, "0.5, 0, 0",
-       "\t MaxNumberOfInnerIterations = 10, 0\n", false},
+      {"crank, measured vector of length 0.5, reuse", crank, "0.5, 0, 0",
+       "\t MaxNumberOfInnerIterations = 10, 4\n", false},
       {"slider-crank, full Newton, refresh every step", sliderCrank, "1, 0, 0",
        "\t MaxNumberOfInnerIterations = 10, 0\n" + refresh, true},
       {"slider-crank, reuse, refresh every step", sliderCrank, "1, 0, 0",
@@ -178,6 +178,82 @@ TEST(DrivenMechanisms, StartFromRestWithoutGravityAndFollowTheirDrive) {
       largestError = std::max(largestError, std::fabs(error));
     }
     std::printf("%s: largest position error %.3e\n", c.what, largestError);
+  }
+}
+
+// K(k) = pi / (2 agm(1, sqrt(1 - k^2)))
+double completeEllipticK(double k) {
+  double a = 1.0;
+  double b = std::sqrt(1.0 - k * k);
+  for (int i = 0; i < 30 && std::fabs(a - b) > 1e-16 * a; ++i) {
+    const double mean = 0.5 * (a + b);
+    b = std::sqrt(a * b);
+    a = mean;
+  }
+  return 3.14159265358979323846 / (2.0 * a);
+}
+
+TEST(SpinningBodies, KeepTheSpinRateAndTheFlipPeriodAtStepsOfOneMillisecond) {
+  const std::string solverKeys =
+      "\t MaxNumberOfInnerIterations = 10, 4\n\t GlobalErrorTolerance = 1e-6\n"
+      "\t SolverMaxTimeStep = 1e-3\n\t ModifyNewmark = yes\n";
+  // The .vrf rows: velocity, then the body-fixed angular velocity.
+  {
+    // symmetric body (0.01, 0.01, 0.02) spinning at 50 about its axis, tilted by 1 rad/s: the
+    // spin rate w3 is constant
+    TempDir dir;
+    const std::string path =
+        dir.write("spin.tvs", model(body("1", "0,0,0", 1.0, "0.01,0.01,0.02", "1,0,50"), "1",
+                                    "0.01", solverKeys));
+    ASSERT_EQ(runTalvero(path, dir.file("console.txt")), kSuccess)
+        << TempDir::read(dir.file("console.txt"));
+    const ResultFile velocities = readResultFile(dir.file("spin.vrf"), 1);
+    ASSERT_GT(velocities.times.size(), 100u);
+    double drift = 0.0;
+    for (std::size_t k = 0; k < velocities.times.size(); ++k) {
+      const std::vector<double>& v = velocities.rows[k][0];
+      ASSERT_EQ(v.size(), 6u);
+      drift = std::max(drift, std::fabs(v[5] - 50.0));
+      // w1 + i w2 = exp(i 50 t)
+      const double t = velocities.times[k];
+      EXPECT_NEAR(std::hypot(v[3] - std::cos(50.0 * t), v[4] - std::sin(50.0 * t)), 0.0, 0.1)
+          << "t = " << t;
+    }
+    EXPECT_LT(drift, 1e-4);
+    std::printf("tilted spin: largest drift of w3 %.3e rad/s\n", drift);
+  }
+  {
+    // spin near the intermediate axis of (1, 2, 3): w2 flips sign twice per period
+    const double I[3] = {1.0, 2.0, 3.0}, w[3] = {0.05, 5.0, 0.05};
+    double energy2 = 0.0, momentum2 = 0.0;
+    for (int i = 0; i < 3; ++i) {
+      energy2 += I[i] * w[i] * w[i];
+      momentum2 += I[i] * I[i] * w[i] * w[i];
+    }
+    // H^2 > 2 T I2: T = 4 K(k) / lambda
+    const double lambda = std::sqrt((I[2] - I[1]) * (momentum2 - energy2 * I[0]) / (I[0] * I[1] * I[2]));
+    const double k2 = (I[1] - I[0]) * (energy2 * I[2] - momentum2) /
+                      ((I[2] - I[1]) * (momentum2 - energy2 * I[0]));
+    const double exact = 4.0 * completeEllipticK(std::sqrt(k2)) / lambda;
+    EXPECT_NEAR(exact, 7.8211, 1e-4);
+    TempDir dir;
+    const std::string path = dir.write(
+        "flip.tvs",
+        model(body("1", "0,0,0", 1.0, "1,2,3", "0.05,5,0.05"), "6.5", "0.01", solverKeys));
+    ASSERT_EQ(runTalvero(path, dir.file("console.txt")), kSuccess)
+        << TempDir::read(dir.file("console.txt"));
+    const ResultFile velocities = readResultFile(dir.file("flip.vrf"), 1);
+    std::vector<double> crossings;
+    for (std::size_t k = 1; k < velocities.times.size(); ++k) {
+      const double a = velocities.rows[k - 1][0][4], b = velocities.rows[k][0][4];
+      if ((a > 0.0) != (b > 0.0))
+        crossings.push_back(velocities.times[k - 1] +
+                            (velocities.times[k] - velocities.times[k - 1]) * a / (a - b));
+    }
+    ASSERT_EQ(crossings.size(), 2u);
+    const double period = 2.0 * (crossings[1] - crossings[0]);
+    EXPECT_NEAR(period / exact, 1.0, 0.005) << "period " << period << ", exact " << exact;
+    std::printf("flip period %.5f, exact %.5f\n", period, exact);
   }
 }
 

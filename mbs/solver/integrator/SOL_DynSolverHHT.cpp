@@ -628,10 +628,22 @@ bool SOL_DynSolverHHT::isConverged() {
       newtonLog << "\nInformation: Xi is one at time " << timeManagerHHT->t;
     return true;
   }
-  // (xi |dqdd| / (1 - xi))^2 <= errorDenominator * factor^2 / h^4
+  // a correction at round-off of the iterate ends the iteration
+  const double* a = qdd.wholeVector->data;
+  const double* w = errorWeights.wholeVector->data;
+  double sum = 0.0;
+  for (unsigned i = 0; i < numOfPhysicalDof; ++i) sum += (a[i] / w[i]) * (a[i] / w[i]);
+  if (correctionNorm <= 16.0 * std::numeric_limits<double>::epsilon() * std::sqrt(sum))
+    return true;
+  // The velocity change that the remaining Newton error d = xi |dqdd| / (1 - xi) makes,
+  // gamma h d, stays below factor * tol (rms, per unit time): velocity errors add up from step
+  // to step, so a bound on the position change alone (beta h^2 d) lets a reused factorisation
+  // leave errors far above the accepted local error.
   const double remaining = xi * correctionNorm / (1.0 - xi);
-  const double f = hhtParameter->newtonToleranceFactor;
-  return remaining * remaining <= errorDenominator * f * f / (h * h * h * h);
+  const SOL_DynSolverHHTParameter& p = *hhtParameter;
+  const double velocityChange = p.gamma * h * remaining;
+  const double bound = p.newtonToleranceFactor * p.globalErrorTolerance;
+  return velocityChange * velocityChange <= bound * bound * numOfPhysicalDof;
 }
 
 void SOL_DynSolverHHT::switchAccuracy(bool condition, double t) {

@@ -67,7 +67,8 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   void buildRightHandSide();
   /// scalingValues for the current h, in the order of the kinds of the global matrix
   void computeScalingValues();
-  /// Newton convergence from the ratio of the last two correction norms.
+  /// Newton convergence from the ratio of the last two correction norms: the remaining error's
+  /// velocity change below newtonToleranceFactor times the tolerance.
   bool isConverged();
   /// e1Norm or e2Norm above the given norms by more than round-off of their terms
   bool residualRose(double e1Before, double e2Before) const;

@@ -330,18 +330,22 @@ TEST(SOL_DynSolverHHT, CorrectionAndConvergenceTest) {
   EXPECT_DOUBLE_EQ(s.correctionNorm, 5.0);  // sqrt(3^2 + (8/2)^2)
   EXPECT_EQ(values(s.lambda)[0], 100.25);
 
-  // converged when (xi |c| / (1 - xi))^2 <= errorDenominator 1e-6 / h^4, xi = |c| / |c_prev|
-  const double bound = std::sqrt(s.errorDenominator * 1e-6) / 1e-4;
+  // converged when gamma h xi |c| / (1 - xi) <= 0.001 tol sqrt(nPhys), xi = |c| / |c_prev|, or
+  // when |c| is at round-off of |qdd / w| = sqrt(16 + 20.25 + 5)
+  const double bound = 1e-3 * 1e-6 * std::sqrt(7.0) / (0.6 * 0.01);
   const struct {
-    double prev, now;
+    double prev, now, tolerance;
     bool converged, logged;
-  } cases[] = {{2.0, 2.0, true, true},                // xi = 1
-               {0.0, 1.0, true, true},                // no previous correction: xi = 1
-               {0.0, 0.0, true, false},               // both zero: converged silently
-               {2.02 * bound, 1.01 * bound, false, false},  // xi 1/2: remaining |c|
-               {4.0 * bound, 0.99 * bound, true, false}};
+  } cases[] = {{2.0, 2.0, 1e-6, true, true},                      // xi = 1
+               {0.0, 1.0, 1e-6, true, true},                      // no previous correction
+               {0.0, 0.0, 1e-6, true, false},                     // both zero: silently
+               {2.02 * bound, 1.01 * bound, 1e-6, false, false},  // xi 1/2: remaining |c|
+               {4.0 * bound, 0.99 * bound, 1e-6, true, false},
+               {1e-14, 0.9e-14, 1e-20, true, false},              // round-off
+               {1e-13, 0.9e-13, 1e-20, false, false}};
   for (const auto& c : cases) {
     s.newtonLog.str("");
+    s.hhtParameter->globalErrorTolerance = c.tolerance;
     s.correctionNormPrev = c.prev;
     s.correctionNorm = c.now;
     EXPECT_EQ(s.isConverged(), c.converged) << c.prev << " " << c.now;
@@ -454,7 +458,6 @@ TEST(SOL_DynSolverHHT, TiltedSpinConvergesAtSecondOrderWithBothUpdates) {
       SOL_DynSolverHHT& s = *run.solver;
       // steps held at h: the error test scaled away, the corrector's bound kept
       s.errorDenominator *= 1e30;
-      s.hhtParameter->newtonToleranceFactor *= 1e-15;
       const double energy = kineticEnergy(values(s.q), values(s.qd));
       ASSERT_TRUE(run.runTo(1.0));
       const double* q = values(s.q);
