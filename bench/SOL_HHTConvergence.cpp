@@ -506,13 +506,16 @@ int main(int argc, char** argv) {
                 "position", "velocity");
     const Model chain = chainModel("10-bar chain", 10, 1.0, 1.0, 0.5, 1.0 / 12.0, 1.0);
     const Model fourBar = fourBarModel(10.0);
+    const Model pendulum = chainModel("A01 pendulum", 1, 1.0, 1.0, 1.0, 1e-4, 10.0);
     const struct {
       const Model* model;
       const char* tolerance;
       const char* iterations;
     } cases[] = {{&chain, "1e-6", "10, 0"},   {&chain, "1e-6", "10, 4"},
                  {&fourBar, "1e-6", "10, 4"}, {&fourBar, "1e-8", "10, 4"},
-                 {&fourBar, "1e-9", "10, 4"}, {&fourBar, "1e-9", "10, 0"}};
+                 {&fourBar, "1e-9", "10, 4"}, {&fourBar, "1e-9", "10, 0"},
+                 {&pendulum, "1e-6", "10, 4"}, {&pendulum, "1e-8", "10, 4"},
+                 {&pendulum, "1e-9", "10, 4"}};
     for (const auto& c : cases) {
       Run run;
       double steps = 0.0, ep = 0.0, ev = 0.0;
