@@ -9,8 +9,12 @@
 #include "IO_DataModelBlock.h"
 #include "IO_OutputManager.h"
 #include "IO_StatusOutput.h"
+#include "IO_TextFunctions.h"
+#include "IO_TvsFileReader.h"
 #include "MBS_Model.h"
 #include "MBS_ModelBuildError.h"
+#include "MBS_ModelConstraintDofVector.h"
+#include "MBS_ModelPhysicalDofVector.h"
 #include "MBS_ResultFileManager.h"
 #include "SOL_Solver.h"
 
@@ -34,6 +38,14 @@ std::string timeText(double t) {
   stream.precision(10);
   stream << t;
   return stream.str();
+}
+
+// Index of the first value of the view that is not finite; -1 when all are (or no view).
+long firstNonFinite(const MBM_DenseSubVector* view) {
+  if (view == nullptr || view->data == nullptr) return -1;
+  for (unsigned i = 0; i < view->size; ++i)
+    if (!std::isfinite(view->data[i])) return static_cast<long>(i);
+  return -1;
 }
 
 }  // namespace
@@ -117,6 +129,20 @@ bool SIM_SimulationObject::create() {
   if (solverBlock == nullptr)
     reportError("ERROR: No <Solver> block found! Please check your input file!");
   if (isErrorOccured()) return false;
+  // result files and lookups name every element by its identifier
+  for (const std::unique_ptr<IO_DataModelBlock>& block : modelBlocks) {
+    const std::string key = tvsIdentifierKey(block->blockType);
+    std::string identifier = block->uuid;
+    trimBlanks(identifier);
+    if (key.empty() || block->blockType == "DataObject" || !identifier.empty()) continue;
+    block->errorString += "ERROR: Key <" + key +
+                          "> not found in read list of keys! Please check your input file!\n";
+    reportError(block->getErrorString());
+  }
+  if (isErrorOccured()) {
+    reportError("ERROR: The model <" + modelName + "> has errors! The simulation is not started!");
+    return false;
+  }
 
   dataModel.reset(new IO_DataModel(modelName, modelDirectory));
   for (std::unique_ptr<IO_DataModelBlock>& block : modelBlocks)
@@ -172,6 +198,11 @@ bool SIM_SimulationObject::create() {
     appendErrorLine(solver->errorText);
     return false;
   }
+  // keys the solver's other parts read (its debug settings)
+  if (solverBlock->isErrorOccured()) {
+    reportError(solverBlock->getErrorString());
+    return false;
+  }
 
   resultFileManager.reset(model->createResultFileManager(simulationBlock.get()));
   if (resultFileManager == nullptr) {
@@ -180,6 +211,11 @@ bool SIM_SimulationObject::create() {
   }
   if (resultFileManager->isErrorOccured()) {
     reportError(resultFileManager->getErrorString());
+    return false;
+  }
+  // a result-file switch that does not read as yes or no
+  if (simulationBlock->isErrorOccured()) {
+    reportError(simulationBlock->getErrorString());
     return false;
   }
   return true;
@@ -229,6 +265,10 @@ bool SIM_SimulationObject::initialize() {
   if (!ok || solver->errorText.size() != errorLength) {
     // the solver has printed the reason
     appendErrorLine(solver->errorText.substr(errorLength));
+    reportError("ERROR: The initial state of model <" + modelName + "> could not be computed!");
+    return false;
+  }
+  if (!isStateFinite()) {
     reportError("ERROR: The initial state of model <" + modelName + "> could not be computed!");
     return false;
   }
@@ -317,6 +357,7 @@ bool SIM_SimulationObject::runStatic() {
       appendErrorLine(solver->errorText.substr(errorLength));
       return false;
     }
+    if (!isStateFinite()) return false;
     if (done) return writeResultRow(solver->getCurrentTime());
   }
   reportError("ERROR: No static equilibrium found in <" + std::to_string(kMaxStaticSearches) +
@@ -348,6 +389,7 @@ bool SIM_SimulationObject::stepUntilDone(unsigned maxCalls) {
       if (solverKind == solverDynamic) writeStatusMessage(text);
       return false;
     }
+    if (!isStateFinite()) return false;
     if (done) break;
     if (maxCalls != 0 && calls >= maxCalls) {
       reportError("ERROR: No kinematic solution found in <" + std::to_string(maxCalls) +
@@ -360,6 +402,48 @@ bool SIM_SimulationObject::stepUntilDone(unsigned maxCalls) {
     return false;
   }
   return true;
+}
+
+bool SIM_SimulationObject::isStateFinite() {
+  // the Newton solvers leave velocities, accelerations and multipliers unset
+  const bool dynamic = solverKind == solverDynamic;
+  struct Part {
+    const char* what;
+    const MBS_ModelPhysicalDofVector* vector;
+  };
+  const Part parts[] = {{"position", &solver->q},
+                        {"velocity", dynamic ? &solver->qd : nullptr},
+                        {"acceleration", dynamic ? &solver->qdd : nullptr}};
+  std::string element;
+  const char* what = nullptr;
+  const unsigned numBodies = model->getNumOfBodies();
+  for (const Part& part : parts) {
+    if (part.vector == nullptr) continue;
+    for (unsigned b = 0; b < numBodies && b < part.vector->bodyViews.size(); ++b)
+      if (firstNonFinite(part.vector->bodyViews[b]) >= 0) {
+        // a model that runs has built every body block, in block order
+        const IO_DataModelBlock* block = dataModel->getBlockOfType("Body", b);
+        element = "body <" + (block != nullptr ? block->uuid : std::to_string(b + 1)) + ">";
+        what = part.what;
+        break;
+      }
+    if (what != nullptr) break;
+  }
+  const MBS_ModelConstraintDofVector& lambda = solver->lambda;
+  if (what == nullptr && dynamic && lambda.externalView != nullptr) {
+    const long row = firstNonFinite(lambda.externalView);
+    if (row >= 0) {
+      const std::size_t r = static_cast<std::size_t>(row);
+      element = r < lambda.rowIdentifiers.size()
+                    ? "constraint <" + lambda.rowIdentifiers[r] + ">"
+                    : "constraint row <" + std::to_string(r + 1) + ">";
+      what = "Lagrange multiplier";
+    }
+  }
+  if (what == nullptr) return true;
+  reportError("ERROR: The " + std::string(what) + " of " + element + " is not finite at time <" +
+              timeText(solver->getCurrentTime()) + ">!");
+  return false;
 }
 
 bool SIM_SimulationObject::writeResultRow(double t) {

@@ -98,6 +98,9 @@ class RUNCONTROL_API SIM_SimulationObject : public SIM_Item {
   // solveNextStep until it returns true, at most maxCalls times (0: no limit)
   bool stepUntilDone(unsigned maxCalls);
   bool writeResultRow(double t);
+  // false, with an error naming the element and the time, when a position (any solver), a
+  // velocity, an acceleration or a Lagrange multiplier (dynamic solver) is not finite
+  bool isStateFinite();
   // appends the text and, when it has none, a line end
   void appendErrorLine(const std::string& text);
   void finishRun(bool success);

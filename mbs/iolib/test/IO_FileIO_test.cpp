@@ -115,6 +115,38 @@ TEST(IO_FileIO, closeFileOnlySucceedsOnAnOpenFile) {
   EXPECT_EQ(IO_TestTempDir::read(file.path), "");
 }
 
+TEST(IO_FileIO, failedReadAndCloseAreReportedOnce) {
+  IO_TestTempDir dir;
+  // a directory opens for reading on Linux; its read fails
+  IO_FileIO directory(dir.path);
+  ASSERT_TRUE(directory.openFileToRead());
+  EXPECT_FALSE(directory.readLine());
+  EXPECT_FALSE(directory.readLine());
+  EXPECT_EQ(directory.currentLine, "");
+  EXPECT_EQ(directory.errorText, "ERROR: Could not read file : " + dir.path + " (Is a directory)\n");
+  EXPECT_TRUE(directory.closeFile());
+
+  // the buffered line cannot be written: the close fails, the file counts as closed
+  std::FILE* probe = std::fopen("/dev/full", "w");
+  if (probe == nullptr) GTEST_SKIP() << "no /dev/full";
+  std::fclose(probe);
+  IO_FileIO full("/dev/full");
+  ASSERT_TRUE(full.openFileToAppend());
+  full.writeLine("lost");
+  EXPECT_FALSE(full.closeFile());
+  EXPECT_FALSE(full.isOpen);
+  EXPECT_EQ(full.file, nullptr);
+  const std::string closeError = "ERROR: Could not close file : /dev/full (No space left on device)\n";
+  EXPECT_EQ(full.errorText, closeError);
+  // nothing is written or closed through the lost stream
+  full.writeLine("after");
+  EXPECT_FALSE(full.closeFile());
+  EXPECT_EQ(full.errorText, closeError);
+  // an empty buffer closes without a write
+  ASSERT_TRUE(full.openFileToAppend());
+  EXPECT_TRUE(full.closeFile());
+}
+
 TEST(IO_FileIO, writeTruncatesAndAppendExtends) {
   IO_TestTempDir dir;
   IO_FileIO file(dir.write("f.txt", "old content\n"));

@@ -54,6 +54,32 @@ TEST(IO_StatusOutput, ConsoleEchoWithoutColoursOffATerminal) {
   EXPECT_FALSE(status.isOpen);
 }
 
+TEST(IO_StatusOutput, AFullDiskIsSaidOnceOnTheConsole) {
+  std::FILE* probe = std::fopen("/dev/full", "w");
+  if (probe == nullptr) GTEST_SKIP() << "no /dev/full";
+  std::fclose(probe);
+  IO_TestTempDir dir;
+  // the status file of a run is a link to a full device
+  const std::string path = dir.file("run.status");
+  ASSERT_EQ(symlink("/dev/full", path.c_str()), 0);
+  for (bool screen : {false, true}) {
+    SCOPED_TRACE(screen ? "screen on" : "screen off");
+    IO_StatusOutput status(path);
+    status.screenOutput = screen;
+    status.fileOutput = true;
+    ::testing::internal::CaptureStdout();
+    status.writeStatusMessage("first");
+    status.writeStatusMessage("ERROR: second");
+    status.writeStatusFileLine("third");
+    const std::string console = ::testing::internal::GetCapturedStdout();
+    const std::string warning = "WARNING: Status file <" + path + "> could not be written!\n";
+    EXPECT_EQ(console, screen ? "first\n" + warning + "ERROR: second\n" : warning);
+    EXPECT_FALSE(status.isOpen);
+    EXPECT_EQ(status.file, nullptr);
+    EXPECT_NE(status.errorText.find("ERROR: Could not close file : " + path), std::string::npos);
+  }
+}
+
 TEST(IO_StatusOutput, ColoursOnATerminal) {
   int master = -1, slave = -1;
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);

@@ -103,10 +103,11 @@ TEST(IO_TextFunctions, string2DoubleCheckedNeedsWholeText) {
     EXPECT_EQ(string2DoubleChecked(c.text, &value), c.ok) << "text <" << c.text << ">";
     EXPECT_EQ(value, c.value) << "text <" << c.text << ">";
   }
-  // the text ends at its first NUL
+  // a NUL byte is a character of the text like any other
   double value = 0.0;
-  EXPECT_TRUE(string2DoubleChecked(std::string("2.5\0junk", 8), &value));
+  EXPECT_FALSE(string2DoubleChecked(std::string("2.5\0junk", 8), &value));
   EXPECT_EQ(value, 2.5);
+  EXPECT_FALSE(string2DoubleChecked(std::string("1.5\0", 4), &value));
 }
 
 TEST(IO_TextFunctions, string2IntCheckedWritesBackEveryExtraction) {
@@ -125,6 +126,9 @@ TEST(IO_TextFunctions, string2IntCheckedWritesBackEveryExtraction) {
     EXPECT_EQ(string2IntChecked(c.text, &value), c.ok) << "text <" << c.text << ">";
     EXPECT_EQ(value, c.value) << "text <" << c.text << ">";
   }
+  int32_t value = 0;
+  EXPECT_FALSE(string2IntChecked(std::string("4\0" "2", 3), &value));
+  EXPECT_EQ(value, 4);
 }
 
 TEST(IO_TextFunctions, uncheckedConvertersTakeTheLeadingNumber) {

@@ -101,11 +101,21 @@ const std::vector<Case>& cases() {
        {{"DataObject", "StepFunction", "step", "", 3, "undef", {}, ""},
         {"Begin", "= 1", "", "", 5, "undef", {}, ""}},
        ""},
+      // the second closing line opens a block of empty type, which must not take the next
+      // block's header
       {"closing line twice",
        "Body R\nBodyID = 1\nEndBody\nEndBody\nForce F\nForceID = 2\nEndForce\n",
-       {{"Body", "R", "", "1", 3, "undef", {}, ""},
-        {"", "", "", "", 7, "undef", {{"ForceID", "2"}}, ""}},
-       ""},
+       {{"Body", "R", "", "1", 3, "undef", {}, ""}},
+       "ERROR: Block <EndBody> has no end line: line number 5 reads as the header of block "
+       "<Force F>!\n"},
+      // a lost end line: the header of the next block stops the reading; "Body" without a
+      // sub-name, an unknown type and a line with "=" read as before
+      {"header inside a block",
+       "Body R\nBodyID = 1\nBody\nMeasure % x\nOther thing\nForce F = 2\n"
+       "\tConstraint  Generic % revolute\nConstraintID = 3\nEndConstraint\n",
+       {},
+       "ERROR: Block <Body R> has no end line: line number 7 reads as the header of block "
+       "<Constraint  Generic % revolute>!\n"},
       {"key lines before any header",
        "Mass = 1\nK = 2\nEnd\n",
        {{"Mass", "= 1", "", "", 3, "undef", {{"K", "2"}}, ""}},
@@ -210,8 +220,11 @@ TEST_F(IO_TvsFileReaderTest, MissingFileGivesEmptyModel) {
   EXPECT_EQ(reader.getDataModel()->getModelName(), "model");
   EXPECT_EQ(reader.getDataModel()->getModelDirectory(), temp.path + "/absent");
 
-  // a directory opens on Linux but has no lines
+  // a directory opens on Linux, but reading it fails
   IO_TvsFileReader onDirectory(temp.path);
+  EXPECT_EQ(onDirectory.errorText,
+            "ERROR: Could not read file : " + temp.path + " (Is a directory)\n");
+  EXPECT_FALSE(onDirectory.isOpen);
   EXPECT_EQ(onDirectory.getDataModel()->getNumOfBlocks(), 0);
 }
 

@@ -21,7 +21,7 @@ SOL_DynSolverHHTParameter::SOL_DynSolverHHTParameter(IO_DataModelBlock* block)
   gamma = 0.5 - alpha;
   block->getValueByType("MaxNumberOfInnerIterations", maxNumberOfInnerIterations,
                         IO_UNSIGNED_INT_ARRAY_2);
-  block->getDoubleValue("GlobalErrorTolerance", &globalErrorTolerance);
+  readPositive(block, "GlobalErrorTolerance", &globalErrorTolerance, true, 1.0);
   readOptional(block, "UsePardisoScalingAndMatching", &usePardisoScalingAndMatching, false);
   readOptional(block, "ModifyNewmark", &modifyNewmark, false);
   readOptional(block, "MaxNumOfTimeStepsUsingSameFactorizedJacobian",

@@ -11,7 +11,8 @@ class SOL_DynSolverHHTParameter : public SOL_DynSolverParameter {
   /// GlobalErrorTolerance, then the optional UsePardisoScalingAndMatching (no), ModifyNewmark
   /// (no) and MaxNumOfTimeStepsUsingSameFactorizedJacobian (-1). A missing Alpha leaves alpha,
   /// beta and gamma NaN, a missing iteration pair leaves 0, 0, a missing tolerance 1.0; the
-  /// block keeps the missing-key texts. Values are not range-checked here.
+  /// block keeps the missing-key texts. GlobalErrorTolerance must be positive and finite;
+  /// Alpha is range-checked by the solver.
   explicit SOL_DynSolverHHTParameter(IO_DataModelBlock* block);
 
   /// HHT parameter

@@ -10,8 +10,9 @@ SOL_KinematicSolverNewtonParameter::SOL_KinematicSolverNewtonParameter(IO_DataMo
       epsForNormOfPhysicalAndConstraintDOFs(std::numeric_limits<double>::quiet_NaN()),
       scaleNormQDelta(std::numeric_limits<double>::quiet_NaN()),
       scaleNormC(std::numeric_limits<double>::quiet_NaN()) {
-  block->getDoubleValue("EpsForNormOfPhysicalAndConstraintDOFs",
-                        &epsForNormOfPhysicalAndConstraintDOFs);
+  readPositive(block, "EpsForNormOfPhysicalAndConstraintDOFs",
+               &epsForNormOfPhysicalAndConstraintDOFs, true, 0.0);
+  // weights of the convergence measure; 0 leaves a norm out
   block->getDoubleValue("ScaleNormQDelta", &scaleNormQDelta);
   block->getDoubleValue("ScaleNormC", &scaleNormC);
   readOptional(block, "usePardisoScalingAndMatching", &usePardisoScalingAndMatching, true);

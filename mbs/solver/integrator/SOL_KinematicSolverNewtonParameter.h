@@ -7,7 +7,7 @@ class SOL_KinematicSolverNewtonParameter : public SOL_KinematicSolverParameter {
  public:
   /// After the common keys: the required EpsForNormOfPhysicalAndConstraintDOFs, ScaleNormQDelta
   /// and ScaleNormC, then usePardisoScalingAndMatching (yes). A missing required key leaves
-  /// its member NaN and the block's missing-key text.
+  /// its member NaN and the block's missing-key text; the tolerance must be positive and finite.
   explicit SOL_KinematicSolverNewtonParameter(IO_DataModelBlock* block);
 
   /// scaling and matching in the sparse solver

@@ -1,5 +1,8 @@
 #include "SOL_SolverParameter.h"
 
+#include <cmath>
+#include <string>
+
 #include "IO_DataModelBlock.h"
 
 SOL_SolverParameter::SOL_SolverParameter(IO_DataModelBlock* block)
@@ -9,8 +12,8 @@ SOL_SolverParameter::SOL_SolverParameter(IO_DataModelBlock* block)
       solverMinTimeStep(1e-14),
       debugTimeBegin(0.0),
       debugTimeEnd(0.0) {
-  readOptional(block, "SolverMinTimeStep", &solverMinTimeStep, 1e-14);
-  readOptional(block, "SolverMaxTimeStep", &solverMaxTimeStep, 1000.0);
+  readPositive(block, "SolverMinTimeStep", &solverMinTimeStep, false, 1e-14);
+  readPositive(block, "SolverMaxTimeStep", &solverMaxTimeStep, false, 1000.0);
   readOptional(block, "DebugLevel", &debugLevel, 0);
   readOptional(block, "DebugTimeBegin", &debugTimeBegin, 0.0);
   readOptional(block, "DebugTimeEnd", &debugTimeEnd, 0.0);
@@ -49,4 +52,20 @@ void SOL_SolverParameter::readOptional(IO_DataModelBlock* block, const char* key
     block->getValue(key, value);
   else
     *value = defaultValue;
+}
+
+void SOL_SolverParameter::readPositive(IO_DataModelBlock* block, const char* key, double* value,
+                                       bool required, double defaultValue) {
+  if (!required && !block->hasKey(key)) {
+    *value = defaultValue;
+    return;
+  }
+  const std::size_t errorLength = block->errorString.size();
+  block->getDoubleValue(key, value);
+  // a missing or unreadable value has the reader's text already
+  if (block->errorString.size() != errorLength) return;
+  // 0, negative, infinite, or a value below the smallest double ("1e-400" reads as 0)
+  if (!(std::isfinite(*value) && *value > 0.0))
+    block->errorString += "ERROR: Key <" + std::string(key) +
+                          "> must be a positive number! Please check your input file!\n";
 }

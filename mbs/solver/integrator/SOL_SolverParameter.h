@@ -10,6 +10,7 @@ class SOL_SolverParameter : public SOL_Item {
  public:
   /// Reads the optional keys SolverMinTimeStep (1e-14), SolverMaxTimeStep (1000.0),
   /// DebugLevel (0), DebugTimeBegin (0.0), DebugTimeEnd (0.0). The block must not be null.
+  /// The two step sizes must be positive and finite.
   explicit SOL_SolverParameter(IO_DataModelBlock* block);
 
   /// last HHT step lands exactly on the end time; set by SOL_Solver::setEndTimeEnforced
@@ -32,4 +33,9 @@ class SOL_SolverParameter : public SOL_Item {
                            int defaultValue);
   static void readOptional(IO_DataModelBlock* block, const char* key, bool* value,
                            bool defaultValue);
+  // a step size or tolerance, required or optional (then the default when absent): a value
+  // that is not positive and finite adds "ERROR: Key <key> must be a positive number! ..."
+  // to the block's error text
+  static void readPositive(IO_DataModelBlock* block, const char* key, double* value,
+                           bool required, double defaultValue);
 };

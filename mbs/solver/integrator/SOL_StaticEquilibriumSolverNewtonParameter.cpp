@@ -14,15 +14,17 @@ SOL_StaticEquilibriumSolverNewtonParameter::SOL_StaticEquilibriumSolverNewtonPar
       epsForNormOfForceResiduum(1e-6),
       epsForNormOfConstraintResiduum(1e-7),
       staticTimeStep(0.1) {
-  readOptional(block, "SolverMaxTimeStep", &staticTimeStep, 0.1);
+  // read (and checked) once, by the common settings
+  staticTimeStep = block->hasKey("SolverMaxTimeStep") ? solverMaxTimeStep : 0.1;
 
   std::string mode = "PARDISO";
   if (block->hasKey("Mode")) block->getValue("Mode", &mode);
   for (char& ch : mode) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   useSVD = (mode == "svd");
 
-  readOptional(block, "EpsForNormOfForceResiduum", &epsForNormOfForceResiduum, 1e-6);
-  readOptional(block, "EpsForNormOfConstraintResiduum", &epsForNormOfConstraintResiduum, 1e-7);
+  readPositive(block, "EpsForNormOfForceResiduum", &epsForNormOfForceResiduum, false, 1e-6);
+  readPositive(block, "EpsForNormOfConstraintResiduum", &epsForNormOfConstraintResiduum, false,
+               1e-7);
   readOptional(block, "MaxNumberOfIterations", &maxNumberOfIterations, 1000u);
   readOptional(block, "MaxNumberOfStepSizeReductions", &maxNumberOfStepSizeReductions, 100u);
 }

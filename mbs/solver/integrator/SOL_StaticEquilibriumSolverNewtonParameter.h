@@ -9,7 +9,8 @@ class SOL_StaticEquilibriumSolverNewtonParameter : public SOL_StaticEquilibriumS
  public:
   /// After the common keys: SolverMaxTimeStep (0.1, into staticTimeStep), Mode ("PARDISO"),
   /// EpsForNormOfForceResiduum (1e-6), EpsForNormOfConstraintResiduum (1e-7),
-  /// MaxNumberOfIterations (1000), MaxNumberOfStepSizeReductions (100).
+  /// MaxNumberOfIterations (1000), MaxNumberOfStepSizeReductions (100). The two tolerances
+  /// must be positive and finite.
   explicit SOL_StaticEquilibriumSolverNewtonParameter(IO_DataModelBlock* block);
 
   /// Mode "svd" in any letter case: dense SVD solves instead of the sparse solver

@@ -233,7 +233,10 @@ void MBS_FunctionExpression::registerSymbols() {
     formula->addVariableSymbol("time", &time);
   }
   if (measureCount > 0) {
-    // the measures' stored values (0.0 until their first evaluation), as every refresh reads
+    // the trial evaluation sees the measures at the initial state, not the 0.0 that relative,
+    // velocity and offset measures hold until their first evaluation; every refresh reads the
+    // stored values
+    MBS_Measure::evaluateAtInitialState(model, measures);
     measureValues.assign(measureCount, 0.0);
     for (uint32_t i = 0; i < measureCount; ++i) measureValues[i] = measures[i]->value;
     measureDerivatives.reset(new MBM_DenseStandAloneVector(measureCount, 0.0));

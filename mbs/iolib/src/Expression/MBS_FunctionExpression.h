@@ -32,8 +32,8 @@ class MBS_StepFunction;
 /// argument. Nothing allocates after construction.
 class MBS_FunctionExpression : public MBS_Item {
  public:
-  /// Builds the symbols from the text and evaluates it once; model may be null (then every
-  /// lookup fails).
+  /// Builds the symbols from the text and evaluates it once, with the measures evaluated at the
+  /// model's initial state; model may be null (then every lookup fails).
   MBS_FunctionExpression(MBS_InternalModel* model, std::string text);
   MBS_FunctionExpression(const MBS_FunctionExpression&) = delete;
   MBS_FunctionExpression& operator=(const MBS_FunctionExpression&) = delete;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstring>
 #include <locale.h>
 
 namespace {
@@ -22,6 +23,12 @@ class CLocaleScope {
  private:
   locale_t previous;
 };
+
+// " (<system text>)" for an error number; empty for 0.
+std::string reasonText(int error) {
+  if (error == 0) return std::string();
+  return std::string(" (") + std::strerror(error) + ")";
+}
 
 }  // namespace
 
@@ -59,6 +66,7 @@ bool IO_FileIO::openFile(const char* mode) {
   if (file) std::fclose(file);
   file = opened;
   isOpen = true;
+  readErrorReported = false;
   return true;
 }
 
@@ -75,12 +83,15 @@ bool IO_FileIO::openFileToAppend() { return openFile("a"); }
 
 bool IO_FileIO::closeFile() {
   if (!isOpen || !file) return false;
-  int result = std::fclose(file);
-  // the stream is gone even when fclose reports a failure
+  errno = 0;
+  const int result = std::fclose(file);
+  const int reason = errno;
+  // the stream is gone even when fclose reports a failure (buffered text not written)
   file = nullptr;
-  if (result != 0) return false;
   isOpen = false;
-  return true;
+  if (result == 0) return true;
+  appendErrorString("ERROR: Could not close file : " + path + reasonText(reason) + "\n");
+  return false;
 }
 
 bool IO_FileIO::readLine() {
@@ -88,8 +99,16 @@ bool IO_FileIO::readLine() {
   if (!file) return false;
   bool lineEnded = false;
   for (;;) {
+    errno = 0;
     int c = std::fgetc(file);
-    if (c == EOF) break;
+    if (c == EOF) {
+      // a failed read (a directory, an I/O error) is not the end of the file
+      if (std::ferror(file) && !readErrorReported) {
+        appendErrorString("ERROR: Could not read file : " + path + reasonText(errno) + "\n");
+        readErrorReported = true;
+      }
+      break;
+    }
     if (c == '\n') {
       lineEnded = true;
       break;

@@ -28,10 +28,14 @@ class IO_FileIO {
   bool openFileToRead();
   bool openFileToWrite();
   bool openFileToAppend();
-  /// False when not open or when closing fails; the stream handle is null after a close.
+  /// False when not open or when closing fails. After every close of an open file the stream
+  /// handle is null and the file counts as closed; a failed close (text that could not be
+  /// written) appends "ERROR: Could not close file : <path> (<reason>)\n".
   bool closeFile();
   /// Reads the next line, without its newline, into currentLine and counts it. False at the end
-  /// of the file, with the characters read before it in currentLine.
+  /// of the file, with the characters read before it in currentLine. A read that fails (a
+  /// directory, an I/O error) ends the line as the end of the file does and appends, once per
+  /// open, "ERROR: Could not read file : <path> (<reason>)\n".
   bool readLine();
   /// Writes the text and "\n"; does nothing when no stream is open.
   void writeLine(const std::string& text);
@@ -48,6 +52,7 @@ class IO_FileIO {
 
  private:
   bool openFile(const char* mode);
+  bool readErrorReported = false;
 };
 
 // Number and text I/O on any open C stream, in the "C" locale. A null stream reads and writes

@@ -6,7 +6,9 @@
 
 /// The message sink of a run: echoes each message to the console and appends it to the status
 /// file. The file is opened for appending, written and closed again for every message, so each
-/// message is on disk before the next one is produced.
+/// message is on disk before the next one is produced. A message that cannot be written into
+/// the file (a full disk) is said once on the console, whatever the screen switch; an open
+/// that fails is only recorded in the error text.
 class IO_StatusOutput : public IO_FileIO {
  public:
   /// '\' in the path reads as '/'. Both switches start off.
@@ -25,8 +27,12 @@ class IO_StatusOutput : public IO_FileIO {
   bool screenOutput;
   /// append messages to the status file
   bool fileOutput;
+  /// the console has been told that the status file could not be written
+  bool writeFailureReported = false;
 
  private:
+  // the text on the console, coloured by its words on a terminal
+  void echo(const std::string& text);
   // writes text verbatim into the status file, opened for appending and closed again
   void appendToFile(const std::string& text);
 };

@@ -47,7 +47,7 @@ void string2Number(const std::string& text, uint32_t* value) {
 
 bool string2DoubleChecked(const std::string& text, double* value) {
   if (!value) return false;
-  std::istringstream stream(text.c_str());
+  std::istringstream stream(text);
   stream.imbue(std::locale::classic());
   stream >> *value;
   return !stream.fail() && stream.eof();
@@ -55,7 +55,7 @@ bool string2DoubleChecked(const std::string& text, double* value) {
 
 bool string2IntChecked(const std::string& text, int32_t* value) {
   if (!value) return false;
-  std::istringstream stream(text.c_str());
+  std::istringstream stream(text);
   stream.imbue(std::locale::classic());
   // a failed extraction still leaves 0 or the range limit in the output
   int extracted = *value;

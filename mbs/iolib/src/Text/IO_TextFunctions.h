@@ -20,8 +20,8 @@ std::string double2String(double value);
 void string2Double(const std::string& text, double* value);
 /// Extracts one unsigned integer from the text; no test of success.
 void string2Number(const std::string& text, uint32_t* value);
-/// True only when one double was extracted and it consumed the whole text (up to its first
-/// NUL); the extracted value is written to the output also on failure.
+/// True only when one double was extracted and it consumed the whole text, NUL bytes
+/// included; the extracted value is written to the output also on failure.
 bool string2DoubleChecked(const std::string& text, double* value);
 /// As string2DoubleChecked for a 32-bit integer.
 bool string2IntChecked(const std::string& text, int32_t* value);

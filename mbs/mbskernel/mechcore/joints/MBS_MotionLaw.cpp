@@ -96,12 +96,7 @@ std::string MBS_MotionLaw::createExpression(MBS_InternalModel* model, const std:
 }
 
 void MBS_MotionLaw::evaluateMeasureAtInitialState(MBS_Model* model) {
-  if (model == nullptr || measure == nullptr) return;
-  MBS_ModelPhysicalDofVector q(model), qd(model), qdd(model);
-  if (q.wholeVector == nullptr || qd.wholeVector == nullptr || qdd.wholeVector == nullptr) return;
-  for (unsigned i = 0; i < qdd.getNumOfDof(); ++i) qdd.wholeVector->data[i] = 0.0;
-  model->copyInitialDataIntoPhysicalDofVector(&q, &qd);
-  measure->evaluate(0.0, &q, &qd, &qdd, nullptr);
+  if (measure != nullptr) MBS_Measure::evaluateAtInitialState(model, {measure});
 }
 
 void MBS_MotionLaw::computeRunInCoefficients() {

@@ -7,6 +7,7 @@
 #include "MBS_Body.h"
 #include "MBS_BodyCommons.h"
 #include "MBS_InternalModel.h"
+#include "MBS_Model.h"
 #include "MBS_ModelConstraintDofVector.h"
 #include "MBS_ModelPhysicalDofVector.h"
 
@@ -52,6 +53,17 @@ void MBS_Measure::getMeasure_qTLe_q(double, MBS_ModelPhysicalDofVector*,
                                     MBM_DenseStandAloneMatrix**, unsigned, unsigned) {}
 
 void MBS_Measure::resetTurnCounter() {}
+
+void MBS_Measure::evaluateAtInitialState(MBS_Model* model,
+                                         const std::vector<MBS_Measure*>& measures) {
+  if (model == nullptr || measures.empty()) return;
+  MBS_ModelPhysicalDofVector q(model), qd(model), qdd(model);
+  if (q.wholeVector == nullptr || qd.wholeVector == nullptr || qdd.wholeVector == nullptr) return;
+  for (unsigned i = 0; i < qdd.getNumOfDof(); ++i) qdd.wholeVector->data[i] = 0.0;
+  model->copyInitialDataIntoPhysicalDofVector(&q, &qd);
+  for (MBS_Measure* measure : measures)
+    if (measure != nullptr) measure->evaluate(0.0, &q, &qd, &qdd, nullptr);
+}
 
 void MBS_Measure::zeroDerivative(MBM_DenseMatrix* out) {
   if (out == nullptr || out->data == nullptr) return;

@@ -72,6 +72,11 @@ class MBS_Measure : public MBS_ModelObject {
   /// Sets the turn counter of an angle measure to 0; nothing for other measures.
   virtual void resetTurnCounter();
 
+  /// Evaluates each measure at the model's initial configuration (initial positions and
+  /// velocities, zero accelerations, no multipliers), so that its stored value is its value
+  /// there whatever its constructor left in it. Nothing for a model without coordinates.
+  static void evaluateAtInitialState(MBS_Model* model, const std::vector<MBS_Measure*>& measures);
+
   /// 0.0 into every entry of out through its element setter; nothing for a null out.
   static void zeroDerivative(MBM_DenseMatrix* out);
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "IO_DataModelBlock.h"
+#include "SOL_DynSolverHHTParameter.h"
 #include "SOL_KinematicSolverNewtonParameter.h"
 #include "SOL_SolverParameter.h"
 #include "SOL_StaticEquilibriumSolverNewtonParameter.h"
@@ -45,7 +46,7 @@ TEST(SOL_SolverParameter, KeysAreReadWithoutRangeTests) {
                                          {"DebugLevel", "3"},
                                          {"DebugTimeBegin", "-1.5"},
                                          {"DebugTimeEnd", "2"},
-                                         {"EpsForNormOfForceResiduum", "0"},
+                                         {"EpsForNormOfForceResiduum", "1e-300"},
                                          {"EpsForNormOfConstraintResiduum", "1e-3"},
                                          {"MaxNumberOfIterations", "0"},
                                          {"MaxNumberOfStepSizeReductions", "7"}});
@@ -58,10 +59,59 @@ TEST(SOL_SolverParameter, KeysAreReadWithoutRangeTests) {
   EXPECT_EQ(p.debugLevel, 3);
   EXPECT_EQ(p.debugTimeBegin, -1.5);
   EXPECT_EQ(p.debugTimeEnd, 2.0);
-  EXPECT_EQ(p.epsForNormOfForceResiduum, 0.0);
+  EXPECT_EQ(p.epsForNormOfForceResiduum, 1e-300);
   EXPECT_EQ(p.epsForNormOfConstraintResiduum, 1e-3);
   EXPECT_EQ(p.maxNumberOfIterations, 0u);
   EXPECT_EQ(p.maxNumberOfStepSizeReductions, 7u);
+}
+
+TEST(SOL_SolverParameter, StepsAndTolerancesMustBePositiveAndFinite) {
+  // the other required keys of each kind, valid
+  const std::vector<std::pair<std::string, std::string>> hht = {
+      {"Alpha", "-0.1"}, {"MaxNumberOfInnerIterations", "10, 4"}, {"GlobalErrorTolerance", "1e-7"}};
+  const std::vector<std::pair<std::string, std::string>> kinematic = {
+      {"EpsForNormOfPhysicalAndConstraintDOFs", "1e-8"},
+      {"ScaleNormQDelta", "0"},
+      {"ScaleNormC", "1"}};
+  const struct {
+    const char* kind;
+    const char* key;
+  } keys[] = {{"HHT", "SolverMinTimeStep"},
+              {"HHT", "SolverMaxTimeStep"},
+              {"HHT", "GlobalErrorTolerance"},
+              {"NEWTON", "SolverMaxTimeStep"},
+              {"NEWTON", "EpsForNormOfForceResiduum"},
+              {"NEWTON", "EpsForNormOfConstraintResiduum"},
+              {"Newton", "EpsForNormOfPhysicalAndConstraintDOFs"}};
+  // "1e-400" is below the smallest double and reads as 0
+  for (const char* value : {"0", "-1e-3", "-0", "1e-400", "1e400"}) {
+    for (const auto& k : keys) {
+      SCOPED_TRACE(std::string(k.kind) + " " + k.key + " = " + value);
+      const std::string kind = k.kind;
+      std::vector<std::pair<std::string, std::string>> pairs =
+          kind == "HHT" ? hht : kind == "Newton" ? kinematic
+                                                 : std::vector<std::pair<std::string, std::string>>{};
+      bool replaced = false;
+      for (auto& pair : pairs)
+        if (pair.first == k.key) pair.second = value, replaced = true;
+      if (!replaced) pairs.emplace_back(k.key, value);
+      IO_DataModelBlock b = block(kind, pairs);
+      if (kind == "HHT")
+        SOL_DynSolverHHTParameter p(&b);
+      else if (kind == "Newton")
+        SOL_KinematicSolverNewtonParameter p(&b);
+      else
+        SOL_StaticEquilibriumSolverNewtonParameter p(&b);
+      // an overflow is the reader's conversion error, once
+      const std::string expected =
+          std::string(value) == "1e400"
+              ? std::string("ERROR: In definition of key <") + k.key + ">"
+              : std::string("ERROR: Key <") + k.key +
+                    "> must be a positive number! Please check your input file!\n";
+      EXPECT_EQ(b.errorString.find(expected), 0u) << b.errorString;
+      EXPECT_EQ(b.errorString.find("ERROR", 1), std::string::npos) << b.errorString;
+    }
+  }
 }
 
 TEST(SOL_SolverParameter, ModeSelectsSvdInAnyLetterCase) {

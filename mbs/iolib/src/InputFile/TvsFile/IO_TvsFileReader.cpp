@@ -21,15 +21,19 @@ std::string nameKeyOf(const std::string& type) {
   return std::string();
 }
 
-// Key that identifies a block of the type, besides "uuid"; empty when only "uuid" does.
-std::string identifierKeyOf(const std::string& type) {
-  if (type == "Body") return "BodyID";
-  if (type == "Measure") return "MeasureID";
-  if (type == "DataObject") return "VisualizationID";
-  if (type == "Force") return "ForceID";
-  if (type == "Constraint") return "ConstraintID";
-  if (type == "Actor") return "ActorID";
-  return std::string();
+// True when the line reads as "<known block type> <sub-name>" and holds no "=".
+bool isBlockHeader(const std::string& line) {
+  static const char* const types[] = {"Header",     "Body",  "Measure",    "DataObject", "Force",
+                                      "Constraint", "Actor", "Simulation", "Solver"};
+  if (line.find('=') != std::string::npos) return false;
+  std::string type;
+  std::string subName;
+  if (!splitAtDelimiter(line, ' ', &type, &subName)) return false;
+  cutAtComment(subName);
+  if (subName.empty()) return false;
+  for (const char* known : types)
+    if (type == known) return true;
+  return false;
 }
 
 // Takes the value of the first pair whose key is one of the two and removes that pair from
@@ -49,6 +53,16 @@ std::string takeValue(std::vector<std::string>& tokens, const std::string& key,
 
 }  // namespace
 
+std::string tvsIdentifierKey(const std::string& type) {
+  if (type == "Body") return "BodyID";
+  if (type == "Measure") return "MeasureID";
+  if (type == "DataObject") return "VisualizationID";
+  if (type == "Force") return "ForceID";
+  if (type == "Constraint") return "ConstraintID";
+  if (type == "Actor") return "ActorID";
+  return std::string();
+}
+
 IO_TvsFileReader::IO_TvsFileReader(const std::string& p) : IO_BlockTypeFileReader(p) {
   commentMarker = "%";
   endOfBlockMarker = "End";
@@ -66,6 +80,7 @@ void IO_TvsFileReader::readBlocks() {
     atEnd = !readTrimmedLine();
     lineTokens.clear();
     bool inBlock = false;
+    std::string header;
     for (;;) {
       if (!inBlock) {
         if (!isCommentLine()) {
@@ -76,10 +91,18 @@ void IO_TvsFileReader::readBlocks() {
           cutAtComment(subName);
           lineTokens.push_back(type);
           lineTokens.push_back(subName);
+          header = currentLine;
           inBlock = true;
         }
       } else {
         if (isEndOfBlockLine()) break;
+        // a missing end line must not let this block swallow the next one
+        if (isBlockHeader(currentLine)) {
+          appendErrorString("ERROR: Block <" + header + "> has no end line: line number " +
+                            int2String(lineNumber) + " reads as the header of block <" +
+                            currentLine + ">!\n");
+          return;
+        }
         if (!isCommentLine()) {
           std::string key;
           std::string value;
@@ -108,7 +131,7 @@ void IO_TvsFileReader::readBlocks() {
 void IO_TvsFileReader::closeBlock(std::string& fileVersion) {
   const std::string type = lineTokens[0];
   std::string name = takeValue(lineTokens, nameKeyOf(type), "Label");
-  std::string uuid = takeValue(lineTokens, identifierKeyOf(type), "uuid");
+  std::string uuid = takeValue(lineTokens, tvsIdentifierKey(type), "uuid");
   IO_DataModelBlock* block = new IO_DataModelBlock(type, uuid, name, lineNumber, modelDirectory);
   block->setSubName(lineTokens[1]);
   for (std::size_t i = 2; i + 1 < lineTokens.size(); i += 2)
