@@ -49,9 +49,11 @@ class RUNCONTROL_API SIM_SimulationObject : public SIM_Item {
   void addModelBlock(IO_DataModelBlock* block);
 
   /// Builds the data model, the model, the solver and the result files, once. False, with the
-  /// reason in the error text, when a settings block is missing or faulty, the model has
-  /// errors or no degrees of freedom, the solver block names no solver or is faulty, or a
-  /// result file cannot be opened. Warnings of the model go to the warning text.
+  /// reason in the error text, when a settings block is missing or faulty (a value that does
+  /// not read included), a body, measure, force, constraint or actor block has an empty or
+  /// blank identifier (the missing-key text of its identifier key), the model has errors or
+  /// no degrees of freedom, the solver block names no solver or is faulty, or a result file
+  /// cannot be opened. Warnings of the model go to the warning text.
   bool create();
   /// Takes the model's initial positions and velocities and lets the solver compute the
   /// consistent initial state. False, with the reason in the error text, when it fails.
@@ -61,7 +63,9 @@ class RUNCONTROL_API SIM_SimulationObject : public SIM_Item {
   void reset();
   /// continueRun false: from the initial state to the end time of the "Simulation" block.
   /// continueRun true: on from the current state to the time of setEndTime. Rows of the result
-  /// files are written at the start and at every output time.
+  /// files are written at the start and at every output time. A state that is not finite
+  /// after the initialisation or a solver step stops the run with an error naming the element
+  /// and the time.
   void start(bool continueRun);
   /// Nothing runs between calls, so there is nothing to stop.
   void stop();

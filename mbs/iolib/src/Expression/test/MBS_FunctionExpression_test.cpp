@@ -208,7 +208,8 @@ TEST(MBS_FunctionExpression, ErrorTexts) {
       {"1/0", "ERROR: Evaluation of function expression results in INF! Check for division by "
               "zero!\n", nullptr},
       {"0/0", "ERROR: Evaluation of function expression results in QNAN!\n", nullptr},
-      // the construction-time evaluation sees the measures' stored values (0 here)
+      // the construction-time evaluation sees the measures at the initial state; these hold
+      // their stored value there (0)
       {"1/meaval[dispx]", "ERROR: Evaluation of function expression results in INF! Check for "
                           "division by zero!\n", "1/mea[0]"},
   };
@@ -219,11 +220,27 @@ TEST(MBS_FunctionExpression, ErrorTexts) {
     EXPECT_EQ(e.errorString, c.error);
     EXPECT_EQ(e.text, c.rewritten != nullptr ? c.rewritten : c.text);
   }
-  // the stored value the measure holds at construction decides
   m.dispX->value = 0.5;
   MBS_FunctionExpression divided(&m.model, "1/meaval[dispx]");
   EXPECT_EQ(divided.errorString, "");
   EXPECT_DOUBLE_EQ(divided.formula->value, 2.0);
+
+  // a relative measure holds 0 until its first evaluation; the trial evaluation evaluates it
+  // at the initial state, where it is 4
+  struct Gap : MBS_Measure {
+    explicit Gap(MBS_Model* model) : MBS_Measure(nullptr, model) { label = "gap"; }
+    double evaluate(double, MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
+                    MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector*) override {
+      value = q != nullptr && qd != nullptr && qdd != nullptr ? 4.0 : -1.0;
+      return value;
+    }
+  };
+  MBS_Measure* gap = new Gap(&m.model);
+  m.model.measures.push_back(gap);
+  MBS_FunctionExpression pull(&m.model, "-1/meaval[gap]");
+  EXPECT_EQ(pull.errorString, "");
+  EXPECT_DOUBLE_EQ(pull.formula->value, -0.25);
+  EXPECT_EQ(gap->value, 4.0);
 }
 
 TEST(MBS_FunctionExpression, FailedStepFunctionFailsThePlaceholder) {
