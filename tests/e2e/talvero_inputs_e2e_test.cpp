@@ -153,12 +153,12 @@ TEST(TalveroInputs, BrokenModelsGiveTheirTextsAndExitCodes) {
     std::vector<std::string> texts;
   };
   const std::string positive = "> must be a positive number! Please check your input file!";
-  const std::string withoutBodyEnd =
-      replaced(twoBodies(kGapMeasure), "\tOrientationPAI = 1,0,0,0,1,0,0,0,1\nEndBody\nBody",
-               "\tOrientationPAI = 1,0,0,0,1,0,0,0,1\nBody");
+  const std::string pin =
+      "Constraint Generic\n\tConstraintID = pin\n\tBodyIDs = 1, 0\n\tLocation = 0, 0, 0\n"
+      "\tdxFixed = yes\n\tdyFixed = yes\n\tdzFixed = yes\nEndConstraint\n";
+  const std::string withoutBodyEnd = replaced(twoBodies(pin), "EndBody\nConstraint", "Constraint");
   const std::string withoutJointEnd =
-      twoBodies("Constraint Generic\n\tConstraintID = pin\n\tBodyIDs = 1, 0\n"
-                "\tLocation = 0, 0, 0\n\tdxFixed = yes\n" + kGapMeasure);
+      twoBodies(replaced(pin, "EndConstraint\n", "") + kGapMeasure);
   const auto solverWith = [](const std::string& key, const std::string& value) {
     return twoBodies("", kSimulation, replaced(kSolver, "EndSolver", key + " = " + value + "\nEndSolver"));
   };
@@ -174,15 +174,15 @@ TEST(TalveroInputs, BrokenModelsGiveTheirTextsAndExitCodes) {
        twoBodies("", kSimulation, replaced(kSolver, "ModifyNewmark = yes", "ModifyNewmark = 1")),
        kInputFailed,
        {"ERROR: In definition of key <ModifyNewmark>"}},
-      {"body without end line before the next body",
+      {"body without end line before a joint",
        withoutBodyEnd,
        kInputFailed,
-       {"ERROR: Block <Body Rigid_EulerParameter_PAI> has no end line: line number 12 reads as "
-        "the header of block <Body Rigid_EulerParameter_PAI>!"}},
+       {"ERROR: Block <Body Rigid_EulerParameter_PAI> has no end line: line number 22 reads as "
+        "the header of block <Constraint Generic>!"}},
       {"joint without end line before a measure",
        withoutJointEnd,
        kInputFailed,
-       {"ERROR: Block <Constraint Generic> has no end line: line number 28 reads as the header "
+       {"ERROR: Block <Constraint Generic> has no end line: line number 30 reads as the header "
         "of block <Measure Translational>!"}},
       {"empty body identifier",
        replaced(twoBodies(""), "BodyID = 2", "BodyID ="),
