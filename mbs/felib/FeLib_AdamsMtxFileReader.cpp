@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <limits>
@@ -29,13 +30,38 @@ enum Block : unsigned {
 // refused instead of exhausting the memory
 const uint64_t maxBlockEntries = uint64_t{1} << 28;
 
-// Leading integer with stream semantics: blanks skipped, the longest integer prefix taken, 0
-// when the text does not begin with one.
+// Start of the number in a field: white space and one '+' skipped; null when no digit or
+// point (after an optional '-') follows, as for "inf", "nan" or "+-1".
+const char* numberStart(const std::string& text) {
+  const char* p = text.c_str();
+  while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+  const char* q = *p == '+' || *p == '-' ? p + 1 : p;
+  if (*p == '+') ++p;
+  return std::isdigit(static_cast<unsigned char>(*q)) || *q == '.' ? p : nullptr;
+}
+
+// Leading integer with stream semantics: white space skipped, the longest integer prefix
+// taken, 0 when the text does not begin with one. No stream per field: files hold millions.
 int64_t leadingInteger(const std::string& text) {
-  std::istringstream stream(text);
-  stream.imbue(std::locale::classic());
+  const char* p = numberStart(text);
+  if (!p) return 0;
   long long value = 0;
+  const auto result = std::from_chars(p, text.c_str() + text.size(), value);
+  if (result.ec == std::errc()) return value;
+  std::istringstream stream(text);  // out of range: the stream's limit
+  stream.imbue(std::locale::classic());
   stream >> value;
+  return value;
+}
+
+// Value of a field: the longest numeric prefix after white space, 0 when there is none.
+double fieldValue(const std::string& text) {
+  const char* p = numberStart(text);
+  if (!p) return 0.0;
+  double value = 0.0;
+  const auto result = std::from_chars(p, text.c_str() + text.size(), value);
+  if (result.ec == std::errc()) return value;
+  string2Double(text, &value);  // out of range: the stream's limit or 0
   return value;
 }
 
@@ -239,11 +265,7 @@ bool FeLib_AdamsMtxFileReader::readBlockData(const BlockHeader& h, MBM_GeneralDe
     widths = std::move(w);
     return splitAtColumns(currentLine, &fields, widths);
   };
-  auto value = [&fields](std::size_t k) {
-    double v = 0.0;
-    string2Double(fields[k], &v);
-    return v;
-  };
+  auto value = [&fields](std::size_t k) { return fieldValue(fields[k]); };
 
   if (h.sparse) {
     for (uint32_t k = 0; k < h.entries; ++k) {

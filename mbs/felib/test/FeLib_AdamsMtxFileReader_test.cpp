@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -154,9 +155,17 @@ TEST(FeLib_AdamsMtxFileReader, blockLayouts) {
                                                               "7.0             8.0             "
                                                               "ignored\n"),
        2, 4, {1, 2, 3, 4, 5, 6, 7, 8}},
-      {"numbers with stream semantics", "INVAR3 FULL RORDER 1 3 3 ( 3E10.3 )\n"
-                                        "   -1.5e+2  3.0abc  garbage   \n",
+      {"numbers: the longest numeric prefix", "INVAR3 FULL RORDER 1 3 3 ( 3E10.3 )\n"
+                                              "   -1.5e+2  3.0abc  garbage   \n",
        1, 3, {-150, 3, 0}},
+      {"numbers without a numeric prefix or out of range",
+       "INVAR3 FULL RORDER 1 12 12 ( 3E12.3 )\n"
+       "        +2.5      -.5e-3     1.0D+00\n"
+       "        1.5e         inf         nan\n"
+       "         +-1           .       1E999\n"
+       "      -1E999      1e-400    \t7      \n",
+       1, 12, {2.5, -5e-4, 1, 1.5, 0, 0, 0, 0, std::numeric_limits<double>::max(),
+               -std::numeric_limits<double>::max(), 0, 7}},
       {"tab tokens and repeated blanks", "INVAR3   FULL \t RORDER  1 1 1 (  E25.17  )\n" + e(2.5) + "\n",
        1, 1, {2.5}},
   };
