@@ -18,6 +18,14 @@ namespace mathshim {
 
 using MKL_INT = int;
 
+// Threads of the BLAS library. Its products here are far too small for threads, so every
+// program and library of this layer runs it on one thread, set when the layer is loaded,
+// unless the environment variable TALVERO_BLAS_THREADS holds a larger whole number.
+int blasThreads();
+// The thread count that a value of TALVERO_BLAS_THREADS asks for: 1 for a missing, empty,
+// non-numeric or non-positive value, at most 256.
+int blasThreadsFor(const char* value);
+
 // y := alpha*op(A)*x + beta*y, A m x n, trans 'N' or 'T'
 void dgemv(const char* trans, const MKL_INT* m, const MKL_INT* n, const double* alpha,
            const double* a, const MKL_INT* lda, const double* x, const MKL_INT* incx,

@@ -1,7 +1,9 @@
 #include <cblas.h>
 #include <lapacke.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <new>
 
@@ -10,6 +12,17 @@
 namespace mathshim {
 
 namespace {
+
+const long maxBlasThreads = 256;
+
+int setBlasThreadsFromEnvironment() {
+  const int count = blasThreadsFor(std::getenv("TALVERO_BLAS_THREADS"));
+  openblas_set_num_threads(count);
+  return count;
+}
+
+// set once per loaded library or program that holds this layer
+const int blasThreadsAtLoad = setBlasThreadsFromEnvironment();
 
 bool isTransposed(char trans) {
   return trans == 'T' || trans == 't' || trans == 'C' || trans == 'c';
@@ -46,6 +59,20 @@ inline double opElement(const double* A, std::size_t lda, bool trans, std::size_
 }
 
 }  // namespace
+
+int blasThreadsFor(const char* value) {
+  if (value == nullptr || *value == '\0') return 1;
+  errno = 0;
+  char* end = nullptr;
+  const long count = std::strtol(value, &end, 10);
+  if (errno != 0 || *end != '\0' || count < 1) return 1;
+  return static_cast<int>(count < maxBlasThreads ? count : maxBlasThreads);
+}
+
+int blasThreads() {
+  (void)blasThreadsAtLoad;
+  return openblas_get_num_threads();
+}
 
 void dgemv(const char* trans, const MKL_INT* m, const MKL_INT* n, const double* alpha,
            const double* a, const MKL_INT* lda, const double* x, const MKL_INT* incx,

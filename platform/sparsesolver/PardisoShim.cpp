@@ -24,6 +24,8 @@ const double maxGrowthLoss = 1.0e-2;
 
 // KLU's max-norm scaling, used while scaling is on
 const int kluScaleMax = 2;
+// KLU's choice of the COLAMD fill-reducing ordering
+const int kluOrderingColamd = 1;
 
 // Solver state behind pt[0], from phase 11 to phase -1.
 struct SolverState {
@@ -73,7 +75,26 @@ bool hasAnalysedShape(const SolverState& s, int n, const int* ia) {
   return n == s.n && ia != nullptr && ia[n] - 1 == s.nnz;
 }
 
+// True when the one-based CSR3 pattern is the analysed one.
+bool isAnalysedPattern(const SolverState& s, int n, const int* ia, const int* ja) {
+  if (!s.analysed || !hasAnalysedShape(s, n, ia) || (s.nnz > 0 && ja == nullptr)) return false;
+  for (int i = 0; i <= n; ++i) {
+    if (ia[i] - 1 != s.columnStart[i]) return false;
+  }
+  for (int p = 0; p < s.nnz; ++p) {
+    if (ja[p] - 1 != s.rowIndex[p]) return false;
+  }
+  return true;
+}
+
 int analyse(SolverState& s, int n, const int* ia, const int* ja, const int* iparm) {
+  // The ordering depends on the pattern alone: on the analysed pattern only the pivots of
+  // the next factorisation are chosen anew, from the values it is given.
+  const int btf = iparm[12] != 0 ? 1 : 0;
+  if (s.common.btf == btf && isAnalysedPattern(s, n, ia, ja)) {
+    freeFactors(s);
+    return 0;
+  }
   freeAll(s);
   if (n < 0 || ia == nullptr || ia[0] != 1) return errorInconsistentInput;
   for (int i = 0; i < n; ++i) {
@@ -95,7 +116,11 @@ int analyse(SolverState& s, int n, const int* ia, const int* ja, const int* ipar
   s.residual.assign(static_cast<std::size_t>(n), 0.0);
 
   if (n > 0) {
-    s.common.btf = iparm[12] != 0 ? 1 : 0;
+    // COLAMD orders the columns of A^T so that the fill stays bounded whatever rows partial
+    // pivoting takes; the saddle-point matrices have a zero diagonal block, and AMD's
+    // symmetric ordering assumes diagonal pivots.
+    s.common.ordering = kluOrderingColamd;
+    s.common.btf = btf;
     s.symbolic = klu_analyze(n, s.columnStart.data(), s.rowIndex.data(), &s.common);
     if (!s.symbolic) return fromKluStatus(s.common.status, errorReordering);
   }

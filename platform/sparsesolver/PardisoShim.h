@@ -8,10 +8,12 @@
 // - The caller's one-based CSR3 arrays of A (row starts ia[0..n], columns ja, values a) are
 //   the zero-based CSC arrays of A^T once the indices are shifted. Phase 11 shifts them once and
 //   keeps the copy; KLU factors A^T, and klu_tsolve solves with (A^T)^T = A.
-// - Phase 11 <-> klu_analyze (AMD ordering; BTF pre-ordering while iparm[12] is 1),
-//   22 <-> klu_factor, or klu_refactor on the pivot order of the last factor while the pivot
-//   growth stays acceptable, 33 <-> klu_tsolve plus iterative refinement,
-//   -1 <-> klu_free_numeric and klu_free_symbolic.
+// - Phase 11 <-> klu_analyze with the COLAMD column ordering, with BTF pre-ordering while
+//   iparm[12] is 1; a phase 11 on the pattern and setting analysed before keeps that ordering
+//   (it depends on the pattern only) and just drops the factors, so that phase 22 chooses
+//   new pivots from its values. 22 <-> klu_factor, or klu_refactor on the pivot order of
+//   the last factor while the pivot growth stays acceptable, 33 <-> klu_tsolve plus
+//   iterative refinement, -1 <-> klu_free_numeric and klu_free_symbolic.
 // - iparm[10] (scaling, read at phase 22) switches KLU's max-norm scaling of the factored
 //   matrix on. KLU has no weighted matching: iparm[12] selects the maximum transversal of the
 //   BTF pre-ordering, its nearest counterpart.

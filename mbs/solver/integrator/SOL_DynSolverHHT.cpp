@@ -193,11 +193,17 @@ SOL_DynSolverHHT::~SOL_DynSolverHHT() {
         "Summary of computation \n"
         "*************************************\n"
         "Total number of corrector updates   = " +
-        std::to_string(updates));
+        std::to_string(updates) + factorEntriesLine());
   delete debugManager;
   delete sparseSolver;
   for (MBM_GeneralDenseMatrix* m : eulerParameterVelocityJacobians) delete m;
   delete globalMatrix;
+}
+
+std::string SOL_DynSolverHHT::factorEntriesLine() const {
+  if (sparseSolver == nullptr || numFactorizations == 0 || sparseSolver->iparm[17] < 0)
+    return "";
+  return "\nEntries in the factors L+U         = " + std::to_string(sparseSolver->iparm[17]);
 }
 
 bool SOL_DynSolverHHT::initialize() {

@@ -172,6 +172,8 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   void saveIterate();
   void restoreIterate();
   void writeDebugRows(double t, double h);
+  // the summary's line with the entries of the last factorisation, empty without one
+  std::string factorEntriesLine() const;
 
   // per body: place of its Euler parameters in a physical vector, -1 without them
   std::vector<std::ptrdiff_t> eulerParameterOffsets;

@@ -125,6 +125,9 @@ bool SparseSolver::analyze() {
 bool SparseSolver::factorize() {
   phase = 22;
   iparm[3] = 0;
+  // the statistics of this factorisation
+  iparm[17] = -1;
+  iparm[18] = -1;
   if (callSolver(nullptr, nullptr) != 0) {
     errorText = "ERROR during numerical factorization (phase 22). MKL error code: " +
                 std::to_string(error) + "\n";

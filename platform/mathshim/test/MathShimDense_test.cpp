@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -210,4 +211,17 @@ TEST(MathShimDense, DomataddMatchesNaiveLoopsAndAllowsAliasing) {
   EXPECT_EQ(c, std::vector<double>(4, 2.0));
   mkl_domatadd('C', 'T', 'N', 2, 2, 3.0, ones.data(), 2, 0.0, nan.data(), 2, c.data(), 2);
   EXPECT_EQ(c, std::vector<double>(4, 3.0));
+}
+
+TEST(MathShimDense, BlasRunsOnOneThreadUnlessTheEnvironmentAsksForMore) {
+  const struct {
+    const char* value;
+    int threads;
+  } cases[] = {{nullptr, 1}, {"", 1},   {"4", 4},    {"1", 1},     {"0", 1},
+               {"-2", 1},    {"x", 1},  {"3x", 1},   {" 2", 2},    {"1000", 256},
+               {"99999999999999999999", 1}};
+  for (const auto& c : cases)
+    EXPECT_EQ(blasThreadsFor(c.value), c.threads) << (c.value ? c.value : "(not set)");
+  // the library runs with the count its environment asked for
+  EXPECT_EQ(blasThreads(), blasThreadsFor(std::getenv("TALVERO_BLAS_THREADS")));
 }

@@ -136,6 +136,104 @@ TEST(PardisoShim, SolvesAndRefactorsOnOnePatternWithAndWithoutScalingAndMatching
   }
 }
 
+// The Jacobian shape of a chain of rigid bodies: per body 7 coordinates (position, Euler
+// parameters) with a dense mass block and one normalisation row on the Euler parameters;
+// per joint `rows` rows on the coordinates of the two bodies it joins and a coupling block
+// between them (the derivative of the joint's reaction); the first joint holds body 0 to the
+// ground. `closed` adds a joint of two rows between the last body and the first one.
+Csr chainSaddlePoint(int bodies, int rows, bool closed) {
+  const int joints = bodies + (closed ? 1 : 0);
+  const int coordinates = 7 * bodies;
+  const int n = coordinates + bodies + rows * joints - (closed ? rows - 2 : 0);
+  std::vector<std::vector<double>> A(n, std::vector<double>(n, 0.0));
+  auto value = [](int i, int j) { return 0.2 + 0.5 * std::fabs(std::sin(1.0 + 3.1 * i + 1.7 * j)); };
+  auto couple = [&](int row, int col) {
+    A[row][col] = value(row, col);
+    A[col][row] = value(col, row);
+  };
+  int row = coordinates;
+  for (int b = 0; b < bodies; ++b) {
+    for (int i = 0; i < 7; ++i)
+      for (int j = 0; j < 7; ++j) A[7 * b + i][7 * b + j] = i == j ? 4.0 : 0.1 * value(i, j);
+    for (int j = 3; j < 7; ++j) couple(row, 7 * b + j);
+    ++row;
+  }
+  for (int k = 0; k < joints; ++k) {
+    const bool closing = k == bodies;
+    const int first = closing ? bodies - 1 : k;
+    const int second = closing ? 0 : k - 1;
+    for (int r = 0; r < (closing ? 2 : rows); ++r, ++row) {
+      for (int j = r < 3 ? 0 : 3; j < 7; ++j) {
+        couple(row, 7 * first + j);
+        if (second >= 0) couple(row, 7 * second + j);
+      }
+    }
+    if (second >= 0)
+      for (int i = 3; i < 7; ++i)
+        for (int j = 3; j < 7; ++j) {
+          A[7 * first + i][7 * second + j] = 0.01 * value(i, j);
+          A[7 * second + j][7 * first + i] = 0.01 * value(j, i);
+        }
+  }
+  return Csr(A);
+}
+
+TEST(PardisoShim, FillOfChainJacobiansGrowsLinearly) {
+  const struct {
+    const char* name;
+    int rows;
+    bool closed;
+  } chains[] = {{"spherical joints", 3, false},
+                {"revolute joints", 5, false},
+                {"revolute joints, closed", 5, true}};
+  for (const auto& chain : chains) {
+    for (int scalingAndMatching = 0; scalingAndMatching <= 1; ++scalingAndMatching) {
+      SCOPED_TRACE(std::string(chain.name) + ", scaling and matching " +
+                   std::to_string(scalingAndMatching));
+      double fillPerBody[2] = {0.0, 0.0};
+      const int sizes[2] = {10, 120};
+      for (int k = 0; k < 2; ++k) {
+        const Csr A = chainSaddlePoint(sizes[k], chain.rows, chain.closed);
+        Shim shim;
+        shim.iparm[10] = scalingAndMatching;
+        shim.iparm[12] = scalingAndMatching;
+        double dummy = 0.0;
+        ASSERT_EQ(shim.call(11, A, &dummy, &dummy), 0);
+        std::vector<double> xTrue(A.n);
+        for (int i = 0; i < A.n; ++i) xTrue[i] = std::cos(0.5 + i);
+        std::vector<double> b = A.times(xTrue);
+        std::vector<double> x;
+        ASSERT_EQ(shim.factorAndSolve(A, b, x), 0);
+        EXPECT_LE(A.backwardError(x, b), 1e-14);
+        fillPerBody[k] = static_cast<double>(shim.iparm[17]) / sizes[k];
+      }
+      EXPECT_LT(fillPerBody[1], 1.3 * fillPerBody[0])
+          << fillPerBody[0] << " entries per body at " << sizes[0] << " bodies, "
+          << fillPerBody[1] << " at " << sizes[1];
+    }
+  }
+}
+
+TEST(PardisoShim, AnalysisOfTheSamePatternDropsOnlyTheFactors) {
+  Shim shim;
+  double dummy = 0.0;
+  ASSERT_EQ(shim.call(11, zeroDiagonal, &dummy, &dummy), 0);
+  std::vector<double> b = zeroDiagonal.times({1.0, 2.0, 3.0, 4.0});
+  std::vector<double> x;
+  ASSERT_EQ(shim.factorAndSolve(zeroDiagonal, b, x), 0);
+  ASSERT_EQ(shim.call(11, zeroDiagonalOther, &dummy, &dummy), 0);
+  EXPECT_EQ(shim.call(33, zeroDiagonalOther, b.data(), x.data()), -1) << "factors kept";
+  b = zeroDiagonalOther.times({-1.0, 0.5, 2.0, -3.0});
+  ASSERT_EQ(shim.factorAndSolve(zeroDiagonalOther, b, x), 0);
+  expectNear(x, {-1.0, 0.5, 2.0, -3.0}, 1e-14);
+  // another pattern is analysed anew
+  const Csr other({{2, 1, 0}, {1, 0, 1}, {0, 1, 3}});
+  ASSERT_EQ(shim.call(11, other, &dummy, &dummy), 0);
+  b = other.times({1.0, -1.0, 2.0});
+  ASSERT_EQ(shim.factorAndSolve(other, b, x), 0);
+  expectNear(x, {1.0, -1.0, 2.0}, 1e-14);
+}
+
 TEST(PardisoShim, RefactorisationWithUnstablePivotsPivotsAgain) {
   // the first values make the diagonal the pivots; the second ones would give a growth of
   // 1e12 on those pivots, so without refinement only new pivots give an accurate solution

@@ -10,6 +10,7 @@
 #include "SOL_DynSolverHHTParameter.h"
 #include "SOL_HHTTestModel.h"
 #include "SOL_SimTimeManagerHHT.h"
+#include "SparseSolver.h"
 
 // The HHT integrator: set-up, the Newmark update and residual against hand values, the
 // corrector's decisions, and runs of a free-flying spinning rigid body.
@@ -428,12 +429,17 @@ TEST(SOL_DynSolverHHT, FreeFlyingSpinningBody) {
   EXPECT_TRUE(contains(db1, "xFBS  "));
 
   const uint64_t updates = s.numFactorizations + s.numReuseCorrections;
+  // the factors hold at least the entries of the matrix
+  const int32_t factorEntries = s.sparseSolver->iparm[17];
+  EXPECT_GE(factorEntries, static_cast<int32_t>(s.sparseJacobian->nnz));
   run.solver.reset();
   EXPECT_TRUE(contains(run.m.status(), "\n*************************************\n"
                                        "Summary of computation \n"
                                        "*************************************\n"
                                        "Total number of corrector updates   = " +
-                                           std::to_string(updates) + "\n"));
+                                           std::to_string(updates) +
+                                           "\nEntries in the factors L+U         = " +
+                                           std::to_string(factorEntries) + "\n"));
 
   // a tighter tolerance (smaller steps) conserves the energy better
   SOL_HHTTestRun tight(hhtKeys({{"GlobalErrorTolerance", "1e-9"}}));
