@@ -1,15 +1,21 @@
-// HHT integration of an N-link spatial pendulum chain under gravity: every link a rigid body,
-// held to the previous link (the first to the ground) by a spherical joint of three locks.
-// The model is written as solver-input text, read back and built by the simulation object.
-// Reports wall time per simulated second, accepted steps, the time per body and step, Newton
-// iterations and factorisations per step, the peak memory and the drift at the end: the norm
-// of the joints' position residual and the change of the total energy.
+// HHT integration of an N-link pendulum chain under gravity: every link a rigid body, held to
+// the previous link (the first to the ground). Two kinds of chain: spatial, zig-zagging links
+// joined by spherical joints (three locks), and planar links joined by revolute joints about
+// z (five locks). Each runs with the integrator's reuse of factorisations and with a fresh
+// factorisation at every correction. The model is written as solver-input text, read back and
+// built by the simulation object. Reports wall time per simulated second, accepted steps, the
+// time per body and step, Newton iterations and factorisations per step, refinement steps per
+// sparse solve, the entries of the factors L+U per body, the time of one factorisation of the
+// last Jacobian (with new pivots and on the pivots of the last one), CPU time per wall time,
+// the peak memory and the drift at the end: the norm of the joints' position residual and the
+// change of the total energy.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <locale>
 #include <sstream>
@@ -22,8 +28,10 @@
 #include "MBS_ModelConstraintDofVector.h"
 #include "MBS_ModelPhysicalDofVector.h"
 #include "SIM_SimulationObject.h"
+#include "MBM_SparseMat_CSR3.h"
 #include "SOL_DynSolverHHT.h"
 #include "SOL_Solver.h"
+#include "SparseSolver.h"
 
 namespace {
 
@@ -32,14 +40,18 @@ const double linkMass = 1.0;
 const double linkInertia[3] = {0.01, 0.08, 0.08};
 const double gravity = 9.81;
 
-// Links of length 1 along x, zig-zagging in y so that the motion is spatial.
-std::string chainModel(int n, double endTime) {
+enum ChainKind { spherical = 0, revolute = 1 };
+enum Factorisations { reuse = 0, fresh = 1 };
+
+// Links of length 1 along x. Spherical: zig-zagging in y, gravity along -z, so that the motion
+// is spatial. Revolute: straight, turning about z, gravity along -y.
+std::string chainModel(ChainKind kind, Factorisations factorisations, int n, double endTime) {
   std::ostringstream text;
   text.imbue(std::locale::classic());
   text << "Header talveroHeader\n% pendulum chain\nEndHeader\n";
   for (int i = 1; i <= n; ++i) {
-    const double y = 0.2 * (i % 2);
-    const double yPrevious = 0.2 * ((i - 1) % 2);
+    const double y = kind == spherical ? 0.2 * (i % 2) : 0.0;
+    const double yPrevious = kind == spherical ? 0.2 * ((i - 1) % 2) : 0.0;
     text << "Body Rigid_EulerParameter_PAI\n"
          << "\tBodyName = link" << i << "\n"
          << "\tBodyID = " << i << "\n"
@@ -56,9 +68,11 @@ std::string chainModel(int n, double endTime) {
          << "\tBodyIDs = " << i << ", " << (i - 1) << "\n"
          << "\tLocation = " << (i - 0.5) << "," << 0.5 * (y + yPrevious) << ",0\n"
          << "\tdxFixed = yes\n\tdyFixed = yes\n\tdzFixed = yes\n"
+         << (kind == revolute ? "\taxFixed = yes\n\tayFixed = yes\n" : "")
          << "EndConstraint\n";
   }
-  text << "Force Gravity\n\tForceID = gravity\n\tGravityAccVector = 0, 0, " << -gravity
+  text << "Force Gravity\n\tForceID = gravity\n\tGravityAccVector = 0, "
+       << (kind == revolute ? -gravity : 0.0) << ", " << (kind == spherical ? -gravity : 0.0)
        << "\nEndForce\n"
        << "Simulation Dynamic\n"
        << "\t SimulationTimeEnd = " << endTime << "\n"
@@ -67,7 +81,9 @@ std::string chainModel(int n, double endTime) {
        << "EndSimulation\n"
        << "Solver HHT\n"
        << "\t Alpha = -0.1\n"
-       << "\t MaxNumberOfInnerIterations = 10, 4\n"
+       << (factorisations == fresh ? "\t MaxNumberOfInnerIterations = 10, 0\n"
+                                     "\t MaxNumOfTimeStepsUsingSameFactorizedJacobian = 0\n"
+                                   : "\t MaxNumberOfInnerIterations = 10, 4\n")
        << "\t GlobalErrorTolerance = 1e-6\n"
        << "\t SolverMaxTimeStep = 1e-3\n"
        << "\t ModifyNewmark = yes\n"
@@ -77,8 +93,9 @@ std::string chainModel(int n, double endTime) {
 
 // Energies of the chain at the solver's state: kinetic, sum over the links of
 // m/2 |rd|^2 + 1/2 w^T J w with the angular velocity in principal body axes w = 2 Gbar(e) ed,
-// and potential, sum of m g z.
-void chainEnergies(const SOL_Solver& solver, int n, double* kinetic, double* potential) {
+// and potential, sum of m g h with the height h along -gravity (z or y).
+void chainEnergies(const SOL_Solver& solver, ChainKind kind, int n, double* kinetic,
+                   double* potential) {
   *kinetic = 0.0;
   *potential = 0.0;
   for (int i = 0; i < n; ++i) {
@@ -93,7 +110,7 @@ void chainEnergies(const SOL_Solver& solver, int n, double* kinetic, double* pot
     *kinetic += 0.5 * linkMass * (rd[0] * rd[0] + rd[1] * rd[1] + rd[2] * rd[2]) +
                 0.5 * (linkInertia[0] * w[0] * w[0] + linkInertia[1] * w[1] * w[1] +
                        linkInertia[2] * w[2] * w[2]);
-    *potential += linkMass * gravity * r[2];
+    *potential += linkMass * gravity * r[kind == revolute ? 1 : 2];
   }
 }
 
@@ -120,9 +137,33 @@ double peakResidentMegabytes() {
   return 0.0;
 }
 
+// Mean wall time in ms of one factorisation of the matrix: with new pivots (a new solver each
+// time) and on the pivots of the last factorisation.
+void timeFactorisations(const MBM_SparseMat_CSR3* matrix, double* newPivots,
+                        double* samePivots) {
+  const int repeats = 5;
+  double first = 0.0, again = 0.0;
+  for (int r = 0; r < repeats; ++r) {
+    SparseSolver solver(matrix);
+    auto begin = std::chrono::steady_clock::now();
+    solver.factorize();
+    auto middle = std::chrono::steady_clock::now();
+    solver.factorize();
+    auto end = std::chrono::steady_clock::now();
+    first += std::chrono::duration<double, std::milli>(middle - begin).count();
+    again += std::chrono::duration<double, std::milli>(end - middle).count();
+  }
+  *newPivots = first / repeats;
+  *samePivots = again / repeats;
+}
+
 void BM_HHT_PendulumChain(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  const double endTime = state.range(1) / 1000.0;
+  const ChainKind kind = static_cast<ChainKind>(state.range(0));
+  const Factorisations factorisations = static_cast<Factorisations>(state.range(1));
+  const int n = static_cast<int>(state.range(2));
+  const double endTime = state.range(3) / 1000.0;
+  state.SetLabel(std::string(kind == revolute ? "revolute" : "spherical") +
+                 (factorisations == fresh ? ", fresh LU" : ", reuse"));
   char folder[] = "/tmp/tv_chain_XXXXXX";
   if (mkdtemp(folder) == nullptr) {
     state.SkipWithError("no temporary folder");
@@ -131,11 +172,13 @@ void BM_HHT_PendulumChain(benchmark::State& state) {
   const std::string path = std::string(folder) + "/chain.tvs";
   {
     std::ofstream file(path);
-    file << chainModel(n, endTime);
+    file << chainModel(kind, factorisations, n, endTime);
   }
 
   double steps = 0.0, seconds = 0.0, correctorUpdates = 0.0, factorizations = 0.0;
-  double jointResidual = 0.0, energyDrift = 0.0;
+  double jointResidual = 0.0, energyDrift = 0.0, cpuSeconds = 0.0;
+  double solves = 0.0, refinementSteps = 0.0, factorEntries = 0.0;
+  double newPivotsMs = 0.0, samePivotsMs = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
     IO_TvsFileReader reader(path);
@@ -164,11 +207,14 @@ void BM_HHT_PendulumChain(benchmark::State& state) {
     solver->setEndTime(endTime);
     solver->setEndTimeEnforced(true);
     double kineticStart = 0.0, potentialStart = 0.0;
-    chainEnergies(*solver, n, &kineticStart, &potentialStart);
+    chainEnergies(*solver, kind, n, &kineticStart, &potentialStart);
+    const double solvesBefore = hht->sparseSolver->numSolves;
+    const double refinementBefore = hht->sparseSolver->numRefinementSteps;
     const double updatesBefore = hht->numFactorizations + hht->numReuseCorrections;
     const double factorizationsBefore = hht->numFactorizations;
     state.ResumeTiming();
 
+    const std::clock_t cpuBegin = std::clock();
     const auto begin = std::chrono::steady_clock::now();
     double accepted = 0.0;
     double t = solver->getCurrentTime();
@@ -180,6 +226,7 @@ void BM_HHT_PendulumChain(benchmark::State& state) {
       t = solver->getCurrentTime();
     }
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    cpuSeconds += static_cast<double>(std::clock() - cpuBegin) / CLOCKS_PER_SEC;
 
     state.PauseTiming();
     if (!solver->isEndTimeReached()) {
@@ -190,10 +237,14 @@ void BM_HHT_PendulumChain(benchmark::State& state) {
     // rejected attempts count too
     correctorUpdates += hht->numFactorizations + hht->numReuseCorrections - updatesBefore;
     factorizations += hht->numFactorizations - factorizationsBefore;
+    solves += hht->sparseSolver->numSolves - solvesBefore;
+    refinementSteps += hht->sparseSolver->numRefinementSteps - refinementBefore;
+    factorEntries = hht->sparseSolver->iparm[17];
+    timeFactorisations(hht->sparseJacobian, &newPivotsMs, &samePivotsMs);
     // the final state is the same in every iteration
     jointResidual = jointResidualNorm(*solver, simulation.getModel());
     double kineticEnd = 0.0, potentialEnd = 0.0;
-    chainEnergies(*solver, n, &kineticEnd, &potentialEnd);
+    chainEnergies(*solver, kind, n, &kineticEnd, &potentialEnd);
     // The chain starts at rest at z = 0, so the initial energy is 0: the drift is measured
     // against the kinetic energy gained; negative when the integrator dissipates.
     const double energyChange = (kineticEnd + potentialEnd) - (kineticStart + potentialStart);
@@ -206,6 +257,11 @@ void BM_HHT_PendulumChain(benchmark::State& state) {
     state.counters["us/body/step"] = 1e6 * seconds / steps / n;
     state.counters["newton/step"] = correctorUpdates / steps;
     state.counters["LU/step"] = factorizations / steps;
+    state.counters["refine/solve"] = solves > 0.0 ? refinementSteps / solves : 0.0;
+    state.counters["LU_entries/body"] = factorEntries / n;
+    state.counters["ms/LU_new"] = newPivotsMs;
+    state.counters["ms/LU_same"] = samePivotsMs;
+    state.counters["cpu/wall"] = cpuSeconds / seconds;
     // The resident high-water mark of the whole process: run in ascending N in one process,
     // it is the peak of the largest chain so far.
     state.counters["peakRSS_MB"] = peakResidentMegabytes();
@@ -219,11 +275,14 @@ void BM_HHT_PendulumChain(benchmark::State& state) {
 
 }  // namespace
 
-// {links, simulated milliseconds}
+// {kind, factorisations, links, simulated milliseconds}
 BENCHMARK(BM_HHT_PendulumChain)
-    ->Args({10, 2000})
-    ->Args({100, 2000})
-    // 2 simulated seconds take over two minutes at 1000 links
-    ->Args({1000, 500})
+    ->ArgsProduct({{spherical, revolute}, {reuse}, {10, 100}, {2000}})
+    // 2 simulated seconds take minutes at 1000 links
+    ->ArgsProduct({{spherical, revolute}, {reuse}, {1000}, {500}})
+    ->ArgsProduct({{spherical, revolute}, {fresh}, {10, 100}, {500}})
+    ->ArgsProduct({{spherical, revolute}, {fresh}, {1000}, {100}})
+    // 20 steps of 200 links, fresh factorisations: the revolute chain beside the spherical one
+    ->ArgsProduct({{spherical, revolute}, {fresh}, {200}, {20}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

@@ -42,6 +42,8 @@ struct SolverState {
   klu_numeric* numeric = nullptr;
   bool analysed = false;
   bool factorised = false;
+  // refinement stops at this componentwise backward error (or machine precision)
+  double requiredBackwardError = 0.0;
   // KLU scaling and reciprocal pivot growth of the last fresh factorisation
   int factorScale = 0;
   double factorGrowth = 0.0;
@@ -253,14 +255,16 @@ int solve(SolverState& s, int n, const double* a, const int* ia, const double* b
   if (!klu_tsolve(s.symbolic, s.numeric, n, 1, x, &s.common))
     return fromKluStatus(s.common.status, errorZeroPivot);
 
-  // iterative refinement: x += A^-1 (b - A x) while the backward error at least halves
+  // iterative refinement: x += A^-1 (b - A x) while the backward error is above the required
+  // one and at least halves
   const double eps = std::numeric_limits<double>::epsilon();
+  const double required = s.requiredBackwardError > eps ? s.requiredBackwardError : eps;
   const int maxSteps = iparm[7] > 0 ? iparm[7] : 0;
   double lastError = 3.0;
   int steps = 0;
   while (steps < maxSteps) {
     const double error = backwardError(s, a, b, x);
-    if (!(error > eps) || 2.0 * error > lastError) break;
+    if (!(error > required) || 2.0 * error > lastError) break;
     if (!klu_tsolve(s.symbolic, s.numeric, n, 1, s.residual.data(), &s.common))
       return fromKluStatus(s.common.status, errorZeroPivot);
     for (int i = 0; i < n; ++i) x[i] += s.residual[i];
@@ -284,6 +288,14 @@ void release(void* pt[64]) {
 }
 
 }  // namespace
+
+bool setRequiredBackwardError(void* pt[64], double backwardError) {
+  if (pt == nullptr || pt[0] == nullptr) return false;
+  // NaN and negative values ask for machine precision
+  static_cast<SolverState*>(pt[0])->requiredBackwardError =
+      backwardError > 0.0 ? backwardError : 0.0;
+  return true;
+}
 
 void pardiso(void* pt[64], const int* maxfct, const int* mnum, const int* mtype, const int* phase,
              const int* n, const double* a, const int* ia, const int* ja, int* /*perm*/,

@@ -23,7 +23,8 @@
 //   iparm[23], iparm[24] have no counterpart and are not read; iparm[59] is not read.
 // - Phase 33 solves A x = b into x, b unchanged, and then refines x with at most iparm[7]
 //   steps x += A^-1 (b - A x), stopping early once the componentwise backward error is at
-//   machine precision or stops halving; iparm[6] receives the steps taken.
+//   the handle's required backward error (machine precision unless setRequiredBackwardError
+//   gave a larger one) or stops halving; iparm[6] receives the steps taken.
 // - iparm[17] and iparm[18], when negative on entry to phase 22, receive the number of
 //   entries of L and U (diagonal counted once) and the factorisation's MFLOP count.
 //
@@ -40,5 +41,10 @@ void pardiso(void* pt[64], const int* maxfct, const int* mnum, const int* mtype,
              const int* n, const double* a, const int* ia, const int* ja, int* perm,
              const int* nrhs, int* iparm, const int* msglvl, const double* b, double* x,
              int* error);
+
+/// Refinement at phase 33 of the handle stops once the componentwise backward error is at most
+/// max(backwardError, machine precision); kept until phase -1. Returns false, changing nothing,
+/// for a handle without phase 11.
+bool setRequiredBackwardError(void* pt[64], double backwardError);
 
 }  // namespace pardisoshim

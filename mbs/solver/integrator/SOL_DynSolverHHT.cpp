@@ -168,6 +168,10 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
   if (sparseJacobian != nullptr) {
     sparseSolver = new SparseSolver(sparseJacobian);
     if (p.usePardisoScalingAndMatching) sparseSolver->enableScalingAndMatching();
+    // the Newton iteration stops at a relative accuracy of tolerance x factor; its
+    // corrections are refined to a thousandth of that
+    sparseSolver->setRequiredBackwardError(1e-3 * p.globalErrorTolerance *
+                                           p.newtonToleranceFactor);
   }
   timeManagerHHT = new SOL_SimTimeManagerHHT(hhtParameter);
   timeManager = timeManagerHHT;

@@ -35,6 +35,8 @@ SparseSolver::SparseSolver(const MBM_SparseMat_CSR3* matrix)
       msglvl(0),
       error(0),
       phase(0),
+      numSolves(0),
+      numRefinementSteps(0),
       storageError(0) {
   iparm[0] = 1;    // the entries below are used, no solver defaults
   iparm[1] = 3;    // parallel nested dissection ordering
@@ -151,6 +153,8 @@ bool SparseSolver::solve() {
     factorizationAvailable = false;
     return false;
   }
+  ++numSolves;
+  numRefinementSteps += static_cast<uint64_t>(iparm[6] > 0 ? iparm[6] : 0);
   return true;
 }
 
@@ -158,6 +162,10 @@ bool SparseSolver::factorizeAndSolve() {
   if (reanalyzeBeforeFactorization && !analyze()) return false;
   if (!factorize()) return false;
   return solve();
+}
+
+void SparseSolver::setRequiredBackwardError(double backwardError) {
+  pardisoshim::setRequiredBackwardError(pt, backwardError);
 }
 
 void SparseSolver::enableScalingAndMatching() {

@@ -42,6 +42,9 @@ class SparseSolver {
   bool solve();
   /// Phase 11 while scaling and matching are on, then phases 22 and 33.
   bool factorizeAndSolve();
+  /// Refinement of the solves stops once the componentwise backward error is at most this
+  /// (never below machine precision, the default), as the owning iteration needs no more.
+  void setRequiredBackwardError(double backwardError);
   void enableScalingAndMatching();
   void disableScalingAndMatching();
   bool isFactorizationAvailable() const { return factorizationAvailable; }
@@ -68,6 +71,9 @@ class SparseSolver {
   int32_t error;
   /// phase of the current call
   int32_t phase;
+  /// successful solves and the refinement steps they took, for the statistics
+  uint64_t numSolves;
+  uint64_t numRefinementSteps;
   // Separate arrays of the matrix and the vectors: one-based CSR3 values (nnz), column
   // indices (nnz) and row pointers (n + 1), right-hand side b (n), solution x (n).
   std::unique_ptr<double[]> values;

@@ -252,7 +252,7 @@ TEST(PardisoShim, RefactorisationWithUnstablePivotsPivotsAgain) {
   EXPECT_EQ(shim.iparm[6], 0);
 }
 
-TEST(PardisoShim, IterativeRefinementReachesMachinePrecision) {
+TEST(PardisoShim, IterativeRefinementReachesTheRequiredBackwardError) {
   // diagonals just above KLU's pivot tolerance (0.001 of the column) are taken as pivots and
   // give a pivot growth of about 1e3 per step; an odd order leaves a row without a partner
   for (int n : {30, 45}) {
@@ -269,20 +269,33 @@ TEST(PardisoShim, IterativeRefinementReachesMachinePrecision) {
     for (int i = 0; i < n; ++i) xTrue[i] = std::sin(1.0 + i);
     const double eps = std::numeric_limits<double>::epsilon();
 
-    for (int maxSteps : {0, 4}) {
-      SCOPED_TRACE("refinement steps " + std::to_string(maxSteps));
+    // backward error and refinement steps of a solve
+    auto solve = [&](int maxSteps, double required, int* steps) {
       Shim shim;
       shim.iparm[7] = maxSteps;
       double dummy = 0.0;
-      ASSERT_EQ(shim.call(11, A, &dummy, &dummy), 0);
+      EXPECT_FALSE(pardisoshim::setRequiredBackwardError(shim.pt, required)) << "no handle";
+      EXPECT_EQ(shim.call(11, A, &dummy, &dummy), 0);
+      EXPECT_TRUE(pardisoshim::setRequiredBackwardError(shim.pt, required));
       std::vector<double> b = A.times(xTrue);
       std::vector<double> x;
-      ASSERT_EQ(shim.factorAndSolve(A, b, x), 0);
+      EXPECT_EQ(shim.factorAndSolve(A, b, x), 0);
       EXPECT_LE(shim.iparm[6], maxSteps);
-      if (maxSteps > 0) {
-        EXPECT_LE(A.backwardError(x, b), 4 * eps);
-      }
-    }
+      *steps = shim.iparm[6];
+      return A.backwardError(x, b);
+    };
+    int steps = 0;
+    const double unrefined = solve(0, 0.0, &steps);
+    int fullSteps = 0;
+    EXPECT_LE(solve(4, 0.0, &fullSteps), 4 * eps);
+    // a required backward error between the two stops at the first step that meets it
+    const double required = std::sqrt(unrefined * eps);
+    ASSERT_GT(required, 4 * eps);
+    EXPECT_LE(solve(4, required, &steps), required);
+    EXPECT_GE(steps, 1);
+    EXPECT_LE(steps, fullSteps);
+    int fewer = 0;
+    EXPECT_GT(solve(steps - 1, required, &fewer), required);
   }
 }
 
