@@ -1,6 +1,15 @@
 #include "exprTk_Interface.h"
 
-#include <muParser.h>
+// Features formulas never use; dropping them keeps this file's build short.
+#define exprtk_disable_string_capabilities
+#define exprtk_disable_rtl_io
+#define exprtk_disable_rtl_io_file
+#define exprtk_disable_rtl_vecops
+#define exprtk_disable_return_statement
+#define exprtk_disable_break_continue
+#define exprtk_disable_superscalar_unroll
+#define exprtk_disable_enhanced_features
+#include <exprtk.hpp>
 
 #include <cmath>
 #include <limits>
@@ -11,7 +20,7 @@ const double pi = 3.14159265358979323846;
 
 bool isNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 char toLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string lowerCase(const std::string& s) {
@@ -20,14 +29,26 @@ std::string lowerCase(const std::string& s) {
   return lower;
 }
 
-double powFunction(double a, double b) { return std::pow(a, b); }
-// if(c, a, b): a when c != 0; both branches are evaluated
-double ifFunction(double c, double a, double b) { return c != 0.0 ? a : b; }
-double secFunction(double x) { return 1.0 / std::cos(x); }
-double cscFunction(double x) { return 1.0 / std::sin(x); }
-double cotFunction(double x) { return 1.0 / std::tan(x); }
+using Parser = exprtk::parser<double>;
+
+// No implicit multiplication ("2x"), no variable definitions, no assignments, no loops.
+Parser::settings_t parserSettings() {
+  Parser::settings_t settings((Parser::settings_t::compile_all_opts |
+                               Parser::settings_t::e_disable_vardef) &
+                              ~static_cast<std::size_t>(Parser::settings_t::e_commutative_check));
+  settings.disable_all_assignment_ops();
+  settings.disable_control_structure(Parser::settings_t::e_ctrl_for_loop);
+  settings.disable_control_structure(Parser::settings_t::e_ctrl_while_loop);
+  settings.disable_control_structure(Parser::settings_t::e_ctrl_repeat_loop);
+  return settings;
+}
 
 }  // namespace
+
+struct exprTk_Interface::Compiled {
+  exprtk::symbol_table<double> table;
+  exprtk::expression<double> expression;
+};
 
 exprTk_Interface::exprTk_Interface() = default;
 
@@ -65,7 +86,7 @@ double exprTk_Interface::evaluateExpression() {
   if (!parsed) parse();
   if (!valid) return std::numeric_limits<double>::quiet_NaN();
   try {
-    return parser->Eval();
+    return compiled->expression.value();
   } catch (...) {
     return std::numeric_limits<double>::quiet_NaN();
   }
@@ -92,34 +113,32 @@ const exprTk_Interface::Symbol* exprTk_Interface::findSymbol(const std::string& 
 void exprTk_Interface::parse() {
   parsed = true;
   valid = false;
+  compiled.reset();
   try {
-    parser.reset(new mu::Parser());
-    parser->DefineFun("pow", powFunction);
-    parser->DefineFun("if", ifFunction);
-    parser->DefineFun("sec", secFunction);
-    parser->DefineFun("csc", cscFunction);
-    parser->DefineFun("cot", cotFunction);
-    std::string muText;
-    if (!translate(muText)) return;
-    parser->SetExpr(muText);
-    // muparser parses at the first evaluation
-    parser->Eval();
+    std::unique_ptr<Compiled> next(new Compiled());
+    std::string lowerText;
+    if (!translate(lowerText, *next)) return;
+    next->expression.register_symbol_table(next->table);
+    Parser parser(parserSettings());
+    if (!parser.compile(lowerText, next->expression)) return;
+    compiled = std::move(next);
     valid = true;
   } catch (...) {
+    compiled.reset();
     valid = false;
   }
 }
 
-// Copies the text into muparser's form and defines on the parser every symbol it uses.
-// Names are lower-cased; element k of vector v becomes the variable "v_K<k>", which no
-// lower-cased name of the text can spell. False when the text cannot be translated.
-bool exprTk_Interface::translate(std::string& muText) {
+// Copies the text with lower-cased names and binds in the table every symbol it uses.
+// False when the text uses a vector other than by a literal index within its size, indexes
+// anything else, or swaps values.
+bool exprTk_Interface::translate(std::string& lowerText, Compiled& c) {
   const std::string& s = text;
   const std::size_t n = s.size();
   std::size_t i = 0;
   while (i < n) {
-    const char c = s[i];
-    if (isDigit(c) || (c == '.' && i + 1 < n && isDigit(s[i + 1]))) {
+    const char ch = s[i];
+    if (isDigit(ch) || (ch == '.' && i + 1 < n && isDigit(s[i + 1]))) {
       // number: digits [. digits] [e [sign] digits]; copied unchanged
       std::size_t j = i;
       while (j < n && isDigit(s[j])) ++j;
@@ -135,14 +154,15 @@ bool exprTk_Interface::translate(std::string& muText) {
           j = k;
         }
       }
-      muText.append(s, i, j - i);
+      lowerText.append(s, i, j - i);
       i = j;
       continue;
     }
-    if (isNameStart(c)) {
+    if (isNameStart(ch)) {
       std::size_t j = i;
       std::string name;
       while (j < n && (isNameStart(s[j]) || isDigit(s[j]))) name += toLower(s[j++]);
+      if (name == "swap") return false;
       const Symbol* symbol = findSymbol(name);
       std::size_t k = j;
       while (k < n && isBlank(s[k])) ++k;
@@ -160,44 +180,34 @@ bool exprTk_Interface::translate(std::string& muText) {
         if (symbol == nullptr || symbol->kind != SymbolKind::Vector || symbol->address == nullptr ||
             index >= symbol->size)
           return false;
-        const std::string element = name + "_K" + std::to_string(index);
-        parser->DefineVar(element, symbol->address + index);
-        muText += element;
+        if (!c.table.symbol_exists(name) &&
+            !c.table.add_vector(name, symbol->address, static_cast<std::size_t>(symbol->size)))
+          return false;
+        lowerText += name;
+        lowerText += '[';
+        lowerText += std::to_string(index);
+        lowerText += ']';
         i = k;
         continue;
       }
-      if (symbol != nullptr) {
+      if (symbol != nullptr && !c.table.symbol_exists(name)) {
         if (symbol->kind == SymbolKind::Vector) return false;  // a whole vector is no scalar
         if (symbol->kind == SymbolKind::Variable) {
-          if (symbol->address == nullptr) return false;
-          parser->DefineVar(name, symbol->address);
-        } else {
-          parser->DefineConst(name, symbol->constant);
+          if (symbol->address == nullptr || !c.table.add_variable(name, *symbol->address))
+            return false;
+        } else if (!c.table.add_constant(name, symbol->constant)) {
+          return false;
         }
-      } else if (name == "pi") {
-        parser->DefineConst(name, pi);
+      } else if (symbol == nullptr && name == "pi" && !c.table.symbol_exists(name)) {
+        c.table.add_constant(name, pi);
       }
-      muText += name;
+      lowerText += name;
       i = j;
       continue;
     }
-    const char next = i + 1 < n ? s[i + 1] : '\0';
-    if ((c == '<' || c == '>' || c == '!' || c == '=') && next == '=') {
-      muText.append(s, i, 2);
-      i += 2;
-      continue;
-    }
-    // muparser's assignments would write into bound storage
-    if ((c == '+' || c == '-' || c == '*' || c == '/') && next == '=') return false;
-    if (c == '=') {
-      muText += "==";
-    } else if (c == '[' || c == ']') {
-      return false;
-    } else if (c == '\r' || c == '\n' || c == '\t') {
-      muText += ' ';
-    } else {
-      muText += c;
-    }
+    // exchanges two variables' values
+    if (s.compare(i, 3, "<=>") == 0) return false;
+    lowerText += ch;
     ++i;
   }
   return true;

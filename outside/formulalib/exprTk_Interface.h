@@ -6,20 +6,16 @@
 
 #include "formulalib_export.h"
 
-namespace mu {
-class Parser;
-}
-
 /// Evaluator of one formula text over named symbols bound by address.
 ///
-/// The text is translated for muparser before it is parsed:
+/// Texts follow ExprTk's syntax, with these rules of this layer:
 /// - names and function names are matched regardless of letter case;
-/// - `name[k]` with a literal index k addresses element k of a vector symbol;
+/// - `name[k]` with a literal index k addresses element k of a vector symbol; a vector
+///   is used only so;
 /// - `pi` is the constant pi unless a symbol of that name is bound;
-/// - a lone `=` compares like `==`; the text never assigns to bound storage
-///   (`+=`, `-=`, `*=`, `/=` make it invalid);
-/// - `pow(a,b)`, `if(c,a,b)` (a when c != 0), `sec`, `csc` and `cot` join muparser's own
-///   functions (`atan2`, `sqrt`, `exp`, `log` natural, `min`, `max`, ...).
+/// - the text never writes to bound storage: assignments (`:=`, `+=`, ...), swaps and
+///   variable definitions make it invalid, and so do loops, which could only run never or
+///   forever without them.
 /// Texts are parsed lazily: symbols may be added after the text was set, and the next
 /// validity check or evaluation parses again. An invalid text evaluates to NaN. The first
 /// binding of a name stays; later bindings of the same name are ignored. No exception leaves
@@ -56,12 +52,13 @@ class FORMULALIB_API exprTk_Interface {
 
   void addSymbol(std::string* name, SymbolKind kind, double* address, int size, double constant);
   const Symbol* findSymbol(const std::string& lowerName) const;
-  bool translate(std::string& muText);
+  struct Compiled;
+  bool translate(std::string& lowerText, Compiled& compiled);
   void parse();
 
   std::vector<Symbol> symbols;
   std::string text;
-  std::unique_ptr<mu::Parser> parser;
+  std::unique_ptr<Compiled> compiled;
   bool parsed = false;  // text and symbols unchanged since the last parse
   bool valid = false;
 };

@@ -108,6 +108,10 @@ TEST_F(ExprTkInterfaceTest, InvalidTextsGiveNaNAndLeaveValues) {
       "v",       "v[3]",     "v[-1]",    "v[x]",     "v[0",       "v[]",
       "x[0]",    "w[0]",     "sin[0]",   "(x]",      "x += 1",    "x -= 1",
       "x *= 2",  "x /= 2",   "_pi2*x",   "x y",
+      // no writes to bound storage, no loops, vectors only by a literal index
+      "x := 1",  "v[0] := 1", "swap(x, y)", "x <=> y", "var z := 1; z",
+      "while (x > 0) 1", "repeat 1 until (x > 0)", "for (x; x > 0; x) 1",
+      "v[]",     "v + 1",    "sum(v)",   "v[x - 2]",
   };
   for (const char* text : cases) {
     SCOPED_TRACE(text);
@@ -117,6 +121,51 @@ TEST_F(ExprTkInterfaceTest, InvalidTextsGiveNaNAndLeaveValues) {
   }
   EXPECT_EQ(x, 2.0);
   EXPECT_EQ(v[0], 1.0);
+}
+
+// The forms of ExprTk's syntax that models use.
+TEST_F(ExprTkInterfaceTest, ModelSyntaxEvaluates) {
+  const TextCase cases[] = {
+      {"sgn(y)", -1.0},
+      {"SGN(x - 2)", 0.0},
+      {"abs(y)", 3.0},
+      {"min(x, y, 4)", -3.0},
+      {"max(x, y, 4, v[2] + 1)", 5.0},
+      {"floor(-1.5)", -2.0},
+      {"ceil(y/2)", -1.0},
+      {"floor(x/3) + ceil(x/3)", 1.0},
+      // logic
+      {"x > 1 and y < 0", 1.0},
+      {"x > 1 AND y > 0", 0.0},
+      {"x < 1 or y < 0", 1.0},
+      {"0 or 0", 0.0},
+      {"not(x > 1)", 0.0},
+      {"not(0)", 1.0},
+      // conditionals
+      {"if(x > 1, if(y > 0, 1, 2), 3)", 2.0},
+      {"if(x < 1, 1, if(y < 0, if(v[2] = 4, 5, 6), 7))", 5.0},
+      {"if (x > 1) 7; else 8;", 7.0},
+      {"y < 0 ? 5 : 6", 5.0},
+      // comparisons
+      {"x < 2", 0.0},
+      {"y > -3", 0.0},
+      {"y >= -3", 1.0},
+      {"x <> 2", 0.0},
+      // exponents
+      {"2^3", 8.0},
+      {"2^3^2", 512.0},
+      {"-2^2", -4.0},
+      {"x^-1", 0.5},
+      {"1e-3", 0.001},
+      {"1.5E+3*x", 3000.0},
+      {"2^0.5", std::sqrt(2.0)},
+  };
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    setText(e, c.text);
+    EXPECT_TRUE(e.isExpressionValid());
+    EXPECT_NEAR(e.evaluateExpression(), c.expected, 1e-14 * (1.0 + std::fabs(c.expected)));
+  }
 }
 
 TEST_F(ExprTkInterfaceTest, EvaluationReadsBoundValuesNow) {
@@ -206,10 +255,14 @@ TEST(ExprTkInterface, BadArgumentsAndLimitsDoNotThrow) {
   setText(e, "v[99999999999999999999]");
   EXPECT_FALSE(e.isExpressionValid());
 
-  // muparser refuses texts of 20000 characters or more
+  // a long flat text evaluates; nesting too deep for the parser is refused
   std::string longText = "1";
   while (longText.size() < 20000) longText += "+1";
   e.setExpression(&longText);
+  EXPECT_TRUE(e.isExpressionValid());
+  EXPECT_DOUBLE_EQ(e.evaluateExpression(), 10001.0);
+  const std::string deepText = std::string(100000, '(') + "1" + std::string(100000, ')');
+  setText(e, deepText);
   EXPECT_FALSE(e.isExpressionValid());
   EXPECT_TRUE(std::isnan(e.evaluateExpression()));
 }
