@@ -410,7 +410,7 @@ bool runControlled(const std::string& folder, const Model& m, double hMax, bool 
 
 bool runFixedStep(const std::string& folder, const Model& m, double h, bool modifyNewmark,
                   Run* run) {
-  return runControlled(folder, m, h, modifyNewmark, "1e-9", "20, 0", true, run);
+  return runControlled(folder, m, h, modifyNewmark, "1e-10", "20, 0", true, run);
 }
 
 // Largest |eigenvalue| of the one-step map of HHT on x'' + w^2 x = 0 at w h = 1e6, built column by

@@ -645,6 +645,12 @@ bool SOL_DynSolverHHT::isConverged() {
   for (unsigned i = 0; i < numOfPhysicalDof; ++i) sum += (a[i] / w[i]) * (a[i] / w[i]);
   if (correctionNorm <= 16.0 * std::numeric_limits<double>::epsilon() * std::sqrt(sum))
     return true;
+  // corrections that no longer contract are at the noise of the linear solves (an
+  // ill-conditioned Jacobian near a singular position): accepted within the position-level
+  // bound h^2 |dqdd| / sqrt(errorDenominator) <= factor
+  const double f = hhtParameter->newtonToleranceFactor;
+  if (xi >= 1.0 && correctionNorm * correctionNorm * h * h * h * h <= errorDenominator * f * f)
+    return true;
   // The velocity change that the remaining Newton error d = xi |dqdd| / (1 - xi) makes,
   // gamma h d, stays below factor * tol (rms, per unit time): velocity errors add up from step
   // to step, so a bound on the position change alone (beta h^2 d) lets a reused factorisation

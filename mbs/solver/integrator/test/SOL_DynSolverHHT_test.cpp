@@ -331,9 +331,11 @@ TEST(SOL_DynSolverHHT, CorrectionAndConvergenceTest) {
   EXPECT_DOUBLE_EQ(s.correctionNorm, 5.0);  // sqrt(3^2 + (8/2)^2)
   EXPECT_EQ(values(s.lambda)[0], 100.25);
 
-  // converged when gamma h xi |c| / (1 - xi) <= 0.001 tol sqrt(nPhys), xi = |c| / |c_prev|, or
-  // when |c| is at round-off of |qdd / w| = sqrt(16 + 20.25 + 5)
+  // converged when gamma h xi |c| / (1 - xi) <= 0.001 tol sqrt(nPhys), xi = |c| / |c_prev|,
+  // when |c| is at round-off of |qdd / w| = sqrt(16 + 20.25 + 5), or when the corrections no
+  // longer contract (xi >= 1) and |c| <= sqrt(errorDenominator 1e-6) / h^2
   const double bound = 1e-3 * 1e-6 * std::sqrt(7.0) / (0.6 * 0.01);
+  const double positionBound = std::sqrt(s.errorDenominator * 1e-6) / 1e-4;
   const struct {
     double prev, now, tolerance;
     bool converged, logged;
@@ -343,7 +345,9 @@ TEST(SOL_DynSolverHHT, CorrectionAndConvergenceTest) {
                {2.02 * bound, 1.01 * bound, 1e-6, false, false},  // xi 1/2: remaining |c|
                {4.0 * bound, 0.99 * bound, 1e-6, true, false},
                {1e-14, 0.9e-14, 1e-20, true, false},              // round-off
-               {1e-13, 0.9e-13, 1e-20, false, false}};
+               {1e-13, 0.9e-13, 1e-20, false, false},
+               {0.9 * positionBound, 0.99 * positionBound, 1e-6, true, false},  // stagnated
+               {0.9 * positionBound, 1.01 * positionBound, 1e-6, false, false}};
   for (const auto& c : cases) {
     s.newtonLog.str("");
     s.hhtParameter->globalErrorTolerance = c.tolerance;
