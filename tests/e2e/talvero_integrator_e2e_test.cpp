@@ -103,7 +103,8 @@ std::string model(const std::string& elements, const std::string& endTime,
   return "Header talveroHeader\n% hand-written model\nEndHeader\n" + elements +
          "Simulation Dynamic\n\t SimulationTimeEnd = " + endTime +
          "\n\t OutputTimeStepSize = " + outputStep +
-         "\n\t WriteStateResultFile = yes\n\t WriteVelocityResultFile = yes\nEndSimulation\n"
+         "\n\t WriteStateResultFile = yes\n\t WriteVelocityResultFile = yes\n"
+         "\t WriteAccelerationResultFile = yes\nEndSimulation\n"
          "Solver HHT\n\t Alpha = -0.1\n" +
          solverKeys + "EndSolver\n";
 }
@@ -178,6 +179,25 @@ TEST(DrivenMechanisms, StartFromRestWithoutGravityAndFollowTheirDrive) {
       largestError = std::max(largestError, std::fabs(error));
     }
     std::printf("%s: largest position error %.3e\n", c.what, largestError);
+    if (c.slider) continue;
+    // the .arf holds the true accelerations, r w^2 inwards at the constant rate; the Newmark
+    // accelerations of the scheme lag them by about 0.1 h w^3 r = 0.011
+    const ResultFile accelerations = readResultFile(dir.file("driven.arf"), 1);
+    ASSERT_EQ(accelerations.times.size(), states.times.size());
+    std::size_t checked = 0;
+    for (std::size_t k = 0; k < accelerations.times.size(); ++k) {
+      const double t = accelerations.times[k];
+      if (t < runIn + 0.1) continue;
+      const std::vector<double>& a = accelerations.rows[k][0];
+      ASSERT_GE(a.size(), 3u);
+      const double angle = rate * t, centripetal = 0.5 * rate * rate;
+      EXPECT_NEAR(std::hypot(a[0] + centripetal * std::cos(angle),
+                             a[1] + centripetal * std::sin(angle)),
+                  0.0, 2e-3)
+          << "t = " << t;
+      ++checked;
+    }
+    EXPECT_GT(checked, 5u);
   }
 }
 
