@@ -277,4 +277,53 @@ TEST(SpinningBodies, KeepTheSpinRateAndTheFlipPeriodAtStepsOfOneMillisecond) {
   }
 }
 
+TEST(StepSizeChanges, ShortLandingStepsKeepAPendulumAsAccurateAsRegularSteps) {
+  // A pendulum released horizontal, steps of 1 ms, output every 1 ms or every 3.15 ms: then
+  // three full steps and one of 0.15 ms land on each output time. The bob against its angle
+  // from J theta'' = -m g L cos(theta), integrated here by Runge-Kutta at 1e-5 s.
+  const double L = 1.0, m = 1.0, Jy = 1e-4, J = Jy + m * L * L;
+  const std::string gravity =
+      "Force Gravity\n\tForceID = gravity\n\tGravityAccVector = 0, 0, -9.81\nEndForce\n";
+  auto largestError = [&](const std::string& outputStep) {
+    TempDir dir;
+    const std::string path = dir.write(
+        "pendulum.tvs",
+        model(body("1", "1,0,0", m, "0.01,0.0001,0.01") +
+                  lock("pin", "1, 0", "0, 0, 0", {"dx", "dy", "dz", "ax", "az"}) + gravity,
+              "2", outputStep,
+              "\t MaxNumberOfInnerIterations = 10, 0\n\t GlobalErrorTolerance = 1e-6\n"
+              "\t SolverMaxTimeStep = 1e-3\n\t ModifyNewmark = yes\n"));
+    EXPECT_EQ(runTalvero(path, dir.file("console.txt")), kSuccess)
+        << TempDir::read(dir.file("console.txt"));
+    const ResultFile states = readResultFile(dir.file("pendulum.srf"), 1);
+    EXPECT_GT(states.times.size(), 600u);
+    double theta = 0.0, rate = 0.0, t = 0.0, largest = 0.0;
+    const double dt = 1e-5;
+    auto acceleration = [&](double angle) { return -m * 9.81 * L * std::cos(angle) / J; };
+    for (std::size_t k = 0; k < states.times.size(); ++k) {
+      while (t < states.times[k] - 0.5 * dt) {
+        const double h = std::min(dt, states.times[k] - t);
+        const double k1 = rate, l1 = acceleration(theta);
+        const double k2 = rate + 0.5 * h * l1, l2 = acceleration(theta + 0.5 * h * k1);
+        const double k3 = rate + 0.5 * h * l2, l3 = acceleration(theta + 0.5 * h * k2);
+        const double k4 = rate + h * l3, l4 = acceleration(theta + h * k3);
+        theta += h / 6.0 * (k1 + 2 * k2 + 2 * k3 + k4);
+        rate += h / 6.0 * (l1 + 2 * l2 + 2 * l3 + l4);
+        t += h;
+      }
+      const std::vector<double>& s = states.rows[k][0];
+      if (s.size() < 3) return 1.0;
+      largest = std::max(largest, std::hypot(s[0] - L * std::cos(theta), s[2] - L * std::sin(theta)));
+    }
+    return largest;
+  };
+  const double regular = largestError("0.001");
+  const double landing = largestError("0.00315");
+  EXPECT_LT(regular, 5e-5);
+  EXPECT_LT(landing, 1.1 * regular);
+  std::printf("pendulum: largest position error %.3e with regular steps, %.3e with short "
+              "landing steps\n",
+              regular, landing);
+}
+
 }  // namespace

@@ -95,9 +95,12 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
       zPrev(model),
       z(model),
       qddHat(model),
-      hPrev(0.0),
-      stepRatio(1.0),
-      angularHistory(3 * static_cast<std::size_t>(numOfBodies), 0.0),
+      historyCount(0),
+      historyTimes(historySize, 0.0),
+      zHistory(historySize, std::vector<double>(numOfPhysicalDof, 0.0)),
+      bHistory(historySize, std::vector<double>(3 * static_cast<std::size_t>(numOfBodies), 0.0)),
+      historyBase(0),
+      stepRatio(0.0),
       errorDenominator(0.0),
       localError(0.0),
       errorWeights(model),
@@ -236,7 +239,7 @@ bool SOL_DynSolverHHT::initialize() {
   qPrev = q;
   zPrev = qdd;
   z = qdd;
-  hPrev = 0.0;
+  historyCount = 0;
   computeForceVector();
   acceptStep();
 
@@ -389,28 +392,10 @@ bool SOL_DynSolverHHT::solveNextStep() {
 }
 
 void SOL_DynSolverHHT::acceptStep() {
-  // the angular history of the modified update, from the old p_n and z_n:
-  // c <- 2 G(p) y - alpha b_n with y = pdd + alpha z_p,n and b_n = 2 G(p_n) z_p,n
-  if (hhtParameter->modifyNewmark) {
-    const double alpha = hhtParameter->alpha;
-    for (unsigned b = 0; b < numOfBodies; ++b) {
-      if (b >= eulerParameterOffsets.size() || eulerParameterOffsets[b] < 0) continue;
-      const std::ptrdiff_t offset = eulerParameterOffsets[b];
-      const double* p = q.wholeVector->data + offset;
-      const double* pn = qPrev.wholeVector->data + offset;
-      const double* zn = zPrev.wholeVector->data + offset;
-      const double* pdd = qdd.wholeVector->data + offset;
-      double y[4], gy[3], bn[3];
-      for (int j = 0; j < 4; ++j) y[j] = pdd[j] + alpha * zn[j];
-      twoGTimes(p, y, gy);
-      twoGTimes(pn, zn, bn);
-      for (int i = 0; i < 3; ++i) angularHistory[3 * b + i] = gy[i] - alpha * bn[i];
-    }
-  }
   SOL_DynSolver::acceptStep();
   zPrev = z;
   qdd = z;
-  hPrev = timeManagerHHT->h;
+  recordHistory(timeManagerHHT->t);
   forceVectorPrev = forceVector;
   // error weights: max(w_i, |q_i|)
   const double* x = q.wholeVector->data;
@@ -425,13 +410,48 @@ void SOL_DynSolverHHT::acceptStep() {
   }
 }
 
+void SOL_DynSolverHHT::recordHistory(double t) {
+  if (historyCount == historySize) {
+    // oldest out: rotate the buffers, no allocation
+    std::rotate(historyTimes.begin(), historyTimes.begin() + 1, historyTimes.end());
+    std::rotate(zHistory.begin(), zHistory.begin() + 1, zHistory.end());
+    std::rotate(bHistory.begin(), bHistory.begin() + 1, bHistory.end());
+  } else {
+    ++historyCount;
+  }
+  const unsigned k = historyCount - 1;
+  historyTimes[k] = t;
+  std::copy(zPrev.wholeVector->data, zPrev.wholeVector->data + numOfPhysicalDof,
+            zHistory[k].begin());
+  for (unsigned b = 0; b < numOfBodies; ++b) {
+    if (b >= eulerParameterOffsets.size() || eulerParameterOffsets[b] < 0) continue;
+    const std::ptrdiff_t offset = eulerParameterOffsets[b];
+    twoGTimes(qPrev.wholeVector->data + offset, zPrev.wholeVector->data + offset,
+              bHistory[k].data() + 3 * static_cast<std::size_t>(b));
+  }
+}
+
 void SOL_DynSolverHHT::computeAccelerationHistory() {
   const double h = timeManagerHHT->h;
-  stepRatio = hPrev > 0.0 ? h / hPrev : 1.0;
   const double* zn = zPrev.wholeVector->data;
-  const double* an = qddPrev.wholeVector->data;
   double* hat = qddHat.wholeVector->data;
-  for (unsigned i = 0; i < numOfPhysicalDof; ++i) hat[i] = zn[i] + stepRatio * (an[i] - zn[i]);
+  if (historyCount < 2) {
+    // the start: the Newmark accelerations are the true ones
+    historyBase = 0;
+    stepRatio = 0.0;
+    std::copy(zn, zn + numOfPhysicalDof, hat);
+    return;
+  }
+  // the newest interval [t_m, t_n] of at least h / 2
+  const unsigned n = historyCount - 1;
+  unsigned m = n - 1;
+  while (m > 0 && historyTimes[n] - historyTimes[m] < 0.5 * h) --m;
+  historyBase = m;
+  stepRatio = h / (historyTimes[n] - historyTimes[m]);
+  // qddHat = z_n + alpha r (z_n - z_m)
+  const double ar = hhtParameter->alpha * stepRatio;
+  const double* zm = zHistory[m].data();
+  for (unsigned i = 0; i < numOfPhysicalDof; ++i) hat[i] = zn[i] + ar * (zn[i] - zm[i]);
 }
 
 void SOL_DynSolverHHT::updateStatesFromAccelerations() {
@@ -485,16 +505,17 @@ void SOL_DynSolverHHT::updateEulerParameterVelocities(unsigned body) {
   const double* edn = qdPrev.wholeVector->data + offset;
   const double* zn = zPrev.wholeVector->data + offset;
   const double* edd = qdd.wholeVector->data + offset;
-  const double* cn = angularHistory.data() + 3 * static_cast<std::size_t>(body);
   double* ed = qd.wholeVector->data + offset;
 
-  // b_n = 2 G(p_n) z_p,n; cHat = b_n + r (c_n - b_n);
+  // b_n = 2 G(p_n) z_p,n; cHat = b_n + alpha r (b_n - b_m), the angular form of qddHat;
   // omega* = 2 G(p_n) pd_n + (1 - gamma) h cHat - alpha gamma h b_n
   double bn[3], v[3], w[3];
   twoGTimes(en, zn, bn);
   twoGTimes(en, edn, v);
+  const std::size_t k = 3 * static_cast<std::size_t>(body);
+  const double* bm = bHistory[historyBase].data() + k;
   for (int i = 0; i < 3; ++i) {
-    const double cHat = bn[i] + stepRatio * (cn[i] - bn[i]);
+    const double cHat = bn[i] + alpha * stepRatio * (bn[i] - bm[i]);
     w[i] = v[i] + (1.0 - p.gamma) * h * cHat - alpha * gammaH * bn[i];
   }
 

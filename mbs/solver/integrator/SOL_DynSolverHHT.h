@@ -23,7 +23,8 @@ class SparseSolver;
 /// HHT-alpha integration of the index-3 equations of motion, in generalized-alpha form
 /// (alpha_m = 0, alpha_f = -alpha). Each step solves for the Newmark accelerations qdd and
 /// the multipliers lambda at the new time; q and qd follow by Newmark from the history
-/// qddHat = z_n + r (qdd_n - z_n), r = h / h_n:
+/// qddHat = z_n + alpha h (z_n - z_m) / (t_n - t_m), the lag of the Newmark accelerations
+/// behind z for this step size (for m = n - 1 it is z_n + (h / h_n)(qdd_n - z_n)):
 ///   q  = q_n + h qd_n + h^2/2 ((1 - 2 beta) qddHat + 2 beta qdd)
 ///   qd = qd_n + h ((1 - gamma) qddHat + gamma qdd)
 /// The true accelerations z = (qdd + alpha z_n)/(1 + alpha) meet the equations of motion at
@@ -48,12 +49,14 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   /// One attempt at the next step. False: go on. True: stop, either at the end time
   /// (isEndTimeReached) or on an error (errorText).
   bool solveNextStep() override;
-  /// Also keeps F, z and the step size, raises the error weights to |q| and counts towards a
-  /// forced refactorisation; qdd then holds z.
+  /// Also keeps F and z, records the accepted state in the history, raises the error weights
+  /// to |q| and counts towards a forced refactorisation; qdd then holds z.
   void acceptStep() override;
 
   /// qddHat, the Newmark history for the current step size; the predictor starts from it.
   void computeAccelerationHistory();
+  /// Appends (t, zPrev, b = 2 G(p) z_p per body at qPrev) to the history of accepted states.
+  void recordHistory(double t);
   /// q and qd from qdd by Newmark; with ModifyNewmark the Euler-parameter velocities by the
   /// modified update and its 4 x 4 derivative per body.
   void updateStatesFromAccelerations();
@@ -119,13 +122,21 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   /// iterate
   MBS_ModelPhysicalDofVector zPrev;
   MBS_ModelPhysicalDofVector z;
-  /// zPrev + r (qddPrev - zPrev) with r = h / hPrev
+  /// z_n + alpha r (z_n - z_m): the Newmark history of the current attempt
   MBS_ModelPhysicalDofVector qddHat;
-  /// size of the last accepted step (0 before the first one) and r of the current attempt
-  double hPrev;
+  /// The last accepted states, oldest first (historyCount of historySize): times, z and per
+  /// body b = 2 G(p) z_p (3 each, for the modified update). An attempt of size h takes its
+  /// history over the newest interval [t_m, t_n] of at least h / 2 (the oldest one if none
+  /// is that long): after a short step, such as one landing on an output time, the lag is
+  /// not taken from the short step's differences, which the constraints make noisy.
+  static constexpr unsigned historySize = 4;
+  unsigned historyCount;
+  std::vector<double> historyTimes;
+  std::vector<std::vector<double>> zHistory;
+  std::vector<std::vector<double>> bHistory;
+  /// m of the current attempt and r = h / (t_n - t_m); r = 0 before the first step
+  unsigned historyBase;
   double stepRatio;
-  /// per body (3 each): the angular Newmark history c_n of the modified update
-  std::vector<double> angularHistory;
   /// tol^2 nPhys / (beta - 1/(6 alpha + 6))^2
   double errorDenominator;
   /// error estimate of the last attempt that reached the error test

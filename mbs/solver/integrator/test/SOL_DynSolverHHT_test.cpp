@@ -153,26 +153,35 @@ TEST(SOL_DynSolverHHT, AlphaOutsideItsRangeIsRefused) {
 TEST(SOL_DynSolverHHT, NewmarkUpdateAgainstHandValues) {
   SOL_HHTTestRun run;  // alpha -0.1: beta 0.3025, gamma 0.6
   SOL_DynSolverHHT& s = *run.solver;
-  // the history qddHat = z_n + (h / h_n) (qdd_n - z_n) takes the place of qdd_n
+  // the history qddHat = z_n - 0.1 (h / (t_n - t_m)) (z_n - z_m) takes the place of qdd_n, over
+  // the newest interval of at least h / 2 = 0.05
   const struct {
-    double hPrev, zPrev, qddHat;
-  } cases[] = {{0.1, 1.0, 3.0}, {0.2, 1.0, 2.0}, {0.05, 2.0, 4.0}, {0.0, 1.0, 3.0}};
+    const char* what;
+    std::vector<double> times, z;
+    double qddHat;
+  } cases[] = {{"start", {0.0}, {3.0}, 3.0},
+               {"same step", {0.0, 0.1}, {21.0, 1.0}, 3.0},
+               {"twice the step before", {0.0, 0.2}, {21.0, 1.0}, 2.0},
+               {"half the step before", {0.0, 0.05}, {12.0, 2.0}, 4.0},
+               {"after a short step", {0.0, 0.1, 0.11}, {23.0, 100.0, 1.0}, 3.0}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.hPrev);
+    SCOPED_TRACE(c.what);
     s.timeManagerHHT->h = 0.1;
-    s.hPrev = c.hPrev;
+    s.historyCount = 0;
+    for (std::size_t k = 0; k < c.times.size(); ++k) {
+      for (unsigned i = 0; i < 7; ++i) values(s.zPrev)[i] = c.z[k];
+      s.recordHistory(c.times[k]);
+    }
     for (unsigned i = 0; i < 7; ++i) {
       values(s.qPrev)[i] = 1.0;
       values(s.qdPrev)[i] = 2.0;
-      values(s.qddPrev)[i] = 3.0;
-      values(s.zPrev)[i] = c.zPrev;
       values(s.qdd)[i] = 5.0;
     }
     s.computeAccelerationHistory();
     s.updateStatesFromAccelerations();
     // q = 1 + 0.1*2 + 0.005 ((1 - 0.605) qddHat + 0.605*5), qd = 2 + 0.1 (0.4 qddHat + 0.6*5)
     for (unsigned i = 0; i < 7; ++i) {
-      EXPECT_NEAR(values(s.qddHat)[i], c.qddHat, 1e-14);
+      EXPECT_NEAR(values(s.qddHat)[i], c.qddHat, 1e-13);
       EXPECT_NEAR(values(s.q)[i], 1.2 + 0.005 * (0.395 * c.qddHat + 3.025), 1e-14);
       EXPECT_NEAR(values(s.qd)[i], 2.3 + 0.04 * c.qddHat, 1e-14);
     }
@@ -184,6 +193,11 @@ TEST(SOL_DynSolverHHT, NewmarkUpdateAgainstHandValues) {
   }
   EXPECT_DOUBLE_EQ(s.halfHSquared, 0.005);
   EXPECT_DOUBLE_EQ(s.gammaH, 0.06);
+  // the history keeps the newest states
+  s.historyCount = 0;
+  for (int k = 0; k < 6; ++k) s.recordHistory(0.1 * k);
+  EXPECT_EQ(s.historyCount, SOL_DynSolverHHT::historySize);
+  EXPECT_DOUBLE_EQ(s.historyTimes.back(), 0.5);
 }
 
 TEST(SOL_DynSolverHHT, ModifiedNewmarkVelocitiesAndTheirDerivative) {
@@ -221,6 +235,14 @@ TEST(SOL_DynSolverHHT, ModifiedNewmarkVelocitiesAndTheirDerivative) {
   const double pdn[4] = {0.1, 0.4, -0.2, 0.3};
   const double pddn[4] = {-0.5, 0.2, 0.6, -0.1};
   const double zn[4] = {-0.4, 0.3, 0.5, 0.1};
+  const double pm[4] = {0.95, 0.05, -0.25, 0.15};
+  const double zm[4] = {0.2, -0.6, 0.3, 0.4};
+  s.historyCount = 0;
+  for (unsigned k = 0; k < 4; ++k) {
+    values(s.qPrev)[3 + k] = pm[k];
+    values(s.zPrev)[3 + k] = zm[k];
+  }
+  s.recordHistory(0.0);
   for (unsigned k = 0; k < 4; ++k) {
     values(s.qPrev)[3 + k] = pn[k];
     values(s.qdPrev)[3 + k] = pdn[k];
@@ -228,9 +250,9 @@ TEST(SOL_DynSolverHHT, ModifiedNewmarkVelocitiesAndTheirDerivative) {
     values(s.zPrev)[3 + k] = zn[k];
     values(s.qdd)[3 + k] = pdd[k];
   }
-  s.angularHistory = {0.7, -0.2, 0.4};
-  s.hPrev = 0.8 * h;
+  s.recordHistory(0.8 * h);
   s.computeAccelerationHistory();
+  EXPECT_DOUBLE_EQ(s.stepRatio, 1.25);
   s.updateStatesFromAccelerations();
   MBM_GeneralDenseMatrix J(*s.eulerParameterVelocityJacobians[0]);
   const double step = 1e-5;
