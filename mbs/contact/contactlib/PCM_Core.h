@@ -1,0 +1,153 @@
+#pragma once
+
+// Contact core: one process-wide root record that owns every contact surface and every contact,
+// and the plain functions over it. Surfaces, faces, vertices and contacts are numbered from 1;
+// element arrays are indexed by the 0-based face index. Not re-entrant: one call at a time.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+
+
+using pcm_vec3 = std::array<double, 3>;
+
+// node of a bounding-volume tree; a leaf holds one face (idp, 1-based), an inner node two children
+struct tbvtr {
+  double xmin = 0, xmax = 0, ymin = 0, ymax = 0, zmin = 0, zmax = 0;
+  int idp = 0;
+  std::unique_ptr<tbvtr> left, right;
+};
+
+// contact surface: a triangle mesh in its body frame
+struct tcosu {
+  std::string name;  // file path, the surface's name in messages
+  std::string path;  // file path, compared when the surface is requested again
+  double scale = 1.0;
+  int orient = 0;  // 1: vertex order of every face reversed on reading
+  int nvert = 0;
+  std::vector<pcm_vec3> vert;
+  int nface = 0;
+  std::vector<std::array<int, 3>> face;  // 1-based vertex ids, counter-clockwise seen from outside
+  // accessory geometry per face (empty until pre-processed)
+  std::vector<pcm_vec3> cent, norm;
+  std::vector<double> area;
+  std::unique_ptr<tbvtr> bvtr;  // face tree
+  // penetration trees, one per penmax value
+  int npen = 0;
+  std::vector<double> penval;
+  std::vector<std::unique_ptr<tbvtr>> pentr;
+};
+
+// active element, one per face
+struct tacel {
+  std::int16_t state = 0;  // 0 inactive; 1 active, opposed normals; 2 active, same direction
+  pcm_vec3 pos{};          // contact point
+  pcm_vec3 dir{};          // unit direction of the normal force on body E
+  pcm_vec3 tdir{};         // unit direction of the tangential relative velocity
+  double depth = 0, area = 0, fn = 0, ft = 0;
+  int idf = 0;     // 0-based face index
+  pcm_vec3 nrme{}; // normal of the face of E involved
+  pcm_vec3 nrmf{}; // normal of the face of F involved, in E
+  pcm_vec3 pend{}; // point where the element's penetration line meets the other face's plane
+  double vn = 0;   // normal relative velocity, positive when the surfaces approach
+  double areae = 0;
+};
+
+// evaluation state of a contact; all vectors in the frame of surface E
+struct twork {
+  double rot[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};  // rotation of F into E, row-major
+  double pos[3] = {0, 0, 0};                    // origin of F in E
+  double omega[3] = {0, 0, 0};                  // angular velocity of F relative to E
+  double vel[3] = {0, 0, 0};                    // velocity of the origin of F relative to E
+  std::vector<pcm_vec3> fvert, fcent, fnorm;    // F geometry in E, cached per evaluation
+  std::vector<std::uint16_t> fvertok, fcentok, fnormok;
+  std::vector<tacel> acele, acelf;  // elements of E and F (empty when the task uses none)
+  double penact = 0;                // largest element depth since definition
+};
+
+struct tcont {
+  int id = 0;       // contact id; never reused in the process
+  int task = 0;     // magnitude of the task flag
+  int penmode = 0;  // 1 penetration lines, 0 intersection polygons
+  std::string name;
+  int idse = 0, idsf = 0;
+  double penmax = 0, stiff = 0, share = 0.5;
+  int dampmode = 0;
+  double dcomp = 0, dexp = 0;
+  int transmode = 0;
+  double transdepth = 0, mu = 0, vreg = 0;
+  tcosu* cosue = nullptr;
+  tcosu* cosuf = nullptr;
+  tbvtr* pentre = nullptr;
+  tbvtr* pentrf = nullptr;
+  std::unique_ptr<twork> work;
+};
+
+struct troot {
+  std::vector<std::unique_ptr<tcosu>> surfs;  // surface id = position + 1
+  std::vector<std::unique_ptr<tcont>> conts;  // in definition order
+  int nsurf() const { return static_cast<int>(surfs.size()); }
+};
+
+// statistics record written by every evaluation
+enum { PCM_NSTAT = 25 };
+
+// messages: levels below 3 are discarded; 4 warnings, 5 errors, 6 fatal errors
+void pcm_print(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+troot* pcm_getroot();
+void pcm_setroot(std::unique_ptr<troot> root);
+// contact record of an id, or null
+tcont* pcm_findcont(int id);
+
+// defines a contact; every argument by address; id 0 and error 1 on failure
+void pcm_defcont(const int* task, const char* name, const int* kinde,
+                                const int* kindf, const int* oriente, const int* orientf,
+                                const double* scalee, const double* scalef, const char* pathe,
+                                const char* pathf, const void* reservede, const void* reservedf,
+                                const double* penmax, const double* ee, const double* ef,
+                                const double* nue, const double* nuf, const double* be,
+                                const double* bf, const int* dampmode, const double* dcomp,
+                                const double* dexp, const int* transmode,
+                                const double* transdepth, const double* mu, const double* vreg,
+                                int* id, int* error);
+int pcm_addcont(troot* root, int task, int penmode, const char* name, int idse, int idsf,
+                double penmax, double stiff, double share, int dampmode, double dcomp,
+                double dexp, int transmode, double transdepth, double mu, double vreg);
+// releases the whole core; writes 0 to status
+void pcm_freemem(int* status);
+
+// surface from a Wavefront file: new id, minus the id of a surface used instead, or 0
+int pcm_creacosu(troot* root, int kind, int orient, double scale,
+                                const char* path);
+// pre-processing: 0 on success, 1 on failure
+int pcm_cosupre(tcosu* surf, int faceTree, int penTree, double penmax);
+int pcm_calcsgeo(tcosu* surf);
+// tree over all faces; depth 0 boxes the faces, otherwise their penetration lines
+std::unique_ptr<tbvtr> pcm_creabvtr(tcosu* surf, double depth);
+
+// collision detection of one pass (3: lines of E, 4: lines of F): hits, or -1
+int pcm_coldet(tcont* cont, int pass, int* npairs, int* nprim);
+// line of face A against triangle B: 0 no hit, 1 opposed normals, 2 same direction
+int pcm_linedepth(const pcm_vec3* va, const pcm_vec3& ca, const pcm_vec3& na,
+                  const pcm_vec3* vb, const pcm_vec3& cb, const pcm_vec3& nb, double penmax,
+                  double* depth);
+
+// evaluates a contact for the pose and motion of F relative to E, in E
+void pcm_calcont(int id, const double rot[9], const double pos[3],
+                                const double omega[3], const double vel[3], double force[3],
+                                double torque[3], double stat[PCM_NSTAT], int* status);
+int pcm_sumforces(tcont* cont, double force[3], double torque[3], double* stat);
+
+// 3-vectors; an output may be one of the inputs
+void pcm_cross(const double* a, const double* b, double* out);
+double pcm_dot(const double* a, const double* b);
+void pcm_sub(const double* a, const double* b, double* out);
+double pcm_norm(const double* a);
+double pcm_normalize(double* a);
+// F geometry in E, cached per evaluation (0-based indices)
+void pcm_fvert(tcont* cont, int i, double* out);
+void pcm_fcent(tcont* cont, int i, double* out);
+void pcm_fnorm(tcont* cont, int i, double* out);

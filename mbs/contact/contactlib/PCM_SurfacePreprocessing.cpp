@@ -1,0 +1,184 @@
+// Surface pre-processing: per-face centroids, unit normals and areas, and bounding-volume trees
+// over the faces (depth 0) or over their penetration lines (depth penmax).
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <numeric>
+
+#include "PCM_Core.h"
+
+namespace {
+
+struct Box {
+  double lo[3], hi[3];
+  double volume() const { return (hi[0] - lo[0]) * (hi[1] - lo[1]) * (hi[2] - lo[2]); }
+  void add(const Box& b) {
+    for (int i = 0; i < 3; ++i) {
+      lo[i] = std::min(lo[i], b.lo[i]);
+      hi[i] = std::max(hi[i], b.hi[i]);
+    }
+  }
+};
+
+Box pointBox(const pcm_vec3& p) { return Box{{p[0], p[1], p[2]}, {p[0], p[1], p[2]}}; }
+
+// box of a face's triangle (depth 0) or of its penetration line from c to c - depth n
+Box faceBox(const tcosu& s, int f, double depth) {
+  if (depth == 0) {
+    Box box = pointBox(s.vert[s.face[f][0] - 1]);
+    box.add(pointBox(s.vert[s.face[f][1] - 1]));
+    box.add(pointBox(s.vert[s.face[f][2] - 1]));
+    return box;
+  }
+  const pcm_vec3& c = s.cent[f];
+  const pcm_vec3& n = s.norm[f];
+  Box box = pointBox(c);
+  box.add(pointBox({c[0] - depth * n[0], c[1] - depth * n[1], c[2] - depth * n[2]}));
+  return box;
+}
+
+std::unique_ptr<tbvtr> buildNode(const tcosu& s, std::vector<int>& faces, double depth) {
+  auto node = std::make_unique<tbvtr>();
+  const std::size_t n = faces.size();
+  Box box{};
+  if (n == 1) {
+    node->idp = faces[0] + 1;
+    box = faceBox(s, faces[0], depth);
+  } else {
+    // sort axis: the largest extent of the centroids' box, ties to the later axis
+    Box cbox = pointBox(s.cent[faces[0]]);
+    for (int f : faces) cbox.add(pointBox(s.cent[f]));
+    double ex = cbox.hi[0] - cbox.lo[0], ey = cbox.hi[1] - cbox.lo[1], ez = cbox.hi[2] - cbox.lo[2];
+    int axis = (ex > ey && ex > ez) ? 0 : (ey > ez ? 1 : 2);
+    // ascending centroid coordinate; equal coordinates by face index
+    std::sort(faces.begin(), faces.end(), [&](int a, int b) {
+      double ca = s.cent[a][axis], cb = s.cent[b][axis];
+      return ca < cb || (ca == cb && a < b);
+    });
+    // faces taken alternately from both ends; each joins the group whose volume grows less
+    std::vector<int> left, right;
+    Box lbox{}, rbox{};
+    for (std::size_t k = 0; k < n; ++k) {
+      int f = (k % 2 == 0) ? faces[k / 2] : faces[n - 1 - k / 2];
+      Box fb = faceBox(s, f, depth);
+      if (k == 0) {
+        left.push_back(f);
+        lbox = fb;
+      } else if (k == 1) {
+        right.push_back(f);
+        rbox = fb;
+      } else {
+        Box lgrown = lbox, rgrown = rbox;
+        lgrown.add(fb);
+        rgrown.add(fb);
+        double lgrowth = lgrown.volume() - lbox.volume();
+        double rgrowth = rgrown.volume() - rbox.volume();
+        bool toRight = rgrowth < lgrowth || (rgrowth == lgrowth && right.size() < left.size());
+        if (toRight) {
+          right.push_back(f);
+          rbox = rgrown;
+        } else {
+          left.push_back(f);
+          lbox = lgrown;
+        }
+      }
+    }
+    std::vector<int>().swap(faces);
+    node->left = buildNode(s, left, depth);
+    node->right = buildNode(s, right, depth);
+    box = lbox;
+    box.add(rbox);
+  }
+  // extents below 1e-6 widened about their middle
+  for (int i = 0; i < 3; ++i) {
+    if (box.hi[i] - box.lo[i] < 1e-6) {
+      double mid = 0.5 * (box.lo[i] + box.hi[i]);
+      box.lo[i] = mid - 0.5e-6;
+      box.hi[i] = mid + 0.5e-6;
+    }
+  }
+  node->xmin = box.lo[0];
+  node->xmax = box.hi[0];
+  node->ymin = box.lo[1];
+  node->ymax = box.hi[1];
+  node->zmin = box.lo[2];
+  node->zmax = box.hi[2];
+  return node;
+}
+
+}  // namespace
+
+int pcm_calcsgeo(tcosu* surf) {
+  if (!surf) {
+    pcm_print(6, "\n** FATAL ERROR in pcm_calcsgeo:\n   Contact surface is not allocated.\n\n");
+    return 1;
+  }
+  surf->cent.resize(surf->nface);
+  surf->norm.resize(surf->nface);
+  surf->area.resize(surf->nface);
+  for (int f = 0; f < surf->nface; ++f) {
+    const double* p0 = surf->vert[surf->face[f][0] - 1].data();
+    const double* p1 = surf->vert[surf->face[f][1] - 1].data();
+    const double* p2 = surf->vert[surf->face[f][2] - 1].data();
+    double e1[3], e2[3], n[3];
+    pcm_sub(p1, p0, e1);
+    pcm_sub(p2, p0, e2);
+    pcm_cross(e1, e2, n);
+    for (int i = 0; i < 3; ++i) surf->cent[f][i] = (p0[i] + p1[i] + p2[i]) / 3.0;
+    surf->area[f] = 0.5 * pcm_normalize(n);
+    surf->norm[f] = {n[0], n[1], n[2]};
+  }
+  return 0;
+}
+
+std::unique_ptr<tbvtr> pcm_creabvtr(tcosu* surf, double depth) {
+  if (!surf) {
+    pcm_print(6, "\n** FATAL ERROR in pcm_creabvtr:\n Contact surface is not allocated.\n\n");
+    return nullptr;
+  }
+  if (surf->nface < 1) {
+    pcm_print(6,
+              "\n** FATAL ERROR in creating bounding volume tree of surface %s:\n   Number of "
+              "polygons %ld is out of range.\n   Tree level = %d\n\n",
+              surf->name.c_str(), static_cast<long>(surf->nface), 0);
+    return nullptr;
+  }
+  std::vector<int> faces(surf->nface);
+  std::iota(faces.begin(), faces.end(), 0);
+  return buildNode(*surf, faces, depth);
+}
+
+int pcm_cosupre(tcosu* surf, int faceTree, int penTree, double penmax) {
+  std::clock_t start = std::clock();
+  pcm_print(2, " * Pre-processing for PCM contact surface %s with %ld polygons.\n",
+            surf->name.c_str(), static_cast<long>(surf->nface));
+  if (surf->cent.empty()) {
+    pcm_print(2, "   - Calculate accessory geometry for PCM contact surface %s.\n",
+              surf->name.c_str());
+    if (int result = pcm_calcsgeo(surf)) return result;
+  }
+  if (faceTree && !surf->bvtr) {
+    pcm_print(2, "   - Create face bounding volume tree for PCM contact surface %s.\n",
+              surf->name.c_str());
+    surf->bvtr = pcm_creabvtr(surf, 0.0);
+    if (!surf->bvtr) return 1;
+  }
+  if (penTree) {
+    bool present = false;
+    for (double value : surf->penval)
+      if (std::fabs(value - penmax) < 1e-6) present = true;
+    if (!present) {
+      pcm_print(2, "   - Create penetration %g [m] bounding volume tree for PCM contact surface %s.\n",
+                penmax, surf->name.c_str());
+      std::unique_ptr<tbvtr> tree = pcm_creabvtr(surf, penmax);
+      if (!tree) return 1;
+      surf->pentr.push_back(std::move(tree));
+      surf->penval.push_back(penmax);
+      ++surf->npen;
+    }
+  }
+  pcm_print(2, " * Done in CPU-time = %.2f [s].\n",
+            static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
+  return 0;
+}

@@ -1,0 +1,264 @@
+// Contact surfaces from Wavefront .obj files: vertex lines "v x y z" and face lines of 3 to 5
+// vertex tokens, all vertices before the first face. Lines, tokens and vertex ids are bounded and
+// checked; a failure prints one message naming the file and the line and returns 0.
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "PCM_Core.h"
+
+namespace {
+
+constexpr int maxLine = 255;   // characters of a line, without its line break
+constexpr int maxToken = 63;   // characters of a face token
+constexpr int maxTokens = 6;   // tokens counted on a face line; more than 5 is an error
+
+// Reads one line without its line break (and without a carriage return before it). The last line
+// of a file is read whether or not it ends in a line break. Returns false at the end of the file;
+// *tooLong is set when the line exceeds maxLine characters (the rest of it is skipped).
+bool readLine(std::FILE* file, std::string& line, bool* tooLong) {
+  line.clear();
+  *tooLong = false;
+  int c = std::fgetc(file);
+  if (c == EOF) return false;
+  while (c != EOF && c != '\n') {
+    if (static_cast<int>(line.size()) < maxLine + 1)
+      line.push_back(static_cast<char>(c));
+    else
+      *tooLong = true;
+    c = std::fgetc(file);
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (static_cast<int>(line.size()) > maxLine) *tooLong = true;
+  if (*tooLong) line.resize(maxLine);
+  return true;
+}
+
+bool isVertexLine(const std::string& line) {
+  return line.size() >= 2 && line[0] == 'v' && line[1] == ' ';
+}
+
+bool isFaceLine(const std::string& line) { return !line.empty() && line[0] == 'f'; }
+
+// splits a face line after its first character into blank-separated tokens (at most maxTokens)
+int faceTokens(const std::string& line, std::string tokens[maxTokens], bool* tooLong) {
+  int count = 0;
+  *tooLong = false;
+  std::size_t i = 1;
+  while (count < maxTokens) {
+    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    if (i >= line.size()) break;
+    std::size_t start = i;
+    while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    if (i - start > static_cast<std::size_t>(maxToken)) *tooLong = true;
+    tokens[count++] = line.substr(start, i - start);
+  }
+  return count;
+}
+
+// the line as printed in messages: bytes that are not printable become '?'
+std::string printable(const std::string& line) {
+  std::string out(line);
+  for (char& c : out)
+    if (!std::isprint(static_cast<unsigned char>(c)) && c != '\t') c = '?';
+  return out;
+}
+
+void readFailure(int level, const char* path, int lineNo, const std::string& line) {
+  if (level == 6)
+    pcm_print(6, "\n** FATAL ERROR in loading contact surface %s:\n   Cannot read line %d = '%s'.\n\n",
+              path, lineNo, printable(line).c_str());
+  else
+    pcm_print(5, "\n** ERROR in loading contact surface %s:\n   Cannot read line %d = '%s'.\n\n",
+              path, lineNo, printable(line).c_str());
+}
+
+struct FileCloser {
+  std::FILE* file;
+  ~FileCloser() {
+    if (file) std::fclose(file);
+  }
+};
+
+// vertex line: three finite numbers after the "v", "D" and "d" read as "e"
+bool readVertex(std::string line, double scale, pcm_vec3* vertex) {
+  for (std::size_t i = 2; i < line.size(); ++i)
+    if (line[i] == 'D' || line[i] == 'd') line[i] = 'e';
+  const char* p = line.c_str() + 1;
+  for (int k = 0; k < 3; ++k) {
+    char* end = nullptr;
+    double value = std::strtod(p, &end);
+    if (end == p) return false;
+    value *= scale;
+    if (!std::isfinite(value)) return false;
+    (*vertex)[k] = value;
+    p = end;
+  }
+  return true;
+}
+
+}  // namespace
+
+int pcm_creacosu(troot* root, int kind, int orient, double scale, const char* path) {
+  if (kind != 0) {
+    pcm_print(2, " * Load contact surface.\n");
+    pcm_print(6,
+              "\n** FATAL ERROR in loading contact surface %s:\n   Contact surface dimensions are "
+              "out of range:\n   Number of vertices = %ld\n   Number of faces    = %ld\n\n",
+              "Surface Name", 0L, 0L);
+    return 0;
+  }
+  const double effectiveScale = std::fabs(scale) < 1e-37 ? 1.0 : scale;
+  for (int k = 0; k < root->nsurf(); ++k) {
+    const tcosu& s = *root->surfs[k];
+    if (s.path == path && std::fabs(s.scale - effectiveScale) < 1e-16 && s.orient == orient)
+      return -(k + 1);
+  }
+
+  FileCloser closer{std::fopen(path, "r")};
+  std::FILE* file = closer.file;
+  if (!file) {
+    pcm_print(6, "\n** FATAL ERROR in loading contact surface:\n   Cannot open file %s.\n\n", path);
+    return 0;
+  }
+  pcm_print(3, " * Read wavefront file %s.\n", path);
+
+  // first pass: count vertices and triangles, check the structure of every line
+  std::string line, tokens[maxTokens];
+  long nvert = 0, nface = 0;
+  int lineNo = 0;
+  bool inFaces = false, tooLong = false;
+  while (readLine(file, line, &tooLong)) {
+    ++lineNo;
+    if (tooLong) {
+      pcm_print(6,
+                "\n** FATAL ERROR in loading contact surface %s:\n   Line %d is longer than %d "
+                "characters.\n\n",
+                path, lineNo, maxLine);
+      return 0;
+    }
+    if (isFaceLine(line)) {
+      bool tokenTooLong = false;
+      int count = faceTokens(line, tokens, &tokenTooLong);
+      if (tokenTooLong) {
+        pcm_print(6,
+                  "\n** FATAL ERROR in loading contact surface %s:\n   Face token longer than %d "
+                  "characters in line %d.\n\n",
+                  path, maxToken, lineNo);
+        return 0;
+      }
+      if (count < 3 || count > 5) {
+        readFailure(6, path, lineNo, line);
+        return 0;
+      }
+      nface += count - 2;
+      inFaces = true;
+    } else if (isVertexLine(line)) {
+      if (inFaces) {
+        pcm_print(6,
+                  "\n** FATAL ERROR in loading contact surface %s:\n   Vertex after face "
+                  "detected in line %d = '%s'.\n\n",
+                  path, lineNo, printable(line).c_str());
+        return 0;
+      }
+      ++nvert;
+    }
+  }
+  const int lineCount = lineNo;
+  if (nvert < 3 || nface < 1) {
+    pcm_print(6,
+              "\n** FATAL ERROR in loading contact surface %s:\n   Contact surface dimensions are "
+              "out of range:\n   Number of vertices = %ld\n   Number of faces    = %ld\n\n",
+              path, nvert, nface);
+    return 0;
+  }
+
+  auto surf = std::make_unique<tcosu>();
+  surf->name = path;
+  surf->path = path;
+  surf->scale = effectiveScale;
+  surf->orient = orient;
+  surf->nvert = static_cast<int>(nvert);
+  surf->nface = static_cast<int>(nface);
+  surf->vert.reserve(nvert);
+  surf->face.reserve(nface);
+
+  // second pass: read vertices and fan triangles
+  std::rewind(file);
+  lineNo = 0;
+  pcm_print(2, "   ");
+  const int dotEvery = lineCount >= 9 ? (lineCount + 1) / 10 : 0;
+  while (readLine(file, line, &tooLong)) {
+    ++lineNo;
+    if (dotEvery > 0 && lineNo % dotEvery == 0) pcm_print(2, ".");
+    if (isVertexLine(line)) {
+      pcm_vec3 vertex{};
+      if (static_cast<long>(surf->vert.size()) >= nvert ||
+          !readVertex(line, effectiveScale, &vertex)) {
+        readFailure(5, path, lineNo, line);
+        return 0;
+      }
+      surf->vert.push_back(vertex);
+    } else if (isFaceLine(line)) {
+      bool tokenTooLong = false;
+      int count = faceTokens(line, tokens, &tokenTooLong);
+      if (tokenTooLong || count < 3 || count > 5) {
+        readFailure(5, path, lineNo, line);
+        return 0;
+      }
+      int ids[5];
+      for (int k = 0; k < count; ++k) {
+        const char* text = tokens[k].c_str();
+        char* end = nullptr;
+        errno = 0;
+        long value = std::strtol(text, &end, 10);
+        if (end == text) {
+          readFailure(5, path, lineNo, line);
+          return 0;
+        }
+        if (errno == ERANGE || value < 1 || value > nvert) {
+          pcm_print(6,
+                    "\n** FATAL ERROR in loading contact surface %s:\n   Vertex ID %s out of "
+                    "range 1..%ld in line %d.\n\n",
+                    path, printable(tokens[k]).c_str(), nvert, lineNo);
+          return 0;
+        }
+        ids[k] = static_cast<int>(value);
+      }
+      for (int k = 1; k + 1 < count; ++k) {
+        if (orient == 1)
+          surf->face.push_back({ids[0], ids[k + 1], ids[k]});
+        else
+          surf->face.push_back({ids[0], ids[k], ids[k + 1]});
+      }
+    }
+  }
+  pcm_print(2, "\n");
+  if (static_cast<long>(surf->vert.size()) != nvert ||
+      static_cast<long>(surf->face.size()) != nface) {
+    // the file changed between the passes
+    pcm_print(6, "\n** FATAL ERROR in loading contact surface:\n   Cannot open file %s.\n\n", path);
+    return 0;
+  }
+
+  // a mesh equal to an older surface's is that surface
+  for (int k = 0; k < root->nsurf(); ++k) {
+    const tcosu& s = *root->surfs[k];
+    if (s.nvert != surf->nvert || s.nface != surf->nface || s.face != surf->face) continue;
+    bool same = true;
+    for (int v = 0; v < s.nvert && same; ++v)
+      for (int c = 0; c < 3; ++c)
+        if (!(std::fabs(s.vert[v][c] - surf->vert[v][c]) < 1e-16)) same = false;
+    if (!same) continue;
+    pcm_print(2, "   - Duplicate PCM contact surfaces %s and %s detected.\n", s.name.c_str(), path);
+    return -(k + 1);
+  }
+  root->surfs.push_back(std::move(surf));
+  pcm_print(2, " * Done, surface ID = %d.\n", root->nsurf());
+  return root->nsurf();
+}

@@ -1,0 +1,351 @@
+#include <gtest/gtest.h>
+
+#include <Eigen/Geometry>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "PCM_ContactInterface.h"
+#include "PCM_Core.h"
+#include "PCM_TestMeshes.h"
+#include "TV_FiniteDifference.h"
+#include "TV_TempDir.h"
+
+namespace {
+
+using Vec3 = Eigen::Vector3d;
+using Mat3 = Eigen::Matrix3d;
+using Mat37 = Eigen::Matrix<double, 3, 7>;
+
+Mat3 rotation(double ax, double ay, double az) {
+  return (Eigen::AngleAxisd(az, Vec3::UnitZ()) * Eigen::AngleAxisd(ay, Vec3::UnitY()) *
+          Eigen::AngleAxisd(ax, Vec3::UnitX()))
+      .toRotationMatrix();
+}
+
+// position and Euler parameters of a pose
+std::vector<double> state(const Vec3& r, const Mat3& A) {
+  Eigen::Quaterniond q(A);
+  return {r[0], r[1], r[2], q.w(), q.x(), q.y(), q.z()};
+}
+
+// elastic foundation: k = E (1 - nu)/(1 + nu)/(1 - 2 nu)/b of each body, in series
+const double young = 2.1e11, poisson = 0.3, layer = 0.01;
+const double kBody = young * ((1 - poisson) / (1 + poisson)) / (1 - 2 * poisson) / layer;
+const double kSeries = kBody / 2;
+
+struct ContactSetup {
+  int task = -2;
+  std::string pathE, pathF;
+  double penmax = 0.01, dcomp = 0, dexp = 0, transdepth = 0, mu = 0, vreg = 0.01;
+  int transmode = 0;
+  // reference poses of the bodies and poses of their surfaces, world axes
+  Vec3 rE0 = Vec3::Zero(), rF0 = Vec3::Zero(), gE = Vec3::Zero(), gF = Vec3::Zero();
+  Mat3 RE0 = Mat3::Identity(), RF0 = Mat3::Identity(), SE = Mat3::Identity(),
+       SF = Mat3::Identity();
+};
+
+PCM_ContactHandle create(ContactSetup s, std::string* output = nullptr) {
+  std::string name = "contact";
+  ::testing::internal::CaptureStdout();
+  PCM_ContactHandle h = PCM_Contact_Create(
+      s.task, &name[0], &s.pathE[0], &s.pathF[0], young, young, poisson, poisson, layer, layer,
+      s.penmax, s.dcomp, s.dexp, s.transmode, s.transdepth, s.mu, s.vreg, s.rE0.data(),
+      s.RE0.data(), s.rF0.data(), s.RF0.data(), s.gE.data(), s.SE.data(), s.gF.data(),
+      s.SF.data());
+  std::string text = ::testing::internal::GetCapturedStdout();
+  if (output) *output = text;
+  return h;
+}
+
+Vec3 vec(const double* x) { return Vec3(x[0], x[1], x[2]); }
+
+class ContactTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pcm_setroot(nullptr);
+    cubeE = dir.write("e.obj", pcmtest::unitCubeObj());
+    cubeF = dir.write("f.obj", pcmtest::unitCubeObj());
+  }
+  void TearDown() override { pcm_setroot(nullptr); }
+
+  // unit cube F on the unit cube E, pressed 1 mm into it: surface F's frame at (0, 0, 0.999)
+  // plus an in-plane shift; body F's reference point at the cube's centre
+  ContactSetup pressedCubes(int task, double shiftX = 0) {
+    ContactSetup s;
+    s.task = task;
+    s.pathE = cubeE;
+    s.pathF = cubeF;
+    s.gF = Vec3(shiftX, 0, 0.999);
+    s.rF0 = s.gF + Vec3(0.5, 0.5, 0.5);
+    return s;
+  }
+
+  bool update(PCM_ContactHandle h, std::vector<double> qE, std::vector<double> qF,
+              std::vector<double> qdE = std::vector<double>(7, 0.0),
+              std::vector<double> qdF = std::vector<double>(7, 0.0)) {
+    ::testing::internal::CaptureStdout();
+    int ok = PCM_Contact_UpdateContactForce(h, qE.data(), qF.data(), qdE.data(), qdF.data());
+    lastOutput = ::testing::internal::GetCapturedStdout();
+    return ok == 1;
+  }
+
+  tvtest::TempDir dir;
+  std::string cubeE, cubeF, lastOutput;
+};
+
+TEST_F(ContactTest, PressedCubesGiveTheFoundationForce) {
+  // F = k A depth on the unit face; all element forces along -z through the face centre
+  const double force = kSeries * 1.0 * 0.001;
+  struct Pose {
+    Mat3 Q;
+    Vec3 t;
+  };
+  const Pose poses[] = {{Mat3::Identity(), Vec3::Zero()},
+                        {rotation(0.3, -0.7, 1.1), Vec3(2.0, -1.0, 0.5)}};
+  for (int task : {-1, -2, -3}) {
+    for (const Pose& pose : poses) {
+      SetUp();
+      ContactSetup s = pressedCubes(task);
+      PCM_ContactHandle h = create(s);
+      ASSERT_NE(h, nullptr);
+      // both bodies moved rigidly by (Q, t) from their reference poses
+      const Vec3 rE = pose.Q * s.rE0 + pose.t, rF = pose.Q * s.rF0 + pose.t;
+      ASSERT_TRUE(update(h, state(rE, pose.Q * s.RE0), state(rF, pose.Q * s.RF0))) << lastOutput;
+      ASSERT_TRUE(PCM_Contact_IsInContact(h));
+      const Vec3 F = pose.Q * Vec3(0, 0, -force);
+      const Vec3 mean = pose.Q * Vec3(0.5, 0.5, 1 - 0.5 * 0.001) + pose.t;
+      const double tol = 1e-9 * force;
+      EXPECT_LT((vec(PCM_Contact_GetContactForce(h)) - F).norm(), tol) << task;
+      EXPECT_LT((vec(PCM_Contact_GetWeightedContactPosition(h)) - mean).norm(), 1e-12) << task;
+      EXPECT_LT((vec(PCM_Contact_GetWeightedContactNormalVector(h)) - pose.Q * Vec3(0, 0, -1)).norm(),
+                1e-12);
+      // torques about the bodies' reference points
+      EXPECT_LT((vec(PCM_Contact_GetContactTorque_E(h)) - (mean - rE).cross(F)).norm(), tol);
+      EXPECT_LT((vec(PCM_Contact_GetContactTorque_F(h)) + (mean - rF).cross(F)).norm(), tol);
+      PCM_Contact_Destroy(h);
+    }
+  }
+}
+
+TEST_F(ContactTest, SphereOnPlaneGivesTheFoundationClosedForm) {
+  const double R = 0.1, depth = 0.005;
+  struct Case {
+    int task;
+    std::string plane;
+    double expected;  // pi k R depth^2 along the normals of the sphere, pi k (R d^2 - d^3/3)
+                      // along the plane's normal
+  };
+  const Case cases[] = {
+      {-3, pcmtest::planeObj(1.0, 1), M_PI * kSeries * R * depth * depth},
+      {-2, pcmtest::planeObj(0.05, 100), M_PI * kSeries * (R * depth * depth - depth * depth * depth / 3)},
+  };
+  const std::string cap = dir.write("cap.obj", pcmtest::sphereObj(R, 40, 120, 0.6));
+  for (const Case& c : cases) {
+    SetUp();
+    ContactSetup s;
+    s.task = c.task;
+    s.penmax = 0.02;
+    s.pathE = dir.write("plane.obj", c.plane);
+    s.pathF = cap;
+    // sphere centre at R - depth above the plane
+    s.gF = s.rF0 = Vec3(0, 0, R - depth);
+    PCM_ContactHandle h = create(s);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(update(h, state(s.rE0, s.RE0), state(s.rF0, s.RF0)));
+    const Vec3 F = vec(PCM_Contact_GetContactForce(h));
+    EXPECT_NEAR(F[2], -c.expected, 0.01 * c.expected) << c.task;
+    EXPECT_NEAR(F[0], 0.0, 1e-9 * c.expected);
+    EXPECT_NEAR(F[1], 0.0, 1e-9 * c.expected);
+    const Vec3 mean = vec(PCM_Contact_GetWeightedContactPosition(h));
+    EXPECT_NEAR(mean[0], 0.0, 1e-12);
+    EXPECT_NEAR(mean[1], 0.0, 1e-12);
+    PCM_Contact_Destroy(h);
+  }
+}
+
+TEST_F(ContactTest, DampingAndRegularisedFriction) {
+  const double N0 = kSeries * 0.001, mu = 0.3, vreg = 0.01, c = 1e12;
+  struct Case {
+    double vx, vz;           // velocity of body F
+    int transmode;
+    double transdepth;
+    double fx, fz;           // expected force on E
+  };
+  const Case cases[] = {
+      {0.5 * vreg, 0, 0, 0, 0.75 * mu * N0, -N0},
+      {2 * vreg, 0, 0, 0, mu * N0, -N0},
+      {-vreg, 0, 0, 0, -mu * N0, -N0},
+      // approaching at 0.01: compression damping c A vn
+      {0, -0.01, 0, 0, 0, -(N0 + c * 0.01)},
+      // damping scaled by depth/transdepth inside the transition
+      {0, -0.01, 1, 0.004, 0, -(N0 + 0.25 * c * 0.01)},
+      // separating fast: the expansion damping pulls, clamped at zero force
+      {0, 1.0, 0, 0, 0, 0},
+  };
+  for (const Case& k : cases) {
+    SetUp();
+    ContactSetup s = pressedCubes(-2);
+    s.mu = mu;
+    s.vreg = vreg;
+    s.dcomp = s.dexp = c;
+    s.transmode = k.transmode;
+    s.transdepth = k.transdepth;
+    PCM_ContactHandle h = create(s);
+    ASSERT_NE(h, nullptr);
+    std::vector<double> qdF = {k.vx, 0, k.vz, 0, 0, 0, 0};
+    ASSERT_TRUE(update(h, state(s.rE0, s.RE0), state(s.rF0, s.RF0), std::vector<double>(7, 0.0),
+                       qdF));
+    const Vec3 F = vec(PCM_Contact_GetContactForce(h));
+    EXPECT_NEAR(F[0], k.fx, 1e-9 * N0) << k.vx << " " << k.vz;
+    EXPECT_NEAR(F[1], 0.0, 1e-9 * N0);
+    EXPECT_NEAR(F[2], k.fz, 1e-9 * N0) << k.vx << " " << k.vz;
+    EXPECT_EQ(PCM_Contact_IsInContact(h), k.fz != 0);
+    PCM_Contact_Destroy(h);
+  }
+}
+
+// surfaces and bodies in general poses; F tilted slightly on E and shifted in its plane
+ContactSetup generalPoses(const std::string& cubeE, const std::string& cubeF, int task, double shiftX) {
+  ContactSetup s;
+  s.task = task;
+  s.pathE = cubeE;
+  s.pathF = cubeF;
+  s.SE = rotation(0.2, 0.1, 0.3);
+  s.gE = Vec3(0.4, -0.2, 0.1);
+  s.rE0 = s.gE + Vec3(0.2, -0.1, 0.3);
+  s.RE0 = rotation(0, 0.4, 0);
+  // F's surface in E's surface axes: x_E = Rt x_F + tF
+  const Mat3 Rt = rotation(0.0008, -0.0006, 0.01);
+  const Vec3 tF = Vec3(0.5 + shiftX, 0.48, 0.999) - Rt * Vec3(0.5, 0.5, 0);
+  s.SF = s.SE * Rt;
+  s.gF = s.gE + s.SE * tF;
+  s.rF0 = s.gF + Vec3(-0.3, 0.1, 0.2);
+  s.RF0 = rotation(0.1, 0, -0.5);
+  return s;
+}
+
+TEST_F(ContactTest, JacobianBlocksMatchFiniteDifferencesOfTheForce) {
+  struct Case {
+    int task;
+    double shiftX;
+  };
+  const Case cases[] = {{-1, 0}, {-2, 0}, {-3, 0}, {-2, 0.5}, {-3, 0.5}};
+  for (const Case& c : cases) {
+    SetUp();
+    const ContactSetup s = generalPoses(cubeE, cubeF, c.task, c.shiftX);
+    PCM_ContactHandle h = create(s);
+    ASSERT_NE(h, nullptr);
+    const std::vector<double> q[2] = {state(s.rE0, s.RE0), state(s.rF0, s.RF0)};
+    ASSERT_TRUE(update(h, q[0], q[1]));
+    ASSERT_TRUE(PCM_Contact_IsInContact(h));
+    const double forceScale = vec(PCM_Contact_GetContactForce(h)).norm();
+    std::vector<double> qd(7, 0.0);
+    ASSERT_EQ(PCM_Contact_UpdateContactForceJacobian(h, nullptr, nullptr, qd.data(), qd.data()), 1);
+    const Vec3 mean = vec(PCM_Contact_GetWeightedContactPosition(h));
+    for (int body = 0; body < 2; ++body) {
+      const Mat37 analytic = Eigen::Map<Mat37>(PCM_Contact_GetContactForce_Jac(h, body + 1, 1));
+      // translations, and the Euler parameters along the unit sphere: p + Gbar^T theta
+      const double* p = &q[body][3];
+      Eigen::Matrix<double, 4, 3> T;
+      T << -p[1], -p[2], -p[3], p[0], -p[3], p[2], p[3], p[0], -p[1], -p[2], p[1], p[0];
+      auto force = [&](const double* x, double* y) {
+        std::vector<double> moved = q[body];
+        for (int i = 0; i < 3; ++i) moved[i] += x[i];
+        for (int i = 0; i < 4; ++i) moved[3 + i] += T(i, 0) * x[3] + T(i, 1) * x[4] + T(i, 2) * x[5];
+        std::vector<double> qE = body == 0 ? moved : q[0], qF = body == 1 ? moved : q[1];
+        ASSERT_TRUE(update(h, qE, qF));
+        for (int i = 0; i < 3; ++i) y[i] = PCM_Contact_GetContactForce(h)[i];
+      };
+      const std::vector<double> numeric =
+          tvtest::centralJacobian(force, std::vector<double>(6, 0.0), 3, 1e-7);
+      Eigen::Matrix<double, 3, 6> reduced;
+      reduced << analytic.leftCols<3>(), analytic.rightCols<4>() * T;
+      EXPECT_TRUE(tvtest::compareJacobian(reduced.data(), numeric, 3, 6, 1e-5, 1e-6 * forceScale))
+          << "task " << c.task << " shift " << c.shiftX << " body " << body;
+      // a single element: torque blocks are its fixed arms crossed with the force block
+      if (c.shiftX != 0) {
+        update(h, q[0], q[1]);
+        PCM_Contact_UpdateContactForceJacobian(h, nullptr, nullptr, qd.data(), qd.data());
+        const Vec3 r[2] = {Vec3(q[0][0], q[0][1], q[0][2]), Vec3(q[1][0], q[1][1], q[1][2])};
+        Mat3 arm;
+        for (int side = 0; side < 2; ++side) {
+          const Vec3 a = mean - r[side];
+          arm << 0, -a[2], a[1], a[2], 0, -a[0], -a[1], a[0], 0;
+          const double* block = side == 0 ? PCM_Contact_GetContactTorque_E_Jac(h, body + 1, 1)
+                                          : PCM_Contact_GetContactTorque_F_Jac(h, body + 1, 1);
+          const Mat37 expected = (side == 0 ? 1.0 : -1.0) * arm * analytic;
+          EXPECT_LT((Eigen::Map<const Mat37>(block) - expected).norm(), 1e-9 * expected.norm());
+        }
+      }
+      // blocks by the rates stay zero
+      for (auto* getter : {PCM_Contact_GetContactForce_Jac, PCM_Contact_GetContactTorque_E_Jac,
+                           PCM_Contact_GetContactTorque_F_Jac})
+        EXPECT_EQ(Eigen::Map<Mat37>(getter(h, body + 1, 2)).norm(), 0.0);
+    }
+    PCM_Contact_Destroy(h);
+  }
+}
+
+TEST_F(ContactTest, LeavingContactClearsForcesAndKeepsTheLastMean) {
+  ContactSetup s = pressedCubes(-2);
+  PCM_ContactHandle h = create(s);
+  ASSERT_NE(h, nullptr);
+  double* force = PCM_Contact_GetContactForce(h);
+  EXPECT_EQ(PCM_Contact_GetContactForce_Jac(h, 3, 1), nullptr);
+  EXPECT_EQ(PCM_Contact_GetContactForce_Jac(h, 1, 0), nullptr);
+  const std::vector<double> qE = state(s.rE0, s.RE0);
+  ASSERT_TRUE(update(h, qE, state(s.rF0, s.RF0)));
+  std::vector<double> qd(7, 0.0);
+  PCM_Contact_UpdateContactForceJacobian(h, nullptr, nullptr, qd.data(), qd.data());
+  const Vec3 mean = vec(PCM_Contact_GetWeightedContactPosition(h));
+  // lifted clear of E
+  ASSERT_TRUE(update(h, qE, state(s.rF0 + Vec3(0, 0, 0.01), s.RF0)));
+  EXPECT_FALSE(PCM_Contact_IsInContact(h));
+  EXPECT_EQ(force, PCM_Contact_GetContactForce(h));
+  EXPECT_EQ(vec(force).norm(), 0.0);
+  EXPECT_EQ(vec(PCM_Contact_GetContactTorque_E(h)).norm(), 0.0);
+  EXPECT_EQ(Eigen::Map<Mat37>(PCM_Contact_GetContactForce_Jac(h, 2, 1)).norm(), 0.0);
+  EXPECT_EQ(vec(PCM_Contact_GetWeightedContactPosition(h)), mean);
+  PCM_Contact_Destroy(h);
+}
+
+TEST_F(ContactTest, ReleasedCoreFailsEveryUpdateAndHandlesAreNotReused) {
+  ContactSetup s = pressedCubes(-2);
+  PCM_ContactHandle first = create(s);
+  PCM_ContactHandle second = create(s);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  const std::vector<double> qE = state(s.rE0, s.RE0), qF = state(s.rF0, s.RF0);
+  ASSERT_TRUE(update(second, qE, qF));
+  // destroying one contact releases the whole core: the other fails on every update, with no
+  // force left over
+  PCM_Contact_Destroy(first);
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_FALSE(update(second, qE, qF));
+    EXPECT_NE(lastOutput.find("Cannot access root pointers."), std::string::npos);
+    EXPECT_EQ(vec(PCM_Contact_GetContactForce(second)).norm(), 0.0);
+    EXPECT_FALSE(PCM_Contact_IsInContact(second));
+  }
+  // a new contact has neither the destroyed contact's handle nor the survivor's core contact
+  PCM_ContactHandle third = create(s);
+  ASSERT_NE(third, nullptr);
+  EXPECT_NE(third, first);
+  EXPECT_FALSE(update(second, qE, qF));
+  EXPECT_NE(lastOutput.find("Cannot find contact"), std::string::npos);
+  EXPECT_TRUE(update(third, qE, qF));
+  PCM_Contact_Destroy(third);
+  PCM_Contact_Destroy(second);
+  PCM_Contact_Destroy(nullptr);
+}
+
+TEST_F(ContactTest, LongPathsAreCutAndFailedDefinitionsGiveNoHandle) {
+  ContactSetup s = pressedCubes(-2);
+  s.pathF = dir.path + "/" + std::string(1100, 'p');
+  std::string output;
+  EXPECT_EQ(create(s, &output), nullptr);
+  const std::string cut = s.pathF.substr(0, 1023);
+  EXPECT_NE(output.find("Cannot open file " + cut + ".\n\n"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "PCM_Core.h"
+#include "PCM_TestMeshes.h"
+#include "TV_TempDir.h"
+
+namespace {
+
+using Faces = std::vector<std::array<int, 3>>;
+
+class WavefrontTest : public ::testing::Test {
+ protected:
+  void SetUp() override { pcm_setroot(std::make_unique<troot>()); }
+  void TearDown() override { pcm_setroot(nullptr); }
+
+  // loads the text as a file; returns the result and the printed messages
+  int load(const std::string& text, int orient = 0, double scale = 1.0,
+           const std::string& file = "s.obj") {
+    std::string path = dir.write(file, text);
+    ::testing::internal::CaptureStdout();
+    int result = pcm_creacosu(pcm_getroot(), 0, orient, scale, path.c_str());
+    output = ::testing::internal::GetCapturedStdout();
+    return result;
+  }
+  tcosu& surface(int id) { return *pcm_getroot()->surfs[id - 1]; }
+
+  tvtest::TempDir dir;
+  std::string output;
+};
+
+const char* const square = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0.5 0.5 1\n";
+
+TEST_F(WavefrontTest, FaceLinesBecomeFanTriangles) {
+  struct Case {
+    const char* faces;
+    int orient;
+    Faces expected;
+  };
+  const Case cases[] = {
+      {"f 1 2 3 4\n", 0, {{1, 2, 3}, {1, 3, 4}}},
+      {"f 1 2 3 4\n", 1, {{1, 3, 2}, {1, 4, 3}}},
+      {"f 1 2 3 4 5\n", 0, {{1, 2, 3}, {1, 3, 4}, {1, 4, 5}}},
+      // texture and normal indices after the vertex id; other lines ignored
+      {"vn 0 0 1\nvt 0 0\ng top\n# comment\n\nf 2/1/1 3//1 4/7\n", 0, {{2, 3, 4}}},
+      // carriage returns; last line without a line break
+      {"f 1 2 3\r\nf 1 3 4", 0, {{1, 2, 3}, {1, 3, 4}}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    int id = load(std::string(square) + c.faces, c.orient);
+    ASSERT_EQ(id, 1) << c.faces << output;
+    EXPECT_EQ(surface(1).face, c.expected) << c.faces;
+    EXPECT_EQ(surface(1).nface, static_cast<int>(c.expected.size()));
+    EXPECT_EQ(surface(1).nvert, 5);
+  }
+}
+
+TEST_F(WavefrontTest, ExponentLettersAndScale) {
+  ASSERT_EQ(load("v 1.0D-3 2.0d0 3\nv 0 0 0\nv 0 1 0\nf 1 2 3\n", 0, 0.0), 1) << output;
+  EXPECT_EQ(surface(1).scale, 1.0);
+  EXPECT_EQ(surface(1).vert[0], (pcm_vec3{0.001, 2, 3}));
+  ASSERT_EQ(load("v 1.0D-3 2.0d0 3\nv 0 0 0\nv 0 1 0\nf 1 2 3\n", 0, 2.0, "t.obj"), 2);
+  EXPECT_EQ(surface(2).vert[0], (pcm_vec3{0.002, 4, 6}));
+}
+
+TEST_F(WavefrontTest, SurfacesAreShared) {
+  const std::string mesh = std::string(square) + "f 1 2 3 4\n";
+  ASSERT_EQ(load(mesh), 1);
+  // same path, scale and orientation: the file is not read again
+  std::string path = dir.file("s.obj");
+  EXPECT_EQ(pcm_creacosu(pcm_getroot(), 0, 0, 1.0, path.c_str()), -1);
+  EXPECT_EQ(pcm_creacosu(pcm_getroot(), 0, 1, 1.0, path.c_str()), 2);
+  // the same mesh in another file is a duplicate
+  EXPECT_EQ(load(mesh, 0, 1.0, "copy.obj"), -1);
+  EXPECT_EQ(pcm_getroot()->nsurf(), 2);
+  // meshes that differ in the first vertex or the first face are not
+  EXPECT_EQ(load("v 0 0 1e-9\n" + mesh.substr(mesh.find('\n') + 1), 0, 1.0, "v.obj"), 3);
+  EXPECT_EQ(load(std::string(square) + "f 1 2 4 3\n", 0, 1.0, "f.obj"), 4);
+}
+
+TEST_F(WavefrontTest, MalformedFilesFailWithTheirLine) {
+  const std::string longLine = "# " + std::string(300, 'x') + "\n";
+  const std::string longToken = "f 1 2 " + std::string(64, '3') + "\n";
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {std::string(square) + "f 1 2 3 4 5 1\n",
+       "\n** FATAL ERROR in loading contact surface PATH:\n   Cannot read line 6 = 'f 1 2 3 4 5 1'.\n\n"},
+      {std::string(square) + "f 1 2\n", "Cannot read line 6 = 'f 1 2'."},
+      {std::string(square) + "f 1 2 3\nv 0 0 0\n",
+       "\n** FATAL ERROR in loading contact surface PATH:\n   Vertex after face detected in line 7 = "
+       "'v 0 0 0'.\n\n"},
+      {"v 0 0 0\nv 1 0 0\nf 1 2 2\n",
+       "\n** FATAL ERROR in loading contact surface PATH:\n   Contact surface dimensions are out of "
+       "range:\n   Number of vertices = 2\n   Number of faces    = 1\n\n"},
+      {square, "Number of faces    = 0"},
+      {std::string(square) + longLine + "f 1 2 3\n", "Line 6 is longer than 255 characters."},
+      {std::string(square) + longToken, "Face token longer than 63 characters in line 6."},
+      {std::string(square) + "f 1 2 0\n", "Vertex ID 0 out of range 1..5 in line 6."},
+      {std::string(square) + "f 1 2 6\n", "Vertex ID 6 out of range 1..5 in line 6."},
+      {std::string(square) + "f 1 -2 3\n", "Vertex ID -2 out of range 1..5 in line 6."},
+      {std::string(square) + "f 1 2 99999999999999999999999\n",
+       "Vertex ID 99999999999999999999999 out of range 1..5 in line 6."},
+      {std::string(square) + "f 1 2 x\n",
+       "\n** ERROR in loading contact surface PATH:\n   Cannot read line 6 = 'f 1 2 x'.\n\n"},
+      {"v 0 0\n" + std::string(square) + "f 1 2 3\n", "Cannot read line 1 = 'v 0 0'."},
+      {"v 0 0 nan\n" + std::string(square) + "f 1 2 3\n", "Cannot read line 1 = 'v 0 0 nan'."},
+      {"v 1e308 0 0\n" + std::string(square) + "f 1 2 3\n", "Cannot read line 1"},
+      {std::string(square) + "f 1 2 \x01\x02\xff\n", "Cannot read line 6 = 'f 1 2 ??" "?'."},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    int id = load(c.text, 0, c.text.find("1e308") != std::string::npos ? 10.0 : 1.0);
+    std::string expected = c.message;
+    std::size_t at = expected.find("PATH");
+    if (at != std::string::npos) expected.replace(at, 4, dir.file("s.obj"));
+    EXPECT_EQ(id, 0) << c.text;
+    EXPECT_NE(output.find(expected), std::string::npos) << output;
+    EXPECT_EQ(pcm_getroot()->nsurf(), 0);
+  }
+  EXPECT_EQ(pcm_creacosu(pcm_getroot(), 0, 0, 1.0, dir.file("none.obj").c_str()), 0);
+}
+
+TEST_F(WavefrontTest, MutatedFilesNeverBreakTheReader) {
+  const std::string base = pcmtest::sphereObj(1.0, 4, 6);
+  const std::string pieces[] = {"99999999999999999999", "-1", "0", std::string(80, '7'), "\n",
+                                "f", "v", "/", " ", std::string(1, '\0'), "\xff", "1e400", "\r"};
+  std::mt19937 random(12345);
+  for (int round = 0; round < 300; ++round) {
+    std::string text = base;
+    const int edits = 1 + static_cast<int>(random() % 4);
+    for (int e = 0; e < edits; ++e) {
+      std::size_t at = random() % (text.size() + 1);
+      switch (random() % 4) {
+        case 0: text.resize(at); break;  // truncated
+        case 1: text.insert(at, pieces[random() % (sizeof(pieces) / sizeof(pieces[0]))]); break;
+        case 2: if (at < text.size()) text[at] = static_cast<char>(random() % 256); break;
+        default: text.erase(at, random() % 8); break;
+      }
+    }
+    SetUp();
+    int id = load(text);
+    if (id <= 0) continue;
+    // a surface that loads is consistent and can be pre-processed
+    tcosu& s = surface(id);
+    for (const auto& f : s.face)
+      for (int v : f) ASSERT_TRUE(v >= 1 && v <= s.nvert) << text;
+    EXPECT_EQ(pcm_cosupre(&s, 1, 1, 0.01), 0);
+  }
+}
+
+// every face in exactly one leaf, every box inside its parent's
+void checkTree(const tbvtr* node, std::vector<int>& seen, const tbvtr* parent = nullptr) {
+  ASSERT_NE(node, nullptr);
+  if (parent) {
+    EXPECT_GE(node->xmin, parent->xmin);
+    EXPECT_LE(node->zmax, parent->zmax);
+  }
+  if (node->idp > 0) {
+    EXPECT_EQ(node->left, nullptr);
+    ++seen[node->idp - 1];
+    return;
+  }
+  checkTree(node->left.get(), seen, node);
+  checkTree(node->right.get(), seen, node);
+}
+
+TEST_F(WavefrontTest, TreesHoldEveryFaceOnce) {
+  ASSERT_EQ(load("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"), 1);
+  tcosu& triangle = surface(1);
+  ASSERT_EQ(pcm_cosupre(&triangle, 1, 0, 0), 0);
+  EXPECT_EQ(triangle.bvtr->idp, 1);
+  // flat: z extent widened to exactly 1e-6 about 0
+  EXPECT_DOUBLE_EQ(triangle.bvtr->zmax, 0.5e-6);
+  EXPECT_DOUBLE_EQ(triangle.bvtr->zmin, -0.5e-6);
+  EXPECT_DOUBLE_EQ(triangle.area[0], 0.5);
+  EXPECT_EQ(triangle.norm[0], (pcm_vec3{0, 0, 1}));
+
+  ASSERT_EQ(load(pcmtest::sphereObj(1.0, 12, 16), 0, 1.0, "sphere.obj"), 2);
+  tcosu& sphere = surface(2);
+  ASSERT_EQ(pcm_cosupre(&sphere, 1, 1, 0.01), 0);
+  // a second request within 1e-6 of the depth builds nothing new
+  ASSERT_EQ(pcm_cosupre(&sphere, 1, 1, 0.01 + 1e-10), 0);
+  EXPECT_EQ(sphere.npen, 1);
+  for (const tbvtr* root : {sphere.bvtr.get(), sphere.pentr[0].get()}) {
+    std::vector<int> seen(sphere.nface, 0);
+    checkTree(root, seen);
+    EXPECT_EQ(seen, std::vector<int>(sphere.nface, 1));
+  }
+  EXPECT_DOUBLE_EQ(sphere.bvtr->zmin, -1.0);
+}
+
+}  // namespace
