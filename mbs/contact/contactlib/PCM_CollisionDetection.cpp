@@ -15,10 +15,11 @@ struct Search {
 };
 
 // the element of the line's face takes the nearest crossing
-void updateElement(tacel& el, int result, double depth, const pcm_vec3& c, const pcm_vec3& n,
+void updateElement(std::vector<int>& active, tacel& el, int result, double depth, const pcm_vec3& c, const pcm_vec3& n,
                    double shift, const pcm_vec3& nrme, const pcm_vec3& nrmf, double area,
                    double areae, int idf, bool ofE) {
   if (el.state != 0 && !(el.depth > depth)) return;
+  if (el.state == 0) active.push_back(idf);
   el.state = static_cast<std::int16_t>(result);
   for (int i = 0; i < 3; ++i) {
     el.dir[i] = ofE ? -n[i] : n[i];
@@ -53,12 +54,12 @@ int lineFaceTest(Search& s, int ie, int jf) {
   if (s.pass == 3) {
     int result = pcm_linedepth(ve, ce, ne, vf, cf, nf, cont->penmax, &depth);
     if (result == 0) return 0;
-    updateElement(cont->work->acele[ie], result, depth, ce, ne, cont->share, ne, nf, se.area[ie],
+    updateElement(cont->work->activee, cont->work->acele[ie], result, depth, ce, ne, cont->share, ne, nf, se.area[ie],
                   se.area[ie], ie, true);
   } else {
     int result = pcm_linedepth(vf, cf, nf, ve, ce, ne, cont->penmax, &depth);
     if (result == 0) return 0;
-    updateElement(cont->work->acelf[jf], result, depth, cf, nf, 1.0 - cont->share, ne, nf,
+    updateElement(cont->work->activef, cont->work->acelf[jf], result, depth, cf, nf, 1.0 - cont->share, ne, nf,
                   sf.area[jf], se.area[ie], jf, false);
   }
   return 1;

@@ -42,9 +42,12 @@ void pcm_calcont(int id, const double rot[9], const double pos[3], const double 
   std::fill(w.fvertok.begin(), w.fvertok.end(), 0);
   std::fill(w.fcentok.begin(), w.fcentok.end(), 0);
   std::fill(w.fnormok.begin(), w.fnormok.end(), 0);
-  // every element starts inactive, so that no state of an earlier evaluation blocks a hit
-  for (tacel& el : w.acele) el.state = 0;
-  for (tacel& el : w.acelf) el.state = 0;
+  // every element starts inactive, so that no state of an earlier evaluation blocks a hit; only
+  // the elements that the last evaluation made active can be set
+  for (int f : w.activee) w.acele[f].state = 0;
+  for (int f : w.activef) w.acelf[f].state = 0;
+  w.activee.clear();
+  w.activef.clear();
 
   int npairs = 0, nprim = 0, hits = 0;
   const bool linesE = cont->task == 1 || cont->task == 2;
@@ -78,8 +81,12 @@ int pcm_sumforces(tcont* cont, double force[3], double torque[3], double* stat) 
          sumSA = 0, maxS = 0, sumN = 0, sumFf = 0, maxP = 0, maxTau = 0, weight = 0;
   double wpos[3] = {0, 0, 0}, wdir[3] = {0, 0, 0};
   int count = 0;
-  for (std::vector<tacel>* elements : {&w.acele, &w.acelf}) {
-    for (tacel& el : *elements) {
+  // elements of E, then of F, in face order
+  std::sort(w.activee.begin(), w.activee.end());
+  std::sort(w.activef.begin(), w.activef.end());
+  for (int surface = 0; surface < 2; ++surface) {
+    for (int f : surface == 0 ? w.activee : w.activef) {
+      tacel& el = surface == 0 ? w.acele[f] : w.acelf[f];
       if (el.state != 1) continue;
       // relative velocity at the contact point: v = vel + omega x r
       double r[3], v[3];

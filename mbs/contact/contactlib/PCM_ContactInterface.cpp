@@ -200,7 +200,8 @@ bool PCM_ContactInterface::updateContactForceJacobian(double*, double*, double*,
   const twork& w = *cont->work;
   for (int surface = 0; surface < 2; ++surface) {
     const bool ofE = surface == 0;
-    for (const tacel& el : ofE ? w.acele : w.acelf) {
+    for (int face : ofE ? w.activee : w.activef) {
+      const tacel& el = ofE ? w.acele[face] : w.acelf[face];
       if (el.state != 1) continue;
       const Vec3 ne = BE * vec(el.nrme), nf = BE * vec(el.nrmf), t = BE * vec(el.tdir);
       // u = dir + mu t; f = ((c vn + k d) A) u

@@ -65,6 +65,8 @@ struct twork {
   std::vector<pcm_vec3> fvert, fcent, fnorm;    // F geometry in E, cached per evaluation
   std::vector<std::uint16_t> fvertok, fcentok, fnormok;
   std::vector<tacel> acele, acelf;  // elements of E and F (empty when the task uses none)
+  // 0-based faces whose elements the current evaluation made active, ascending once summed
+  std::vector<int> activee, activef;
   double penact = 0;                // largest element depth since definition
 };
 

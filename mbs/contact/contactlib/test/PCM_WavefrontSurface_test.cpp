@@ -124,7 +124,11 @@ TEST_F(WavefrontTest, MalformedFilesFailWithTheirLine) {
     EXPECT_NE(output.find(expected), std::string::npos) << output;
     EXPECT_EQ(pcm_getroot()->nsurf(), 0);
   }
+  ::testing::internal::CaptureStdout();
   EXPECT_EQ(pcm_creacosu(pcm_getroot(), 0, 0, 1.0, dir.file("none.obj").c_str()), 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "\n** FATAL ERROR in loading contact surface:\n   Cannot open file " +
+                dir.file("none.obj") + ".\n\n");
 }
 
 TEST_F(WavefrontTest, MutatedFilesNeverBreakTheReader) {
