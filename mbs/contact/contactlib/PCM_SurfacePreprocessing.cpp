@@ -84,6 +84,16 @@ std::unique_ptr<tbvtr> buildNode(const tcosu& s, std::vector<int>& faces, double
         }
       }
     }
+    // a split that leaves almost every face on one side (one face boxing all others) would make
+    // the tree as deep as the face count: such a split becomes a median split
+    if (n >= 32 && std::min(left.size(), right.size()) < n / 16) {
+      left.assign(faces.begin(), faces.begin() + n / 2);
+      right.assign(faces.begin() + n / 2, faces.end());
+      lbox = faceBox(s, left[0], depth);
+      for (int f : left) lbox.add(faceBox(s, f, depth));
+      rbox = faceBox(s, right[0], depth);
+      for (int f : right) rbox.add(faceBox(s, f, depth));
+    }
     std::vector<int>().swap(faces);
     node->left = buildNode(s, left, depth);
     node->right = buildNode(s, right, depth);

@@ -159,6 +159,10 @@ TEST_F(WavefrontTest, MutatedFilesNeverBreakTheReader) {
   }
 }
 
+int treeDepth(const tbvtr* node) {
+  return node->idp > 0 ? 1 : 1 + std::max(treeDepth(node->left.get()), treeDepth(node->right.get()));
+}
+
 // every face in exactly one leaf, every box inside its parent's
 void checkTree(const tbvtr* node, std::vector<int>& seen, const tbvtr* parent = nullptr) {
   ASSERT_NE(node, nullptr);
@@ -198,6 +202,21 @@ TEST_F(WavefrontTest, TreesHoldEveryFaceOnce) {
     EXPECT_EQ(seen, std::vector<int>(sphere.nface, 1));
   }
   EXPECT_DOUBLE_EQ(sphere.bvtr->zmin, -1.0);
+
+  // one face boxing thousands of small ones keeps the tree shallow
+  std::string mesh = "v -100 -100 -100\nv 100 -100 100\nv 0 100 0\n";
+  const int small = 4000;
+  for (int k = 0; k < small; ++k)
+    mesh += "v " + std::to_string(k * 1e-3) + " 0 0\nv " + std::to_string(k * 1e-3) + " 1e-3 0\nv " +
+            std::to_string(k * 1e-3) + " 0 1e-3\n";
+  mesh += "f 1 2 3\n";
+  for (int k = 0; k < small; ++k)
+    mesh += "f " + std::to_string(4 + 3 * k) + " " + std::to_string(5 + 3 * k) + " " +
+            std::to_string(6 + 3 * k) + "\n";
+  ASSERT_EQ(load(mesh, 0, 1.0, "mixed.obj"), 3);
+  ASSERT_EQ(pcm_cosupre(&surface(3), 1, 1, 0.01), 0);
+  EXPECT_LT(treeDepth(surface(3).bvtr.get()), 200);
+  EXPECT_LT(treeDepth(surface(3).pentr[0].get()), 200);
 }
 
 }  // namespace
