@@ -25,6 +25,8 @@
 #include "MBS_ModelPhysicalDofVector.h"
 #include "MBS_Parameter.h"
 #include "MBS_ResultFileManager.h"
+#include "MBS_FlexBody_Full.h"
+#include "MBS_FlexBody_Full_Parameter.h"
 #include "MBS_RigidBody_EulerP_PAI.h"
 #include "MBS_Spline_1D.h"
 #include "MBS_StepFunction.h"
@@ -155,10 +157,7 @@ void MBS_InternalModel::buildBodies(IO_DataModel* dataModel) {
     if (block->subName == "Rigid_EulerParameter_PAI") {
       body = new MBS_RigidBody_EulerP_PAI(block, this, bodyIndex);
     } else if (block->subName == "MBS_FlexBody_Full") {
-      // the flexible body is not part of this version
-      appendErrorString(block->getErrorString() +
-                        "ERROR: Body type <MBS_FlexBody_Full> is not available in this "
-                        "version!\n");
+      body = new MBS_FlexBody_Full(block, this, bodyIndex);
     } else {
       appendErrorString(block->getErrorString() + "ERROR: Type of body: " + block->subName +
                         "not valid!\n");
@@ -600,8 +599,15 @@ void MBS_InternalModel::copyInitialDataIntoPhysicalDofVector(MBS_ModelPhysicalDo
   for (MBS_Body* body : bodies) body->copyInitialDataIntoPhysicalDofVector(q, qd);
 }
 
-void MBS_InternalModel::getOmegaOfFlexDof(unsigned, MBM_DenseStandAloneVector*) {
-  // modal frequencies belong to flexible bodies, which this version does not build
+void MBS_InternalModel::getOmegaOfFlexDof(unsigned bodyIndex, MBM_DenseStandAloneVector* out) {
+  if (out == nullptr || bodyIndex >= bodies.size()) return;
+  const auto* body = dynamic_cast<const MBS_FlexBody_Full*>(bodies[bodyIndex]);
+  if (body == nullptr || body->flexParameter == nullptr ||
+      !body->flexParameter->angularFrequencies)
+    return;
+  const MBM_DenseStandAloneVector& omega = *body->flexParameter->angularFrequencies;
+  if (out->size != omega.size) out->allocate(omega.size, 0.0);
+  std::copy(omega.data, omega.data + omega.size, out->data);
 }
 
 // ---- counts and identifiers ----

@@ -119,11 +119,17 @@ TEST(MBS_InternalModel, UnbuildableBlocksAreReportedAndSkipped) {
   EXPECT_EQ(built.model->getNumOfExternalForces(), 0u);
   EXPECT_EQ(built.model->getNumOfActors(), 0u);
 
+  // the flexible body without keys: its missing keys, then the refusal of the body
+  const std::string missing =
+      "ERROR: Key <Is_Itf_active> not found in read list of keys! Please check your input file!\n"
+      "ERROR: Key <Is_QuadraticTermOF_Itt_active> not found in read list of keys! Please check "
+      "your input file!\n"
+      "ERROR: Key <Path2MtxFile> not found in read list of keys! Please check your input file!\n";
+  const std::string flexText = "In Block <Body> prior to line number 6:\n" + missing;
   const std::string expected =
       "In Block <Body> prior to line number 3:\n"
-      "ERROR: Type of body: rigid_eulerparameter_painot valid!\n\n"
-      "In Block <Body> prior to line number 6:\n"
-      "ERROR: Body type <MBS_FlexBody_Full> is not available in this version!\n\n"
+      "ERROR: Type of body: rigid_eulerparameter_painot valid!\n\n" +
+      flexText + "\n" + flexText + "ERROR: " + flexText + "!\n\n" +
       "In Block <Actor> prior to line number 9:\n"
       "ERROR: Type of actor: Puppetnot valid!\n\n";
   EXPECT_EQ(built.status(), expected);
