@@ -9,6 +9,7 @@
 #include "MBS_InternalModel.h"
 #include "MBS_RiBo_Ground_RotFix.h"
 #include "MBS_RiBo_Ground_TransFix.h"
+#include "MBS_RiBo_FleBo_FixJoint.h"
 #include "MBS_RiBo_RiBo_GearJoint.h"
 #include "MBS_RiBo_RiBo_RotFix.h"
 #include "MBS_RiBo_RiBo_Time_Motion.h"
@@ -16,12 +17,6 @@
 #include "MBS_RiBo_Time_Motion.h"
 
 namespace {
-
-// The refusal of a kind whose element class is not part of this version.
-std::string notAvailableMessage(IO_DataModelBlock* block) {
-  return block->getErrorString() + "ERROR: Constraint type <" + block->subName +
-         "> is not available in this version!\n";
-}
 
 // Appends a finished element to the external-constraint list, or destroys it when its
 // construction left error text (which has reached the model already); true when kept.
@@ -134,7 +129,8 @@ void createElements(MBS_InternalModel* model, IO_DataModelBlock* block) {
                                "ERROR: second body ID must be a flexible body!\n");
       return;
     }
-    model->appendErrorString(notAvailableMessage(block));
+    auto* joint = new MBS_RiBo_FleBo_FixJoint(block, model, model->getNumOfExternalConstraints());
+    if (keepElement(model, joint)) model->constraintStates.push_back(joint);
     return;
   }
   model->appendErrorString(block->getErrorString() + "ERROR: Type of constraint <" + type +
