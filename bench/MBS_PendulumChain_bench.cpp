@@ -7,8 +7,8 @@
 // time per body and step, Newton iterations and factorisations per step, refinement steps per
 // sparse solve, the entries of the factors L+U per body, the time of one factorisation of the
 // last Jacobian (with new pivots and on the pivots of the last one), CPU time per wall time,
-// the peak memory and the drift at the end: the norm of the joints' position residual and the
-// change of the total energy.
+// the peak memory, the drift at the end (the norm of the joints' position residual and the
+// change of the total energy) and the time to read, build and initialise the model.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -176,11 +176,12 @@ void BM_HHT_PendulumChain(benchmark::State& state) {
   }
 
   double steps = 0.0, seconds = 0.0, correctorUpdates = 0.0, factorizations = 0.0;
-  double jointResidual = 0.0, energyDrift = 0.0, cpuSeconds = 0.0;
+  double jointResidual = 0.0, energyDrift = 0.0, cpuSeconds = 0.0, buildSeconds = 0.0;
   double solves = 0.0, refinementSteps = 0.0, factorEntries = 0.0;
   double newPivotsMs = 0.0, samePivotsMs = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
+    const auto buildBegin = std::chrono::steady_clock::now();
     IO_TvsFileReader reader(path);
     std::string name = reader.getModelName();
     std::string directory = reader.getModelDirectory();
@@ -204,6 +205,8 @@ void BM_HHT_PendulumChain(benchmark::State& state) {
       state.SkipWithError("not the HHT solver");
       break;
     }
+    buildSeconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - buildBegin).count();
     solver->setEndTime(endTime);
     solver->setEndTimeEnforced(true);
     double kineticStart = 0.0, potentialStart = 0.0;
@@ -262,6 +265,8 @@ void BM_HHT_PendulumChain(benchmark::State& state) {
     state.counters["ms/LU_new"] = newPivotsMs;
     state.counters["ms/LU_same"] = samePivotsMs;
     state.counters["cpu/wall"] = cpuSeconds / seconds;
+    // reading, building and initialising the model
+    state.counters["build_s"] = buildSeconds / state.iterations();
     // The resident high-water mark of the whole process: run in ascending N in one process,
     // it is the peak of the largest chain so far.
     state.counters["peakRSS_MB"] = peakResidentMegabytes();
@@ -284,5 +289,7 @@ BENCHMARK(BM_HHT_PendulumChain)
     ->ArgsProduct({{spherical, revolute}, {fresh}, {1000}, {100}})
     // 20 steps of 200 links, fresh factorisations: the revolute chain beside the spherical one
     ->ArgsProduct({{spherical, revolute}, {fresh}, {200}, {20}})
+    // a few steps of a long chain
+    ->Args({spherical, reuse, 10000, 10})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

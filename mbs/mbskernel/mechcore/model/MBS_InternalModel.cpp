@@ -73,6 +73,16 @@ void addTransposedPieceProduct(const MBS_GeneralBodyBodyMatrix* piece, unsigned 
       addProduct(piece->blocks[X][Y], part(w, r, X), part(out, k, Y), true);
 }
 
+// the blocks of one type in model order, in one pass over the data model
+std::vector<IO_DataModelBlock*> blocksOfType(const IO_DataModel* dataModel,
+                                             const std::string& type) {
+  std::vector<IO_DataModelBlock*> found;
+  const std::size_t n = std::min(dataModel->blockTypes.size(), dataModel->blocks.size());
+  for (std::size_t i = 0; i < n; ++i)
+    if (dataModel->blockTypes[i] == type) found.push_back(dataModel->blocks[i]);
+  return found;
+}
+
 void writeIdentityFrame(double* row) {
   static const double frame[12] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
   std::copy(frame, frame + 12, row);
@@ -100,21 +110,17 @@ void MBS_InternalModel::buildModelObjects(IO_DataModel* dataModel) {
   buildBodies(dataModel);
 
   measures.clear();
-  const int32_t numMeasures = dataModel->getNumOfBlocksOfType("Measure");
-  for (int32_t i = 0; i < numMeasures; ++i)
-    createMeasureFromBlock(this, dataModel->getBlockOfType("Measure", static_cast<uint32_t>(i)));
+  for (IO_DataModelBlock* block : blocksOfType(dataModel, "Measure"))
+    createMeasureFromBlock(this, block);
 
   externalConstraints.clear();
   constraintStates.clear();
-  const int32_t numConstraints = dataModel->getNumOfBlocksOfType("Constraint");
-  for (int32_t i = 0; i < numConstraints; ++i)
-    createConstraintFromBlock(this,
-                              dataModel->getBlockOfType("Constraint", static_cast<uint32_t>(i)));
+  for (IO_DataModelBlock* block : blocksOfType(dataModel, "Constraint"))
+    createConstraintFromBlock(this, block);
 
   forces.clear();
-  const int32_t numForces = dataModel->getNumOfBlocksOfType("Force");
-  for (int32_t i = 0; i < numForces; ++i)
-    createForceFromBlock(this, dataModel->getBlockOfType("Force", static_cast<uint32_t>(i)));
+  for (IO_DataModelBlock* block : blocksOfType(dataModel, "Force"))
+    createForceFromBlock(this, block);
 
   buildActors(dataModel);
 }
@@ -122,9 +128,7 @@ void MBS_InternalModel::buildModelObjects(IO_DataModel* dataModel) {
 void MBS_InternalModel::buildDataObjects(IO_DataModel* dataModel) {
   dataObjects.clear();
   dataObjectIdentifiers.clear();
-  const int32_t count = dataModel->getNumOfBlocksOfType("DataObject");
-  for (int32_t i = 0; i < count; ++i) {
-    IO_DataModelBlock* block = dataModel->getBlockOfType("DataObject", static_cast<uint32_t>(i));
+  for (IO_DataModelBlock* block : blocksOfType(dataModel, "DataObject")) {
     if (block == nullptr) continue;
     dataObjectIdentifiers.push_back(block->uuid);
     MBS_DataObject* dataObject = nullptr;
@@ -148,9 +152,12 @@ void MBS_InternalModel::buildDataObjects(IO_DataModel* dataModel) {
 void MBS_InternalModel::buildBodies(IO_DataModel* dataModel) {
   bodies.clear();
   bodyIdentifiers.clear();
-  const int32_t count = dataModel->getNumOfBlocksOfType("Body");
-  for (int32_t i = 0; i < count; ++i) {
-    IO_DataModelBlock* block = dataModel->getBlockOfType("Body", static_cast<uint32_t>(i));
+  bodyPositionOfID.clear();
+  indexedBodyIdentifiers = 0;
+  const std::vector<IO_DataModelBlock*> bodyBlocks = blocksOfType(dataModel, "Body");
+  // the counts are kept up to date after every block, summed as the bodies come
+  if (!bodyBlocks.empty()) countModelDofs();
+  for (IO_DataModelBlock* block : bodyBlocks) {
     if (block == nullptr) continue;
     const unsigned bodyIndex = static_cast<unsigned>(bodies.size());
     MBS_Body* body = nullptr;
@@ -169,18 +176,19 @@ void MBS_InternalModel::buildBodies(IO_DataModel* dataModel) {
       } else {
         bodies.push_back(body);
         bodyIdentifiers.push_back(body->identifier);
+        const uint32_t physical = body->numTransDof + body->numRotDof + body->numFlexDof;
+        numOfPhysicalDof += physical;
+        numOfInnerConstraintDof += body->numInnerConstraintDof;
+        numOfAllDof += physical + body->numInnerConstraintDof;
       }
     }
-    countModelDofs();
   }
 }
 
 void MBS_InternalModel::buildActors(IO_DataModel* dataModel) {
   actors.clear();
   actorIdentifiers.clear();
-  const int32_t count = dataModel->getNumOfBlocksOfType("Actor");
-  for (int32_t i = 0; i < count; ++i) {
-    IO_DataModelBlock* block = dataModel->getBlockOfType("Actor", static_cast<uint32_t>(i));
+  for (IO_DataModelBlock* block : blocksOfType(dataModel, "Actor")) {
     if (block == nullptr) continue;
     if (block->subName == "KinematicActor") {
       auto* actor = new MBS_Actor(block, this);
@@ -214,6 +222,18 @@ void MBS_InternalModel::countModelDofs() {
 // ---- lookups ----
 
 MBS_Body* MBS_InternalModel::getBodyByID(std::string id) {
+  // index what was appended since the last lookup, keeping the first position of an identifier
+  if (indexedBodyIdentifiers > bodyIdentifiers.size()) {
+    bodyPositionOfID.clear();
+    indexedBodyIdentifiers = 0;
+  }
+  for (; indexedBodyIdentifiers < bodyIdentifiers.size(); ++indexedBodyIdentifiers)
+    bodyPositionOfID.emplace(bodyIdentifiers[indexedBodyIdentifiers], indexedBodyIdentifiers);
+  const auto found = bodyPositionOfID.find(id);
+  if (found != bodyPositionOfID.end() && found->second < bodies.size() &&
+      bodyIdentifiers[found->second] == id)
+    return bodies[found->second];
+  // a miss, or an identifier changed in place since it was indexed: the plain search
   for (std::size_t i = 0; i < bodyIdentifiers.size() && i < bodies.size(); ++i)
     if (bodyIdentifiers[i] == id) return bodies[i];
   return nullptr;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "MBM_DenseMatrix_ExternalDatas.h"
@@ -171,6 +173,11 @@ class MBS_InternalModel : public MBS_Model {
   MBM_DenseMatrix_ExternalDatas externalData2;
 
  private:
+  // position of the first occurrence of each identifier in bodyIdentifiers[0 ..
+  // indexedBodyIdentifiers - 1]
+  std::unordered_map<std::string, std::size_t> bodyPositionOfID;
+  std::size_t indexedBodyIdentifiers = 0;
+
   void buildDataObjects(IO_DataModel* dataModel);
   void buildBodies(IO_DataModel* dataModel);
   void buildActors(IO_DataModel* dataModel);

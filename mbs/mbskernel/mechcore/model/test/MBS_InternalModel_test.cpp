@@ -164,6 +164,11 @@ TEST(MBS_InternalModel, LookupsByIdentifierAndLabel) {
   EXPECT_EQ(model->getBodyByID("b7"), model->bodies[2]);
   EXPECT_EQ(model->getBodyByID("B7"), nullptr);
   EXPECT_EQ(model->getBodyByID("7 "), nullptr);
+  // identifiers changed or appended after a lookup are found too
+  model->bodyIdentifiers[1] = "twin";
+  EXPECT_EQ(model->getBodyByID("twin"), model->bodies[1]);
+  model->bodyIdentifiers.push_back("late");
+  EXPECT_EQ(model->getBodyByID("late"), nullptr);
 
   // the model hands a changed block to the data object it names
   IO_DataModelBlock changed("DataObject", "12", "Par_B_New", 0, "/tmp");
