@@ -261,18 +261,24 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::createAccumulationBlocks(
   mappers.assign(accumulationBlocks.size(), nullptr);
 }
 
-MBS_BodyBodyMatrixInstance* MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::blockOf(
-    unsigned row, unsigned col) const {
-  if (row >= numOfBodies || col >= numOfBodies || row + 1 >= firstBlockOfRow.size())
-    return nullptr;
+std::size_t MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::blockIndexOf(unsigned row,
+                                                                      unsigned col) const {
+  const std::size_t none = accumulationBlocks.size();
+  if (row >= numOfBodies || col >= numOfBodies || row + 1 >= firstBlockOfRow.size()) return none;
   // the column bodies of one row are ascending
   const std::vector<unsigned>::const_iterator first =
       blockColBodies.begin() + firstBlockOfRow[row];
   const std::vector<unsigned>::const_iterator last =
       blockColBodies.begin() + firstBlockOfRow[row + 1];
   const std::vector<unsigned>::const_iterator it = std::lower_bound(first, last, col);
-  if (it == last || *it != col) return nullptr;
-  return accumulationBlocks[static_cast<std::size_t>(it - blockColBodies.begin())];
+  if (it == last || *it != col) return none;
+  return static_cast<std::size_t>(it - blockColBodies.begin());
+}
+
+MBS_BodyBodyMatrixInstance* MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::blockOf(
+    unsigned row, unsigned col) const {
+  const std::size_t b = blockIndexOf(row, col);
+  return b < accumulationBlocks.size() ? accumulationBlocks[b] : nullptr;
 }
 
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::appendPattern(std::vector<int>& rows,
@@ -323,7 +329,147 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::initMappers(MBM_SparseMat_CSR3
     if (!MBS_allPlacesFound(mapper->subMappers, 9)) complete = false;
     mappers[p] = mapper;
   }
+  hasPlans = false;
+  if (complete && valid) buildPlans();
   return complete;
+}
+
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::mappedPlaces(std::size_t b, unsigned i,
+                                                                 unsigned k,
+                                                                 std::vector<double*>& places) const {
+  places.clear();
+  const MBM_DenseStandAloneMatrix* sub = accumulationBlocks[b]->blocks[i][k];
+  const MBM_MatrixMapper* mapper = mappers[b] ? mappers[b]->subMappers[3 * i + k] : nullptr;
+  if (sub == nullptr || mapper == nullptr) return;
+  const unsigned rows = sub->numRows, cols = sub->numCols;
+  places.assign(static_cast<std::size_t>(rows) * cols, nullptr);
+  // a diagonal block maps its diagonal only; any other block row by row from its first column
+  const bool diagonal = isDiagonal(sub);
+  for (unsigned r = 0; r < rows && r < mapper->places.size(); ++r) {
+    double* first = mapper->places[r];
+    if (first == nullptr) continue;
+    if (diagonal) {
+      if (r < cols) places[r + r * rows] = first;
+      continue;
+    }
+    for (unsigned c = 0; c < cols; ++c) places[r + c * rows] = first + c;
+  }
+}
+
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::buildPlans() {
+  mappedValues.clear();
+  subBlockPlaces.assign(9 * accumulationBlocks.size(), std::vector<double*>());
+  for (std::size_t b = 0; b < accumulationBlocks.size(); ++b) {
+    for (unsigned i = 0; i < 3; ++i) {
+      for (unsigned k = 0; k < 3; ++k) {
+        std::vector<double*>& places = subBlockPlaces[9 * b + 3 * i + k];
+        mappedPlaces(b, i, k, places);
+        for (double* place : places)
+          if (place != nullptr) mappedValues.push_back(place);
+      }
+    }
+  }
+  planSums(false, plainPlan);
+  planSums(true, modifiedPlan);
+  std::vector<std::vector<double*>>().swap(subBlockPlaces);
+  hasPlans = true;
+}
+
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planSums(bool forModifiedHHT, SumPlan& plan) {
+  plan = SumPlan();
+  const std::size_t none = accumulationBlocks.size();
+  // the order of the blockwise update: body kinds (kinds outer, bodies inner), forces,
+  // external constraints
+  const unsigned n = std::min(numOfBodies, static_cast<unsigned>(model->bodies.size()));
+  for (unsigned k = 0; hasBodyKinds && k < numOfKinds; ++k) {
+    const unsigned kind = kinds[k];
+    if (!isBodyKind(kind)) continue;
+    if (forModifiedHHT && kind == MBS_Kind_ABar4KinSolver) continue;
+    for (unsigned b = 0; b < n; ++b) {
+      const std::size_t block = blockIndexOf(b, b);
+      if (block == none) continue;
+      MBS_Body* body = model->bodies[b];
+      const bool velocityKind = kind == MBS_Kind_Qvv_q || kind == MBS_Kind_Qvv_qd;
+      planPiece(plan, bodyPieceOfKind(body, kind, nullptr), block, scalingAddresses[k],
+                velocityKind ? body : nullptr, forModifiedHHT && isModifiedHHTKind(kind), b);
+    }
+  }
+  for (const MBS_Force* force : model->forces) {
+    if (!hasForceKinds || force == nullptr) continue;
+    const std::size_t pairs =
+        std::min(force->rowBodyIndices.size(), force->colBodyIndices.size());
+    for (std::size_t j = 0; j < pairs; ++j) {
+      const unsigned col = force->colBodyIndices[j];
+      const std::size_t block = blockIndexOf(force->rowBodyIndices[j], col);
+      if (block == none) continue;
+      for (unsigned k = 0; k < numOfKinds; ++k) {
+        const unsigned kind = kinds[k];
+        if (kind != MBS_Kind_Qe_q && kind != MBS_Kind_Qe_qd) continue;
+        const std::vector<MBS_GeneralBodyBodyMatrix*>& pieces =
+            kind == MBS_Kind_Qe_q ? force->dQdqPieces : force->dQdqdPieces;
+        if (j >= pieces.size()) continue;
+        planPiece(plan, pieces[j], block, scalingAddresses[k], nullptr,
+                  forModifiedHHT && kind == MBS_Kind_Qe_qd, col);
+      }
+    }
+  }
+  for (const MBS_ExtConstraint* constraint : model->externalConstraints) {
+    if (!hasConstraintKinds || constraint == nullptr) continue;
+    const std::size_t pairs = std::min(
+        {constraint->CqTLe_qRowBodyIndices.size(), constraint->CqTLe_qColBodyIndices.size(),
+         constraint->CqTLe_qPieces.size()});
+    for (std::size_t j = 0; j < pairs; ++j) {
+      const std::size_t block =
+          blockIndexOf(constraint->CqTLe_qRowBodyIndices[j], constraint->CqTLe_qColBodyIndices[j]);
+      if (block == none) continue;
+      for (unsigned k = 0; k < numOfKinds; ++k)
+        if (kinds[k] == MBS_Kind_CqTLe_q)
+          planPiece(plan, constraint->CqTLe_qPieces[j], block, scalingAddresses[k], nullptr,
+                    false, 0);
+    }
+  }
+}
+
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planPiece(
+    SumPlan& plan, MBS_GeneralBodyBodyMatrix* piece, std::size_t block, const double* scaling,
+    const MBS_Body* velocityBody, bool modifiedHHT, unsigned columnBody) {
+  if (piece == nullptr) return;
+  const MBS_BodyBodyMatrixInstance* B = accumulationBlocks[block];
+  PlannedPiece planned = {piece,       scaling,    velocityBody,
+                          modifiedHHT, columnBody, static_cast<unsigned>(plan.transfers.size()),
+                          0};
+  for (unsigned i = 0; i < 3; ++i) {
+    for (unsigned k = 0; k < 3; ++k) {
+      const MBM_DenseStandAloneMatrix* X = piece->blocks[i][k];
+      const MBM_DenseStandAloneMatrix* T = B->blocks[i][k];
+      // a sub-block the cell's block lacks or does not match never reaches the sparse values
+      if (X == nullptr || X->data == nullptr || T == nullptr || !sameShape(X, T)) continue;
+      // -(X P) has the shape of X and is packed; X is read with its own leading dimension
+      const bool product = modifiedHHT && k == 1;
+      const unsigned ld = product ? X->numRows : X->getLeadingDimension();
+      PlannedTransfer transfer = {X,
+                                  i,
+                                  k,
+                                  X->numRows,
+                                  X->numCols,
+                                  X->getLeadingDimension(),
+                                  static_cast<unsigned>(plan.destination.size()),
+                                  0};
+      const std::vector<double*>& places = subBlockPlaces[9 * block + 3 * i + k];
+      for (unsigned c = 0; c < X->numCols; ++c) {
+        for (unsigned r = 0; r < X->numRows; ++r) {
+          double* place = places[r + c * X->numRows];
+          if (place == nullptr) continue;
+          plan.sourceIndex.push_back(r + c * ld);
+          plan.destination.push_back(place);
+        }
+      }
+      transfer.endEntry = static_cast<unsigned>(plan.destination.size());
+      plan.transfers.push_back(transfer);
+    }
+  }
+  planned.endTransfer = static_cast<unsigned>(plan.transfers.size());
+  plan.pieces.push_back(planned);
 }
 
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::zeroAccumulationBlocks() {
@@ -339,12 +485,74 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::zeroAccumulationBlocks() {
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::update(bool forModifiedHHT,
                                                          MBM_GeneralDenseMatrix** corrections) {
   if (!valid) return;
+  if (hasPlans && updateByPlan(forModifiedHHT ? modifiedPlan : plainPlan, corrections)) return;
+  updateThroughBlocks(forModifiedHHT, corrections);
+}
+
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::updateThroughBlocks(
+    bool forModifiedHHT, MBM_GeneralDenseMatrix** corrections) {
   zeroAccumulationBlocks();
   // body kinds (kinds outer, bodies inner), then forces, then external constraints
   if (hasBodyKinds) addBodyPieces(forModifiedHHT, corrections);
   if (hasForceKinds) addForcePieces(forModifiedHHT, corrections);
   if (hasConstraintKinds) addConstraintPieces();
   mapAccumulationBlocks();
+}
+
+bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::updateByPlan(
+    const SumPlan& plan, MBM_GeneralDenseMatrix** corrections) {
+  // the same sums as the blockwise update, in the same order, each entry added once where its
+  // mapper would write the block
+  for (double* value : mappedValues) *value = 0.0;
+  const unsigned* source = plan.sourceIndex.data();
+  double* const* destination = plan.destination.data();
+  for (const PlannedPiece& planned : plan.pieces) {
+    if (planned.velocityBody != nullptr &&
+        !planned.velocityBody->regardVelocityInertiaForcesInsideJacobian)
+      continue;
+    const double s = *planned.scaling;
+    // a plain sum with factor 0 adds nothing; the modified sum still adds -(X P)
+    if (!planned.modifiedHHT && s == 0.0) continue;
+    const MBM_GeneralDenseMatrix* P = nullptr;
+    if (planned.modifiedHHT && corrections != nullptr && planned.columnBody < numOfBodies)
+      P = corrections[planned.columnBody];
+    const bool hasP = P != nullptr && P->data != nullptr && P->numRows == 4 && P->numCols == 4;
+    for (unsigned t = planned.firstTransfer; t < planned.endTransfer; ++t) {
+      const PlannedTransfer& transfer = plan.transfers[t];
+      const MBM_DenseStandAloneMatrix* X = planned.piece->blocks[transfer.row][transfer.col];
+      // a replaced block may sit where the planned one was: its shape must match too
+      if (X != transfer.source || X->data == nullptr || X->numRows != transfer.rows ||
+          X->numCols != transfer.cols || X->getLeadingDimension() != transfer.leadingDimension)
+        return false;
+      if (planned.modifiedHHT && transfer.col == 1) {
+        // B_ir += -(X_ir P), i = t, r, f, without the scaling value
+        if (!hasP || X->numCols != 4) continue;
+        MBM_DenseMatrix* W = nullptr;
+        if (transfer.row == 0 && X->numRows == 3) {
+          W = &workTransRot;
+        } else if (transfer.row == 1 && X->numRows == 4) {
+          W = &workRotRot;
+        } else if (transfer.row == 2 && 4u * X->numRows <= workFlexRotValues.size()) {
+          workFlexRot.numRows = X->numRows;
+          workFlexRot.numCols = 4;
+          workFlexRot.data = workFlexRotValues.data();
+          W = &workFlexRot;
+        }
+        if (W == nullptr) continue;
+        workspace.matMatMult(*X, *P, *W, false, false, -1.0, 0.0);
+        const double* w = W->data;
+        for (unsigned e = transfer.firstEntry; e < transfer.endEntry; ++e)
+          *destination[e] += w[source[e]];
+        continue;
+      }
+      if (s == 0.0) continue;
+      // B += s X
+      const double* x = X->data;
+      for (unsigned e = transfer.firstEntry; e < transfer.endEntry; ++e)
+        *destination[e] += s * x[source[e]];
+    }
+  }
+  return true;
 }
 
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::addBodyPieces(

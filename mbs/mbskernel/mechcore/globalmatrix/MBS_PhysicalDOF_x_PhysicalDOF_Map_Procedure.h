@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <utility>
@@ -48,7 +49,8 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   /// One-based (row, column) pairs of every stored sub-block entry: pairs row-major, then
   /// sub-blocks row-major; a diagonal sub-block by its diagonal, any other column by column.
   void appendPattern(std::vector<int>& rows, std::vector<int>& cols) const;
-  /// A mapper for every accumulation block. False when a block position is missing in matrix.
+  /// A mapper for every accumulation block, and the sum plans of both updates. False when a
+  /// block position is missing in matrix.
   bool initMappers(MBM_SparseMat_CSR3* matrix);
 
   /// Every entry of every accumulation block set to 0.0.
@@ -59,8 +61,11 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   /// -(X P), P = corrections[columnBody]; the other sub-blocks get s X.
   void addPieceForModifiedHHT(double scaling, unsigned columnBody, MBS_GeneralBodyBodyMatrix* X,
                               MBS_BodyBodyMatrixInstance* B, MBM_GeneralDenseMatrix** corrections);
-  /// Zeroes the blocks, sums body, force and constraint pieces and maps every block with
-  /// factor 1.0. forModifiedHHT selects the modified-HHT sums (kind 111 left out).
+  /// The cell's values: the scaled sums of the body, force and constraint pieces, as if the
+  /// blocks were zeroed, summed and mapped with factor 1.0. forModifiedHHT selects the
+  /// modified-HHT sums (kind 111 left out). The sums go straight into the sparse values by the
+  /// precomputed positions of the plan; without a plan, or when a piece replaced a block since
+  /// the plan was made, through the accumulation blocks.
   void update(bool forModifiedHHT, MBM_GeneralDenseMatrix** corrections);
 
   /// The piece of kind (101-107, 111) that body contributes, or null when the body takes no
@@ -105,6 +110,59 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   bool valid;
 
  private:
+  // One scaled piece of an update, in the order of the sums: its sub-blocks' entries go to
+  // sparse values through transfers [firstTransfer, endTransfer).
+  struct PlannedPiece {
+    MBS_GeneralBodyBodyMatrix* piece;
+    const double* scaling;
+    // set for kinds 103 and 104: the sum is skipped while its setting is off
+    const MBS_Body* velocityBody;
+    // modified-HHT sum: the rotational columns get -(X P), P the correction of columnBody
+    bool modifiedHHT;
+    unsigned columnBody;
+    unsigned firstTransfer;
+    unsigned endTransfer;
+  };
+  // Sub-block (row, col) of a piece, of the shape planned: the value at sourceIndex[e] is
+  // added to *destination[e] for e in [firstEntry, endEntry).
+  struct PlannedTransfer {
+    const MBM_DenseStandAloneMatrix* source;
+    unsigned row;
+    unsigned col;
+    unsigned rows;
+    unsigned cols;
+    unsigned leadingDimension;
+    unsigned firstEntry;
+    unsigned endEntry;
+  };
+  struct SumPlan {
+    std::vector<PlannedPiece> pieces;
+    std::vector<PlannedTransfer> transfers;
+    std::vector<unsigned> sourceIndex;
+    std::vector<double*> destination;
+  };
+  // the plans of update(false) and update(true); empty until initMappers found every place
+  SumPlan plainPlan;
+  SumPlan modifiedPlan;
+  bool hasPlans = false;
+  // every sparse value the mappers write, each once
+  std::vector<double*> mappedValues;
+  // while planning: mappedPlaces of every sub-block, 9 per block row-major
+  std::vector<std::vector<double*>> subBlockPlaces;
+
+  void buildPlans();
+  void planSums(bool forModifiedHHT, SumPlan& plan);
+  void planPiece(SumPlan& plan, MBS_GeneralBodyBodyMatrix* piece, std::size_t block,
+                 const double* scaling, const MBS_Body* velocityBody, bool modifiedHHT,
+                 unsigned columnBody);
+  // the blockwise update: zero, sum, map
+  void updateThroughBlocks(bool forModifiedHHT, MBM_GeneralDenseMatrix** corrections);
+  // false, leaving the values incomplete, when a piece no longer has a planned block
+  bool updateByPlan(const SumPlan& plan, MBM_GeneralDenseMatrix** corrections);
+  // where the mapper writes each entry (row, col) of sub-block (i, k) of block b, at
+  // places[row + col * rows]; null for entries it does not write
+  void mappedPlaces(std::size_t b, unsigned i, unsigned k, std::vector<double*>& places) const;
+
   // occupancy pattern per occupied (row body, column body) pair; needed only while constructing
   typedef std::map<std::pair<unsigned, unsigned>, std::string> PatternMap;
 
@@ -114,8 +172,9 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   void gatherForcePieces(PatternMap& patterns);
   void gatherConstraintPieces(PatternMap& patterns);
   void createAccumulationBlocks(const PatternMap& patterns);
-  // the block of pair (row, col) or null
+  // the block of pair (row, col) or null; its position, or the number of blocks when none
   MBS_BodyBodyMatrixInstance* blockOf(unsigned row, unsigned col) const;
+  std::size_t blockIndexOf(unsigned row, unsigned col) const;
   void addBodyPieces(bool forModifiedHHT, MBM_GeneralDenseMatrix** corrections);
   void addForcePieces(bool forModifiedHHT, MBM_GeneralDenseMatrix** corrections);
   void mapAccumulationBlocks();

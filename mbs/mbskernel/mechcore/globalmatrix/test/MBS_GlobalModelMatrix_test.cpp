@@ -370,6 +370,21 @@ TEST_F(GlobalMatrix, ScalingSettersRefuseWrongSizes) {
   EXPECT_NE(assembled(m.get()), base);
 }
 
+// A piece whose block is replaced after the matrix was built is read through its new block:
+// the matrix then holds what one built afterwards holds.
+TEST_F(GlobalMatrix, UpdateReadsABlockReplacedAfterConstruction) {
+  auto m = makeMatrix(model, 2, 2, hhtKinds, hhtRows, hhtCols, hhtScalings);
+  ASSERT_TRUE(m);
+  const std::vector<double> base = assembled(m.get());
+  // the mass is constant: the new diagonal stays 7
+  model->bodies[0]->massMatrix->createBlock(0, 0, "MBM_DiagonalDenseMatrix", 3, 3, 7.0);
+  auto fresh = makeMatrix(model, 2, 2, hhtKinds, hhtRows, hhtCols, hhtScalings);
+  ASSERT_TRUE(fresh);
+  const std::vector<double> changed = assembled(m.get());
+  EXPECT_NE(changed, base);
+  EXPECT_EQ(changed, assembled(fresh.get()));
+}
+
 // With the modified-HHT flag, kinds 104 and 109 put -(X P) into their Euler-parameter columns
 // instead of s X, whatever s; every other kind and cell is as in the plain update. update()
 // refreshes only the constraint cells of such a matrix, and kind 111 adds nothing.
