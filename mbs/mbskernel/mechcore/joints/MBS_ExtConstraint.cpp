@@ -140,10 +140,10 @@ bool MBS_ExtConstraint::addSingleEquationForces(const MBS_General_CqT* CqT, doub
   // a piece laid out like the body: groups t, r, f one after the other
   const unsigned* rows = CqT->rowsOfKind;
   if (rows[0] + rows[1] + rows[2] != outBody->size) return false;
+  // one column; a diagonal block is square, so with one column it is 1 x 1 and reads the same
   for (unsigned k = 0; k < 3; ++k) {
     const MBM_DenseStandAloneMatrix* B = CqT->blocks[k];
-    if (B != nullptr && (B->numRows != rows[k] || B->numCols != 1 || B->isDiagonal()))
-      return false;
+    if (B != nullptr && (B->numRows != rows[k] || B->numCols != 1)) return false;
   }
   // out.body_k += B_k lambda_0: the sum the work vector would give, without it
   double* o = outBody->data;

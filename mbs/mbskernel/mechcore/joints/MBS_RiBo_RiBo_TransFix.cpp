@@ -1,5 +1,8 @@
 #include "MBS_RiBo_RiBo_TransFix.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "IO_DataModelBlock.h"
 #include "MBS_Body.h"
 #include "MBS_EulerParameterForms.h"
@@ -40,6 +43,26 @@ double updateOffsetTerms(MBS_RiBo_RiBo_TransFix* lock, const double* r1, const d
     lock->pointOffset.data[i] = lock->pointBody2.data[i] - r1[i];
   }
   return Forms::dot(lock->axisBody1.data, lock->pointOffset.data) - lock->axisOffsetBody1;
+}
+
+// coordinates = (r1, p1, r2, p2)
+void gatherCoordinates(const double* r1, const double* p1, const double* r2, const double* p2,
+                       double* coordinates) {
+  std::memcpy(coordinates, r1, 3 * sizeof(double));
+  std::memcpy(coordinates + 3, p1, 4 * sizeof(double));
+  std::memcpy(coordinates + 7, r2, 3 * sizeof(double));
+  std::memcpy(coordinates + 10, p2, 4 * sizeof(double));
+}
+
+// x[0 .. n-1] and y[0 .. n-1] hold the same bits
+bool sameBits(const double* x, const double* y, int n) {
+  for (int i = 0; i < n; ++i) {
+    std::uint64_t a, b;
+    std::memcpy(&a, x + i, sizeof a);
+    std::memcpy(&b, y + i, sizeof b);
+    if (a != b) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -96,6 +119,23 @@ MBS_RiBo_RiBo_TransFix::~MBS_RiBo_RiBo_TransFix() { deletePieces(); }
 
 bool MBS_RiBo_RiBo_TransFix::formAxisAndOffset(const MBS_ModelPhysicalDofVector* q, double* a,
                                                double* w) const {
+  if (residualCoordinatesKnown) {
+    const double* r1 = Forms::group(q, bodyIndex1, 0);
+    const double* p1 = Forms::group(q, bodyIndex1, 1);
+    const double* r2 = Forms::group(q, bodyIndex2, 0);
+    const double* p2 = Forms::group(q, bodyIndex2, 1);
+    if (r1 == nullptr || p1 == nullptr || r2 == nullptr || p2 == nullptr) return false;
+    // the same coordinates, bit for bit, give the same terms
+    const double* last = residualCoordinates;
+    if (sameBits(r1, last, 3) && sameBits(p1, last + 3, 4) && sameBits(r2, last + 7, 3) &&
+        sameBits(p2, last + 10, 4)) {
+      for (int i = 0; i < 3; ++i) {
+        a[i] = axisBody1.data[i];
+        w[i] = pointOffset.data[i];
+      }
+      return true;
+    }
+  }
   const double *r1, *r2;
   double A1[9], A2[9], b2[3];
   if (!bodyFrames(q, bodyIndex1, bodyIndex2, &r1, A1, &r2, A2)) return false;
@@ -117,6 +157,9 @@ void MBS_RiBo_RiBo_TransFix::getAndUpdateConstraints(double t, MBS_ModelPhysical
   if (row == nullptr || !bodyFrames(q, bodyIndex1, bodyIndex2, &r1, A1, &r2, A2)) return;
   // C = a . w - s1 - c0
   row[0] = updateOffsetTerms(this, r1, A1, r2, A2) - initialResidual;
+  gatherCoordinates(r1, Forms::group(q, bodyIndex1, 1), r2, Forms::group(q, bodyIndex2, 1),
+                    residualCoordinates);
+  residualCoordinatesKnown = true;
 }
 
 void MBS_RiBo_RiBo_TransFix::getConstraintForcesAndTorques4ResultFile(

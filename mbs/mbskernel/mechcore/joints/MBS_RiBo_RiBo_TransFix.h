@@ -40,7 +40,8 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
       MBM_DenseVector* b6, MBM_DenseVector* b7, MBM_DenseVector* b8) override;
 
   /// a = A(p1) d1 and w = r2 + A(p2) u2 - r1 at q; false (nothing written) when q lacks
-  /// either body. The pieces form their terms with it.
+  /// either body. The pieces form their terms with it. At the coordinates of the last residual
+  /// the terms of that residual are copied.
   bool formAxisAndOffset(const MBS_ModelPhysicalDofVector* q, double* a, double* w) const;
 
   // the members that every residual reads or writes come first, next to each other
@@ -65,4 +66,9 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
   /// u1 and u2 once more, for the result output
   MBM_DenseStandAloneVector outputPointBody1;
   MBM_DenseStandAloneVector outputPointBody2;
+
+ private:
+  // r1, p1, r2, p2 of the last residual, when residualCoordinatesKnown
+  double residualCoordinates[14];
+  bool residualCoordinatesKnown = false;
 };
