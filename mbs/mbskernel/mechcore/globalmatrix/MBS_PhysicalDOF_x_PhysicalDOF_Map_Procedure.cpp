@@ -330,7 +330,8 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::initMappers(MBM_SparseMat_CSR3
     mappers[p] = mapper;
   }
   hasPlans = false;
-  if (complete && valid) buildPlans();
+  values = matrix != nullptr ? matrix->values : nullptr;
+  if (complete && valid && values != nullptr) buildPlans();
   return complete;
 }
 
@@ -365,18 +366,18 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::buildPlans() {
         std::vector<double*>& places = subBlockPlaces[9 * b + 3 * i + k];
         mappedPlaces(b, i, k, places);
         for (double* place : places)
-          if (place != nullptr) mappedValues.push_back(place);
+          if (place != nullptr) mappedValues.push_back(static_cast<unsigned>(place - values));
       }
     }
   }
-  planSums(false, plainPlan);
-  planSums(true, modifiedPlan);
+  // the update the cell's flag selects
+  planSums(modifiedHHT, plan);
   std::vector<std::vector<double*>>().swap(subBlockPlaces);
   hasPlans = true;
 }
 
-void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planSums(bool forModifiedHHT, SumPlan& plan) {
-  plan = SumPlan();
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planSums(bool forModifiedHHT, SumPlan& sums) {
+  sums = SumPlan();
   const std::size_t none = accumulationBlocks.size();
   // the order of the blockwise update: body kinds (kinds outer, bodies inner), forces,
   // external constraints
@@ -390,7 +391,7 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planSums(bool forModifiedHHT, 
       if (block == none) continue;
       MBS_Body* body = model->bodies[b];
       const bool velocityKind = kind == MBS_Kind_Qvv_q || kind == MBS_Kind_Qvv_qd;
-      planPiece(plan, bodyPieceOfKind(body, kind, nullptr), block, scalingAddresses[k],
+      planPiece(sums, bodyPieceOfKind(body, kind, nullptr), block, scalingAddresses[k],
                 velocityKind ? body : nullptr, forModifiedHHT && isModifiedHHTKind(kind), b);
     }
   }
@@ -408,7 +409,7 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planSums(bool forModifiedHHT, 
         const std::vector<MBS_GeneralBodyBodyMatrix*>& pieces =
             kind == MBS_Kind_Qe_q ? force->dQdqPieces : force->dQdqdPieces;
         if (j >= pieces.size()) continue;
-        planPiece(plan, pieces[j], block, scalingAddresses[k], nullptr,
+        planPiece(sums, pieces[j], block, scalingAddresses[k], nullptr,
                   forModifiedHHT && kind == MBS_Kind_Qe_qd, col);
       }
     }
@@ -424,19 +425,19 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planSums(bool forModifiedHHT, 
       if (block == none) continue;
       for (unsigned k = 0; k < numOfKinds; ++k)
         if (kinds[k] == MBS_Kind_CqTLe_q)
-          planPiece(plan, constraint->CqTLe_qPieces[j], block, scalingAddresses[k], nullptr,
+          planPiece(sums, constraint->CqTLe_qPieces[j], block, scalingAddresses[k], nullptr,
                     false, 0);
     }
   }
 }
 
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planPiece(
-    SumPlan& plan, MBS_GeneralBodyBodyMatrix* piece, std::size_t block, const double* scaling,
+    SumPlan& sums, MBS_GeneralBodyBodyMatrix* piece, std::size_t block, const double* scaling,
     const MBS_Body* velocityBody, bool modifiedHHT, unsigned columnBody) {
   if (piece == nullptr) return;
   const MBS_BodyBodyMatrixInstance* B = accumulationBlocks[block];
   PlannedPiece planned = {piece,       scaling,    velocityBody,
-                          modifiedHHT, columnBody, static_cast<unsigned>(plan.transfers.size()),
+                          modifiedHHT, columnBody, static_cast<unsigned>(sums.transfers.size()),
                           0};
   for (unsigned i = 0; i < 3; ++i) {
     for (unsigned k = 0; k < 3; ++k) {
@@ -453,23 +454,23 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planPiece(
                                   X->numRows,
                                   X->numCols,
                                   X->getLeadingDimension(),
-                                  static_cast<unsigned>(plan.destination.size()),
+                                  static_cast<unsigned>(sums.destination.size()),
                                   0};
       const std::vector<double*>& places = subBlockPlaces[9 * block + 3 * i + k];
       for (unsigned c = 0; c < X->numCols; ++c) {
         for (unsigned r = 0; r < X->numRows; ++r) {
           double* place = places[r + c * X->numRows];
           if (place == nullptr) continue;
-          plan.sourceIndex.push_back(r + c * ld);
-          plan.destination.push_back(place);
+          sums.sourceIndex.push_back(r + c * ld);
+          sums.destination.push_back(static_cast<unsigned>(place - values));
         }
       }
-      transfer.endEntry = static_cast<unsigned>(plan.destination.size());
-      plan.transfers.push_back(transfer);
+      transfer.endEntry = static_cast<unsigned>(sums.destination.size());
+      sums.transfers.push_back(transfer);
     }
   }
-  planned.endTransfer = static_cast<unsigned>(plan.transfers.size());
-  plan.pieces.push_back(planned);
+  planned.endTransfer = static_cast<unsigned>(sums.transfers.size());
+  sums.pieces.push_back(planned);
 }
 
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::zeroAccumulationBlocks() {
@@ -485,7 +486,7 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::zeroAccumulationBlocks() {
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::update(bool forModifiedHHT,
                                                          MBM_GeneralDenseMatrix** corrections) {
   if (!valid) return;
-  if (hasPlans && updateByPlan(forModifiedHHT ? modifiedPlan : plainPlan, corrections)) return;
+  if (hasPlans && forModifiedHHT == modifiedHHT && updateByPlan(plan, corrections)) return;
   updateThroughBlocks(forModifiedHHT, corrections);
 }
 
@@ -500,13 +501,13 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::updateThroughBlocks(
 }
 
 bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::updateByPlan(
-    const SumPlan& plan, MBM_GeneralDenseMatrix** corrections) {
+    const SumPlan& sums, MBM_GeneralDenseMatrix** corrections) {
   // the same sums as the blockwise update, in the same order, each entry added once where its
   // mapper would write the block
-  for (double* value : mappedValues) *value = 0.0;
-  const unsigned* source = plan.sourceIndex.data();
-  double* const* destination = plan.destination.data();
-  for (const PlannedPiece& planned : plan.pieces) {
+  for (unsigned value : mappedValues) values[value] = 0.0;
+  const unsigned* source = sums.sourceIndex.data();
+  const unsigned* destination = sums.destination.data();
+  for (const PlannedPiece& planned : sums.pieces) {
     if (planned.velocityBody != nullptr &&
         !planned.velocityBody->regardVelocityInertiaForcesInsideJacobian)
       continue;
@@ -518,7 +519,7 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::updateByPlan(
       P = corrections[planned.columnBody];
     const bool hasP = P != nullptr && P->data != nullptr && P->numRows == 4 && P->numCols == 4;
     for (unsigned t = planned.firstTransfer; t < planned.endTransfer; ++t) {
-      const PlannedTransfer& transfer = plan.transfers[t];
+      const PlannedTransfer& transfer = sums.transfers[t];
       const MBM_DenseStandAloneMatrix* X = planned.piece->blocks[transfer.row][transfer.col];
       // a replaced block may sit where the planned one was: its shape must match too
       if (X != transfer.source || X->data == nullptr || X->numRows != transfer.rows ||
@@ -542,14 +543,14 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::updateByPlan(
         workspace.matMatMult(*X, *P, *W, false, false, -1.0, 0.0);
         const double* w = W->data;
         for (unsigned e = transfer.firstEntry; e < transfer.endEntry; ++e)
-          *destination[e] += w[source[e]];
+          values[destination[e]] += w[source[e]];
         continue;
       }
       if (s == 0.0) continue;
       // B += s X
       const double* x = X->data;
       for (unsigned e = transfer.firstEntry; e < transfer.endEntry; ++e)
-        *destination[e] += s * x[source[e]];
+        values[destination[e]] += s * x[source[e]];
     }
   }
   return true;

@@ -49,8 +49,8 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   /// One-based (row, column) pairs of every stored sub-block entry: pairs row-major, then
   /// sub-blocks row-major; a diagonal sub-block by its diagonal, any other column by column.
   void appendPattern(std::vector<int>& rows, std::vector<int>& cols) const;
-  /// A mapper for every accumulation block, and the sum plans of both updates. False when a
-  /// block position is missing in matrix.
+  /// A mapper for every accumulation block, and the sum plan of the update that the
+  /// modified-HHT flag selects. False when a block position is missing in matrix.
   bool initMappers(MBM_SparseMat_CSR3* matrix);
 
   /// Every entry of every accumulation block set to 0.0.
@@ -124,7 +124,7 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
     unsigned endTransfer;
   };
   // Sub-block (row, col) of a piece, of the shape planned: the value at sourceIndex[e] is
-  // added to *destination[e] for e in [firstEntry, endEntry).
+  // added to values[destination[e]] for e in [firstEntry, endEntry).
   struct PlannedTransfer {
     const MBM_DenseStandAloneMatrix* source;
     unsigned row;
@@ -139,26 +139,28 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
     std::vector<PlannedPiece> pieces;
     std::vector<PlannedTransfer> transfers;
     std::vector<unsigned> sourceIndex;
-    std::vector<double*> destination;
+    std::vector<unsigned> destination;
   };
-  // the plans of update(false) and update(true); empty until initMappers found every place
-  SumPlan plainPlan;
-  SumPlan modifiedPlan;
+  // the plan of the update the modified-HHT flag selects; made by initMappers once every
+  // place was found
+  SumPlan plan;
   bool hasPlans = false;
   // every sparse value the mappers write, each once
-  std::vector<double*> mappedValues;
+  std::vector<unsigned> mappedValues;
+  // the value array of the sparse matrix; its pattern and arrays stay for the matrix's life
+  double* values = nullptr;
   // while planning: mappedPlaces of every sub-block, 9 per block row-major
   std::vector<std::vector<double*>> subBlockPlaces;
 
   void buildPlans();
-  void planSums(bool forModifiedHHT, SumPlan& plan);
-  void planPiece(SumPlan& plan, MBS_GeneralBodyBodyMatrix* piece, std::size_t block,
+  void planSums(bool forModifiedHHT, SumPlan& sums);
+  void planPiece(SumPlan& sums, MBS_GeneralBodyBodyMatrix* piece, std::size_t block,
                  const double* scaling, const MBS_Body* velocityBody, bool modifiedHHT,
                  unsigned columnBody);
   // the blockwise update: zero, sum, map
   void updateThroughBlocks(bool forModifiedHHT, MBM_GeneralDenseMatrix** corrections);
   // false, leaving the values incomplete, when a piece no longer has a planned block
-  bool updateByPlan(const SumPlan& plan, MBM_GeneralDenseMatrix** corrections);
+  bool updateByPlan(const SumPlan& sums, MBM_GeneralDenseMatrix** corrections);
   // where the mapper writes each entry (row, col) of sub-block (i, k) of block b, at
   // places[row + col * rows]; null for entries it does not write
   void mappedPlaces(std::size_t b, unsigned i, unsigned k, std::vector<double*>& places) const;
