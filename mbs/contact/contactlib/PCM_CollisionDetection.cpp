@@ -12,7 +12,21 @@ struct Search {
   int pass;
   int* npairs;
   int* nprim;
+  bool stop = false;
 };
+
+// boolean triangle test of a face of E and a face of F
+int faceFaceTest(Search& s, int ie, int jf) {
+  ++*s.nprim;
+  const tcosu& se = *s.cont->cosue;
+  const tcosu& sf = *s.cont->cosuf;
+  pcm_vec3 ve[3], vf[3];
+  for (int k = 0; k < 3; ++k) {
+    ve[k] = se.vert[se.face[ie][k] - 1];
+    pcm_fvert(s.cont, sf.face[jf][k] - 1, vf[k].data());
+  }
+  return pcm_tritri(ve, vf, 1e-32);
+}
 
 // the element of the line's face takes the nearest crossing
 void updateElement(std::vector<int>& active, tacel& el, int result, double depth, const pcm_vec3& c, const pcm_vec3& n,
@@ -66,6 +80,7 @@ int lineFaceTest(Search& s, int ie, int jf) {
 }
 
 int walk(Search& s, const tbvtr* e, const tbvtr* f) {
+  if (s.stop) return 1;
   ++*s.npairs;
   const double* rot = s.cont->work->rot;
   const double* pos = s.cont->work->pos;
@@ -82,12 +97,22 @@ int walk(Search& s, const tbvtr* e, const tbvtr* f) {
     if (emax[i] <= lower || emin[i] >= upper) return 0;
   }
   const bool eInner = e->idp == 0, fInner = f->idp == 0;
+  int hits = 0;
   if (eInner && fInner)
-    return walk(s, e->left.get(), f->left.get()) + walk(s, e->right.get(), f->left.get()) +
+    hits = walk(s, e->left.get(), f->left.get()) + walk(s, e->right.get(), f->left.get()) +
            walk(s, e->left.get(), f->right.get()) + walk(s, e->right.get(), f->right.get());
-  if (eInner) return walk(s, e->left.get(), f) + walk(s, e->right.get(), f);
-  if (fInner) return walk(s, e, f->left.get()) + walk(s, e, f->right.get());
-  return lineFaceTest(s, e->idp - 1, f->idp - 1);
+  else if (eInner)
+    hits = walk(s, e->left.get(), f) + walk(s, e->right.get(), f);
+  else if (fInner)
+    hits = walk(s, e, f->left.get()) + walk(s, e, f->right.get());
+  else if (s.pass == 3 || s.pass == 4)
+    hits = lineFaceTest(s, e->idp - 1, f->idp - 1);
+  else if (faceFaceTest(s, e->idp - 1, f->idp - 1)) {
+    // detection only: the first intersecting face pair ends the search
+    s.stop = true;
+    return 1;
+  }
+  return s.stop ? 1 : hits;
 }
 
 }  // namespace

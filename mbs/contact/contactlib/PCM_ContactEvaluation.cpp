@@ -50,6 +50,18 @@ void pcm_calcont(int id, const double rot[9], const double pos[3], const double 
   w.activef.clear();
 
   int npairs = 0, nprim = 0, hits = 0;
+  if (cont->penmode == 0) {
+    // intersection polygons: detection only
+    int result = pcm_coldet(cont, 0, &npairs, &nprim);
+    if (result < 0) {
+      *status = 1;
+      return;
+    }
+    stat[0] = npairs;
+    stat[1] = nprim;
+    stat[2] = result;
+    return;
+  }
   const bool linesE = cont->task == 1 || cont->task == 2;
   const bool linesF = cont->task == 1 || cont->task == 3;
   if (linesE) {

@@ -158,8 +158,8 @@ void pcm_defcont(const int* task, const char* name, const int* kinde, const int*
       pcm_print(3, " * %s: Set friction regularisation velocity := %g [m/s].\n", name, regvel);
     }
   }
-  // the intersection-polygon method (tasks 0 to 3) is not built
-  if (t >= 0) {
+  // of the intersection-polygon method only detection (task 0) is built
+  if (t > 0) {
     pcm_print(6,
               "\n** FATAL ERROR in %s: Task %d (intersection polygons) is not available in this "
               "version.\n\n",
@@ -167,25 +167,28 @@ void pcm_defcont(const int* task, const char* name, const int* kinde, const int*
     return fail();
   }
 
-  // load and pre-process both surfaces; lines of a surface need its penetration tree, the faces
-  // they meet the face tree of the other
-  const int absTask = -t;
-  const bool linesE = absTask == 1 || absTask == 2, linesF = absTask == 1 || absTask == 3;
+  // load and pre-process both surfaces. Intersection polygons: edge lists and face trees of
+  // both; penetration lines: the lines of a surface need its penetration tree, the faces they
+  // meet the face tree of the other
+  const int absTask = t < 0 ? -t : t;
+  const bool polygons = t >= 0;
+  const bool linesE = !polygons && (absTask == 1 || absTask == 2);
+  const bool linesF = !polygons && (absTask == 1 || absTask == 3);
   int ids[2] = {0, 0};
   const int* kinds[2] = {kinde, kindf};
   const int* orients[2] = {oriente, orientf};
   const double* scales[2] = {scalee, scalef};
   const char* paths[2] = {pathe, pathf};
   const bool lines[2] = {linesE, linesF};
-  const bool faces[2] = {linesF, linesE};
+  const bool faces[2] = {polygons || linesF, polygons || linesE};
   for (int s = 0; s < 2; ++s) {
     int result = pcm_creacosu(root, *kinds[s], *orients[s], *scales[s], paths[s]);
     if (result == 0) return fail();
     ids[s] = result < 0 ? -result : result;
-    if (pcm_cosupre(root->surfs[ids[s] - 1].get(), faces[s], lines[s], *penmax) != 0)
+    if (pcm_cosupre(root->surfs[ids[s] - 1].get(), polygons, faces[s], lines[s], *penmax) != 0)
       return fail();
   }
-  int result = pcm_addcont(root, absTask, 1, name, ids[0], ids[1], *penmax, stiff, share,
+  int result = pcm_addcont(root, absTask, polygons ? 0 : 1, name, ids[0], ids[1], *penmax, stiff, share,
                            *dampmode, cdamp, edamp, *transmode, tdepth, *mu, regvel);
   if (result < 0) return fail();
   *id = result;
@@ -259,10 +262,12 @@ int pcm_addcont(troot* root, int task, int penmode, const char* name, int idse, 
   twork& w = *cont->work;
   w.fvert.resize(sf->nvert);
   w.fvertok.assign(sf->nvert, 0);
-  w.fcent.resize(sf->nface);
-  w.fcentok.assign(sf->nface, 0);
-  w.fnorm.resize(sf->nface);
-  w.fnormok.assign(sf->nface, 0);
+  if (task != 0) {
+    w.fcent.resize(sf->nface);
+    w.fcentok.assign(sf->nface, 0);
+    w.fnorm.resize(sf->nface);
+    w.fnormok.assign(sf->nface, 0);
+  }
   if (task == 1 || task == 2) w.acele.resize(se->nface);
   if (task == 1 || task == 3) w.acelf.resize(sf->nface);
   int id = cont->id;

@@ -21,6 +21,15 @@ struct tbvtr {
   std::unique_ptr<tbvtr> left, right;
 };
 
+// edge of a surface, in the direction in which its first face runs along it
+struct tedge {
+  int vfrom = 0, vto = 0;
+  int idfl = 0;  // first face, 1-based
+  int idfr = 0;  // second face, running from vto to vfrom; 0 for a boundary edge
+  tedge* nextl = nullptr;  // edge before this one in the first face's vertex order
+  tedge* nextr = nullptr;  // edge before this one in the second face's vertex order
+};
+
 // contact surface: a triangle mesh in its body frame
 struct tcosu {
   std::string name;  // file path, the surface's name in messages
@@ -34,6 +43,10 @@ struct tcosu {
   // accessory geometry per face (empty until pre-processed)
   std::vector<pcm_vec3> cent, norm;
   std::vector<double> area;
+  // edge lists: the edges, and per vertex (id - 1) its edges in rotational order, each fan
+  // starting at its boundary edge; empty until built
+  std::vector<std::unique_ptr<tedge>> edges;
+  std::vector<std::vector<tedge*>> dcel;
   std::unique_ptr<tbvtr> bvtr;  // face tree
   // penetration trees, one per penmax value
   int npen = 0;
@@ -125,12 +138,20 @@ void pcm_freemem(int* status);
 int pcm_creacosu(troot* root, int kind, int orient, double scale,
                                 const char* path);
 // pre-processing: 0 on success, 1 on failure
-int pcm_cosupre(tcosu* surf, int faceTree, int penTree, double penmax);
+int pcm_cosupre(tcosu* surf, int edgeLists, int faceTree, int penTree, double penmax);
 int pcm_calcsgeo(tcosu* surf);
+int pcm_creadcel(tcosu* surf);
 // tree over all faces; depth 0 boxes the faces, otherwise their penetration lines
 std::unique_ptr<tbvtr> pcm_creabvtr(tcosu* surf, double depth);
 
-// collision detection of one pass (3: lines of E, 4: lines of F): hits, or -1
+// triangles E (v) and F (u): 1 when they intersect; the segment variant also gives the end
+// points of the intersection segment, or sets the coplanar flag
+int pcm_tritri(const pcm_vec3* v, const pcm_vec3* u, double eps);
+int pcm_tritri_segment(const pcm_vec3* v, const pcm_vec3* u, double eps, int* coplanarFlag,
+                       pcm_vec3* x1, pcm_vec3* x2);
+
+// collision detection of one pass (0: faces until the first hit; 3: lines of E; 4: lines of F):
+// hits, or -1
 int pcm_coldet(tcont* cont, int pass, int* npairs, int* nprim);
 // line of face A against triangle B: 0 no hit, 1 opposed normals, 2 same direction
 int pcm_linedepth(const pcm_vec3* va, const pcm_vec3& ca, const pcm_vec3& na,

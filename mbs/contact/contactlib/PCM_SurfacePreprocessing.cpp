@@ -159,7 +159,101 @@ std::unique_ptr<tbvtr> pcm_creabvtr(tcosu* surf, double depth) {
   return buildNode(*surf, faces, depth);
 }
 
-int pcm_cosupre(tcosu* surf, int faceTree, int penTree, double penmax) {
+int pcm_creadcel(tcosu* surf) {
+  const char* name = surf->name.c_str();
+  std::vector<std::unique_ptr<tedge>> edges;
+  std::vector<std::vector<tedge*>> lists(surf->nvert);
+  // per lower vertex: (higher vertex, edge)
+  std::vector<std::vector<std::pair<int, tedge*>>> lookup(surf->nvert);
+  for (int i = 1; i <= surf->nface; ++i) {
+    const std::array<int, 3>& face = surf->face[i - 1];
+    tedge* faceEdges[3] = {nullptr, nullptr, nullptr};
+    for (int k = 0; k < 3; ++k) {
+      const int a = face[k], b = face[(k + 1) % 3];
+      if (a == b) {
+        pcm_print(6, "\n** FATAL ERROR in contact surface %s:\n   Vertex %ld of face %ld is adjacent to itself.\n\n",
+                  name, static_cast<long>(a), static_cast<long>(i));
+        return 1;
+      }
+      const int lo = std::min(a, b), hi = std::max(a, b);
+      tedge* edge = nullptr;
+      for (auto& entry : lookup[lo - 1])
+        if (entry.first == hi) edge = entry.second;
+      if (edge) {
+        if (edge->idfr != 0) {
+          pcm_print(6, "\n** FATAL ERROR in pcm_creadcel: 3-manifold edge detected\n   between vertex IDs %ld and %ld of surface %s.\n\n",
+                    static_cast<long>(lo), static_cast<long>(hi), name);
+          return 1;
+        }
+        if (edge->vfrom == a) {
+          pcm_print(6, "\n** FATAL ERROR in pcm_creadcel: Differently orientated polygons\n   %ld and %ld of surface %s detected.\n\n",
+                    static_cast<long>(edge->idfl), static_cast<long>(i), name);
+          return 1;
+        }
+        edge->idfr = i;
+      } else {
+        edges.push_back(std::make_unique<tedge>());
+        edge = edges.back().get();
+        edge->vfrom = a;
+        edge->vto = b;
+        edge->idfl = i;
+        lookup[lo - 1].emplace_back(hi, edge);
+        lists[a - 1].push_back(edge);
+        lists[b - 1].push_back(edge);
+      }
+      faceEdges[k] = edge;
+      // each edge links to the edge before it in this face
+      if (k > 0) (edge->idfl == i ? edge->nextl : edge->nextr) = faceEdges[k - 1];
+    }
+    tedge* first = faceEdges[0];
+    if (first->vfrom != face[0] && first->vto != face[0]) {
+      pcm_print(6, "\n** FATAL ERROR in pcm_creadcel:\n   Cannot close polygon %ld of surface %s.\n\n",
+                static_cast<long>(i), name);
+      return 1;
+    }
+    (first->idfl == i ? first->nextl : first->nextr) = faceEdges[2];
+  }
+  // each vertex's edges in rotational order: runs along the faces around it
+  for (int j = 1; j <= surf->nvert; ++j) {
+    std::vector<tedge*> unsorted = lists[j - 1], sorted;
+    while (!unsorted.empty()) {
+      std::size_t start = 0;
+      for (std::size_t e = 0; e < unsorted.size(); ++e)
+        if (unsorted[e]->vfrom == j && !unsorted[e]->nextr) {
+          start = e;
+          break;
+        }
+      tedge* current = unsorted[start];
+      unsorted.erase(unsorted.begin() + start);
+      for (;;) {
+        sorted.push_back(current);
+        if ((current->vto == j && !current->nextr) || unsorted.empty()) break;
+        tedge* linked = nullptr;
+        if (current->vfrom == j)
+          linked = current->nextl;
+        else if (current->vto == j)
+          linked = current->nextr;
+        else {
+          pcm_print(6, "\n** FATAL ERROR in sorting DCELs of surface %s:\n   Cannot find vertex in its DCEL.\n\n", name);
+          return 1;
+        }
+        auto at = std::find(unsorted.begin(), unsorted.end(), linked);
+        if (at == unsorted.end()) {
+          pcm_print(6, "\n** FATAL ERROR in sorting DCELs of surface %s:\n   Cannot find required edge in stack.\n\n", name);
+          return 1;
+        }
+        current = *at;
+        unsorted.erase(at);
+      }
+    }
+    lists[j - 1] = std::move(sorted);
+  }
+  surf->edges = std::move(edges);
+  surf->dcel = std::move(lists);
+  return 0;
+}
+
+int pcm_cosupre(tcosu* surf, int edgeLists, int faceTree, int penTree, double penmax) {
   std::clock_t start = std::clock();
   pcm_print(2, " * Pre-processing for PCM contact surface %s with %ld polygons.\n",
             surf->name.c_str(), static_cast<long>(surf->nface));
@@ -167,6 +261,11 @@ int pcm_cosupre(tcosu* surf, int faceTree, int penTree, double penmax) {
     pcm_print(2, "   - Calculate accessory geometry for PCM contact surface %s.\n",
               surf->name.c_str());
     if (int result = pcm_calcsgeo(surf)) return result;
+  }
+  if (edgeLists && surf->dcel.empty()) {
+    pcm_print(2, "   - Create doubly connected edge lists for PCM contact surface %s.\n",
+              surf->name.c_str());
+    if (int result = pcm_creadcel(surf)) return result;
   }
   if (faceTree && !surf->bvtr) {
     pcm_print(2, "   - Create face bounding volume tree for PCM contact surface %s.\n",

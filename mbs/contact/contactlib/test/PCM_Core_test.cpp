@@ -88,7 +88,6 @@ TEST_F(CoreTest, BadDefinitionsGiveTheirMessages) {
       {[](Definition& d) { d.task = 1; },
        "\n** FATAL ERROR in cnt: Task 1 (intersection polygons) is not available in this "
        "version.\n\n"},
-      {[](Definition& d) { d.task = 0, d.ee = -5; }, "Task 0 (intersection polygons)"},
       // a name is text, never a format
       {[](Definition& d) { d.name = "%s%n%d", d.task = 9; },
        "\n** FATAL ERROR in %s%n%d: Invalid task flag:\n   task = 9\n\n"},
@@ -204,6 +203,75 @@ TEST_F(CoreTest, EvaluationOfAMissingContactFails) {
                         std::to_string(a.id + 2) + ".\n\n");
   EXPECT_EQ(force[0], 0.0);
   EXPECT_EQ(stat[0], 0.0);
+}
+
+TEST_F(CoreTest, DetectionOnlyStopsAtTheFirstIntersectingPair) {
+  // task 0 takes no material parameters
+  Definition d = base;
+  d.task = 0;
+  d.ee = -5;
+  d.be = 0;
+  d.pathF = dir.write("box.obj", pcmtest::boxObj(0.5, 1.5, 0.25, 0.75, 0.25, 0.75));
+  Defined result = define(d);
+  ASSERT_EQ(result.error, 0) << result.output;
+  EXPECT_EQ(pcm_findcont(result.id)->stiff, 0.0);
+  EXPECT_EQ(pcm_findcont(result.id)->share, 0.5);
+  const double rot[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, zero[3] = {0, 0, 0};
+  struct Case {
+    double x;  // shift of F along x
+    double hits;
+  };
+  // through the face x = 1 of E; touching it exactly; clear of it
+  const Case cases[] = {{0.0, 1}, {0.5, 0}, {0.6, 0}};
+  for (const Case& c : cases) {
+    const double pos[3] = {c.x, 0, 0};
+    double force[3], torque[3], stat[PCM_NSTAT];
+    int status = -1;
+    pcm_calcont(result.id, rot, pos, zero, zero, force, torque, stat, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(stat[2], c.hits) << c.x;
+    EXPECT_EQ(pcm_norm(force), 0.0);
+    if (c.hits > 0) {
+      EXPECT_GT(stat[1], 0);
+    }
+  }
+}
+
+TEST(TriangleTest, IntersectionSegmentsAndCoplanarFaces) {
+  struct Case {
+    pcm_vec3 u[3];
+    int hit, coplanar;
+    pcm_vec3 a, b;  // segment end points, in either order
+  };
+  const pcm_vec3 v[3] = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}};
+  const Case cases[] = {
+      // a vertical triangle through the plane z = 0 along x = 0.5 for y in [-0.25, 1.25]
+      {{{0.5, -1, -1}, {0.5, 2, -1}, {0.5, 0.5, 1}}, 1, 0, {0.5, 0, 0}, {0.5, 1.25, 0}},
+      // above the plane
+      {{{0.5, 0, 0.1}, {1, 0, 1}, {0.5, 1, 1}}, 0, 0, {}, {}},
+      // crossing the plane outside the triangle
+      {{{3, 3, -1}, {4, 3, -1}, {3, 4, 1}}, 0, 0, {}, {}},
+      // in the same plane, overlapping and apart
+      {{{0.5, 0.5, 0}, {3, 0.5, 0}, {0.5, 3, 0}}, 1, 1, {}, {}},
+      {{{3, 3, 0}, {4, 3, 0}, {3, 4, 0}}, 0, 1, {}, {}},
+  };
+  for (const Case& c : cases) {
+    int coplanar = -1;
+    pcm_vec3 a{}, b{};
+    EXPECT_EQ(pcm_tritri_segment(v, c.u, 1e-32, &coplanar, &a, &b), c.hit);
+    EXPECT_EQ(pcm_tritri(v, c.u, 1e-32), c.hit);
+    if (c.hit && !c.coplanar) {
+      EXPECT_EQ(coplanar, 0);
+      if (a[1] > b[1]) std::swap(a, b);
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(a[i], c.a[i], 1e-15);
+        EXPECT_NEAR(b[i], c.b[i], 1e-15);
+      }
+    }
+    if (c.coplanar) {
+      EXPECT_EQ(coplanar, 1);
+    }
+  }
 }
 
 TEST(LineDepthTest, HitsUpToTheMaximumPenetration) {

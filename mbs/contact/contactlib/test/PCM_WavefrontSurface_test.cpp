@@ -155,7 +155,56 @@ TEST_F(WavefrontTest, MutatedFilesNeverBreakTheReader) {
     tcosu& s = surface(id);
     for (const auto& f : s.face)
       for (int v : f) ASSERT_TRUE(v >= 1 && v <= s.nvert) << text;
-    EXPECT_EQ(pcm_cosupre(&s, 1, 1, 0.01), 0);
+    EXPECT_EQ(pcm_cosupre(&s, 0, 1, 1, 0.01), 0);
+    ::testing::internal::CaptureStdout();
+    pcm_creadcel(&s);
+    ::testing::internal::GetCapturedStdout();
+  }
+}
+
+TEST_F(WavefrontTest, EdgeListsAroundEachVertex) {
+  const std::string tetra = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 3 2\nf 1 2 4\nf 2 3 4\nf 1 4 3\n";
+  ASSERT_EQ(load(tetra), 1);
+  tcosu& closed = surface(1);
+  ASSERT_EQ(pcm_creadcel(&closed), 0);
+  EXPECT_EQ(closed.edges.size(), 6u);
+  for (const auto& edge : closed.edges) EXPECT_NE(edge->idfr, 0);
+  for (int v = 0; v < 4; ++v) {
+    ASSERT_EQ(closed.dcel[v].size(), 3u);
+    // consecutive edges of a vertex share a face
+    for (int k = 0; k < 3; ++k) {
+      const tedge* a = closed.dcel[v][k];
+      const tedge* b = closed.dcel[v][(k + 1) % 3];
+      EXPECT_TRUE(a->idfl == b->idfl || a->idfl == b->idfr || a->idfr == b->idfl || a->idfr == b->idfr);
+    }
+  }
+  ASSERT_EQ(load("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", 0, 1.0, "t.obj"), 2);
+  ASSERT_EQ(pcm_creadcel(&surface(2)), 0);
+  EXPECT_EQ(surface(2).edges.size(), 3u);
+  for (const auto& edge : surface(2).edges) EXPECT_EQ(edge->idfr, 0);
+  // a fan of a boundary vertex starts at its boundary edge leaving it
+  EXPECT_EQ(surface(2).dcel[0][0]->vfrom, 1);
+
+  struct Case {
+    const char* faces;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"f 1 2 3\nf 1 2 4\n",
+       "\n** FATAL ERROR in pcm_creadcel: Differently orientated polygons\n   1 and 2 of surface PATH detected.\n\n"},
+      {"f 1 2 3\nf 2 1 4\nf 1 2 4\n",
+       "\n** FATAL ERROR in pcm_creadcel: 3-manifold edge detected\n   between vertex IDs 1 and 2 of surface PATH.\n\n"},
+      {"f 1 1 2\n", "\n** FATAL ERROR in contact surface PATH:\n   Vertex 1 of face 1 is adjacent to itself.\n\n"},
+  };
+  int id = 2;
+  for (const Case& c : cases) {
+    const std::string file = "bad" + std::to_string(id) + ".obj";
+    ASSERT_EQ(load(std::string("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\n") + c.faces, 0, 1.0, file), ++id);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(pcm_creadcel(&surface(id)), 1);
+    std::string expected = c.message;
+    expected.replace(expected.find("PATH"), 4, dir.file(file));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), expected);
   }
 }
 
@@ -182,7 +231,7 @@ void checkTree(const tbvtr* node, std::vector<int>& seen, const tbvtr* parent = 
 TEST_F(WavefrontTest, TreesHoldEveryFaceOnce) {
   ASSERT_EQ(load("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"), 1);
   tcosu& triangle = surface(1);
-  ASSERT_EQ(pcm_cosupre(&triangle, 1, 0, 0), 0);
+  ASSERT_EQ(pcm_cosupre(&triangle, 0, 1, 0, 0), 0);
   EXPECT_EQ(triangle.bvtr->idp, 1);
   // flat: z extent widened to exactly 1e-6 about 0
   EXPECT_DOUBLE_EQ(triangle.bvtr->zmax, 0.5e-6);
@@ -192,9 +241,9 @@ TEST_F(WavefrontTest, TreesHoldEveryFaceOnce) {
 
   ASSERT_EQ(load(pcmtest::sphereObj(1.0, 12, 16), 0, 1.0, "sphere.obj"), 2);
   tcosu& sphere = surface(2);
-  ASSERT_EQ(pcm_cosupre(&sphere, 1, 1, 0.01), 0);
+  ASSERT_EQ(pcm_cosupre(&sphere, 0, 1, 1, 0.01), 0);
   // a second request within 1e-6 of the depth builds nothing new
-  ASSERT_EQ(pcm_cosupre(&sphere, 1, 1, 0.01 + 1e-10), 0);
+  ASSERT_EQ(pcm_cosupre(&sphere, 0, 1, 1, 0.01 + 1e-10), 0);
   EXPECT_EQ(sphere.npen, 1);
   for (const tbvtr* root : {sphere.bvtr.get(), sphere.pentr[0].get()}) {
     std::vector<int> seen(sphere.nface, 0);
@@ -214,7 +263,7 @@ TEST_F(WavefrontTest, TreesHoldEveryFaceOnce) {
     mesh += "f " + std::to_string(4 + 3 * k) + " " + std::to_string(5 + 3 * k) + " " +
             std::to_string(6 + 3 * k) + "\n";
   ASSERT_EQ(load(mesh, 0, 1.0, "mixed.obj"), 3);
-  ASSERT_EQ(pcm_cosupre(&surface(3), 1, 1, 0.01), 0);
+  ASSERT_EQ(pcm_cosupre(&surface(3), 0, 1, 1, 0.01), 0);
   EXPECT_LT(treeDepth(surface(3).bvtr.get()), 200);
   EXPECT_LT(treeDepth(surface(3).pentr[0].get()), 200);
 }
