@@ -9,8 +9,12 @@
 #include "MBS_GravityForce.h"
 #include "MBS_InternalModel.h"
 #include "MBS_RiBoRiBoForceVector.h"
+#include "MBS_RiBo_RiBo_ExtSub_BodyFixed.h"
+#include "MBS_RiBo_RiBo_ExtSub_SpaceFixed.h"
 #include "MBS_RiBoRiBoTorqueVector.h"
 #include "MBS_SingleRiBoForceVector.h"
+#include "MBS_SingleRiBo_ExtSub_BodyFixed.h"
+#include "MBS_SingleRiBo_ExtSub_SpaceFixed.h"
 #include "MBS_SingleRiBoTorqueVector.h"
 
 namespace {
@@ -64,28 +68,35 @@ MBS_Force* makeExpressionElement(MBS_InternalModel* model, IO_DataModelBlock* bl
   return new MBS_RiBoRiBoForceVector(block, model);
 }
 
-// "ExternalSubroutine": the checks of the block; its elements are not part of this version.
-void checkExternalSubroutine(MBS_InternalModel* model, IO_DataModelBlock* block) {
+// "ExternalSubroutine": the checks of the block, then the element of the direction type, a
+// single-body one when the second body is the ground; null after a message.
+MBS_Force* makeExternalSubroutine(MBS_InternalModel* model, IO_DataModelBlock* block) {
   std::vector<std::string> ids;
   std::string directionType;
   block->getValue("BodyIDs", &ids);
   block->getValue("ForceDirectionType", &directionType);
   if (block->isErrorOccured() || ids.size() != 2) {
     model->appendErrorString(block->getErrorString() + "\n");
-    return;
+    return nullptr;
   }
   if (directionType != "BodyFixed" && directionType != "SpaceFixed") {
     model->appendErrorString(block->getErrorString() + "ERROR: ForceDirectionType <" +
                              directionType + "> not valid!\n");
-    return;
+    return nullptr;
   }
   if (ids[0] == "0") {
     model->appendErrorString(
         block->getErrorString() +
         "ERROR: Check BodyIDs, either Body-Ground or Body-Body Force is valid\n");
-    return;
+    return nullptr;
   }
-  model->appendErrorString(notAvailable(block));
+  const bool ground = ids[1] == "0";
+  if (directionType == "BodyFixed") {
+    if (ground) return new MBS_SingleRiBo_ExtSub_BodyFixed(block, model);
+    return new MBS_RiBo_RiBo_ExtSub_BodyFixed(block, model);
+  }
+  if (ground) return new MBS_SingleRiBo_ExtSub_SpaceFixed(block, model);
+  return new MBS_RiBo_RiBo_ExtSub_SpaceFixed(block, model);
 }
 
 // "TireForce", "FlexBodyJointForce" and "RigidContact": the identifier checks of the block;
@@ -129,7 +140,7 @@ MBS_Force* createElement(MBS_InternalModel* model, IO_DataModelBlock* block) {
   } else if (kind == "GenericTorque") {
     force = makeExpressionElement(model, block, true);
   } else if (kind == "ExternalSubroutine") {
-    checkExternalSubroutine(model, block);
+    force = makeExternalSubroutine(model, block);
   } else if (kind == "TireForce" || kind == "FlexBodyJointForce" || kind == "RigidContact") {
     checkBodyGroundKind(model, block);
   } else if (kind == "Gravity") {

@@ -84,14 +84,19 @@ TEST(createForceFromBlock, ElementOrMessageOfEachBlock) {
       {"GenericTorque", "BodyIDs = 3, 4\nTorqueExpression = " + badExpression + "\n", "",
        "ERROR: Please check the expression after <TorqueExpression>\n" +
            expressionError(badExpression) + "\n"},
-      // kinds of later versions: their own checks first
+      // kinds of later versions: their own checks first; user-subroutine forces
       {"ExternalSubroutine", "BodyIDs = 3, 0\nForceDirectionType = In-line-of-sight\n", "",
        "ERROR: ForceDirectionType <In-line-of-sight> not valid!\n"},
       {"ExternalSubroutine", "BodyIDs = 3, 0\nForceDirectionType = bodyfixed\n", "",
        "ERROR: ForceDirectionType <bodyfixed> not valid!\n"},
       {"ExternalSubroutine", "BodyIDs = 0, 3\nForceDirectionType = BodyFixed\n", "", bodyGround},
+      // the element reads its own keys
       {"ExternalSubroutine", "BodyIDs = 3, 4\nForceDirectionType = SpaceFixed\n", "",
-       notAvailable("ExternalSubroutine")},
+       std::string("ERROR: Key <Path2Dll") + missingKey + "ERROR: Key <PointOfApplication_Body1" +
+           missingKey + "ERROR: Key <PointOfApplication_Body2" + missingKey},
+      {"ExternalSubroutine", "BodyIDs = 3, 0\nForceDirectionType = BodyFixed\n", "",
+       std::string("ERROR: Key <Path2Dll") + missingKey + "ERROR: Key <PointOfApplication_Body1" +
+           missingKey},
       {"TireForce", "BodyIDs = 2,5\n", "",
        "ERROR: TireForce can only act between body and ground. BodyIDs <2,5> not valid!\n"},
       {"TireForce", "BodyIDs = 0,0\n", "", notAvailable("TireForce")},

@@ -1,0 +1,23 @@
+#include "DynamicLibrary.h"
+
+#include <dlfcn.h>
+
+namespace tv_dynlib {
+
+void* open(const std::string& path) {
+  if (path.empty()) return nullptr;
+  return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+}
+
+void* symbol(void* handle, const char* name) {
+  if (handle == nullptr || name == nullptr) return nullptr;
+  // clear a message left by an earlier failure before the lookup
+  dlerror();
+  return dlsym(handle, name);
+}
+
+void close(void* handle) {
+  if (handle != nullptr) dlclose(handle);
+}
+
+}  // namespace tv_dynlib
