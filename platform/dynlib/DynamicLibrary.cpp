@@ -6,7 +6,9 @@ namespace tv_dynlib {
 
 void* open(const std::string& path) {
   if (path.empty()) return nullptr;
-  return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  // a name without a slash would be looked up on the loader's search path
+  const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+  return dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
 }
 
 void* symbol(void* handle, const char* name) {

@@ -6,8 +6,9 @@
 // DynamicLibrary.cpp.
 namespace tv_dynlib {
 
-/// Loads the shared library at path with every symbol resolved now and kept local to it; null
-/// when it cannot be loaded. The library stays mapped until the process ends, also after
+/// Loads the shared library at path (a path without a slash names a file of the working
+/// directory, never one on the loader's search path) with every symbol resolved now and kept
+/// local to it; null when it cannot be loaded. The library stays mapped until the process ends, also after
 /// close, so that code and data of a library that the caller has let go of stay valid (and
 /// remain visible to leak checkers and stack symbolisers).
 void* open(const std::string& path);

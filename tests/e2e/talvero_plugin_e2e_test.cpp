@@ -144,7 +144,9 @@ TEST(PlugInForces, ConstantLoadsMoveTheBodiesAsTheClosedFormSays) {
         EXPECT_EQ(row[9 + i], given[3 + i]);
         EXPECT_EQ(row[15 + i], two ? -given[i] : 0.0);
         EXPECT_EQ(row[21 + i], two ? -given[3 + i] : 0.0);
-        if (!two) EXPECT_EQ(row[12 + i], 0.0);
+        if (!two) {
+          EXPECT_EQ(row[12 + i], 0.0);
+        }
       }
     }
   }

@@ -258,7 +258,9 @@ TEST(MBS_ExtSubForces, GeneralizedForcesAndResultRowsOfAConstantLoad) {
         EXPECT_EQ(v[4 * b + 1].data[i], used ? sign * F[i] : 0.0);
         EXPECT_EQ(v[4 * b + 2].data[i], used ? r[i] : 0.0);
         EXPECT_EQ(v[4 * b + 3].data[i], used ? sign * T[i] : 0.0);
-        if (!used) EXPECT_EQ(v[4 * b].data[i], 0.0);
+        if (!used) {
+          EXPECT_EQ(v[4 * b].data[i], 0.0);
+        }
       }
     }
   }
@@ -298,5 +300,27 @@ TEST(MBS_ExtSubForces, EveryPieceMatchesCentralDifferences) {
             << (velocity ? "dQ/dqd" : "dQ/dq");
       }
     }
+  }
+}
+
+TEST(MBS_ExtSubForces, ElementsOnOneLibraryKeepTheirOwnInstances) {
+  ForceBench bench;
+  tvtest::TempDir dir;
+  dir.write("a.par", "1 0 0 0 0 0\n");
+  dir.write("b.par", "0 5 0 0 0 0\n");
+  const Element element = {false, false};
+  auto blockA = extSubBlock(element, dir.path,
+                            withPoints({{"Path2Dll", plugin("tv_constant_force")}, {"Path2Par", "a.par"}}));
+  auto blockB = extSubBlock(element, dir.path,
+                            withPoints({{"Path2Dll", plugin("tv_constant_force")}, {"Path2Par", "b.par"}}));
+  MBS_SingleRiBo_ExtSub_SpaceFixed a(blockA.get(), bench.model);
+  MBS_SingleRiBo_ExtSub_SpaceFixed b(blockB.get(), bench.model);
+  ASSERT_EQ(a.errorString + b.errorString, "");
+  EXPECT_NE(a.subroutineId, b.subroutineId);
+  const std::vector<double> Qa = bench.generalizedForce(&a);
+  const std::vector<double> Qb = bench.generalizedForce(&b);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(Qa[bench.offset(0, 0) + i], i == 0 ? 1.0 : 0.0);
+    EXPECT_EQ(Qb[bench.offset(0, 0) + i], i == 1 ? 5.0 : 0.0);
   }
 }
