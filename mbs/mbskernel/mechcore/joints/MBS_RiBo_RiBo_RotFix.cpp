@@ -1,5 +1,7 @@
 #include "MBS_RiBo_RiBo_RotFix.h"
 
+#include <cstring>
+
 #include "IO_DataModelBlock.h"
 #include "MBS_Body.h"
 #include "MBS_EulerParameterForms.h"
@@ -64,6 +66,15 @@ bool MBS_RiBo_RiBo_RotFix::formAxes(const MBS_ModelPhysicalDofVector* q, double*
   const double* p1 = Forms::group(q, bodyIndex1, 1);
   const double* p2 = Forms::group(q, bodyIndex2, 1);
   if (p1 == nullptr || p2 == nullptr) return false;
+  // the same Euler parameters, bit for bit, give the same axes
+  if (residualParametersKnown && Forms::sameBits(p1, residualParameters, 4) &&
+      Forms::sameBits(p2, residualParameters + 4, 4)) {
+    for (int i = 0; i < 3; ++i) {
+      u[i] = axisBody1.data[i];
+      w[i] = axisBody2.data[i];
+    }
+    return true;
+  }
   double A1[9], A2[9];
   MBS_EulerParameterForms::rotationMatrix(p1, A1);
   MBS_EulerParameterForms::rotationMatrix(p2, A2);
@@ -82,6 +93,9 @@ void MBS_RiBo_RiBo_RotFix::getAndUpdateConstraints(double t, MBS_ModelPhysicalDo
   if (row == nullptr || !formAxes(q, axisBody1.data, axisBody2.data)) return;
   // C = u . w - c0
   row[0] = Forms::dot(axisBody1.data, axisBody2.data) - initialAxisProduct;
+  std::memcpy(residualParameters, Forms::group(q, bodyIndex1, 1), 4 * sizeof(double));
+  std::memcpy(residualParameters + 4, Forms::group(q, bodyIndex2, 1), 4 * sizeof(double));
+  residualParametersKnown = true;
 }
 
 void MBS_RiBo_RiBo_RotFix::getConstraintForcesAndTorques4ResultFile(

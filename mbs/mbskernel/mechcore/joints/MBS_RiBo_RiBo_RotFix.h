@@ -40,7 +40,8 @@ class MBS_RiBo_RiBo_RotFix : public MBS_BodyBodyConstraint {
       MBM_DenseVector* b6, MBM_DenseVector* b7, MBM_DenseVector* b8) override;
 
   /// u = A(p1) u1 and w = A(p2) w2 at q; false (nothing written) when q lacks either body.
-  /// The pieces form their terms with it.
+  /// The pieces form their terms with it. At the Euler parameters of the last residual the
+  /// axes of that residual are copied.
   bool formAxes(const MBS_ModelPhysicalDofVector* q, double* u, double* w) const;
 
   /// u1, the body-1 axis in body-1 coordinates
@@ -55,4 +56,9 @@ class MBS_RiBo_RiBo_RotFix : public MBS_BodyBodyConstraint {
   MBM_DenseStandAloneVector localPointBody2;
   /// c0 = u . w at construction
   double initialAxisProduct;
+
+ private:
+  // p1, p2 of the last residual, when residualParametersKnown
+  double residualParameters[8];
+  bool residualParametersKnown = false;
 };

@@ -1,6 +1,5 @@
 #include "MBS_RiBo_RiBo_TransFix.h"
 
-#include <cstdint>
 #include <cstring>
 
 #include "IO_DataModelBlock.h"
@@ -52,17 +51,6 @@ void gatherCoordinates(const double* r1, const double* p1, const double* r2, con
   std::memcpy(coordinates + 3, p1, 4 * sizeof(double));
   std::memcpy(coordinates + 7, r2, 3 * sizeof(double));
   std::memcpy(coordinates + 10, p2, 4 * sizeof(double));
-}
-
-// x[0 .. n-1] and y[0 .. n-1] hold the same bits
-bool sameBits(const double* x, const double* y, int n) {
-  for (int i = 0; i < n; ++i) {
-    std::uint64_t a, b;
-    std::memcpy(&a, x + i, sizeof a);
-    std::memcpy(&b, y + i, sizeof b);
-    if (a != b) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -127,8 +115,8 @@ bool MBS_RiBo_RiBo_TransFix::formAxisAndOffset(const MBS_ModelPhysicalDofVector*
     if (r1 == nullptr || p1 == nullptr || r2 == nullptr || p2 == nullptr) return false;
     // the same coordinates, bit for bit, give the same terms
     const double* last = residualCoordinates;
-    if (sameBits(r1, last, 3) && sameBits(p1, last + 3, 4) && sameBits(r2, last + 7, 3) &&
-        sameBits(p2, last + 10, 4)) {
+    if (Forms::sameBits(r1, last, 3) && Forms::sameBits(p1, last + 3, 4) &&
+        Forms::sameBits(r2, last + 7, 3) && Forms::sameBits(p2, last + 10, 4)) {
       for (int i = 0; i < 3; ++i) {
         a[i] = axisBody1.data[i];
         w[i] = pointOffset.data[i];
