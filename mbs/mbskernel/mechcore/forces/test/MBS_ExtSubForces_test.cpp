@@ -146,15 +146,19 @@ TEST(MBS_ExtSubForces, PiecesExistForTheBodiesTheForceDependsOn) {
   struct Case {
     Element element;
     Keys measures;
+    unsigned count;
     // per model body: Qe_q and Qe_qd entries present, row-body list
     std::vector<bool> q, qd;
   };
   const std::vector<Case> cases = {
-      {{false, true}, {}, {true, false, false}, {false, false, false}},
-      {{false, false}, {{"Measure_0", "d13"}, {"Measure_1", "vz2"}, {"Measure_2", "ax2"}},
-       {true, true, true}, {false, true, false}},
-      {{true, true}, {}, {true, true, true, true, false, false}, {false, false, false, false, false, false}},
-      {{true, false}, {{"Measure_0", "vx3"}},
+      {{false, true}, {}, 0, {true, false, false}, {false, false, false}},
+      // keys after a gap are not read
+      {{false, false},
+       {{"Measure_0", "d13"}, {"Measure_1", "vz2"}, {"Measure_2", "ax2"}, {"Measure_4", "none"}},
+       3, {true, true, true}, {false, true, false}},
+      {{true, true}, {}, 0, {true, true, true, true, false, false},
+       {false, false, false, false, false, false}},
+      {{true, false}, {{"Measure_0", "vx3"}}, 1,
        {true, true, true, true, true, true}, {false, false, false, false, true, true}},
   };
   for (const Case& c : cases) {
@@ -163,6 +167,7 @@ TEST(MBS_ExtSubForces, PiecesExistForTheBodiesTheForceDependsOn) {
     auto block = extSubBlock(c.element, dir.path, keys);
     std::unique_ptr<MBS_Force> element = makeElement(c.element, block.get(), bench.model);
     ASSERT_EQ(element->errorString, "");
+    EXPECT_EQ(element->numOfMeasures, c.count);
     ASSERT_EQ(element->Qe_qPieces.size(), c.q.size());
     ASSERT_EQ(element->Qe_qdPieces.size(), c.qd.size());
     for (std::size_t k = 0; k < c.q.size(); ++k) {
@@ -215,7 +220,7 @@ TEST(MBS_ExtSubForces, GeneralizedForcesAndResultRowsOfAConstantLoad) {
 
     // per body: the global force and its moment about the reference point
     const unsigned bodies = c.element.twoBodies ? 2 : 1;
-    double A1[9];
+    double A1[9], point[2][3] = {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}};
     EP::rotationMatrix(bench.q.rotationalViews[0]->data, A1);
     for (unsigned b = 0; b < bodies; ++b) {
       const double s = b == 0 ? 1.0 : c.body2;
@@ -231,6 +236,7 @@ TEST(MBS_ExtSubForces, GeneralizedForcesAndResultRowsOfAConstantLoad) {
       EP::rotationMatrix(e, A);
       for (int i = 0; i < 3; ++i) {
         Au[i] = A[i] * u[0] + A[i + 3] * u[1] + A[i + 6] * u[2];
+        point[b][i] = bench.q.translationalViews[b]->data[i] + Au[i];
         // body-fixed vectors are in body-1 axes, also those of body 2
         f[i] = s * (c.element.bodyFixed ? A1[i] * F[0] + A1[i + 3] * F[1] + A1[i + 6] * F[2] : F[i]);
         tau[i] = s * (c.element.bodyFixed ? A1[i] * T[0] + A1[i + 3] * T[1] + A1[i + 6] * T[2] : T[i]);
@@ -255,12 +261,10 @@ TEST(MBS_ExtSubForces, GeneralizedForcesAndResultRowsOfAConstantLoad) {
       const bool used = b < bodies;
       const double* r = bench.q.translationalViews[b]->data;
       for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(v[4 * b].data[i], point[b][i], 1e-14);
         EXPECT_EQ(v[4 * b + 1].data[i], used ? sign * F[i] : 0.0);
         EXPECT_EQ(v[4 * b + 2].data[i], used ? r[i] : 0.0);
         EXPECT_EQ(v[4 * b + 3].data[i], used ? sign * T[i] : 0.0);
-        if (!used) {
-          EXPECT_EQ(v[4 * b].data[i], 0.0);
-        }
       }
     }
   }
@@ -313,10 +317,15 @@ TEST(MBS_ExtSubForces, ElementsOnOneLibraryKeepTheirOwnInstances) {
                             withPoints({{"Path2Dll", plugin("tv_constant_force")}, {"Path2Par", "a.par"}}));
   auto blockB = extSubBlock(element, dir.path,
                             withPoints({{"Path2Dll", plugin("tv_constant_force")}, {"Path2Par", "b.par"}}));
+  // without "Path2Par" the plug-in receives an empty text and loads nothing
+  auto blockC = extSubBlock(element, dir.path, withPoints({{"Path2Dll", plugin("tv_constant_force")}}));
   MBS_SingleRiBo_ExtSub_SpaceFixed a(blockA.get(), bench.model);
   MBS_SingleRiBo_ExtSub_SpaceFixed b(blockB.get(), bench.model);
-  ASSERT_EQ(a.errorString + b.errorString, "");
+  MBS_SingleRiBo_ExtSub_SpaceFixed none(blockC.get(), bench.model);
+  ASSERT_EQ(a.errorString + b.errorString + none.errorString, "");
   EXPECT_NE(a.subroutineId, b.subroutineId);
+  EXPECT_EQ(none.path2Par, "");
+  for (double value : bench.generalizedForce(&none)) EXPECT_EQ(value, 0.0);
   const std::vector<double> Qa = bench.generalizedForce(&a);
   const std::vector<double> Qb = bench.generalizedForce(&b);
   for (int i = 0; i < 3; ++i) {
