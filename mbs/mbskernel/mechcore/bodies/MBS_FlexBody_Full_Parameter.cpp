@@ -85,6 +85,14 @@ void MBS_FlexBody_Full_Parameter::loadMtxFile(std::string path) {
     appendErrorString(reader.errorText + invalid);
     return;
   }
+  // a unit the reader does not know leaves its note in place of the name
+  std::string unitText;
+  for (const std::string& unit : mtxContent->unitNames)
+    if (unit.find("not valid!") != std::string::npos) unitText += unit + "\n";
+  if (!unitText.empty()) {
+    appendErrorString(unitText + invalid);
+    return;
+  }
   FeLib_MtxConverter converter(mtxContent.get(), dampingFactors);
   converter.convert(isItfActive, isQuadraticTermActive);
   if (!converter.itemText.empty()) {

@@ -1,0 +1,274 @@
+// Runs the solver program on a cantilever made of a flexible body from its own MTX file, held
+// through a rigid body fixed to ground, and checks the result files against the beam's closed
+// forms.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "TV_BeamMtx.h"
+#include "TV_SolverRun.h"
+#include "TV_TempDir.h"
+
+namespace {
+
+using tvtest::ResultFile;
+using tvtest::TempDir;
+using tvtest::readResultFile;
+
+const int kSuccess = 2;
+const double kPi = 3.14159265358979323846;
+const double kG = 9.81;
+
+// the beam clamped at node 0 (x = -L/2), four modes
+const tvtest::BeamModel& beam() {
+  static const tvtest::BeamModel model = [] {
+    tvtest::BeamSpec spec;
+    spec.elements = 12;
+    spec.modes = 4;
+    spec.interfaceNode = 0;
+    return tvtest::buildBeamModel(spec);
+  }();
+  return model;
+}
+
+// translational shapes of the tip node in the body's modal coordinates (the converter scales
+// the mass-normalised modes by 1/omega), as a 3 x n matrix file
+std::string tipShapes() {
+  const tvtest::BeamModel& b = beam();
+  const unsigned tip = static_cast<unsigned>(b.nodeX.size() - 1);
+  const unsigned n = static_cast<unsigned>(b.frequencies.size());
+  std::string text = "3 " + std::to_string(n) + "\n";
+  for (unsigned r = 0; r < 3; ++r) {
+    for (unsigned i = 0; i < n; ++i)
+      text += tvtest::mtxNumber(b.phi(6 * tip + r, i) / (2.0 * kPi * b.frequencies[i])) + " ";
+    text += "\n";
+  }
+  return text;
+}
+
+std::string flexBody(const std::string& mtxFile, const std::string& itf,
+                     const std::string& omega = "0, 0, 0") {
+  return "Body MBS_FlexBody_Full\n\tBodyName = Beam\n\tBodyID = 2\n\tIs_Itf_active = " + itf +
+         "\n\tIs_QuadraticTermOF_Itt_active = " + itf + "\n\tPath2MtxFile = " + mtxFile +
+         "\n\tLocationCenterMass = 0, 0, 0\n\tOrientationPAI = 1, 0, 0, 0, 1, 0, 0, 0, 1\n"
+         "\tInitialVelocityVector = 0, 0, 0\n\tInitialOmegaVector = " + omega +
+         "\n\tGlobalDampingFactor = 0.0\nEndBody\n";
+}
+
+// rigid clamp at the beam's root, fixed to ground, the fixed joint to the flexible body, the
+// tip measure and gravity
+std::string cantilever(const std::string& mtxFile, const std::string& simulation,
+                       const std::string& solver, const std::string& itf = "yes") {
+  const std::string node = std::to_string(beam().nodeLabels[0]);
+  return "Header talveroHeader\n% cantilever\nEndHeader\n"
+         "Body Rigid_EulerParameter_PAI\n\tBodyName = Clamp\n\tBodyID = 1\n\tMass = 0.5\n"
+         "\tInertia = 0.01, 0.01, 0.01\n\tLocationCenterMass = -0.5, 0, 0\n"
+         "\tOrientationPAI = 1, 0, 0, 0, 1, 0, 0, 0, 1\n\tInitialVelocityVector = 0, 0, 0\n"
+         "\tInitialOmegaVector = 0, 0, 0\nEndBody\n" +
+         flexBody(mtxFile, itf) +
+         tvtest::genericLock("ground", "1, 0", "-0.5, 0, 0", {"dx", "dy", "dz", "ax", "ay", "az"}) +
+         "Constraint FixRiBoFleBo\n\tConstraintID = root\n\tBodyIDs = 1, 2\n"
+         "\tLocation = -0.5, 0, 0\n\tInterfaceNode = " + node + "\nEndConstraint\n"
+         "Measure FlexTranslational\n\tMeasureID = tip\n\tMeasureName = tip\n\tBodyIDs = 2, 0\n"
+         "\tMeasureMode = disp\n\tMeasureCoordinate = Z\n\tMeasureLocation_Body1 = 0.5, 0, 0\n"
+         "\tMeasureLocation_Body2 = 0.5, 0, 0\n\tModeShapeFile = tip.mat\nEndMeasure\n"
+         "Force Gravity\n\tForceID = gravity\n\tGravityAccVector = 0, 0, -9.81\nEndForce\n" +
+         simulation + solver;
+}
+
+std::string simulation(const std::string& endTime, const std::string& outputStep) {
+  return "Simulation Dynamic\n\tSimulationTimeEnd = " + endTime +
+         "\n\tOutputTimeStepSize = " + outputStep +
+         "\n\tWriteStateResultFile = yes\n\tWriteVelocityResultFile = yes\n"
+         "\tWriteAccelerationResultFile = yes\n\tWriteMeasureResultFile = yes\nEndSimulation\n";
+}
+
+const char* kStatic = "Solver NEWTON\nEndSolver\n";
+const char* kHHT =
+    "Solver HHT\n\tAlpha = -0.05\n\tMaxNumberOfInnerIterations = 10, 4\n"
+    "\tGlobalErrorTolerance = 1e-10\n\tSolverMaxTimeStep = 5e-4\n\tModifyNewmark = yes\n"
+    "EndSolver\n";
+
+struct CantileverRun {
+  CantileverRun(const std::string& tvs, tvtest::MtxStorage storage = tvtest::MtxStorage::FullRows,
+      bool crlf = false) {
+    dir.write("tip.mat", tipShapes());
+    tvtest::writeBeamMtx(beam(), dir.file("beam.mtx"), storage, crlf);
+    path = dir.write("cantilever.tvs", tvs);
+    exitCode = tvtest::runSolverProgram(TALVERO_PROGRAM, path, dir.file("console.txt"));
+  }
+  std::string console() const { return TempDir::read(dir.file("console.txt")); }
+  ResultFile result(const std::string& extension, std::size_t elements) const {
+    return readResultFile(dir.file("cantilever" + extension), elements);
+  }
+  TempDir dir;
+  std::string path;
+  int exitCode = -1;
+};
+
+// EIy of bending in x-z and the mass per length
+double bendingStiffness() { return beam().spec.youngsModulus * beam().spec.Iy; }
+double massPerLength() { return beam().spec.density * beam().spec.area; }
+
+}  // namespace
+
+// every layout of the same MTX file gives the same equilibrium, which is the cantilever's
+// tip deflection q L^4 / (8 E I) within the truncation to four modes
+TEST(FlexibleCantilever, StaticTipDeflectionUnderGravityForEveryFileLayout) {
+  struct Layout {
+    const char* title;
+    tvtest::MtxStorage storage;
+    bool crlf;
+  } layouts[] = {{"full rows", tvtest::MtxStorage::FullRows, false},
+                 {"full columns", tvtest::MtxStorage::FullColumns, false},
+                 {"sparse", tvtest::MtxStorage::Sparse, false},
+                 {"full rows, CRLF", tvtest::MtxStorage::FullRows, true}};
+  const double L = beam().spec.length;
+  const double expected = -massPerLength() * kG * std::pow(L, 4) / (8.0 * bendingStiffness());
+  std::vector<double> tips;
+  for (const Layout& layout : layouts) {
+    SCOPED_TRACE(layout.title);
+    CantileverRun run(cantilever("beam.mtx", simulation("1", "1"), kStatic), layout.storage,
+                      layout.crlf);
+    ASSERT_EQ(run.exitCode, kSuccess) << run.console();
+    const ResultFile measures = run.result(".mrf", 1);
+    ASSERT_GE(measures.times.size(), 2u);
+    tips.push_back(measures.rows.back()[0][0]);
+  }
+  EXPECT_NEAR(tips[0] / expected, 1.0, 2e-3) << tips[0] << " " << expected;
+  for (double tip : tips) EXPECT_EQ(tip, tips[0]);
+}
+
+// released undeformed under gravity, the beam swings about its static deflection: the
+// z-bending mode's coordinate in the .srf has the cantilever's first bending frequency, the
+// tip measure reaches twice the static deflection, and the .vrf and .arf rows carry the
+// modal rates
+TEST(FlexibleCantilever, FreeVibrationHasTheFirstBendingFrequency) {
+  CantileverRun run(cantilever("beam.mtx", simulation("0.25", "5e-4"), kHHT));
+  ASSERT_EQ(run.exitCode, kSuccess) << run.console();
+  const tvtest::BeamModel& b = beam();
+  const unsigned n = static_cast<unsigned>(b.frequencies.size());
+  const ResultFile states = run.result(".srf", 2), velocities = run.result(".vrf", 2),
+                   accelerations = run.result(".arf", 2), measures = run.result(".mrf", 1);
+  ASSERT_GT(states.times.size(), 450u);
+  ASSERT_EQ(states.rows[1][1].size(), 12u + n);
+  ASSERT_EQ(velocities.rows[1][1].size(), 6u + n);
+  ASSERT_EQ(accelerations.rows[1][1].size(), 6u + n);
+
+  // the tip measure holds the first and second bending modes in z; a centred mean over one
+  // period of the second (the z mode of highest frequency in the file) leaves the first
+  const unsigned tip = static_cast<unsigned>(b.nodeX.size() - 1);
+  unsigned mode = 0;
+  for (unsigned i = 1; i < n; ++i)
+    if (std::fabs(b.phi(6 * tip + 2, i)) > std::fabs(b.phi(6 * tip + 2, mode))) mode = i;
+  std::vector<double> eta, t = states.times;
+  for (const auto& row : states.rows) eta.push_back(row[1][12 + mode]);
+  const double dt = t[1] - t[0];
+  const int half = static_cast<int>(std::lround(0.5 / (b.frequencies[mode] * dt)));
+  std::vector<double> z, tz;
+  for (int k = half; k + half < static_cast<int>(measures.rows.size()); ++k) {
+    double sum = 0.0;
+    for (int j = -half; j <= half; ++j) sum += measures.rows[k + j][0][0];
+    z.push_back(sum / (2 * half + 1));
+    tz.push_back(measures.times[k]);
+  }
+  const double mean = 0.5 * (*std::max_element(z.begin(), z.end()) +
+                             *std::min_element(z.begin(), z.end()));
+  std::vector<double> upward;
+  for (std::size_t k = 1; k < z.size(); ++k)
+    if (z[k - 1] < mean && z[k] >= mean)
+      upward.push_back(tz[k - 1] + (tz[k] - tz[k - 1]) * (mean - z[k - 1]) / (z[k] - z[k - 1]));
+  ASSERT_GE(upward.size(), 3u);
+  const double period = (upward.back() - upward.front()) / (upward.size() - 1);
+  const double beta = 1.8751040687119611;
+  const double f1 = beta * beta / (2.0 * kPi) *
+                    std::sqrt(bendingStiffness() / (massPerLength() * std::pow(b.spec.length, 4)));
+  EXPECT_NEAR(1.0 / period / f1, 1.0, 1e-4) << 1.0 / period << " " << f1;
+
+  // velocities and accelerations are the rates of the coordinates (central differences of
+  // the rows, within the difference error of the second mode's share)
+  double vmax = 0.0, amax = 0.0;
+  for (std::size_t k = 0; k < t.size(); ++k) {
+    vmax = std::max(vmax, std::fabs(velocities.rows[k][1][6 + mode]));
+    amax = std::max(amax, std::fabs(accelerations.rows[k][1][6 + mode]));
+  }
+  for (std::size_t k = 100; k < 110; ++k) {
+    const double rate = (eta[k + 1] - eta[k - 1]) / (t[k + 1] - t[k - 1]);
+    EXPECT_NEAR(velocities.rows[k][1][6 + mode], rate, 0.03 * vmax);
+    const double second =
+        (velocities.rows[k + 1][1][6 + mode] - velocities.rows[k - 1][1][6 + mode]) /
+        (t[k + 1] - t[k - 1]);
+    EXPECT_NEAR(accelerations.rows[k][1][6 + mode], second, 0.1 * amax);
+  }
+
+  // the tip swings from 0 to about twice the static deflection
+  const double staticTip =
+      -massPerLength() * kG * std::pow(b.spec.length, 4) / (8.0 * bendingStiffness());
+  double lowest = 0.0;
+  for (const auto& row : measures.rows) lowest = std::min(lowest, row[0][0]);
+  EXPECT_NEAR(lowest / (2.0 * staticTip), 1.0, 0.05);
+}
+
+// a free flexible body in free fall, spinning about its axis: its modal coordinates stay 0 and
+// its frame falls as a rigid body does
+TEST(FlexibleBody, RigidMotionLeavesTheModesAtRest) {
+  TempDir dir;
+  tvtest::writeBeamMtx(beam(), dir.file("beam.mtx"), tvtest::MtxStorage::Sparse, false);
+  const std::string tvs = "Header talveroHeader\n% free beam\nEndHeader\n" +
+                          flexBody("beam.mtx", "yes", "3, 0, 0") +
+                          "Force Gravity\n\tForceID = gravity\n\tGravityAccVector = 0, 0, -9.81\n"
+                          "EndForce\n" +
+                          simulation("0.1", "0.01") + kHHT;
+  const std::string path = dir.write("free.tvs", tvs);
+  ASSERT_EQ(tvtest::runSolverProgram(TALVERO_PROGRAM, path, dir.file("console.txt")), kSuccess)
+      << TempDir::read(dir.file("console.txt"));
+  const ResultFile states = readResultFile(dir.file("free.srf"), 1);
+  ASSERT_EQ(states.times.size(), 11u);
+  for (std::size_t k = 0; k < states.times.size(); ++k) {
+    const std::vector<double>& row = states.rows[k][0];
+    const double t = states.times[k];
+    EXPECT_NEAR(row[2], -0.5 * kG * t * t, 1e-9);
+    for (std::size_t i = 12; i < row.size(); ++i) EXPECT_NEAR(row[i], 0.0, 1e-12);
+  }
+}
+
+// files that cannot make a flexible body: the reader's texts and the body's refusal
+TEST(FlexibleBody, BadMtxFilesAreRefused) {
+  std::string good;
+  {
+    TempDir dir;
+    tvtest::writeBeamMtx(beam(), dir.file("beam.mtx"), tvtest::MtxStorage::FullRows, false);
+    good = TempDir::read(dir.file("beam.mtx"));
+  }
+  const std::size_t selmod = good.find("SELMOD");
+  std::string unknownUnit = good;
+  unknownUnit.replace(unknownUnit.find("KILOGRAM"), 8, "POUNDSXX");
+  struct Case {
+    const char* title;
+    std::string content;  // empty: no file
+    std::string text;
+  } cases[] = {
+      {"no file", "", "ERROR: Could not open file : "},
+      {"garbage bytes", std::string("\x01\xff\x00garbage\n\x7f\x80", 14), ""},
+      {"truncated", good.substr(0, selmod + 60), ""},
+      {"unknown unit", unknownUnit, "Unit of mass not valid!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    CantileverRun run(cantilever("bad.mtx", simulation("1", "1"), kStatic));
+    if (!c.content.empty()) {
+      run.dir.write("bad.mtx", c.content);
+      run.exitCode = tvtest::runSolverProgram(TALVERO_PROGRAM, run.path, run.dir.file("console.txt"));
+    }
+    EXPECT_NE(run.exitCode, kSuccess);
+    const std::string status = TempDir::read(run.dir.file("cantilever.status"));
+    EXPECT_NE(status.find(c.text), std::string::npos) << status;
+    EXPECT_NE(status.find("Flex body matrices are not valid! Please check mtx-file!"),
+              std::string::npos)
+        << status;
+  }
+}
