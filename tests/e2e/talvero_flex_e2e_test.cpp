@@ -272,3 +272,43 @@ TEST(FlexibleBody, BadMtxFilesAreRefused) {
         << status;
   }
 }
+
+// a first mass moment away from zero is reported, and the body is still built
+TEST(FlexibleBody, CentreOfMassAwayFromTheFrameIsAWarning) {
+  CantileverRun run(cantilever("moved.mtx", simulation("1", "1"), kStatic));
+  std::string text = TempDir::read(run.dir.file("beam.mtx"));
+  const std::size_t line = text.find('\n', text.find("INVAR2 FULL")) + 1;
+  text.replace(line, 25, tvtest::mtxNumber(0.05));
+  run.dir.write("moved.mtx", text);
+  run.exitCode = tvtest::runSolverProgram(TALVERO_PROGRAM, run.path, run.dir.file("console.txt"));
+  EXPECT_EQ(run.exitCode, kSuccess) << run.console();
+  const std::string status = TempDir::read(run.dir.file("cantilever.status"));
+  EXPECT_NE(status.find("WARNING: FeLib_MtxConverter: Center of mass is not in the origin! "
+                        "Converting continued!"),
+            std::string::npos)
+      << status;
+}
+
+// the kinematic solver and the kinematic actor work on rigid bodies only
+TEST(FlexibleBody, KinematicSolverAndActorRefuseIt) {
+  struct Case {
+    const char* title;
+    std::string extraBlocks, solver, text;
+  } cases[] = {
+      {"kinematic solver", "", "Solver Newton\nEndSolver\n",
+       "ERROR in SOL_KinematicSolver_Newton: The kinematic solver does not take flexible "
+       "bodies!"},
+      {"kinematic actor",
+       "Actor KinematicActor\n\tActorID = 5\n\tBodyID = 2\n\tScaleA_t = 1\n\tScaleA_r = 1\n"
+       "\tScaleB = 1\nEndActor\n",
+       kStatic, "ERROR: Body with ID 2 is a flexible body; a KinematicActor moves rigid bodies "
+                "only!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    CantileverRun run(c.extraBlocks + cantilever("beam.mtx", simulation("1", "1"), c.solver));
+    EXPECT_NE(run.exitCode, kSuccess);
+    const std::string status = TempDir::read(run.dir.file("cantilever.status"));
+    EXPECT_NE(status.find(c.text), std::string::npos) << status;
+  }
+}

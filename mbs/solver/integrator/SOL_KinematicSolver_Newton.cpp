@@ -50,6 +50,11 @@ SOL_KinematicSolver_Newton::SOL_KinematicSolver_Newton(MBS_Model* model,
   newtonParameter = new SOL_KinematicSolverNewtonParameter(solverBlock);
   newtonParameter->errorText += solverBlock->errorString;
   if (!newtonParameter->errorText.empty()) writeSolverError(newtonParameter->errorText);
+  // flexible bodies have no kinematic-solver piece for their modal coordinates
+  if (model != nullptr && model->getNumOfFlexBodies() > 0)
+    writeSolverError(
+        "ERROR in SOL_KinematicSolver_Newton: The kinematic solver does not take flexible "
+        "bodies!");
   parameter = newtonParameter;
 
   setAll(qDelta.wholeVector, 0.0);

@@ -56,6 +56,12 @@ MBS_Actor::MBS_Actor(IO_DataModelBlock* block, MBS_Model* owner)
     appendErrorString("Body with ID " + bodyID + " does not exist!\n");
     return;
   }
+  if (!body->isRigidBody()) {
+    appendErrorString(block->getErrorString() + "ERROR: Body with ID " + bodyID +
+                      " is a flexible body; a KinematicActor moves rigid bodies only!\n");
+    body = nullptr;
+    return;
+  }
   bodyIndex = body->bodyIndex;
 
   double value = 0.0;
