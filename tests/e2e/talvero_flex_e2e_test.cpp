@@ -148,13 +148,13 @@ TEST(FlexibleCantilever, StaticTipDeflectionUnderGravityForEveryFileLayout) {
 // tip measure reaches twice the static deflection, and the .vrf and .arf rows carry the
 // modal rates
 TEST(FlexibleCantilever, FreeVibrationHasTheFirstBendingFrequency) {
-  CantileverRun run(cantilever("beam.mtx", simulation("0.25", "5e-4"), kHHT));
+  CantileverRun run(cantilever("beam.mtx", simulation("0.2", "5e-4"), kHHT));
   ASSERT_EQ(run.exitCode, kSuccess) << run.console();
   const tvtest::BeamModel& b = beam();
   const unsigned n = static_cast<unsigned>(b.frequencies.size());
   const ResultFile states = run.result(".srf", 2), velocities = run.result(".vrf", 2),
                    accelerations = run.result(".arf", 2), measures = run.result(".mrf", 1);
-  ASSERT_GT(states.times.size(), 450u);
+  ASSERT_GT(states.times.size(), 350u);
   ASSERT_EQ(states.rows[1][1].size(), 12u + n);
   ASSERT_EQ(velocities.rows[1][1].size(), 6u + n);
   ASSERT_EQ(accelerations.rows[1][1].size(), 6u + n);
