@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "PCM_Core.h"
+#include "PCM_IntersectionPolygons.h"
 
 namespace {
 
@@ -13,6 +14,7 @@ struct Search {
   int* npairs;
   int* nprim;
   bool stop = false;
+  pcm_intersections* data = nullptr;  // pass 2: the segments found
 };
 
 // boolean triangle test of a face of E and a face of F
@@ -25,7 +27,19 @@ int faceFaceTest(Search& s, int ie, int jf) {
     ve[k] = se.vert[se.face[ie][k] - 1];
     pcm_fvert(s.cont, sf.face[jf][k] - 1, vf[k].data());
   }
-  return pcm_tritri(ve, vf, 1e-32);
+  if (s.pass != 2) return pcm_tritri(ve, vf, 1e-32);
+  int coplanar = 0;
+  tisli line;
+  if (!pcm_tritri_segment(ve, vf, 1e-32, &coplanar, &line.covp, &line.covn)) return 0;
+  if (coplanar) {
+    pcm_print(4, "** Warning from %s: Coplanar faces %ld and %ld detected.\n",
+              s.cont->name.c_str(), static_cast<long>(ie + 1), static_cast<long>(jf + 1));
+    return 1;
+  }
+  line.idfe = ie + 1;
+  line.idff = jf + 1;
+  s.data->lines.push_back(line);
+  return 1;
 }
 
 // the element of the line's face takes the nearest crossing
@@ -107,6 +121,8 @@ int walk(Search& s, const tbvtr* e, const tbvtr* f) {
     hits = walk(s, e, f->left.get()) + walk(s, e, f->right.get());
   else if (s.pass == 3 || s.pass == 4)
     hits = lineFaceTest(s, e->idp - 1, f->idp - 1);
+  else if (s.pass == 2)
+    hits = faceFaceTest(s, e->idp - 1, f->idp - 1);
   else if (faceFaceTest(s, e->idp - 1, f->idp - 1)) {
     // detection only: the first intersecting face pair ends the search
     s.stop = true;
@@ -156,5 +172,18 @@ int pcm_coldet(tcont* cont, int pass, int* npairs, int* nprim) {
     return -1;
   }
   Search s{cont, pass, npairs, nprim};
+  return walk(s, e, f);
+}
+
+int pcm_coldet_segments(tcont* cont, pcm_intersections* data, int* npairs, int* nprim) {
+  const tbvtr* e = cont->cosue->bvtr.get();
+  const tbvtr* f = cont->cosuf->bvtr.get();
+  if (!e || !f) {
+    pcm_print(6, "\n** FATAL ERROR in %s (pcm_coldet):\n   Bounding volume tree is not defined.\n\n",
+              cont->name.c_str());
+    return -1;
+  }
+  Search s{cont, 2, npairs, nprim};
+  s.data = data;
   return walk(s, e, f);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "PCM_Core.h"
+#include "PCM_IntersectionPolygons.h"
 
 void pcm_calcont(int id, const double rot[9], const double pos[3], const double omega[3],
                  const double vel[3], double force[3], double torque[3], double stat[PCM_NSTAT],
@@ -51,8 +52,10 @@ void pcm_calcont(int id, const double rot[9], const double pos[3], const double 
 
   int npairs = 0, nprim = 0, hits = 0;
   if (cont->penmode == 0) {
-    // intersection polygons: detection only
-    int result = pcm_coldet(cont, 0, &npairs, &nprim);
+    // intersection polygons; task 0 stops at the first intersecting face pair
+    pcm_intersections data;
+    int result = cont->task == 0 ? pcm_coldet(cont, 0, &npairs, &nprim)
+                                 : pcm_coldet_segments(cont, &data, &npairs, &nprim);
     if (result < 0) {
       *status = 1;
       return;
@@ -60,6 +63,28 @@ void pcm_calcont(int id, const double rot[9], const double pos[3], const double 
     stat[0] = npairs;
     stat[1] = nprim;
     stat[2] = result;
+    if (cont->task == 0) return;
+    int polys = pcm_creaispo(cont, &data);
+    if (polys < 0) {
+      *status = 2;
+      return;
+    }
+    stat[3] = polys;
+    int areas = pcm_findactiveareas(cont, &data);
+    if (areas < 0) {
+      *status = 3;
+      return;
+    }
+    stat[4] = areas;
+    if (areas > 0) {
+      int elements = pcm_calcactiveelements(cont, &data);
+      if (elements < 0) {
+        *status = 4;
+        return;
+      }
+      stat[5] = elements;
+      pcm_sumforces(cont, force, torque, stat + 6);
+    }
     return;
   }
   const bool linesE = cont->task == 1 || cont->task == 2;

@@ -178,6 +178,8 @@ bool PCM_ContactInterface::updateContactForceJacobian(double*, double*, double*,
   tcont* cont = pcm_findcont(contactId);
   if (!cont) return false;
   std::memset(jacobian, 0, sizeof(jacobian));
+  // the elements of the intersection-polygon method carry no penetration lines: zero blocks
+  if (cont->penmode == 0) return true;
   const double k = cont->stiff, c = cont->dcomp, mu = cont->mu;
   const Vec3 rE(qE[0], qE[1], qE[2]), rF(qF[0], qF[1], qF[2]);
   const Eigen::Vector4d pE(qE[3], qE[4], qE[5], qE[6]), pF(qF[3], qF[4], qF[5], qF[6]);

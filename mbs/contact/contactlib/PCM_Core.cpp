@@ -158,15 +158,6 @@ void pcm_defcont(const int* task, const char* name, const int* kinde, const int*
       pcm_print(3, " * %s: Set friction regularisation velocity := %g [m/s].\n", name, regvel);
     }
   }
-  // of the intersection-polygon method only detection (task 0) is built
-  if (t > 0) {
-    pcm_print(6,
-              "\n** FATAL ERROR in %s: Task %d (intersection polygons) is not available in this "
-              "version.\n\n",
-              name, t);
-    return fail();
-  }
-
   // load and pre-process both surfaces. Intersection polygons: edge lists and face trees of
   // both; penetration lines: the lines of a surface need its penetration tree, the faces they
   // meet the face tree of the other

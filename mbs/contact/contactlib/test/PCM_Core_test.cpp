@@ -84,10 +84,6 @@ TEST_F(CoreTest, BadDefinitionsGiveTheirMessages) {
        "\n** FATAL ERROR in cnt: Friction coefficient is negative:\n   mu = -0.1\n\n"},
       {[](Definition& d) { d.pathF = "/nonexistent/f.obj"; },
        "\n** FATAL ERROR in loading contact surface:\n   Cannot open file /nonexistent/f.obj.\n\n"},
-      // the intersection-polygon method is not built
-      {[](Definition& d) { d.task = 1; },
-       "\n** FATAL ERROR in cnt: Task 1 (intersection polygons) is not available in this "
-       "version.\n\n"},
       // a name is text, never a format
       {[](Definition& d) { d.name = "%s%n%d", d.task = 9; },
        "\n** FATAL ERROR in %s%n%d: Invalid task flag:\n   task = 9\n\n"},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -135,6 +136,7 @@ TEST_F(WavefrontTest, MutatedFilesNeverBreakTheReader) {
   const std::string base = pcmtest::sphereObj(1.0, 4, 6);
   const std::string pieces[] = {"99999999999999999999", "-1", "0", std::string(80, '7'), "\n",
                                 "f", "v", "/", " ", std::string(1, '\0'), "\xff", "1e400", "\r"};
+  const std::string boxPath = dir.write("box.obj", pcmtest::boxObj(-0.6, 0.7, -0.5, 0.8, -1.5, -0.3));
   std::mt19937 random(12345);
   for (int round = 0; round < 300; ++round) {
     std::string text = base;
@@ -156,9 +158,26 @@ TEST_F(WavefrontTest, MutatedFilesNeverBreakTheReader) {
     for (const auto& f : s.face)
       for (int v : f) ASSERT_TRUE(v >= 1 && v <= s.nvert) << text;
     EXPECT_EQ(pcm_cosupre(&s, 0, 1, 1, 0.01), 0);
-    ::testing::internal::CaptureStdout();
-    pcm_creadcel(&s);
-    ::testing::internal::GetCapturedStdout();
+    // and it takes part in contacts of both methods against a box through its lower half
+    const std::string path = dir.file("s.obj");
+    const int kind = 0, orient = 0, dampmode = 0, transmode = 0;
+    const double scale = 1.0, penmax = 0.5, young = 1e9, nu = 0.3, b = 0.01, zero = 0.0,
+                 mu = 0.1, vreg = 0.01;
+    const double rot[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, pos[3] = {0.1, 0.2, 0}, vel[3] = {0.1, 0, -0.1};
+    for (int task : {1, -1}) {
+      ::testing::internal::CaptureStdout();
+      int cid = 0, error = 0;
+      pcm_defcont(&task, "fuzz", &kind, &kind, &orient, &orient, &scale, &scale, path.c_str(),
+                  boxPath.c_str(), &zero, &zero, &penmax, &young, &young, &nu, &nu, &b, &b,
+                  &dampmode, &zero, &zero, &transmode, &zero, &mu, &vreg, &cid, &error);
+      if (error == 0) {
+        double force[3], torque[3], stat[PCM_NSTAT];
+        int status = 0;
+        pcm_calcont(cid, rot, pos, vel, vel, force, torque, stat, &status);
+        for (double f : force) EXPECT_TRUE(std::isfinite(f));
+      }
+      ::testing::internal::GetCapturedStdout();
+    }
   }
 }
 
