@@ -1,0 +1,41 @@
+#include "TIR_ExportTire.h"
+
+#include "IO_DataModelBlock.h"
+#include "IO_TirFileReader.h"
+#include "TIR_MF61Tire.h"
+
+TIR_ExportTire* TIR_ExportTire::makeTire(IO_DataModelBlock* block, std::string* messages) {
+  if (!block) return nullptr;
+  std::string path = TIR_TireParameters::tirPath(block);
+  if (!block->errorString.empty()) return nullptr;
+  std::string model;
+  {
+    IO_TirFileReader reader(path);
+    if (reader.isErrorOccured()) {
+      if (messages) *messages += reader.errorText;
+      return nullptr;
+    }
+    IO_DataModelBlock* section = reader.getDataModel()->getFirstBlockOfType("MODEL");
+    if (!section) {
+      if (messages) *messages += "ERROR: Tyre property file <" + path + "> has no [MODEL] section!\n";
+      return nullptr;
+    }
+    if (section->hasKey("PROPERTY_FILE_FORMAT")) section->getValue("PROPERTY_FILE_FORMAT", &model);
+    if (section->hasKey("FITTYP")) section->getValue("FITTYP", &model);
+  }
+  if (model != "61" && model != "62") {
+    if (messages)
+      *messages += "ERROR: Tyre model <" + model + "> of tyre property file <" + path +
+                   "> is not supported!\n";
+    return nullptr;
+  }
+  auto* tyre = new TIR_MF61Tire(block);
+  const std::string& warnings = tyre->parameters->warningText;
+  if (messages) *messages += warnings + tyre->partErrors();
+  // a tyre whose block has errors after construction, or that lacks a coefficient, is no tyre
+  if (!block->errorString.empty() || !warnings.empty() || !tyre->partErrors().empty()) {
+    delete tyre;
+    return nullptr;
+  }
+  return tyre;
+}

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "IO_TirFileReader.h"
+#include "TIR_ExportTire.h"
+#include "TIR_TyreFixture.h"
+
+namespace {
+
+std::string writeFile(const std::string& name, const std::string& content) {
+  const std::string path = ::testing::TempDir() + name;
+  std::ofstream(path, std::ios::binary) << content;
+  return path;
+}
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(TirFileReader, SectionsKeysCommentsQuotesAndVersion) {
+  const std::string path = writeFile("reader.tir",
+                                     "$ leading comment\r\n"
+                                     "[UNITS]\r\n"
+                                     "LENGTH = 'meter' $ unit\r\n"
+                                     "[MDI_HEADER]\r\n"
+                                     "FILE_VERSION = 3.0\r\n"
+                                     "  $ indented comment\r\n"
+                                     "[MODEL] $ model section\r\n"
+                                     "  LONGVL = 16.7 $ reference velocity\r\n"
+                                     "PROPERTY_FILE_FORMAT = 'PAC2002' $ model\r\n"
+                                     "LONGVL = 99\r\n"
+                                     "[TABLE]\r\n"
+                                     "1 2 3\r\n"
+                                     "[MODEL]\r\n"
+                                     "FITTYP = 61");
+  IO_TirFileReader reader(path);
+  ASSERT_FALSE(reader.isErrorOccured()) << reader.errorText;
+  IO_DataModel* model = reader.getDataModel();
+  ASSERT_EQ(model->getNumOfBlocks(), 5);
+  EXPECT_EQ(model->getBlock(0)->blockType, "UNITS");
+  EXPECT_EQ(model->getBlock(0)->values[0], "'meter'");
+  EXPECT_EQ(model->getBlock(0)->fileVersion, "undef");
+  EXPECT_EQ(model->getBlock(1)->fileVersion, "undef");
+  IO_DataModelBlock* first = model->getFirstBlockOfType("MODEL");
+  EXPECT_EQ(first->fileVersion, "3.0");
+  EXPECT_EQ(first->subName, "-");
+  EXPECT_EQ(first->uuid, "noUUID");
+  std::string value;
+  first->getValue("LONGVL", &value);
+  EXPECT_EQ(value, "16.7");  // the first of two
+  first->getValue("PROPERTY_FILE_FORMAT", &value);
+  EXPECT_EQ(value, "'PAC2002'");
+  EXPECT_EQ(model->getBlock(3)->numOfKeys, 0);
+  EXPECT_EQ(model->getBlock(4)->values[0], "61");
+}
+
+TEST(TirFileReader, MissingFileGivesTheOpenError) {
+  IO_TirFileReader reader("/nonexistent/tyre.tir");
+  EXPECT_EQ(reader.errorText, "ERROR: Could not open file : /nonexistent/tyre.tir\n");
+  EXPECT_EQ(reader.getDataModel()->getNumOfBlocks(), 0);
+}
+
+// Bad property files and blocks: no tyre, and a text that names the problem.
+TEST(MakeTire, BadInputGivesNullAndAClearText) {
+  const std::string good = readAll(tyreDataPath("mf61_205_60R15.tir"));
+  ASSERT_FALSE(good.empty());
+  std::string noModel = good;
+  noModel.replace(noModel.find("[MODEL]"), 7, "[MODELL]");
+  std::string badNumber = good;
+  badNumber.replace(badNumber.find("PKY1 = -15.324"), 14, "PKY1 = -15,324");
+  std::string pac = good;
+  pac.replace(pac.find("FITTYP                   = 61"), 29, "FITTYP = 61.0");
+  std::string binary("\x7f" "ELF\0\0\x01\x02[\x00\xff\xfe=\x80\n\x01", 17);
+  struct Case {
+    const char* name;
+    std::string content;
+    const char* expected;  // in the messages or the block's error text
+  } cases[] = {
+      {"no_model.tir", noModel, "has no [MODEL] section"},
+      {"bad_number.tir", badNumber, "value <-15,324> of key <PKY1> is not a number"},
+      {"fittyp.tir", pac, "Tyre model <61.0>"},
+      {"truncated.tir", good.substr(0, good.find("[LATERAL_COEFFICIENTS]")),
+       "WARNING: Key <PCY1> not found"},
+      {"binary.tir", binary, "has no [MODEL] section"},
+      {"empty.tir", "", "has no [MODEL] section"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto block = tyreBlock(writeFile(c.name, c.content));
+    std::string messages;
+    std::unique_ptr<TIR_ExportTire> tyre(TIR_ExportTire::makeTire(block.get(), &messages));
+    EXPECT_EQ(tyre, nullptr);
+    EXPECT_NE((messages + block->errorString).find(c.expected), std::string::npos)
+        << messages << block->errorString;
+  }
+}
+
+TEST(MakeTire, BlockProblemsGiveNull) {
+  auto noPath = std::make_unique<IO_DataModelBlock>("Force", "1", "tyre", "");
+  EXPECT_EQ(TIR_ExportTire::makeTire(noPath.get()), nullptr);
+  EXPECT_NE(noPath->errorString.find("Path2TirePar"), std::string::npos);
+
+  auto badMode = tyreBlock(tyreDataPath("mf61_205_60R15.tir"));
+  badMode->addKeyValue("UseReducedMode", "maybe");
+  EXPECT_EQ(TIR_ExportTire::makeTire(badMode.get()), nullptr);
+  EXPECT_NE(badMode->errorString.find("maybe"), std::string::npos);
+}
+
+TEST(MakeTire, RelativePathResolvesAgainstTheBlockDirectory) {
+  std::string dir = tyreDataPath("");
+  dir.pop_back();
+  auto block = std::make_unique<IO_DataModelBlock>("Force", "1", "tyre", dir);
+  block->addKeyValue("Path2TirePar", "mf61_205_60R15.tir");
+  std::string messages;
+  std::unique_ptr<TIR_ExportTire> tyre(TIR_ExportTire::makeTire(block.get(), &messages));
+  ASSERT_NE(tyre, nullptr) << messages << block->errorString;
+  EXPECT_EQ(tyre->getClassName(), "TIR_MF61Tire");
+  EXPECT_EQ(messages, "");
+}
+
+}  // namespace
