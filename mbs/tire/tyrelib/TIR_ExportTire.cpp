@@ -1,6 +1,7 @@
 #include "TIR_ExportTire.h"
 
 #include "IO_DataModelBlock.h"
+#include "IO_TimingLogInit.h"
 #include "IO_TirFileReader.h"
 #include "TIR_MF61Tire.h"
 

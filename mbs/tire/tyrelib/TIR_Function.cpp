@@ -152,3 +152,5 @@ double TIR_Function::evaluateDirectDerivative(std::size_t j) {
 }
 
 TIR_Function* TIR_Function::directNode(std::size_t j) const { return directs[j].node; }
+
+std::size_t TIR_Function::numDirects() const { return directs.size(); }

@@ -47,6 +47,7 @@ class TIR_Function : public TIR_Item {
   double evaluatePartial(int i);
   double evaluateDirectDerivative(std::size_t j);
   TIR_Function* directNode(std::size_t j) const;
+  std::size_t numDirects() const;
   void evaluateDependencyDerivatives();
   void evaluateGradient();
 

@@ -1,1 +1,109 @@
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "IO_DataModelBlock.h"
+#include "TIR_FormulaDerivative.h"
+#include "TIR_Function.h"
+#include "TIR_KinematicState.h"
+#include "TIR_TireParameters.h"
+
+namespace {
+
+std::string derivative(const std::string& formula, const std::string& name) {
+  std::string out;
+  std::string error;
+  EXPECT_TRUE(TIR_FormulaDerivative::differentiate(formula, name, &out, &error)) << error;
+  return out;
+}
+
+// The printed forms of the conventions: absolute value, sign, clamps, functions of an if.
+TEST(FormulaDerivative, ConventionsAndLiteralZeros) {
+  struct Case {
+    const char* formula;
+    const char* name;
+    const char* expected;
+  } cases[] = {
+      {"if(OMEGA < 0,-OMEGA,OMEGA)", "OMEGA", "if(OMEGA < 0,-1,1)"},
+      {"if(VX/LONGVL < 0,-(VX/LONGVL),VX/LONGVL)", "VX", "if(VX/LONGVL < 0,-(1/LONGVL),1/LONGVL)"},
+      {"1 - PEX4*if(Kx < 0,-1,1)", "Kx", "0"},
+      {"LCX*PCX1", "KAPPA", "0"},
+      {"if(x > 0,x,0)", "x", "if(x > 0,1,0)"},
+      {"acos(if(u < 1,u,1))", "u", "if(u < 1,-(1/sqrt(1 - pow(u,2))),0)"},
+      {"pow(GAMMA,2)*PDX3", "GAMMA", "2*GAMMA*PDX3"},
+      {"Tan(a)", "a", "pow(sec(a),2)"},
+      {"a - (b - a)", "a", "2"},
+      {"x/(y*x)", "x", "1/(y*x) - x*y/pow(y*x,2)"},
+      {"-sqrt(x)", "x", "-if(x > 0,1/(2*sqrt(x)),0)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(derivative(c.formula, c.name), c.expected) << c.formula;
+}
+
+TEST(FormulaDerivative, TextsOutsideTheVocabularyAreRefused) {
+  for (const char* bad : {"sin(x", "foo(x)", "pow(x)", "x $ y", "", "2*"}) {
+    std::string out = "unchanged";
+    std::string error;
+    EXPECT_FALSE(TIR_FormulaDerivative::differentiate(bad, "x", &out, &error)) << bad;
+    EXPECT_EQ(out, "unchanged");
+    EXPECT_EQ(error.rfind("ERROR: Formula <", 0), 0u) << error;
+  }
+}
+
+class FunctionTest : public ::testing::Test {
+ protected:
+  FunctionTest() : block("Force", "1", "tyre", ""), parameters(&block), state(0.0, 0.0) {
+    parameters.addParameter("C", 3.0);
+  }
+  IO_DataModelBlock block;
+  TIR_TireParameters parameters;
+  TIR_KinematicState state;
+};
+
+// C = B + A with B = A*A + C*GAMMA and A = 2*KAPPA: dC/dA = 2A + 1 through both paths,
+// dC/dKAPPA = 2(2A + 1), dC/dGAMMA = C.
+TEST_F(FunctionTest, TotalDerivativesThroughEveryPathOnce) {
+  TIR_Function a(&state, &parameters, "A", "2*KAPPA");
+  a.setPartialDerivative("KAPPA", "2");
+  TIR_Function b(&state, &parameters, "B", "A*A + C*GAMMA");
+  b.setPartialDerivative("GAMMA", "C");
+  b.addDependency(&a, "2*A");
+  TIR_Function c(&state, &parameters, "Cn", "B + A");
+  c.addDependency(&b, "1");
+  c.addDependency(&a, "1");
+  b.addDependency(nullptr, "1");
+  c.setPartialDerivative("kappa", "1");  // names are exact: nothing happens
+
+  state.cells[TIR_KinematicState::KAPPA] = 0.5;
+  state.cells[TIR_KinematicState::GAMMA] = 0.25;
+  for (TIR_Function* node : {&a, &b, &c}) node->evaluate();
+  EXPECT_DOUBLE_EQ(c.value, 1.0 + 0.75 + 1.0);
+  for (TIR_Function* node : {&a, &b, &c}) {
+    node->evaluateDependencyDerivatives();
+    node->evaluateGradient();
+  }
+  ASSERT_NE(c.getDependencyDerivative("A"), nullptr);
+  EXPECT_DOUBLE_EQ(*c.getDependencyDerivative("A"), 3.0);
+  EXPECT_DOUBLE_EQ(*c.getDependencyDerivative("B"), 1.0);
+  EXPECT_EQ(c.getDependencyDerivative("Fz"), nullptr);
+  EXPECT_EQ(a.getDependencyDerivative("A"), nullptr);
+  EXPECT_DOUBLE_EQ(c.gradient[TIR_KinematicState::KAPPA], 6.0);
+  EXPECT_DOUBLE_EQ(c.gradient[TIR_KinematicState::GAMMA], 3.0);
+  EXPECT_DOUBLE_EQ(c.gradient[TIR_KinematicState::ALPHA], 0.0);
+}
+
+// A name is a symbol of a node only once its derivative is registered; an invalid text
+// evaluates to NaN.
+TEST_F(FunctionTest, UnregisteredQuantityIsNoSymbol) {
+  TIR_Function node(&state, &parameters, "N", "C*KAPPA");
+  EXPECT_EQ(node.value, 0.0);
+  state.cells[TIR_KinematicState::KAPPA] = 2.0;
+  node.evaluate();
+  EXPECT_TRUE(std::isnan(node.value));
+  node.setPartialDerivative("KAPPA", "C");
+  node.evaluate();
+  EXPECT_DOUBLE_EQ(node.value, 6.0);
+}
+
+}  // namespace

@@ -1,1 +1,243 @@
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "MBM_DenseStandAloneVector.h"
+#include "TIR_MF61Tire.h"
+#include "TIR_TyreFixture.h"
+
+namespace {
+
+struct WheelState {
+  std::string name;
+  int tyre;
+  double q[14];
+};
+
+std::vector<WheelState> wheelStates() {
+  std::ifstream in(tyreDataPath("mf61_states.txt"));
+  std::vector<WheelState> states;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    WheelState s;
+    words >> s.name >> s.tyre;
+    for (double& v : s.q) words >> v;
+    states.push_back(s);
+  }
+  return states;
+}
+
+std::unique_ptr<TIR_MF61Tire> makeMF61(IO_DataModelBlock* block) {
+  std::string messages;
+  TIR_ExportTire* tyre = TIR_ExportTire::makeTire(block, &messages);
+  EXPECT_NE(tyre, nullptr) << messages << block->errorString;
+  return std::unique_ptr<TIR_MF61Tire>(dynamic_cast<TIR_MF61Tire*>(tyre));
+}
+
+// d node / d x by central differences of the node's own value formula, everything else fixed;
+// forward and backward quotients for derivatives at a kink.
+struct Quotients {
+  double central, forward, backward;
+};
+Quotients differences(TIR_Function* node, double* x, double step) {
+  const double x0 = *x;
+  const double h = step * std::fmax(1.0, std::fabs(x0));
+  node->evaluate();
+  const double f0 = node->value;
+  *x = x0 + h;
+  node->evaluate();
+  const double fPlus = node->value;
+  *x = x0 - h;
+  node->evaluate();
+  const double fMinus = node->value;
+  *x = x0;
+  node->evaluate();
+  return {(fPlus - fMinus) / (2 * h), (fPlus - f0) / h, (f0 - fMinus) / h};
+}
+
+bool close(double a, double b, double relTol, double absTol) {
+  if (std::isnan(a) && std::isnan(b)) return true;
+  return std::fabs(a - b) <= absTol + relTol * std::fmax(std::fabs(a), std::fabs(b));
+}
+
+// Every registered derivative text of every node of the eight parts, at every wheel state of
+// the table where the tyre evaluates its formulas, against difference quotients of the node's
+// value formula (central quotients). At a kink (an absolute value or a sign at 0) the derivative is that of the
+// branch the condition selects, so there a one-sided quotient is the reference.
+TEST(MF61Tire, EveryDerivativeTextMatchesDifferenceQuotients) {
+  auto block = tyreBlock(tyreDataPath("mf61_205_60R15.tir"));
+  std::unique_ptr<TIR_MF61Tire> tyre = makeMF61(block.get());
+  ASSERT_NE(tyre, nullptr);
+  double road[3] = {0.0, 0.0, 0.0};
+  int checked = 0, atKinks = 0, notNumbers = 0;
+  for (WheelState& s : wheelStates()) {
+    if (s.tyre != 0) continue;
+    tyre->update(1.0, s.q, road);
+    TIR_FunctionGroup* groups[] = {
+        &tyre->normalLoad->nodes,        &tyre->normedNormalLoad->nodes,
+        &tyre->effectiveRadius->nodes,   &tyre->longitudinalForce->nodes,
+        &tyre->lateralForce->nodes,      &tyre->overturningCouple->nodes,
+        &tyre->rollingResistance->nodes, &tyre->aligningTorque->nodes};
+    for (TIR_FunctionGroup* group : groups) {
+      group->evaluate();
+      for (auto& owned : group->nodes) {
+        TIR_Function* node = owned.get();
+        auto check = [&](const std::string& what, double analytic, double* x) {
+          const Quotients d = differences(node, x, 1e-6);
+          const double absTol = 1e-7 * std::fmax(1.0, std::fabs(node->value)) /
+                                std::fmax(1.0, std::fabs(*x));
+          ++checked;
+          if (std::isnan(analytic) && std::isnan(d.central)) ++notNumbers;
+          if (close(analytic, d.central, 1e-5, absTol)) return;
+          // formulas that bend within the step (a divisor of 0.00001) need a shorter one
+          if (close(analytic, differences(node, x, 1e-9).central, 1e-5, 1e3 * absTol)) return;
+          if (close(analytic, d.forward, 1e-3, 1e3 * absTol) ||
+              close(analytic, d.backward, 1e-3, 1e3 * absTol)) {
+            ++atKinks;
+            return;
+          }
+          ADD_FAILURE() << s.name << ": d" << node->name << "/d" << what << " text " << analytic
+                        << ", quotients " << d.central << " " << d.forward << " " << d.backward;
+        };
+        for (int i = 0; i < TIR_Function::numQuantities; ++i)
+          if (!node->partialFormulas[i].empty())
+            check(tyre->state->quantityNames[i], node->evaluatePartial(i),
+                  &tyre->state->cells[i]);
+        for (std::size_t j = 0; j < node->numDirects(); ++j) {
+          TIR_Function* dependency = node->directNode(j);
+          check(dependency->name, node->evaluateDirectDerivative(j), &dependency->value);
+        }
+      }
+      group->evaluate();
+    }
+  }
+  std::printf("%d derivative values checked, %d at kinks by one-sided quotients, %d NaN both\n",
+              checked, atKinks, notNumbers);
+  EXPECT_GT(checked, 0);
+}
+
+struct Results {
+  double forceCP[3], torqueCP[3], force[3], torque[3];
+};
+Results results(TIR_ExportTire* tyre) {
+  Results r;
+  MBM_DenseStandAloneVector v(3);
+  auto take = [&](double* out) { std::copy(v.data, v.data + 3, out); };
+  tyre->getForce(&v, true), take(r.forceCP);
+  tyre->getTorque(&v, true), take(r.torqueCP);
+  tyre->getForce(&v, false), take(r.force);
+  tyre->getTorque(&v, false), take(r.torque);
+  return r;
+}
+
+WheelState stateNamed(const std::string& name) {
+  for (const WheelState& s : wheelStates())
+    if (s.name == name) return s;
+  ADD_FAILURE() << name;
+  return WheelState{};
+}
+
+// A tyre at rest at its first update keeps the spring law for life, without torques.
+TEST(MF61Tire, StandstillLawForLife) {
+  auto block = tyreBlock(tyreDataPath("mf61_205_60R15.tir"));
+  std::unique_ptr<TIR_MF61Tire> tyre = makeMF61(block.get());
+  ASSERT_NE(tyre, nullptr);
+  const double k = 209651.0, R0 = 0.3135;
+  double road[3] = {0.0, 0.0, 0.0};
+  double q[14] = {1.0, 2.0, 0.3, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  tyre->update(0.0, q, road);
+  q[0] += 0.01, q[2] = 0.29, q[7] = -15.0;  // moved, and moving now
+  tyre->update(0.1, q, road);
+  const Results r = results(tyre.get());
+  const double expected[3] = {-0.01 * k * 1e-5, 0.0, (R0 - 0.29) * k};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(r.forceCP[i], expected[i], 1e-9 * k);
+    EXPECT_NEAR(r.force[i], expected[i], 1e-9 * k);
+    EXPECT_EQ(r.torqueCP[i], 0.0);
+    EXPECT_EQ(r.torque[i], 0.0);
+  }
+}
+
+// Every update iterates from the committed values: repeated updates of one step agree, and a
+// commit lets the next update start from the converged values.
+TEST(MF61Tire, UpdatesStartFromTheCommittedValues) {
+  auto block = tyreBlock(tyreDataPath("mf61_205_60R15.tir"));
+  std::unique_ptr<TIR_MF61Tire> tyre = makeMF61(block.get());
+  ASSERT_NE(tyre, nullptr);
+  MBM_DenseStandAloneVector before(3);
+  tyre->getForce(&before, false);
+  tyre->getForce(nullptr, false);
+  tyre->getTorque(nullptr, true);
+  EXPECT_EQ(before.data[2], 0.0);
+  EXPECT_EQ(tyre->getLongitudinalSlip(), 0.0);
+  double road[3] = {0.0, 0.0, 0.0};
+  WheelState a = stateNamed("combined"), b = stateNamed("camber");
+  tyre->update(1.0, a.q, road);
+  const Results first = results(tyre.get());
+  const int passes = tyre->passes;
+  tyre->update(1.0, b.q, road);
+  tyre->update(1.0, a.q, road);
+  const Results again = results(tyre.get());
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(first.force[i], again.force[i]);
+    EXPECT_EQ(first.torque[i], again.torque[i]);
+  }
+  EXPECT_EQ(tyre->passes, passes);
+  tyre->setTimeOfLastSuccessfulStep(1.0);
+  tyre->update(1.001, a.q, road);
+  EXPECT_LT(tyre->passes, passes);
+  EXPECT_NEAR(tyre->getLongitudinalSlip(), tyre->state->cells[TIR_KinematicState::KAPPA], 0.0);
+}
+
+// Without UnitSystem = meter the host works in millimetres: positions and velocities are
+// scaled on the way in, the global torque on the way out; forces are unchanged.
+TEST(MF61Tire, MillimetreHost) {
+  auto metres = tyreBlock(tyreDataPath("mf61_205_60R15.tir"));
+  auto millimetres = tyreBlock(tyreDataPath("mf61_205_60R15.tir"));
+  millimetres->setValue("UnitSystem", "Meter");
+  std::unique_ptr<TIR_MF61Tire> m = makeMF61(metres.get()), mm = makeMF61(millimetres.get());
+  ASSERT_TRUE(m && mm);
+  double road[3] = {0.0, 0.0, 0.0};
+  WheelState s = stateNamed("combined");
+  m->update(1.0, s.q, road);
+  for (int i : {0, 1, 2, 7, 8, 9}) s.q[i] *= 1000.0;
+  mm->update(1.0, s.q, road);
+  const Results a = results(m.get()), b = results(mm.get());
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(b.force[i], a.force[i], 1e-9 * std::fabs(a.force[i]) + 1e-9);
+    EXPECT_NEAR(b.torque[i], 1000.0 * a.torque[i], 1e-6 * std::fabs(a.torque[i]) + 1e-6);
+    EXPECT_NEAR(b.torqueCP[i], a.torqueCP[i], 1e-9 * std::fabs(a.torqueCP[i]) + 1e-9);
+  }
+}
+
+// Reduced mode: the tyre integrates the spin from the torque about the spin axis, which the
+// global torque then lacks; the same state gives the same spin torque whatever came before.
+TEST(MF61Tire, ReducedModeCarriesTheSpin) {
+  auto block = tyreBlock(tyreDataPath("mf61_205_60R15.tir"));
+  block->addKeyValue("UseReducedMode", "YES");
+  block->addKeyValue("InitialOmega", "-49.18");
+  std::unique_ptr<TIR_MF61Tire> tyre = makeMF61(block.get());
+  ASSERT_NE(tyre, nullptr);
+  EXPECT_TRUE(tyre->reducedMode);
+  EXPECT_EQ(tyre->state->cells[TIR_KinematicState::OMEGA], -49.18);
+  double road[3] = {0.0, 0.0, 0.0};
+  WheelState camber = stateNamed("camber"), other = stateNamed("driving");
+  tyre->update(0.01, camber.q, road);
+  const double spinTorque = tyre->state->spinTorque;
+  const double omega = tyre->state->cells[TIR_KinematicState::OMEGA];
+  EXPECT_NEAR(omega, -49.18 + 0.01 * spinTorque / 2.0, 1e-12);
+  const Results r = results(tyre.get());
+  const double* s = tyre->state->spin;
+  EXPECT_NEAR(r.torque[0] * s[0] + r.torque[1] * s[1] + r.torque[2] * s[2], 0.0, 1e-9);
+  tyre->update(0.01, other.q, road);
+  tyre->update(0.01, camber.q, road);
+  EXPECT_EQ(tyre->state->spinTorque, spinTorque);
+}
+}  // namespace
