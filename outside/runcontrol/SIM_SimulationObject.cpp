@@ -5,6 +5,8 @@
 #include <locale>
 #include <sstream>
 
+#include "DAT_ResultFrame.h"
+#include "DAT_ResultManager.h"
 #include "IO_DataModel.h"
 #include "IO_DataModelBlock.h"
 #include "IO_OutputManager.h"
@@ -40,6 +42,9 @@ std::string timeText(double t) {
   return stream.str();
 }
 
+// Frames the result store allocates before a run; a longer run appends the rest.
+const uint32_t kMaxPreallocatedFrames = 10000;
+
 // Index of the first value of the view that is not finite; -1 when all are (or no view).
 long firstNonFinite(const MBM_DenseSubVector* view) {
   if (view == nullptr || view->data == nullptr) return -1;
@@ -63,6 +68,7 @@ SIM_SimulationObject::SIM_SimulationObject(std::string* name, std::string* direc
       created(false),
       initialized(false),
       advanced(false),
+      numOfStoredFrames(0),
       status(statusIdle) {
   while (modelDirectory.size() > 1 && modelDirectory.back() == '/') modelDirectory.pop_back();
   std::string base = modelName;
@@ -89,6 +95,8 @@ SIM_SimulationObject::~SIM_SimulationObject() {
   // the solver and the result files use the model, and all of them the output manager
   solver.reset();
   resultFileManager.reset();
+  resultManager.reset();
+  resultFrame.reset();
   model.reset();
   dataModel.reset();
   outputManager.reset();
@@ -218,7 +226,71 @@ bool SIM_SimulationObject::create() {
     reportError(simulationBlock->getErrorString());
     return false;
   }
+  return !keepResultFrames || createResultStore();
+}
+
+bool SIM_SimulationObject::createResultStore() {
+  // a flexible body's frame entry holds the modes of the built body
+  std::vector<uint32_t> modes;
+  for (unsigned i = 0; i < model->getNumOfBodies(); ++i)
+    modes.push_back(model->getNumOfFlexDofOfBody(i));
+  resultFrame.reset(new DAT_ResultFrame(dataModel.get(), simulationBlock.get(), &modes));
+  const uint32_t constraintDof =
+      model->getNumOfInnerConstraintDof() + model->getNumOfExternalConstraintDof();
+  if (resultFrame->numOfPhysicalDof != model->getNumOfPhysicalDof() ||
+      resultFrame->numOfConstraintDof != constraintDof) {
+    reportError("ERROR: The result frames of model <" + modelName + "> hold " +
+                std::to_string(resultFrame->numOfPhysicalDof) + " physical and " +
+                std::to_string(resultFrame->numOfConstraintDof) +
+                " constraint degrees of freedom, the model " +
+                std::to_string(model->getNumOfPhysicalDof()) + " and " +
+                std::to_string(constraintDof) + "!");
+    resultFrame.reset();
+    return false;
+  }
+  const uint32_t frames =
+      std::min(resultFrame->getApproxNumberOfTimeFrames(), kMaxPreallocatedFrames);
+  resultManager.reset(
+      DAT_ResultManager::makeResultManager(frames, resultFrame->getNumberOfDataPerTimeFrame()));
+  // the pre-allocated frames hold nothing yet
+  resultManager->resetSizeOfContainer();
   return true;
+}
+
+void SIM_SimulationObject::storeResultFrame(double t) {
+  DAT_ResultFrame& frame = *resultFrame;
+  frame.setTime(t);
+  // the four blocks have the model's lengths (checked when the store was made)
+  const MBM_DenseStandAloneVector* blocks[] = {solver->q.wholeVector, solver->qd.wholeVector,
+                                               solver->qdd.wholeVector,
+                                               solver->lambda.wholeVector};
+  double* targets[] = {frame.pointer2Q, frame.pointer2Qd, frame.pointer2Qdd, frame.pointer2Lambda};
+  const uint32_t counts[] = {frame.numOfPhysicalDof, frame.numOfPhysicalDof,
+                             frame.numOfPhysicalDof, frame.numOfConstraintDof};
+  for (int k = 0; k < 4; ++k) {
+    const uint32_t n = blocks[k] != nullptr ? std::min(counts[k], blocks[k]->size) : 0u;
+    if (n > 0) std::copy(blocks[k]->data, blocks[k]->data + n, targets[k]);
+    std::fill(targets[k] + n, targets[k] + counts[k], 0.0);
+  }
+  // per body its position and rotation matrix, then its modal coordinates
+  model->getCurrentStateResultFileBlock(&solver->q, &frame.vecOfBodyStates);
+  for (std::size_t i = 0; i < frame.vecOfBodyStates.size(); ++i) {
+    const MBM_DenseSubVector* modal =
+        i < solver->q.flexibleViews.size() ? solver->q.flexibleViews[i] : nullptr;
+    if (modal != nullptr && modal->data != nullptr && frame.vecOfBodyStateCounts[i] >= 12)
+      std::copy(modal->data,
+                modal->data + std::min(modal->size, frame.vecOfBodyStateCounts[i] - 12),
+                frame.vecOfBodyStates[i] + 12);
+  }
+  for (std::size_t i = 0; i < frame.vecOfMeasures.size(); ++i)
+    *frame.vecOfMeasures[i] = model->getMeasureValue(static_cast<unsigned>(i));
+  // the force entries are not filled from the model in this version: they follow the body
+  // states and measures and are stored as zeros
+  double* forces = frame.frameData + frame.offsetOfLambda + frame.numOfConstraintDof +
+                   frame.numOfBodyStateData + static_cast<uint32_t>(frame.vecOfMeasures.size());
+  std::fill(forces, frame.frameData + frame.numberOfDataPerTimeFrame, 0.0);
+  resultManager->writeFrame(numOfStoredFrames, frame.frameData);
+  ++numOfStoredFrames;
 }
 
 bool SIM_SimulationObject::readTimeSettings() {
@@ -295,6 +367,10 @@ void SIM_SimulationObject::start(bool continueRun) {
     return;
   }
   bool writeStartRow = false;
+  if (!continueRun && resultManager != nullptr) {
+    resultManager->resetSizeOfContainer();
+    numOfStoredFrames = 0;
+  }
   if (!continueRun) {
     if (initialized && advanced) reset();
     if (!initialized) {
@@ -447,6 +523,7 @@ bool SIM_SimulationObject::isStateFinite() {
 }
 
 bool SIM_SimulationObject::writeResultRow(double t) {
+  if (resultManager != nullptr) storeResultFrame(t);
   if (resultFileManager->writeResultsToFile(t, &solver->q, &solver->qd, &solver->qdd,
                                             &solver->lambda))
     return true;

@@ -8,6 +8,7 @@
 #include "SIM_OutputTimes.h"
 #include "runcontrol_export.h"
 
+class DAT_ResultFrame;
 class DAT_ResultManager;
 class IO_DataModel;
 class IO_DataModelBlock;
@@ -31,8 +32,8 @@ class RUNCONTROL_API SIM_SimulationObject : public SIM_Item {
 
   /// Model name and directory name the output files ('\' reads as '/'). The output mode
   /// "SCREENANDFILE" echoes every message to the console; any other text writes the status
-  /// file only. keepResultFrames asks for the frames of the result store, which is not part
-  /// of this version: getResultManager answers null. The status file is started empty.
+  /// file only. keepResultFrames keeps a result frame in the result store at every row of the
+  /// result files. The status file is started empty.
   SIM_SimulationObject(std::string* modelName, std::string* modelDirectory, std::string* outputMode,
                        bool keepResultFrames);
   SIM_SimulationObject(const SIM_SimulationObject&) = delete;
@@ -50,7 +51,7 @@ class RUNCONTROL_API SIM_SimulationObject : public SIM_Item {
 
   /// Builds the data model, the model, the solver and the result files, once. False, with the
   /// reason in the error text, when a settings block is missing or faulty (a value that does
-  /// not read included), a body, measure, force, constraint or actor block has an empty or
+  /// not read included), the result frames laid out from the blocks do not fit the model, a body, measure, force, constraint or actor block has an empty or
   /// blank identifier (the missing-key text of its identifier key), the model has errors or
   /// no degrees of freedom, the solver block names no solver or is faulty, or a result file
   /// cannot be opened. Warnings of the model go to the warning text.
@@ -86,8 +87,12 @@ class RUNCONTROL_API SIM_SimulationObject : public SIM_Item {
   /// The solver made by create; null before or when none could be made.
   SOL_Solver* getSolver() const { return solver.get(); }
   IO_OutputManager* getOutputManager() const { return outputManager.get(); }
-  /// The stored result frames; null, as the result store is not part of this version.
-  DAT_ResultManager* getResultManager() const { return nullptr; }
+  /// The stored result frames of the latest run, laid out as getResultFrame; null unless
+  /// keepResultFrames and create succeeded. A run from the initial state starts it empty.
+  DAT_ResultManager* getResultManager() const { return resultManager.get(); }
+  /// The layout of the stored frames, with the values of the latest stored frame; null as
+  /// getResultManager.
+  DAT_ResultFrame* getResultFrame() const { return resultFrame.get(); }
 
   const std::string& getModelName() const { return modelName; }
   const std::string& getModelDirectory() const { return modelDirectory; }
@@ -102,6 +107,10 @@ class RUNCONTROL_API SIM_SimulationObject : public SIM_Item {
   // solveNextStep until it returns true, at most maxCalls times (0: no limit)
   bool stepUntilDone(unsigned maxCalls);
   bool writeResultRow(double t);
+  // lays out the frames of the result store from the blocks and checks them against the model
+  bool createResultStore();
+  // the current state as the next stored frame
+  void storeResultFrame(double t);
   // false, with an error naming the element and the time, when a position (any solver), a
   // velocity, an acceleration or a Lagrange multiplier (dynamic solver) is not finite
   bool isStateFinite();
@@ -122,6 +131,8 @@ class RUNCONTROL_API SIM_SimulationObject : public SIM_Item {
   std::unique_ptr<MBS_Model> model;
   std::unique_ptr<SOL_Solver> solver;
   std::unique_ptr<MBS_ResultFileManager> resultFileManager;
+  std::unique_ptr<DAT_ResultFrame> resultFrame;
+  std::unique_ptr<DAT_ResultManager> resultManager;
 
   SolverKind solverKind;
   SIM_OutputTimes outputTimes;
@@ -132,5 +143,7 @@ class RUNCONTROL_API SIM_SimulationObject : public SIM_Item {
   bool initialized;
   // a step was taken since the last initialize
   bool advanced;
+  // the stored frames of the current run
+  uint32_t numOfStoredFrames;
   int status;
 };

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "DAT_ResultFrame.h"
+#include "DAT_ResultManager.h"
 #include "IO_DataModel.h"
 #include "IO_DataModelBlock.h"
 #include "IO_TvsFileReader.h"
@@ -88,6 +90,14 @@ struct Simulation {
     return text;
   }
   double x() const { return object->getSolver()->q.wholeVector->data[0]; }
+  // frames stored so far
+  uint32_t frames() const { return object->getResultManager()->getSizeOfContainer(); }
+  // time and x of a stored frame
+  std::pair<double, double> stored(uint32_t index) const {
+    DAT_ResultFrame* frame = object->getResultFrame();
+    object->getResultManager()->readFrame(index, frame->frameData);
+    return {frame->getTime(), frame->pointer2Q[0]};
+  }
   MBS_InternalModel* model() const { return static_cast<MBS_InternalModel*>(object->getModel()); }
 
   tvtest::TempDir dir;
@@ -227,6 +237,19 @@ TEST(SIM_SimulationObject, RunsResetsAndRunsOn) {
   EXPECT_NEAR(solver->getCurrentTime(), 1.0, 1e-12);
   // x = x0 + v t with v = 1
   EXPECT_NEAR(simulation.x(), 1.0, 1e-9);
+  // one stored frame per result row: t = 0, 0.25, ..., 1
+  EXPECT_EQ(simulation.frames(), 5u);
+  EXPECT_NEAR(simulation.stored(4).first, 1.0, 1e-12);
+  EXPECT_NEAR(simulation.stored(4).second, 1.0, 1e-9);
+  EXPECT_NEAR(simulation.stored(1).first, 0.25, 1e-12);
+  EXPECT_NEAR(simulation.stored(1).second, 0.25, 1e-9);
+  // the body entry: position, then the rotation matrix column by column
+  DAT_ResultFrame* frame = simulation.object->getResultFrame();
+  EXPECT_EQ(frame->getNumberOfDataPerTimeFrame(), 1u + 3 * 7 + 1 + 12);
+  EXPECT_NEAR(frame->vecOfBodyStates[0][0], 0.25, 1e-9);
+  EXPECT_EQ(frame->vecOfBodyStates[0][2], 1.0);
+  EXPECT_EQ(frame->vecOfBodyStates[0][3], 1.0);
+  EXPECT_EQ(frame->vecOfBodyStates[0][7], 1.0);
 
   // on from the current state
   simulation.object->stop();
@@ -236,6 +259,8 @@ TEST(SIM_SimulationObject, RunsResetsAndRunsOn) {
       << simulation.error();
   EXPECT_NEAR(solver->getCurrentTime(), 1.5, 1e-12);
   EXPECT_NEAR(simulation.x(), 1.5, 1e-9);
+  EXPECT_EQ(simulation.frames(), 7u);
+  EXPECT_NEAR(simulation.stored(6).first, 1.5, 1e-12);
 
   // again from the initial state
   simulation.object->reset();
@@ -244,6 +269,7 @@ TEST(SIM_SimulationObject, RunsResetsAndRunsOn) {
       << simulation.error();
   EXPECT_NEAR(solver->getCurrentTime(), 1.0, 1e-12);
   EXPECT_NEAR(simulation.x(), 1.0, 1e-9);
+  EXPECT_EQ(simulation.frames(), 5u);
   EXPECT_FALSE(simulation.object->isErrorOccured());
   EXPECT_NE(simulation.status().find("Simulation finished successfully at time <1.5>."),
             std::string::npos);
