@@ -1,0 +1,525 @@
+#include "modelapi.h"
+
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ModelRegistry.h"
+#include "TV_TempDir.h"
+
+namespace {
+
+using tvtest::TempDir;
+
+std::string pendulum() { return TempDir::read(std::string(TALVERO_EXAMPLES_DIR) + "/pendulum.tvs"); }
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// six locks and one more: one row too many for the initial state
+std::string overconstrained() {
+  return replaced(pendulum(), "\tdzFixed = yes\nEndConstraint",
+                  "\tdzFixed = yes\n\taxFixed = yes\n\tayFixed = yes\n\tazFixed = yes\n"
+                  "EndConstraint\nConstraint Generic\n\tConstraintID = extra\n\tBodyIDs = 1, 0\n"
+                  "\tLocation = 1, 0, 0\n\tdxFixed = yes\nEndConstraint");
+}
+
+std::string text(const char* buffer) { return std::string(buffer, strnlen(buffer, 512)); }
+
+// A model created from a text in a fresh folder; deleted with the fixture.
+struct Model {
+  explicit Model(const std::string& tvs, const std::string& name = "model.tvs") {
+    path = dir.write(name, tvs);
+    char buffer[MODELAPI_TEXT_SIZE];
+    createTalveroModel(path.c_str(), "FILE", &id, buffer);
+    creationText = text(buffer);
+    activate();
+  }
+  ~Model() {
+    int ok = 0;
+    if (id > 0) deleteTalveroModel(&id, &ok);
+  }
+  void activate() {
+    int ok = 0;
+    setModelAsActiv(&id, &ok);
+  }
+  int initialAndSolve() {
+    int ok = 0;
+    computeInitialConditions(&ok);
+    if (ok == 1) solveEoM(&ok);
+    return ok;
+  }
+  std::string error() const {
+    char buffer[MODELAPI_TEXT_SIZE];
+    int ok = 0;
+    getModelErrorString(buffer, &ok);
+    return text(buffer);
+  }
+  std::string warning() const {
+    char buffer[MODELAPI_TEXT_SIZE];
+    int ok = 0;
+    getModelWarningString(buffer, &ok);
+    return text(buffer);
+  }
+
+  TempDir dir;
+  std::string path;
+  int id = -1;
+  std::string creationText;
+};
+
+// the state of the pendulum: q (7), qd, qdd, lambda (1 + 3)
+struct State {
+  double t = 0.0;
+  std::vector<double> q = {1, 0, 0, 1, 0, 0, 0}, qd = std::vector<double>(7, 0.0),
+                      qdd = std::vector<double>(7, 0.0), lambda = std::vector<double>(4, 0.0);
+};
+
+const int kUnset = 77;
+
+TEST(modelapi, ExampleGetsTheStatesOfTheSolverProgram) {
+  TempDir viaSolver, viaInterface;
+  const std::string reference = viaSolver.write("pendulum.tvs", pendulum());
+  const std::string command = std::string("'") + TALVERO_PROGRAM + "' '" + reference +
+                              "' SCREENANDFILE > '" + viaSolver.file("console.txt") + "' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 2 << 8) << TempDir::read(viaSolver.file("console.txt"));
+  const std::string input = viaInterface.write("pendulum.tvs", pendulum());
+  const std::string example = std::string("'") + MODELAPI_EXAMPLE + "' '" + input + "' '" +
+                              viaInterface.file("states.txt") + "' > '" +
+                              viaInterface.file("console.txt") + "' 2>&1";
+  ASSERT_EQ(std::system(example.c_str()), 0) << TempDir::read(viaInterface.file("console.txt"));
+  // the data rows of the state result file follow its 18 header lines
+  std::string srf = TempDir::read(viaSolver.file("pendulum.srf"));
+  std::size_t at = 0;
+  for (int line = 0; line < 18; ++line) at = srf.find('\n', at) + 1;
+  const std::string states = TempDir::read(viaInterface.file("states.txt"));
+  EXPECT_EQ(states, srf.substr(at));
+  EXPECT_NE(states.find("5.000000000000E-01\n"), std::string::npos);
+  const std::string console = TempDir::read(viaInterface.file("console.txt"));
+  EXPECT_NE(console.find("stepped on: 13 frames"), std::string::npos) << console;
+  EXPECT_NE(console.find("mass matrix: 7 x 7"), std::string::npos) << console;
+}
+
+TEST(modelapi, IdsAreNeverReused) {
+  Model first(pendulum());
+  Model second(pendulum());
+  EXPECT_EQ(second.id, first.id + 1);
+  int ok = 0;
+  deleteTalveroModel(&first.id, &ok);
+  EXPECT_EQ(ok, 1);
+  // deleting again is no error; the slot stays empty
+  deleteTalveroModel(&first.id, &ok);
+  EXPECT_EQ(ok, 1);
+  Model third(pendulum());
+  EXPECT_EQ(third.id, second.id + 1);
+  second.activate();
+  EXPECT_EQ(second.initialAndSolve(), 1);
+  first.activate();
+  solveEoM(&ok);
+  EXPECT_EQ(ok, 0);
+  first.id = -1;
+}
+
+TEST(modelapi, CreationReportsItsFailures) {
+  struct Case {
+    const char* what;
+    std::string tvs;
+    std::string text;
+  };
+  const std::string structure = "ERROR in tvs file structure!\n";
+  const std::vector<Case> cases = {
+      {"good", pendulum(), ""},
+      {"no solver block", replaced(pendulum(), "Solver HHT", "Other HHT"), structure},
+      {"empty file", "", structure},
+      // the frames of the file would not fit the model built from the blocks before it
+      {"body after the settings", pendulum() + "Body Rigid_EulerParameter_PAI\nBodyID = 9\nEndBody\n",
+       "ERROR: The result frames of the file <"},
+      {"model error", replaced(pendulum(), "parval[push]", "1/meaval[height]"),
+       "ERROR: Evaluation of function expression results in INF!"},
+  };
+  for (const Case& c : cases) {
+    Model model(c.tvs);
+    EXPECT_EQ(model.id < 0, !c.text.empty()) << c.what;
+    if (c.text.empty()) {
+      EXPECT_EQ(model.creationText, "") << c.what;
+    } else {
+      EXPECT_NE(model.creationText.find(c.text), std::string::npos) << c.what << ": "
+                                                                    << model.creationText;
+    }
+  }
+  // no path; no text buffer
+  int id = 0;
+  char buffer[MODELAPI_TEXT_SIZE];
+  createTalveroModel(nullptr, nullptr, &id, buffer);
+  EXPECT_EQ(id, -1);
+  EXPECT_EQ(text(buffer), "ERROR: No solver-input file given!\n");
+  createTalveroModel("/no/such/file.tvs", "FILE", &id, nullptr);
+  EXPECT_EQ(id, -1);
+}
+
+TEST(modelapi, TextBuffersAreTerminatedAndBounded) {
+  for (std::size_t length : {0u, 1u, 511u, 512u, 2000u}) {
+    char buffer[MODELAPI_TEXT_SIZE + 8];
+    std::memset(buffer, '#', sizeof buffer);
+    copyTextToBuffer(std::string(length, 'x'), buffer);
+    const std::size_t kept = std::min<std::size_t>(length, 511);
+    EXPECT_EQ(std::string(buffer), std::string(kept, 'x')) << length;
+    for (std::size_t i = kept; i < MODELAPI_TEXT_SIZE; ++i) ASSERT_EQ(buffer[i], '\0') << length;
+    for (std::size_t i = MODELAPI_TEXT_SIZE; i < sizeof buffer; ++i) EXPECT_EQ(buffer[i], '#');
+  }
+  // a long error text of a real model arrives cut and terminated
+  std::string broken = "Header talveroHeader\nEndHeader\n";
+  for (int i = 0; i < 20; ++i) broken += "Body Rigid_EulerParameter_PAI\n\tBodyID = b" + std::to_string(i) + "\nEndBody\n";
+  Model model(broken + "Simulation Dynamic\nEndSimulation\nSolver HHT\nEndSolver\n");
+  EXPECT_EQ(model.id, -1);
+  EXPECT_EQ(model.creationText.size(), 511u);
+}
+
+// Runs every export with no usable model: the active id names no model.
+TEST(modelapi, EveryExportRefusesWithoutAModel) {
+  Model deleted(pendulum());
+  int ok = 0;
+  deleteTalveroModel(&deleted.id, &ok);
+  for (int active : {0, deleted.id, 1000}) {
+    setModelAsActiv(&active, &ok);
+    EXPECT_EQ(ok, 1);
+    State s;
+    std::vector<double> out(7, 5.0);
+    char buffer[MODELAPI_TEXT_SIZE] = "untouched";
+    struct Case {
+      const char* name;
+      std::function<void(int*)> call;
+      int expected;
+    };
+    unsigned index = 1;
+    int mode = 2, kinds = 101, zero = 0, count = 3;
+    unsigned one = 1;
+    double scaling = 1.0, value = 2.0;
+    int flags[7] = {0, 0, 0, 0, 0, 0, 1};
+    const std::vector<Case> cases = {
+        {"computeInitialConditions", [](int* r) { computeInitialConditions(r); }, 0},
+        {"solveEoM", [](int* r) { solveEoM(r); }, 0},
+        {"solveTimeInterval", [&](int* r) { solveTimeInterval(&s.t, r); }, 0},
+        {"getModelErrorString", [&](int* r) { getModelErrorString(buffer, r); }, 0},
+        {"getModelWarningString", [&](int* r) { getModelWarningString(buffer, r); }, 0},
+        {"modifyDataObject", [&](int* r) { modifyDataObject("push", &mode, &value, &count, nullptr, nullptr, r); }, kUnset},
+        {"updateSystem", [&](int* r) { updateSystem(&s.t, s.q.data(), s.qd.data(), s.qdd.data(), s.lambda.data(), r); }, 0},
+        {"getPhysicalDofRelatedVector", [&](int* r) { getPhysicalDofRelatedVector("MBS_CONSTRFORCE", &s.t, s.q.data(), s.qd.data(), s.qdd.data(), s.lambda.data(), out.data(), r); }, kUnset},
+        {"getLagrangeMultiplierRelatedVector", [&](int* r) { getLagrangeMultiplierRelatedVector("MBS_CONSTRERROR", &s.t, s.q.data(), s.qd.data(), s.qdd.data(), s.lambda.data(), out.data(), r); }, kUnset},
+        {"getMeasureValueWithMeasureName", [&](int* r) { getMeasureValueWithMeasureName("height", &value, r); }, 0},
+        {"getMeasureDerivative", [&](int* r) { getMeasureDerivative("height", &s.t, s.q.data(), s.qd.data(), s.qdd.data(), s.lambda.data(), out.data(), r); }, 0},
+        {"writeResultFile", [&](int* r) { writeResultFile(&zero, nullptr, flags, &s.t, s.q.data(), s.qd.data(), s.qdd.data(), s.lambda.data(), r); }, 0},
+        {"createModelRelatedMatrix", [&](int* r) { createModelRelatedMatrix(&one, &one, &one, &kinds, &zero, &zero, &scaling, r); }, -1},
+        {"getMeasureInformation", [&](int* r) { getMeasureInformation(&index, &mode, r, nullptr, buffer); }, kUnset},
+        {"getNumberOfSolutionTimeSteps", [&](int* r) { getNumberOfSolutionTimeSteps(r); }, 0},
+        {"getModelInfos", [&](int* r) { getModelInfos(r, r, r, r, r, r, r, r); }, kUnset},
+        {"getStatesViaTimeIndexOfSolverResult2", [&](int*) { double t = 9.0; getStatesViaTimeIndexOfSolverResult2(&index, &t, out.data(), out.data(), out.data(), out.data()); EXPECT_EQ(t, 9.0); }, kUnset},
+    };
+    for (const Case& c : cases) {
+      int result = kUnset;
+      c.call(&result);
+      EXPECT_EQ(result, c.expected) << c.name << " with active id " << active;
+    }
+    EXPECT_EQ(std::string(buffer), "untouched");
+    EXPECT_EQ(out, std::vector<double>(7, 5.0));
+  }
+  deleted.id = -1;
+}
+
+TEST(modelapi, StatusCodesOnAModel) {
+  Model model(pendulum());
+  ASSERT_GT(model.id, 0) << model.creationText;
+  int count = kUnset;
+  getNumberOfSolutionTimeSteps(&count);
+  EXPECT_EQ(count, 0);
+
+  int ok = kUnset;
+  computeInitialConditions(&ok);
+  EXPECT_EQ(ok, 1);
+  solveEoM(&ok);
+  EXPECT_EQ(ok, 1);
+  getNumberOfSolutionTimeSteps(&count);
+  EXPECT_EQ(count, 11);
+  ModelInfo info;
+  getModelInfoStruct(&info);
+  // the three locks of the joint are three constraints of the model
+  const std::vector<int> expected = {7 + 1 + 3, 12, 1, 3, 1, 3, 2, 1};
+  std::vector<int> infos(8, kUnset);
+  getModelInfos(&infos[0], &infos[1], &infos[2], &infos[3], &infos[4], &infos[5], &infos[6], &infos[7]);
+  EXPECT_EQ(infos, expected);
+  EXPECT_EQ(info.numOfAllDofInModel, 11);
+  EXPECT_EQ(info.numOfMeasures, 1);
+
+  // stored frames: index 3, then 0 and 12 deliver the frame read last
+  struct Read {
+    unsigned index;
+    double time;
+  };
+  for (const Read& r : {Read{3, 0.1}, Read{0, 0.1}, Read{12, 0.1}, Read{1, 0.0}, Read{11, 0.5}}) {
+    double t = -1.0;
+    State s;
+    unsigned at = r.index;
+    getStatesViaTimeIndexOfSolverResult2(&at, &t, s.q.data(), s.qd.data(), s.qdd.data(), s.lambda.data());
+    EXPECT_NEAR(t, r.time, 1e-12) << r.index;
+    std::vector<double> states(12);
+    getStatesViaTimeIndexOfSolverResult(&at, &t, states.data());
+    EXPECT_EQ(states[0], s.q[0]);
+    double height = 5.0;
+    getMeasuresViaTimeIndexOfSolverResult(&at, &t, &height);
+    EXPECT_NEAR(height, states[2], 1e-12) << r.index;
+  }
+
+  State s;
+  std::vector<double> out(7, 5.0), row(7, 5.0), lambdaOut(4, 5.0);
+  double value = 0.0;
+  int kind = 2, points = 0;
+  struct Case {
+    const char* name;
+    std::function<void(int*)> call;
+    int expected;
+  };
+  const std::vector<Case> cases = {
+      {"updateSystem", [&](int* r) { updateSystem(&s.t, s.q.data(), s.qd.data(), s.qdd.data(), s.lambda.data(), r); }, 1},
+      {"updateSystem, null lambda", [&](int* r) { updateSystem(&s.t, s.q.data(), s.qd.data(), s.qdd.data(), nullptr, r); }, 0},
+      {"vector, known name", [&](int* r) { getPhysicalDofRelatedVector("MBS_SUMOFALLFORCES", &s.t, s.q.data(), s.qd.data(), s.qdd.data(), s.lambda.data(), out.data(), r); }, 1},
+      {"vector, null lambda", [&](int* r) { getPhysicalDofRelatedVector("MBS_ELASTICFORCES", &s.t, s.q.data(), s.qd.data(), s.qdd.data(), nullptr, out.data(), r); }, kUnset},
+      {"vector, parameter name", [&](int* r) { getPhysicalDofRelatedVector("push", &s.t, s.q.data(), s.qd.data(), s.qdd.data(), s.lambda.data(), out.data(), r); }, 1},
+      {"constraint vector", [&](int* r) { getLagrangeMultiplierRelatedVector("MBS_CONSTRERROR", &s.t, s.q.data(), s.qd.data(), s.qdd.data(), s.lambda.data(), lambdaOut.data(), r); }, 1},
+      {"constraint vector, unknown name", [&](int* r) { getLagrangeMultiplierRelatedVector("MBS_CONSTRFORCE", &s.t, s.q.data(), s.qd.data(), s.qdd.data(), s.lambda.data(), lambdaOut.data(), r); }, -1},
+      {"measure, other case", [&](int* r) { getMeasureValueWithMeasureName("HEIGHT", &value, r); }, 1},
+      {"measure, unknown", [&](int* r) { value = 3.0; getMeasureValueWithMeasureName("depth", &value, r); EXPECT_EQ(value, 0.0); }, -1},
+      {"measure derivative", [&](int* r) { getMeasureDerivative("height", &s.t, s.q.data(), s.qd.data(), s.qdd.data(), s.lambda.data(), row.data(), r); EXPECT_EQ(row, (std::vector<double>{0, 0, 1, 0, 0, 0, 0})); }, 1},
+      {"measure derivative, unknown", [&](int* r) { getMeasureDerivative("depth", &s.t, s.q.data(), s.qd.data(), s.qdd.data(), s.lambda.data(), row.data(), r); EXPECT_EQ(row, std::vector<double>(7, 0.0)); }, -1},
+      {"parameter", [&](int* r) { kind = 2; value = 0.25; modifyDataObject("push", &kind, &value, &points, nullptr, nullptr, r); }, 1},
+      {"parameter, unknown", [&](int* r) { kind = 2; modifyDataObject("pull", &kind, &value, &points, nullptr, nullptr, r); }, 0},
+      {"spline, no points", [&](int* r) { kind = 1; modifyDataObject("push", &kind, &value, &points, nullptr, nullptr, r); }, 0},
+      {"data object, other kind", [&](int* r) { kind = 3; modifyDataObject("push", &kind, &value, &points, nullptr, nullptr, r); }, -1},
+      {"error text", [&](int* r) { char b[MODELAPI_TEXT_SIZE]; getModelErrorString(b, r); EXPECT_EQ(text(b), ""); }, 1},
+      {"initial state again", [](int* r) { computeInitialConditions(r); }, 1},
+  };
+  for (const Case& c : cases) {
+    int result = kUnset;
+    c.call(&result);
+    EXPECT_EQ(result, c.expected) << c.name;
+  }
+  EXPECT_EQ(lambdaOut, std::vector<double>(4, 0.0));
+  EXPECT_NE(model.warning().find("WARNING: Data object <pull> of type <Parameter> not found!"),
+            std::string::npos);
+  // d(applied forces)/d(push): the unit force along y on the body's y
+  getPhysicalDofRelatedVector("push", &s.t, s.q.data(), s.qd.data(), s.qdd.data(), s.lambda.data(), out.data(), &ok);
+  EXPECT_NEAR(out[1], 1.0, 1e-9);
+  EXPECT_NEAR(out[0], 0.0, 1e-9);
+
+  // on by 0.1 s: two more frames
+  double end = 0.6;
+  solveTimeInterval(&end, &ok);
+  EXPECT_EQ(ok, 1);
+  getNumberOfSolutionTimeSteps(&count);
+  EXPECT_EQ(count, 13);
+  solveTimeInterval(nullptr, &ok);
+  EXPECT_EQ(ok, 0);
+  // a new run from the initial state starts the store again
+  solveEoM(&ok);
+  EXPECT_EQ(ok, 1);
+  getNumberOfSolutionTimeSteps(&count);
+  EXPECT_EQ(count, 11);
+}
+
+TEST(modelapi, FailedInitialisationAndRunReportFailure) {
+  Model over(overconstrained());
+  ASSERT_GT(over.id, 0) << over.creationText;
+  int ok = kUnset;
+  computeInitialConditions(&ok);
+  EXPECT_EQ(ok, -1);
+  EXPECT_NE(over.error().find("ERROR: The initial state of model <model> could not be computed!"),
+            std::string::npos)
+      << over.error();
+  // a model in error neither runs nor counts frames
+  solveEoM(&ok);
+  EXPECT_EQ(ok, 0);
+  computeInitialConditions(&ok);
+  EXPECT_EQ(ok, 0);
+  int count = kUnset;
+  getNumberOfSolutionTimeSteps(&count);
+  EXPECT_EQ(count, 0);
+
+  // lifted to a height the pendulum cannot reach: the run stops early
+  Model lifted(replaced(pendulum(), "Force GenericForce",
+                        "Constraint TimeMotion\n\tConstraintID = lift\n\tBodyIDs = 1, 0\n"
+                        "\tPointOfApplication_Body1 = 1, 0, 0\n\tMeasure = height\n"
+                        "\tMotionExpression = 5\nEndConstraint\nForce GenericForce"));
+  ASSERT_GT(lifted.id, 0) << lifted.creationText;
+  solveEoM(&ok);
+  EXPECT_EQ(ok, 0);
+  EXPECT_NE(lifted.error().find("before the end time"), std::string::npos) << lifted.error();
+}
+
+TEST(modelapi, MatrixRequestsAreValidated) {
+  Model model(pendulum());
+  ASSERT_GT(model.id, 0);
+  struct Request {
+    const char* what;
+    unsigned rows, cols;
+    std::vector<int> kinds, blockRows, blockCols;
+    bool accepted;
+  };
+  const std::vector<Request> requests = {
+      {"mass matrix", 1, 1, {101}, {0}, {0}, true},
+      {"saddle point", 2, 2, {101, 104, 201, 301}, {0, 0, 0, 1}, {0, 0, 1, 0}, true},
+      {"no entries", 1, 1, {}, {}, {}, false},
+      {"empty grid", 0, 1, {101}, {0}, {0}, false},
+      {"unknown kind", 1, 1, {150}, {0}, {0}, false},
+      {"negative kind", 1, 1, {-101}, {0}, {0}, false},
+      {"row outside the grid", 1, 1, {101}, {1}, {0}, false},
+      {"negative column", 1, 1, {101}, {0}, {-1}, false},
+      {"two classes in a cell", 1, 1, {101, 201}, {0, 0}, {0, 0}, false},
+      {"unused block column", 1, 2, {101}, {0}, {0}, false},
+      {"row extents differ", 2, 1, {101, 201}, {0, 1}, {0, 0}, false},
+  };
+  int created = 0;
+  for (const Request& r : requests) {
+    unsigned rows = r.rows, cols = r.cols, n = static_cast<unsigned>(r.kinds.size());
+    std::vector<int> kinds = r.kinds, blockRows = r.blockRows, blockCols = r.blockCols;
+    kinds.push_back(0);
+    blockRows.push_back(0);
+    blockCols.push_back(0);
+    std::vector<double> scalings(n + 1, 1.0);
+    int index = kUnset;
+    createModelRelatedMatrix(&rows, &cols, &n, kinds.data(), blockRows.data(), blockCols.data(),
+                             scalings.data(), &index);
+    if (r.accepted) {
+      EXPECT_GE(index, 0) << r.what << ": " << model.warning();
+      ++created;
+    } else {
+      EXPECT_EQ(index, -1) << r.what;
+    }
+  }
+  EXPECT_NE(model.warning().find("WARNING: The model-related matrix is refused: entry 0 has the "
+                                 "unknown kind 150!"),
+            std::string::npos)
+      << model.warning();
+
+  // the mass matrix of the first request at the initial state: m on the translations
+  State s;
+  int ok = 0;
+  updateSystem(&s.t, s.q.data(), s.qd.data(), s.qdd.data(), s.lambda.data(), &ok);
+  int index = -1;
+  unsigned one = 1, entries = 1;
+  int kind = 101, zero = 0;
+  double scaling = 2.0;
+  createModelRelatedMatrix(&one, &one, &entries, &kind, &zero, &zero, &scaling, &index);
+  int rows = 0, cols = 0, nnz = 0;
+  getDimOfModelRelatedMatrix(&index, &rows, &cols, &nnz);
+  ASSERT_EQ(rows, 7);
+  ASSERT_EQ(cols, 7);
+  std::vector<int> rowPtr(8), colIdx(static_cast<std::size_t>(nnz));
+  std::vector<double> values(static_cast<std::size_t>(nnz));
+  getModelRelatedMatrix(&index, rowPtr.data(), colIdx.data(), values.data());
+  EXPECT_EQ(rowPtr[0], 1);
+  EXPECT_EQ(rowPtr[7], nnz + 1);
+  for (int row = 0; row < 3; ++row) {
+    ASSERT_EQ(rowPtr[row + 1] - rowPtr[row], 1) << row;
+    EXPECT_EQ(colIdx[rowPtr[row] - 1], row + 1);
+    EXPECT_DOUBLE_EQ(values[rowPtr[row] - 1], 2.0 * 1.0);
+  }
+
+  // unknown indices and the matrices of a deleted model have no size and no output
+  const int past = index + 1;
+  for (int bad : {-1, past}) {
+    rows = cols = nnz = kUnset;
+    getDimOfModelRelatedMatrix(&bad, &rows, &cols, &nnz);
+    EXPECT_EQ(std::vector<int>({rows, cols, nnz}), std::vector<int>({0, 0, 0})) << bad;
+  }
+  getDimOfModelRelatedMatrix(nullptr, &rows, &cols, &nnz);
+  EXPECT_EQ(rows, 0);
+  deleteTalveroModel(&model.id, &ok);
+  model.id = -1;
+  getDimOfModelRelatedMatrix(&index, &rows, &cols, &nnz);
+  EXPECT_EQ(std::vector<int>({rows, cols, nnz}), std::vector<int>({0, 0, 0}));
+  rowPtr.assign(8, kUnset);
+  getModelRelatedMatrix(&index, rowPtr.data(), colIdx.data(), values.data());
+  EXPECT_EQ(rowPtr, std::vector<int>(8, kUnset));
+}
+
+TEST(modelapi, MeasuresAndResultFiles) {
+  Model model(pendulum());
+  ASSERT_GT(model.id, 0);
+  unsigned index = 0;
+  int mode = 2, count = kUnset;
+  char label[MODELAPI_TEXT_SIZE];
+  getMeasureInformation(&index, &mode, &count, nullptr, label);
+  EXPECT_EQ(count, 1);
+  mode = 1;
+  getMeasureInformation(&index, &mode, &count, nullptr, label);
+  EXPECT_EQ(text(label), "height");
+  index = 5;
+  getMeasureInformation(&index, &mode, &count, nullptr, label);
+  EXPECT_EQ(text(label), "");
+
+  struct Case {
+    const char* what;
+    int mode;
+    int expected;
+  };
+  State s;
+  s.t = 0.5;
+  int flags[7] = {1, 0, 0, 0, 0, 1, 1};
+  for (const Case& c : {Case{"row before open", 2, kUnset}, Case{"open", 1, 1},
+                        Case{"row", 2, 1}, Case{"same time again", 2, 1},
+                        Case{"other mode", 4, kUnset}, Case{"close", 3, 1},
+                        Case{"close again", 3, 1}}) {
+    int m = c.mode, ok = kUnset;
+    writeResultFile(&m, nullptr, flags, &s.t, s.q.data(), s.qd.data(), s.qdd.data(),
+                    s.lambda.data(), &ok);
+    EXPECT_EQ(ok, c.expected) << c.what;
+  }
+  // the rows of the files the caller asked for, after those of the model's own run (none)
+  const std::string srf = TempDir::read(model.dir.file("model.srf"));
+  std::size_t rows = 0;
+  for (std::size_t at = srf.find("5.000000000000E-01\n"); at != std::string::npos;
+       at = srf.find("5.000000000000E-01\n", at + 1))
+    ++rows;
+  EXPECT_EQ(rows, 2u);
+  EXPECT_NE(TempDir::read(model.dir.file("model.vrf")), "");
+}
+
+// Creating, stepping and deleting many models frees everything each time.
+TEST(modelapi, ThousandModelsKeepMemoryFlat) {
+  const std::string tiny = replaced(
+      replaced(replaced(pendulum(), "SimulationTimeEnd = 0.5", "SimulationTimeEnd = 0.002"),
+               "OutputTimeStepSize = 0.05", "OutputTimeStepSize = 0.002"),
+      "WriteStateResultFile = yes", "WriteStateResultFile = no");
+  TempDir dir;
+  const std::string path = dir.write("tiny.tvs", replaced(tiny, "WriteMeasureResultFile = yes",
+                                                          "WriteMeasureResultFile = no"));
+  std::size_t heapAt100 = 0;
+  for (int i = 0; i < 1000; ++i) {
+    int id = -1, ok = 0, count = 0;
+    createTalveroModel(path.c_str(), "FILE", &id, nullptr);
+    ASSERT_GT(id, 0);
+    setModelAsActiv(&id, &ok);
+    solveEoM(&ok);
+    ASSERT_EQ(ok, 1);
+    getNumberOfSolutionTimeSteps(&count);
+    ASSERT_EQ(count, 2);
+    deleteTalveroModel(&id, &ok);
+    ASSERT_EQ(ok, 1);
+    if (i == 99) heapAt100 = mallinfo2().uordblks;
+  }
+  // every model leaves one empty registry slot behind, nothing else
+  const std::size_t heapAt1000 = mallinfo2().uordblks;
+  if (heapAt100 > 0) {
+    EXPECT_LT(heapAt1000, heapAt100 + 256u * 1024u) << heapAt100;
+  }
+}
+
+}  // namespace
