@@ -494,13 +494,16 @@ TEST(modelapi, MeasuresAndResultFiles) {
 
 // Creating, stepping and deleting many models frees everything each time.
 TEST(modelapi, ThousandModelsKeepMemoryFlat) {
-  const std::string tiny = replaced(
-      replaced(replaced(pendulum(), "SimulationTimeEnd = 0.5", "SimulationTimeEnd = 0.002"),
-               "OutputTimeStepSize = 0.05", "OutputTimeStepSize = 0.002"),
-      "WriteStateResultFile = yes", "WriteStateResultFile = no");
+  // one free body, one step of 2 ms, no result files
+  const std::string tiny =
+      "Body Rigid_EulerParameter_PAI\n\tBodyID = 1\n\tMass = 1\n\tInertia = 1,1,1\n"
+      "\tLocationCenterMass = 0,0,0\n\tOrientationPAI = 1,0,0,0,1,0,0,0,1\n"
+      "\tInitialVelocityVector = 1,0,0\n\tInitialOmegaVector = 0,0,0\nEndBody\n"
+      "Simulation Dynamic\n\tSimulationTimeEnd = 0.002\n\tOutputTimeStepSize = 0.002\n"
+      "EndSimulation\nSolver HHT\n\tAlpha = -0.3\n\tMaxNumberOfInnerIterations = 10, 0\n"
+      "\tGlobalErrorTolerance = 1e-5\n\tSolverMaxTimeStep = 0.002\nEndSolver\n";
   TempDir dir;
-  const std::string path = dir.write("tiny.tvs", replaced(tiny, "WriteMeasureResultFile = yes",
-                                                          "WriteMeasureResultFile = no"));
+  const std::string path = dir.write("tiny.tvs", tiny);
   std::size_t heapAt100 = 0;
   for (int i = 0; i < 1000; ++i) {
     int id = -1, ok = 0, count = 0;
