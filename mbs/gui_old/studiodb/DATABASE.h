@@ -1,0 +1,280 @@
+#pragma once
+
+// The studio's in-memory model: one doubly linked list of records per element kind, the
+// flexible bodies, display, gravity and solver settings, the model's paths and the imported
+// results. It saves and loads the model database file (.tvd) and writes the solver-input file
+// (.tvs). Every walk of a list uses that list's cursor member as its only iterator, so no walk
+// may call an operation that walks the same list.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "FlexibleBodyModel.h"
+#include "StudioRecords.h"
+#include "StudioView.h"
+
+class StudioLineReader;
+
+/// The display settings the Settings dialog edits.
+struct DisplaySettings {
+  StudioColour backgroundColor;
+  int boundingMode = 0;  ///< 0 none, 1 box, 2 ground STL
+  double boxDim[3] = {0, 0, 0};
+  std::string stlFile;
+  StudioColour color;
+  double transparency = 0;  ///< percent
+  double cogMarkerScale = 0, constraintIconScale = 0, forceIconScale = 0;
+};
+
+/// Per output step 13 doubles (position, its length, nine rotation values) and, for flexible
+/// bodies, 200 modal values.
+struct BodyStateResult {
+  std::vector<double> pose;
+  std::vector<double> modal;
+  int modeCount = 0;
+};
+
+/// Per output step 8 translational and rotational values and, for flexible bodies, 200 modal ones.
+struct BodyMotionResult {
+  std::vector<float> motion;
+  std::vector<float> modal;
+  int modeCount = 0;
+};
+
+struct ForceResultStep {
+  double values[28];
+};
+
+/// The 3-D objects of one imported force's arrows; the second arrow is null for single-body
+/// forces.
+struct ForceArrowPipeline {
+  StudioProp* first = nullptr;
+  StudioProp* second = nullptr;
+};
+
+class DATABASE {
+ public:
+  /// The view, tree, message and flexible-body objects must outlive the database; null ones are
+  /// replaced by the plain forms of StudioView.h.
+  explicit DATABASE(StudioView* view = nullptr, StudioTree* tree = nullptr,
+                    StudioMessages* messages = nullptr, FlexibleBodyImport* flexImport = nullptr);
+  virtual ~DATABASE();
+  DATABASE(const DATABASE&) = delete;
+  DATABASE& operator=(const DATABASE&) = delete;
+
+  // clearing, deleting, results
+  void ClearDatabase();
+  void DeleteRigidBody(std::string name);
+  void DeleteConstraint(std::string name);
+  void DeleteGear(std::string name);
+  void DeleteMotion(std::string name);
+  void DeleteGenericForce(std::string name);
+  void DeleteGenericTorque(std::string name);
+  void DeleteExtSubForce(std::string name);
+  void DeleteTireForce(std::string name);
+  void DeleteContactForce(std::string name);
+  void DeleteMeasure(std::string name);
+  void DeleteParameter(std::string name);
+  void DeleteSpline(std::string name);
+  void FreeStateResults();
+  void FreeVelocityResults();
+  void FreeAccelerationResults();
+
+  // display settings and markers
+  void SetDisplaySettings(DisplaySettings settings);
+  void GetDisplaySettings(DisplaySettings& settings) const;
+  void UpdateBoundingGeometry();
+  void RefreshConstraintMarkers();
+  void RefreshForceMarkers();
+  void PlaceCogMarker(const RigidBodyRecord& body, StudioProp* prop);
+  void HighlightSelection(std::string name, int kind);
+
+  // lookups
+  int GetBodyId(std::string name);
+  void GetRigidBodyFrame(std::string name, double position[3], double xAxis[3], double yAxis[3],
+                         double zAxis[3]);
+  bool IsFlexibleBody(std::string name) const;
+  FlexibleBodyModel* GetFlexibleBody(std::string name) const;
+  StudioElementCounts CountElements();
+
+  // adding
+  void AddRigidBody(RigidBodyRecord record);
+  void AddFlexibleBody(FlexibleBodyModel* body);
+  void AddConstraint(ConstraintRecord record);
+  void AddGear(GearRecord record);
+  void AddMotion(MotionRecord record);
+  void AddGenericForce(GenericForceRecord record);
+  void AddGenericTorque(GenericTorqueRecord record);
+  void AddTireForce(TireForceRecord record);
+  void AddContactForce(ContactForceRecord record);
+  void AddExtSubForce(ExtSubForceRecord record);
+  void AddMeasure(MeasureRecord record);
+  void AddParameter(ParameterRecord record);
+  void AddSpline(SplineRecord record);
+
+  // reading and modifying by name
+  void GetRigidBody(std::string name, RigidBodyRecord& record);
+  void GetConstraint(std::string name, ConstraintRecord& record);
+  void GetGear(std::string name, GearRecord& record);
+  void GetMotion(std::string name, MotionRecord& record);
+  void GetExtSubForce(std::string name, ExtSubForceRecord& record);
+  void GetTireForce(std::string name, TireForceRecord& record);
+  void GetGenericForce(std::string name, GenericForceRecord& record);
+  void GetGenericTorque(std::string name, GenericTorqueRecord& record);
+  void GetContactForce(std::string name, ContactForceRecord& record);
+  void GetMeasure(std::string name, MeasureRecord& record);
+  void GetSpline(std::string name, SplineRecord& record);
+  void GetParameter(std::string name, ParameterRecord& record);
+  void ModifyRigidBody(std::string oldName, RigidBodyRecord record);
+  void ModifyMotion(std::string oldName, MotionRecord record);
+  void ModifyExtSubForce(std::string oldName, ExtSubForceRecord record);
+  void ModifyGenericForce(std::string oldName, GenericForceRecord record);
+  void ModifyGenericTorque(std::string oldName, GenericTorqueRecord record);
+  void ModifyContactForce(std::string oldName, ContactForceRecord record);
+  void ModifyMeasure(std::string oldName, MeasureRecord record);
+  void ModifySpline(std::string oldName, SplineRecord record);
+
+  // files
+  /// Writes <modelDirectory><analysisName>.tvs; false (after a message) when the model has no
+  /// directory or the file cannot be written. An old file is replaced only by a complete one.
+  bool WriteSolverInput();
+  /// Writes the model database file; false (after a message, with the old file and the model's
+  /// paths unchanged) when it cannot be written.
+  bool SaveModelDatabase(std::string path);
+  /// Appends the file's elements and reads its settings; false when the file cannot be opened
+  /// or is broken (each problem gets a message; the elements of complete blocks stay).
+  bool LoadModelDatabase(std::string path);
+
+  // display settings
+  StudioColour backgroundColor;
+  int boundingMode = 0;
+  double boxDim[3] = {0, 0, 0};
+  std::string stlFile;
+  StudioColour color;
+  double transparency = 0;
+  double cogMarkerScale = 0, constraintIconScale = 0, forceIconScale = 0;
+
+  // gravity
+  double gravityVector[3] = {0, 0, 0};
+  double endOfActivationPeriod = 0;
+
+  // solver settings
+  double SimulationTimeEnd = 0, SimulationMinTimeStep = 0, SimulationMaxTimeStep = 0,
+         OutputTimeBegin = 0, OutputTimeStepSize = 0;
+  bool isExactOutputTimeEnforced = false, WriteConstraintForceResultFile = false,
+       WriteForceResultFile = false, WriteVelocityResultFile = false,
+       WriteStateResultFile = false, WriteAccelerationResultFile = false,
+       WriteExtConstraintLagrangeResultFile = false, WriteMeasureResultFile = false,
+       IsInitialPositionFromFileUsed = false, IsInitialVelocityFromFileUsed = false;
+  std::string UsePositionIniConditionsFromFile, UseVelocityIniConditionsFromFile;
+  int analysisType = 0;  ///< 0 dynamic (HHT), 1 static (NEWTON)
+  int DebugLevel = 0;
+  double DebugTimeBegin = 0, DebugTimeEnd = 0;
+  bool useSimTimeInterval = false;
+  double Alpha = 0;
+  int MaxNumberOfInnerIterations[2] = {0, 0};
+  double GlobalErrorTolerance = 0;
+  bool ModifyNewmark = false;
+  int MaxNumOfTimeStepsUsingSameFactorizedJacobian = 0;
+  bool UsePardisoScalingAndMatching = false;
+  int Mode = 0;  ///< 0 svd, 1 pardiso
+  double EpsForNormOfForceResiduum = 0, EpsForNormOfConstraintResiduum = 0;
+  int MaxNumberOfIterations = 0, MaxNumberOfStepSizeReductions = 0;
+
+  std::string analysisName;  ///< base name of the solver-input and result files
+
+  // element lists: head and shared cursor per kind
+  RigidBodyRecord* rigidBodyHead = nullptr;
+  RigidBodyRecord* rigidBodyCursor = nullptr;
+  std::vector<FlexibleBodyModel*> flexibleBodies;  ///< owned
+  ConstraintRecord* constraintHead = nullptr;
+  ConstraintRecord* constraintCursor = nullptr;
+  GearRecord* gearHead = nullptr;
+  GearRecord* gearCursor = nullptr;
+  MotionRecord* motionHead = nullptr;
+  MotionRecord* motionCursor = nullptr;
+  ExtSubForceRecord* extSubForceHead = nullptr;
+  ExtSubForceRecord* extSubForceCursor = nullptr;
+  TireForceRecord* tireForceHead = nullptr;
+  TireForceRecord* tireForceCursor = nullptr;
+  MeasureRecord* measureHead = nullptr;
+  MeasureRecord* measureCursor = nullptr;
+  GenericForceRecord* genericForceHead = nullptr;
+  GenericForceRecord* genericForceCursor = nullptr;
+  GenericTorqueRecord* genericTorqueHead = nullptr;
+  GenericTorqueRecord* genericTorqueCursor = nullptr;
+  ContactForceRecord* contactForceHead = nullptr;
+  ContactForceRecord* contactForceCursor = nullptr;
+  SplineRecord* splineHead = nullptr;
+  SplineRecord* splineCursor = nullptr;
+  ParameterRecord* parameterHead = nullptr;
+  ParameterRecord* parameterCursor = nullptr;
+
+  StudioProp* principalAxesActor = nullptr;  ///< axes "I1", "I2", "I3" on the selected body
+
+  // paths
+  std::string lastStateResultPath;
+  std::string modelDirectory;  ///< directory of the model file with a closing '/'; empty if never saved
+  std::string modelPath;
+  std::string solverInputBaseName;
+
+  // imported results; each array knows its own length
+  bool stateResultsLoaded = false, velocityResultsLoaded = false,
+       accelerationResultsLoaded = false, forceResultsLoaded = false,
+       measureResultsLoaded = false;
+  int resultStepCount = 0;
+  std::vector<BodyStateResult> stateResults;
+  int resultRigidBodyCount = 0, resultFlexibleBodyCount = 0, resultMeasureCount = 0,
+      resultForceCount = 0;
+  std::vector<BodyMotionResult> velocityResults, accelerationResults;
+  std::vector<std::vector<ForceResultStep>> forceResults;
+  std::vector<std::vector<double>> measureResults;
+  std::vector<double> resultTimes;
+  std::vector<bool> singleBodyForces;
+
+  // camera of the result animation
+  bool useRotations = false;
+  int cameraMountBody = -1, cameraFollowBody = -1;
+  double cameraDistance = 0;
+  double cameraPosition[3] = {0, 0, 0}, cameraFocalPoint[3] = {0, 0, 0},
+         cameraPositionAtStep[3] = {0, 0, 0}, cameraViewDirection[3] = {0, 0, 0},
+         cameraMountOffset[3] = {0, 0, 0}, cameraFollowOffset[3] = {0, 0, 0};
+
+  bool forceArrowsShown = false;
+  std::vector<ForceArrowPipeline> forceArrows;  ///< owned, one per imported force
+
+ private:
+  void ReadRigidBodyBlock(StudioLineReader& in);
+  void ReadFlexBodyBlock(StudioLineReader& in);
+  void ReadConstraintBlock(StudioLineReader& in);
+  void ReadGearBlock(StudioLineReader& in);
+  void ReadMotionBlock(StudioLineReader& in);
+  void ReadForceBlock(const std::string& blockWord, StudioLineReader& in);
+  void ReadDataObjectBlock(const std::string& blockWord, StudioLineReader& in);
+  void ReadMeasureBlock(StudioLineReader& in);
+  void ReadSolverBlock(StudioLineReader& in);
+  void ReadSettingsBlock(StudioLineReader& in);
+  void WriteSolverInputText(std::FILE* file);
+  void WriteModelDatabaseText(std::FILE* file);
+
+  std::string loadPath;     ///< file of the load in progress
+  bool loadFailed = false;  ///< a problem of that load was reported
+  StudioView* view;
+  StudioTree* tree;
+  StudioMessages* messages;
+  FlexibleBodyImport* flexImport;
+};
+
+/// Places a constraint's axes marker: matrix T(position) R(axes) S(scale) and the captions
+/// "fixed", "trans", "rot" or "free" by the locks of each axis (size 10, or 0 when free).
+void PlaceConstraintMarker(StudioView& view, double scale, ConstraintRecord record);
+
+/// A path beginning with "..\" or "../" moves below the parent folder of the program's folder.
+void ResolveProgramRelativePath(std::string& path, const std::string& executablePath);
+
+/// The settings of a new model.
+void SetNewModelDefaults(DATABASE& database);
+
+/// The contact task number of a task text (0 for an unknown text) and back.
+int ContactTaskNumber(const std::string& task);
+std::string ContactTaskText(int number);

@@ -1,0 +1,36 @@
+#pragma once
+
+// The studio's flexible body as the model database holds it: paths of its modal file and face
+// list, model and display pose, display settings and interface nodes.
+#include <string>
+#include <vector>
+
+#include "StudioRecords.h"
+
+struct FlexibleBodyModel {
+  explicit FlexibleBodyModel(const std::string& bodyName) : name(bodyName) {}
+
+  std::string name;
+  std::string mtx;   ///< path of the MTX modal file
+  std::string mesh;  ///< path of the face-list file
+  double position[3] = {0, 0, 0};
+  double xAxis[3] = {1, 0, 0};
+  double yAxis[3] = {0, 1, 0};
+  double zAxis[3] = {0, 0, 1};
+  double displayPosition[3] = {0, 0, 0};
+  double displayXAxis[3] = {1, 0, 0};
+  double displayYAxis[3] = {0, 1, 0};
+  double displayZAxis[3] = {0, 0, 1};
+  StudioColour color{200, 200, 200, 200, true};
+  int transparency = 50;  ///< percent
+  bool showAsWireframe = false;
+  bool useFastFormulation = false;
+  bool useQuadraticTerms = false;
+  double maxDeformation = 0.1;  ///< mm
+  double deformationScale = 1.0;
+  double modalDamping = 0.05;
+  bool hasModalData = false;
+  std::vector<int> modalNodeLabels;  ///< labels the modal data holds
+  std::vector<int> intNodes;         ///< interface-node labels, in order
+  StudioProp* meshActor = nullptr;   ///< plain mesh view; null until built
+};

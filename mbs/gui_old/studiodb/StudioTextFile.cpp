@@ -1,0 +1,78 @@
+#include "StudioTextFile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+StudioFileWriter::StudioFileWriter(const std::string& target) : target_(target) {
+  const std::size_t slash = target.find_last_of('/');
+  const std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string pattern = directory + "." + base + ".XXXXXX";
+  const int descriptor = mkstemp(&pattern[0]);
+  if (descriptor < 0) return;
+  temporary_ = pattern;
+  // the new file gets the usual mode of a created file
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(descriptor, 0666 & ~mask);
+  file_ = fdopen(descriptor, "w");
+  if (file_ == nullptr) {
+    close(descriptor);
+    unlink(temporary_.c_str());
+    temporary_.clear();
+  }
+}
+
+StudioFileWriter::~StudioFileWriter() {
+  if (file_ != nullptr) std::fclose(file_);
+  if (!temporary_.empty()) unlink(temporary_.c_str());
+}
+
+bool StudioFileWriter::Commit() {
+  if (file_ == nullptr) return false;
+  bool ok = std::fflush(file_) == 0 && std::ferror(file_) == 0;
+  ok = fsync(fileno(file_)) == 0 && ok;
+  ok = std::fclose(file_) == 0 && ok;
+  file_ = nullptr;
+  if (ok && std::rename(temporary_.c_str(), target_.c_str()) == 0) {
+    temporary_.clear();
+    return true;
+  }
+  return false;
+}
+
+bool StudioLineReader::NextLine(std::string& line) {
+  if (hasPutBack_) {
+    hasPutBack_ = false;
+    line = putBack_;
+    lastCut_ = putBackCut_;
+    lastBinary_ = putBackBinary_;
+    return true;
+  }
+  line.clear();
+  lastCut_ = false;
+  lastBinary_ = false;
+  int c = std::getc(file_);
+  if (c == EOF) return false;
+  std::size_t length = 0;
+  for (; c != EOF && c != '\n'; c = std::getc(file_), ++length) {
+    if (length < kMaxLine) {
+      line.push_back(static_cast<char>(c));
+      if ((c < 0x20 && c != '\t' && c != '\r') || c == 0x7f) lastBinary_ = true;
+    } else if (c != '\r') {
+      lastCut_ = true;
+    }
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  ++lineNumber_;
+  return true;
+}
+
+void StudioLineReader::PutBack(const std::string& line) {
+  putBack_ = line;
+  putBackCut_ = lastCut_;
+  putBackBinary_ = lastBinary_;
+  hasPutBack_ = true;
+}

@@ -1,0 +1,256 @@
+#include "DATABASE.h"
+
+#include <gtest/gtest.h>
+
+#include "StudioTestDoubles.h"
+
+using namespace studiotest;
+
+namespace {
+
+std::vector<std::string> rigidNames(const DATABASE& db) {
+  std::vector<std::string> names;
+  for (const RigidBodyRecord* r = db.rigidBodyHead; r; r = r->next) names.push_back(r->name);
+  return names;
+}
+
+}  // namespace
+
+// Deleting the head, a middle element, the tail or an unknown name keeps both links of the list
+// consistent, releases the element's actors and updates the counts only on a match.
+TEST(DATABASE, DeleteKeepsTheListLinked) {
+  struct Case {
+    std::string deleted;
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {{"a", {"b", "c"}}, {"b", {"a", "c"}}, {"c", {"a", "b"}},
+                        {"C", {"a", "b", "c"}}};
+  for (const Case& c : cases) {
+    Studio s;
+    for (const char* name : {"a", "b", "c"}) {
+      RigidBodyRecord body = rigidBody(name, 0);
+      s.view.BuildRigidBody(body);
+      s.db.AddRigidBody(body);
+    }
+    StudioProp* actor = nullptr;
+    for (RigidBodyRecord* r = s.db.rigidBodyHead; r; r = r->next)
+      if (r->name == c.deleted) actor = r->bodyActor;
+    s.tree.counts.rigidBodies = -1;
+    s.db.DeleteRigidBody(c.deleted);
+    EXPECT_EQ(rigidNames(s.db), c.left) << c.deleted;
+    EXPECT_EQ(s.db.rigidBodyHead->prev, nullptr);
+    const RigidBodyRecord* tail = s.db.rigidBodyHead;
+    while (tail->next) {
+      EXPECT_EQ(tail->next->prev, tail);
+      tail = tail->next;
+    }
+    EXPECT_EQ(s.tree.counts.rigidBodies, actor ? 2 : -1) << c.deleted;
+    if (actor) EXPECT_TRUE(actor->released && !actor->inRenderer);
+  }
+  Studio s;
+  s.db.AddParameter(ParameterRecord{"p", 1.0});
+  s.db.DeleteParameter("p");
+  EXPECT_EQ(s.db.parameterHead, nullptr);
+}
+
+TEST(DATABASE, AddAppendsAndShowsTheElementInTheTree) {
+  Studio s;
+  s.db.AddMeasure(MeasureRecord{"m2"});
+  s.db.AddMeasure(MeasureRecord{"m1"});
+  s.db.AddSpline(SplineRecord{"s"});
+  ASSERT_NE(s.db.measureHead, nullptr);
+  EXPECT_EQ(s.db.measureHead->name, "m2");
+  EXPECT_EQ(s.db.measureHead->next->name, "m1");
+  EXPECT_EQ(s.db.measureHead->next->prev, s.db.measureHead);
+  EXPECT_EQ(s.tree.counts.measures, 2);
+  EXPECT_EQ(s.tree.counts.splines, 1);
+  ASSERT_EQ(s.tree.upserts.size(), 3u);
+  EXPECT_EQ(s.tree.upserts[1].kind, StudioElementKind::Measure);
+  EXPECT_EQ(s.tree.upserts[1].oldName, "");
+  EXPECT_EQ(s.tree.upserts[1].newName, "m1");
+  EXPECT_EQ(s.db.measureCursor, nullptr);  // the count update walked every list
+
+  RigidBodyRecord body = rigidBody("b", 0);
+  s.view.BuildRigidBody(body);
+  set3(body.cog, 1, 2, 3);
+  s.db.AddRigidBody(body);
+  EXPECT_EQ(body.bodyActor->origin[2], 3);
+  s.db.AddFlexibleBody(nullptr);
+  EXPECT_TRUE(s.db.flexibleBodies.empty());
+}
+
+TEST(DATABASE, ClearEmptiesTheModelAndKeepsTheSettings) {
+  Studio s;
+  RigidBodyRecord body = rigidBody("b", 0);
+  s.view.BuildRigidBody(body);
+  s.db.AddRigidBody(body);
+  s.db.AddFlexibleBody(new FlexibleBodyModel("f"));
+  ConstraintRecord joint = groundJoint("j", "b", 0);
+  joint.markerActor = s.view.CreateAxesMarker();
+  s.db.AddConstraint(joint);
+  s.db.AddMotion(MotionRecord{"m"});
+  s.db.AddParameter(ParameterRecord{"p"});
+  s.db.analysisName = "crane";
+  s.db.modelDirectory = "/models/";
+  s.db.gravityVector[2] = -1;
+  s.db.stateResults.resize(3);
+  s.db.stateResultsLoaded = true;
+  s.db.ClearDatabase();
+  EXPECT_EQ(s.db.rigidBodyHead, nullptr);
+  EXPECT_EQ(s.db.constraintHead, nullptr);
+  EXPECT_EQ(s.db.motionHead, nullptr);
+  EXPECT_EQ(s.db.parameterHead, nullptr);
+  EXPECT_TRUE(s.db.flexibleBodies.empty());
+  EXPECT_TRUE(s.db.stateResults.empty());
+  EXPECT_FALSE(s.db.stateResultsLoaded);
+  EXPECT_EQ(s.db.modelDirectory, "");
+  EXPECT_EQ(s.db.analysisName, "crane");
+  EXPECT_EQ(s.db.gravityVector[2], -1);
+  EXPECT_TRUE(joint.markerActor->released);
+  EXPECT_EQ(s.tree.resets, 1);
+}
+
+TEST(DATABASE, BodyIdentifiersCountRigidThenFlexibleBodies) {
+  Studio s;
+  for (const char* name : {"r1", "r2", "r3", "shared"}) s.db.AddRigidBody(rigidBody(name, 0));
+  s.db.DeleteRigidBody("shared");
+  for (const char* name : {"f1", "f2", "shared"}) s.db.AddFlexibleBody(new FlexibleBodyModel(name));
+  s.db.AddRigidBody(rigidBody("shared", 0));
+  const std::pair<const char*, int> cases[] = {{"r1", 1}, {"r3", 3}, {"f2", 6}, {"shared", 4},
+                                               {"GROUND", -1}, {"R1", -1}, {"r1 ", -1}};
+  for (const auto& [name, id] : cases) EXPECT_EQ(s.db.GetBodyId(name), id) << name;
+  EXPECT_TRUE(s.db.IsFlexibleBody("f1"));
+  EXPECT_FALSE(s.db.IsFlexibleBody("r1"));
+  s.db.DeleteRigidBody("r1");
+  EXPECT_EQ(s.db.GetBodyId("f2"), 5);
+}
+
+// Reads copy out by exact name and leave the caller's record alone otherwise; of the measure
+// names only the used slots are copied, by reads and modifies alike.
+TEST(DATABASE, ReadAndModifyByName) {
+  Studio s;
+  ExtSubForceRecord force;
+  force.name = "user";
+  force.numofmea = 5;
+  for (int i = 0; i < 5; ++i) force.measureNames[i] = "m" + std::to_string(i);
+  force.measureNames[7] = "beyond the count";
+  s.db.AddExtSubForce(force);
+  EXPECT_EQ(s.db.extSubForceHead->measureNames[7], "");
+
+  ExtSubForceRecord edited = force;
+  edited.name = "renamed";
+  edited.numofmea = 2;
+  edited.measureNames[0] = "new0";
+  edited.measureNames[3] = "ignored";
+  s.db.ModifyExtSubForce("user", edited);
+  const ExtSubForceRecord& stored = *s.db.extSubForceHead;
+  EXPECT_EQ(stored.name, "renamed");
+  EXPECT_EQ(stored.numofmea, 2u);
+  EXPECT_EQ(stored.measureNames[0], "new0");
+  EXPECT_EQ(stored.measureNames[3], "m3");
+  EXPECT_EQ(s.tree.upserts.back().oldName, "user");
+  EXPECT_EQ(s.tree.upserts.back().newName, "renamed");
+
+  ExtSubForceRecord read;
+  read.measureNames[3] = "caller's";
+  s.db.GetExtSubForce("renamed", read);
+  EXPECT_EQ(read.measureNames[0], "new0");
+  EXPECT_EQ(read.measureNames[3], "caller's");
+  EXPECT_EQ(read.next, nullptr);
+
+  MeasureRecord untouched;
+  untouched.name = "kept";
+  untouched.component = 9;
+  s.db.AddMeasure(MeasureRecord{"Wheel"});
+  s.db.GetMeasure("wheel", untouched);
+  s.db.ModifyMeasure("Wheel ", MeasureRecord{"x"});
+  EXPECT_EQ(untouched.name, "kept");
+  EXPECT_EQ(untouched.component, 9);
+  EXPECT_EQ(s.db.measureHead->name, "Wheel");
+
+  // a count past the slots is clamped, not followed
+  ExtSubForceRecord many;
+  many.name = "many";
+  many.numofmea = 100000;
+  s.db.AddExtSubForce(many);
+  EXPECT_EQ(s.db.extSubForceHead->next->numofmea, ExtSubForceRecord::kMeasureSlots);
+
+  RigidBodyRecord body = rigidBody("b", 0);
+  s.view.BuildRigidBody(body);
+  s.db.AddRigidBody(body);
+  RigidBodyRecord other = rigidBody("b2", 0);
+  other.bodyActor = s.view.make();
+  set3(other.cog, 4, 5, 6);
+  s.db.ModifyRigidBody("b", other);
+  EXPECT_EQ(s.db.rigidBodyHead->name, "b2");
+  EXPECT_EQ(s.db.rigidBodyHead->bodyActor, body.bodyActor);
+  EXPECT_EQ(body.bodyActor->origin[0], 4);
+}
+
+TEST(DATABASE, ConstraintMarkerCaptionsAndPose) {
+  RecordingView view;
+  ConstraintRecord c;
+  c.markerActor = view.make();
+  c.dx = c.ax = true;  // x: both
+  c.ay = true;         // y: rotation only; z: free
+  set3(c.position, 1, 2, 3);
+  set3(c.xAxis, 0, 1, 0);
+  set3(c.yAxis, -1, 0, 0);
+  PlaceConstraintMarker(view, 2.0, c);
+  EXPECT_EQ(c.markerActor->captions[0], "fixed");
+  EXPECT_EQ(c.markerActor->captions[1], "rot");
+  EXPECT_EQ(c.markerActor->captions[2], "free");
+  EXPECT_EQ(c.markerActor->fontSizes[1], 10);
+  EXPECT_EQ(c.markerActor->fontSizes[2], 0);
+  // T(position) R S(2): column 0 is 2 * xAxis, the last column the position
+  const double expected[16] = {0, -2, 0, 1, 2, 0, 0, 2, 0, 0, 2, 3, 0, 0, 0, 1};
+  for (int i = 0; i < 16; ++i) EXPECT_DOUBLE_EQ(c.markerActor->matrix[i], expected[i]) << i;
+  c.dx = c.ax = false;
+  c.dy = true;
+  PlaceConstraintMarker(view, 1.0, c);
+  EXPECT_EQ(c.markerActor->captions[0], "free");
+  EXPECT_EQ(c.markerActor->captions[1], "fixed");
+}
+
+TEST(DATABASE, HighlightFadesAllButTheSelection) {
+  Studio s;
+  for (const auto& [name, transparency] : {std::pair<const char*, int>{"sel", 0}, {"half", 50},
+                                           {"faint", 90}}) {
+    RigidBodyRecord body = rigidBody(name, 0);
+    body.transparency = transparency;
+    s.view.BuildRigidBody(body);
+    s.db.AddRigidBody(body);
+  }
+  GenericForceRecord force;
+  force.name = "f";
+  force.markerActor = s.view.make();
+  s.db.AddGenericForce(force);
+  s.db.HighlightSelection("sel", 0);
+  const RigidBodyRecord* sel = s.db.rigidBodyHead;
+  EXPECT_DOUBLE_EQ(sel->bodyActor->opacity, 1.0);
+  EXPECT_DOUBLE_EQ(sel->bodyActor->diffuse, 1.0);
+  EXPECT_DOUBLE_EQ(sel->next->bodyActor->opacity, 0.1);
+  EXPECT_DOUBLE_EQ(sel->next->next->bodyActor->opacity, 0.05);
+  EXPECT_DOUBLE_EQ(force.markerActor->opacity, 0.2);
+  EXPECT_TRUE(s.db.principalAxesActor->inRenderer);
+  s.db.HighlightSelection("", 4);
+  EXPECT_FALSE(s.db.principalAxesActor->inRenderer);
+  EXPECT_DOUBLE_EQ(sel->next->bodyActor->opacity, 0.5);
+  EXPECT_DOUBLE_EQ(force.markerActor->opacity, 1.0);
+}
+
+TEST(DATABASE, ProgramRelativePaths) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"..\\data\\m.mtx", "/opt/tv/data\\m.mtx"},
+      {"../data/m.mtx", "/opt/tv/data/m.mtx"},
+      {"..\\", "/opt/tv/"},
+      {".\\m.mtx", ".\\m.mtx"},
+      {".../m.mtx", ".../m.mtx"},
+      {"/abs/m.mtx", "/abs/m.mtx"},
+      {"..", ".."}};
+  for (const auto& [path, expected] : cases) {
+    std::string resolved = path;
+    ResolveProgramRelativePath(resolved, "/opt/tv/bin/talvero_studio");
+    EXPECT_EQ(resolved, expected) << path;
+  }
+}

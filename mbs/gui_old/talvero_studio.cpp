@@ -1,0 +1,35 @@
+// talvero_studio: with two or more arguments, batch mode: load the model database file named
+// first, write its solver-input file beside it and end; exit code 0 on success, 1 on failure,
+// messages on stderr. No window is created.
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
+#include <clocale>
+#include <cstdio>
+
+#include "DATABASE.h"
+
+int main(int argc, char** argv) {
+#if defined(__SSE__) || defined(__x86_64__)
+  // flush-to-zero and denormals-are-zero
+  _mm_setcsr(_mm_getcsr() | 0x8040);
+#endif
+  std::setlocale(LC_NUMERIC, "C");
+  if (argc < 3) {
+    std::fprintf(stderr,
+                 "talvero_studio: this build has no window; batch mode: talvero_studio "
+                 "<model>.tvd <any> writes <model>.tvs beside the model\n");
+    return 1;
+  }
+  DATABASE database;
+  SetNewModelDefaults(database);
+  if (!database.LoadModelDatabase(argv[1])) {
+    std::fprintf(stderr, "talvero_studio: %s was not loaded; no solver-input file written\n", argv[1]);
+    return 1;
+  }
+  if (!database.WriteSolverInput()) return 1;
+  std::fprintf(stderr, "talvero_studio: wrote %s%s.tvs\n", database.modelDirectory.c_str(),
+               database.analysisName.c_str());
+  return 0;
+}
