@@ -36,7 +36,7 @@ TEST(ModelDatabaseFile, RoundTripOfEveryElementKind) {
       {"$RIGID_BODY:\nname: front wheel\ngeometry: Box 1.000000 2.500000 3.000000\n",
        "z_axis:0.00000000, 0.00000000, 1.00000000\ncolor: 10 20 30   255\ntransparency: 40\n",
        "hull with blanks.stl\n", "geometry: Sphere 10.000000\n"},
-      {"$FLEX_BODY:\nname: beam\nmtx: /models/beam.mtx\nmesh: /models/beam faces.rpt\n",
+      {"$FLEX_BODY:\nname: beam\nmtx: ", "/beam.mtx\nmesh: ", "/beam faces.rpt\nposition:",
        "z_axis: 0.00000000, 0.00000000, 1.00000000\ncolor: 200 200 200   200\n",
        "int_nodes: 1:2 5 \n", "position: 0.000000, 0.000000, 0.000000\nint_node: 5\nx_axis:"},
       {"dx: 1\ndy: 1\ndz: 1\nax: 1\nay: 0\naz: 0\nposition: 0.500000, 0.000000, 0.000000\nx_axis:"},
@@ -119,8 +119,8 @@ TEST(SolverInputFile, BlocksOfEveryElementKind) {
        "\tLocationCenterMass = 2.000000,0.000000,0.000000\n\tInertia = 0.100000,0.200000,0.300000\n"
        "\tOrientationPAI = 0.00000000,1.00000000,0.00000000,-1.00000000,0.00000000,0.00000000,"
        "0.00000000,0.00000000,1.00000000\nEndBody\n"},
-      {"Body MBS_FlexBody_Full\n\tBodyID = 2\n\tBodyName = beam\n\tPath2MtxFile = /models/beam.mtx\n"
-       "\tIs_Itf_active = yes\n\tIs_QuadraticTermOF_Itt_active = no\n"
+      {"Body MBS_FlexBody_Full\n\tBodyID = 2\n\tBodyName = beam\n\tPath2MtxFile = ",
+       "/beam.mtx\n\tIs_Itf_active = yes\n\tIs_QuadraticTermOF_Itt_active = no\n"
        "\tLocationCenterMass = 0.000000,0.000000,1.000000\n\tOrientationPAI = " + id + "\n"
        "\tInitialVelocityVector = 0,0,0\n\tInitialOmegaVector = 0., 0., 0.\n"
        "\tGlobalDampingFactor = 0.02000000\nEndBody\n%\n",

@@ -40,11 +40,13 @@ inline std::vector<StudioModel> studioModels() {
          db.AddRigidBody(sphere);
        }},
       {"flexible bodies",
-       [](DATABASE& db, StudioView& v, const std::string&) {
+       [](DATABASE& db, StudioView& v, const std::string& dir) {
          addBody(db, v, "base", 0);
          FlexibleBodyModel* beam = new FlexibleBodyModel("beam");
-         beam->mtx = "/models/beam.mtx";
-         beam->mesh = "/models/beam faces.rpt";
+         beam->mtx = dir + "/beam.mtx";
+         beam->mesh = dir + "/beam faces.rpt";
+         for (const std::string& path : {beam->mtx, beam->mesh})
+           if (std::FILE* f = std::fopen(path.c_str(), "w")) std::fclose(f);
          beam->hasModalData = true;
          beam->intNodes = {1, 2, 5};
          set3(beam->position, 0, 0, 1);
