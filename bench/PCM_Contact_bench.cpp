@@ -1,6 +1,8 @@
 // Contact evaluations through the C interface of the contact library: two closed spheres of
 // about 10^3 and 10^4 faces each in shallow contact, and a small box on a large plane, each with
-// and without the analytic Jacobian. Lines of both surfaces (task -1). The counters give, per
+// and without the analytic Jacobian: penetration lines of both surfaces (task -1), and
+// intersection polygons with the elements of both surfaces (task 1, whose Jacobian blocks are
+// zero, so without). The counters give, per
 // evaluation, the tree node pairs and line tests of the detection beside the faces' product, the
 // cost of testing every pair.
 #include <benchmark/benchmark.h>
@@ -33,7 +35,7 @@ Scene spheres(int nlat) {
 
 Scene boxOnPlane(int n) {
   const double depth = 0.0005;
-  return {pcmtest::planeObj(1.0, n), pcmtest::boxObj(-0.1, 0.1, -0.1, 0.1, 0.0, 0.2), -depth};
+  return {pcmtest::planeObj(1.0, n), pcmtest::boxObj(-0.0987, 0.1013, -0.0991, 0.1009, 0.0, 0.2), -depth};
 }
 
 // the core's messages of definition and release, kept out of the benchmark's table
@@ -55,7 +57,7 @@ class QuietStdout {
   int saved;
 };
 
-void evaluate(benchmark::State& st, const Scene& scene, bool jacobian) {
+void evaluate(benchmark::State& st, const Scene& scene, int task, bool jacobian) {
   tvtest::TempDir dir;
   std::string pathE = dir.write("e.obj", scene.meshE), pathF = dir.write("f.obj", scene.meshF);
   std::string name = "bench";
@@ -64,7 +66,7 @@ void evaluate(benchmark::State& st, const Scene& scene, bool jacobian) {
   PCM_ContactHandle h = nullptr;
   {
     QuietStdout quiet;
-    h = PCM_Contact_Create(-1, &name[0], &pathE[0], &pathF[0], 2.1e11, 2.1e11,
+    h = PCM_Contact_Create(task, &name[0], &pathE[0], &pathF[0], 2.1e11, 2.1e11,
                                            0.3, 0.3, 0.01, 0.01, 0.01, 1e6, 1e6, 0, 0, 0.2, 0.01,
                                            zero, identity, gF, identity, zero, identity, gF,
                                            identity);
@@ -98,12 +100,19 @@ void evaluate(benchmark::State& st, const Scene& scene, bool jacobian) {
   PCM_Contact_Destroy(h);
 }
 
-void BM_Contact_Spheres1e3(benchmark::State& st) { evaluate(st, spheres(22), st.range(0)); }
-void BM_Contact_Spheres1e4(benchmark::State& st) { evaluate(st, spheres(70), st.range(0)); }
-void BM_Contact_BoxOnPlane(benchmark::State& st) { evaluate(st, boxOnPlane(400), st.range(0)); }
+void BM_Contact_Spheres1e3(benchmark::State& st) {
+  evaluate(st, spheres(22), st.range(0), st.range(1));
+}
+void BM_Contact_Spheres1e4(benchmark::State& st) {
+  evaluate(st, spheres(70), st.range(0), st.range(1));
+}
+void BM_Contact_BoxOnPlane(benchmark::State& st) {
+  evaluate(st, boxOnPlane(400), st.range(0), st.range(1));
+}
 
 }  // namespace
 
-BENCHMARK(BM_Contact_Spheres1e3)->ArgName("jacobian")->Arg(0)->Arg(1);
-BENCHMARK(BM_Contact_Spheres1e4)->ArgName("jacobian")->Arg(0)->Arg(1);
-BENCHMARK(BM_Contact_BoxOnPlane)->ArgName("jacobian")->Arg(0)->Arg(1);
+#define PCM_CONTACT_CASES ArgNames({"task", "jacobian"})->Args({-1, 0})->Args({-1, 1})->Args({1, 0})
+BENCHMARK(BM_Contact_Spheres1e3)->PCM_CONTACT_CASES;
+BENCHMARK(BM_Contact_Spheres1e4)->PCM_CONTACT_CASES;
+BENCHMARK(BM_Contact_BoxOnPlane)->PCM_CONTACT_CASES;

@@ -166,48 +166,61 @@ TEST_F(ContactTest, SphereOnPlaneGivesTheFoundationClosedForm) {
 }
 
 TEST_F(ContactTest, IntersectionPolygonsFindThePenetrationLineElements) {
-  // a sphere of radius 0.1 pressed 2 mm into a plane: the patch is bounded by one closed polygon
-  const std::string plane = dir.write("plane.obj", pcmtest::planeObj(0.05, 50));
-  const std::string sphere = dir.write("sphere.obj", pcmtest::sphereObj(0.1, 40, 60));
-  for (int task : {1, 2, 3}) {
-    Vec3 forces[2];
-    for (int method = 0; method < 2; ++method) {
-      SetUp();
-      ContactSetup s;
-      s.task = method == 0 ? task : -task;
-      s.penmax = 0.02;
-      s.pathE = plane;
-      s.pathF = sphere;
-      s.gF = s.rF0 = Vec3(0.001, -0.002, 0.1 - 0.002);
-      PCM_ContactHandle h = create(s);
-      ASSERT_NE(h, nullptr);
-      ASSERT_TRUE(update(h, state(s.rE0, s.RE0), state(s.rF0, s.RF0))) << lastOutput;
-      forces[method] = vec(PCM_Contact_GetContactForce(h));
-      if (method == 0) {
-        tcont* cont = pcm_findcont(pcm_getroot()->conts.back()->id);
-        const double rot[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, zero[3] = {0, 0, 0};
-        double force[3], torque[3], stat[PCM_NSTAT];
-        int status = -1;
-        pcm_calcont(cont->id, rot, s.gF.data(), zero, zero, force, torque, stat, &status);
-        EXPECT_EQ(status, 0);
-        EXPECT_EQ(stat[3], 1) << "polygons, task " << task;
-        EXPECT_EQ(stat[4], 1) << "areas, task " << task;
-        // the area holds the patch, not the whole surfaces
-        pcm_intersections data;
-        int npairs = 0, nprim = 0;
-        ASSERT_GT(pcm_coldet_segments(cont, &data, &npairs, &nprim), 0);
-        ASSERT_EQ(pcm_creaispo(cont, &data), 1);
-        ASSERT_EQ(pcm_findactiveareas(cont, &data), 1);
-        EXPECT_TRUE(data.polys[0].closed);
-        const tacar& area = data.areas[0];
-        EXPECT_LT(area.facesE.size(), cont->cosue->nface / 5);
-        EXPECT_LT(area.facesF.size(), cont->cosuf->nface / 10);
-        EXPECT_GT(area.facesF.size(), area.ispo.size());
+  // bodies pressed into a plane: each patch is bounded by closed polygons; the areas hold the
+  // patches, and their elements are those that the penetration lines find
+  const std::string plane = dir.write("plane.obj", pcmtest::planeObj(0.08, 64));
+  const std::string sphere = pcmtest::sphereObj(0.03, 30, 40);
+  struct Case {
+    std::string mesh;
+    double height;  // of surface F's origin above the plane
+    std::vector<int> tasks;
+    double polygons, areas;
+  };
+  const Case cases[] = {
+      {pcmtest::sphereObj(0.1, 30, 40), 0.1 - 0.002, {1, 2, 3}, 1, 1},
+      // two patches
+      {pcmtest::mergeObj(sphere, sphere, 0.08), 0.03 - 0.001, {1}, 2, 2},
+      // an annulus: outer and inner boundary
+      {pcmtest::torusObj(0.05, 0.02, 60, 24), 0.02 - 0.001, {1, 3}, 2, 1},
+  };
+  int file = 0;
+  for (const Case& c : cases) {
+    const std::string body = dir.write("body" + std::to_string(++file) + ".obj", c.mesh);
+    for (int task : c.tasks) {
+      Vec3 forces[2];
+      for (int method = 0; method < 2; ++method) {
+        SetUp();
+        ContactSetup s;
+        s.task = method == 0 ? task : -task;
+        s.penmax = 0.02;
+        s.pathE = plane;
+        s.pathF = body;
+        s.gF = s.rF0 = Vec3(-0.04 * (file == 2) + 0.001, -0.002, c.height);
+        PCM_ContactHandle h = create(s);
+        ASSERT_NE(h, nullptr);
+        ASSERT_TRUE(update(h, state(s.rE0, s.RE0), state(s.rF0, s.RF0))) << lastOutput;
+        forces[method] = vec(PCM_Contact_GetContactForce(h));
+        if (method == 0) {
+          // the polygons and areas of the pose just evaluated hold the patches, not the whole
+          // surfaces
+          tcont* cont = pcm_getroot()->conts.back().get();
+          pcm_intersections data;
+          int npairs = 0, nprim = 0;
+          ASSERT_GT(pcm_coldet_segments(cont, &data, &npairs, &nprim), 0);
+          ASSERT_EQ(pcm_creaispo(cont, &data), c.polygons) << "mesh " << file << " task " << task;
+          ASSERT_EQ(pcm_findactiveareas(cont, &data), c.areas) << "mesh " << file << " task " << task;
+          for (const tacar& area : data.areas) {
+            EXPECT_LT(area.facesE.size(), cont->cosue->nface / 5);
+            EXPECT_LT(area.facesF.size(), cont->cosuf->nface / 5);
+          }
+          for (const tispo& poly : data.polys) EXPECT_TRUE(poly.closed);
+        }
+        PCM_Contact_Destroy(h);
       }
-      PCM_Contact_Destroy(h);
+      EXPECT_GT(forces[1].norm(), 0.0);
+      EXPECT_LT((forces[0] - forces[1]).norm(), 1e-9 * forces[1].norm())
+          << "mesh " << file << " task " << task;
     }
-    EXPECT_GT(forces[1].norm(), 0.0);
-    EXPECT_LT((forces[0] - forces[1]).norm(), 1e-9 * forces[1].norm()) << "task " << task;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace pcmtest {
 
@@ -63,6 +64,52 @@ inline std::string sphereObj(double R, int nlat, int nlon, double thetaMax = M_P
     const int north = 2 + rings * nlon;
     for (int j = 0; j < nlon; ++j)
       f << "f " << north << ' ' << id(rings, j) << ' ' << id(rings, j + 1) << '\n';
+  }
+  return v.str() + f.str();
+}
+
+// torus about the z axis: major radius Rm, minor radius r, nu x nv squares
+inline std::string torusObj(double Rm, double r, int nu, int nv) {
+  std::ostringstream o;
+  o.precision(17);
+  for (int i = 0; i < nu; ++i)
+    for (int j = 0; j < nv; ++j) {
+      double u = 2 * M_PI * i / nu, v = 2 * M_PI * j / nv;
+      o << "v " << (Rm + r * std::cos(v)) * std::cos(u) << ' ' << (Rm + r * std::cos(v)) * std::sin(u)
+        << ' ' << r * std::sin(v) << '\n';
+    }
+  auto id = [&](int i, int j) { return 1 + (i % nu) * nv + (j % nv); };
+  for (int i = 0; i < nu; ++i)
+    for (int j = 0; j < nv; ++j)
+      o << "f " << id(i, j) << ' ' << id(i + 1, j) << ' ' << id(i + 1, j + 1) << ' ' << id(i, j + 1)
+        << '\n';
+  return o.str();
+}
+
+// one file of two meshes, the second moved by (dx, 0, 0)
+inline std::string mergeObj(const std::string& a, const std::string& b, double dx) {
+  std::ostringstream v, f;
+  v.precision(17);
+  int offset = 0;
+  for (int part = 0; part < 2; ++part) {
+    std::istringstream in(part == 0 ? a : b);
+    std::string line;
+    int count = 0;
+    while (std::getline(in, line)) {
+      std::istringstream words(line.substr(1));
+      if (line.rfind("v ", 0) == 0) {
+        double x, y, z;
+        words >> x >> y >> z;
+        v << "v " << x + (part == 1 ? dx : 0.0) << ' ' << y << ' ' << z << '\n';
+        ++count;
+      } else if (line.rfind("f ", 0) == 0) {
+        f << 'f';
+        int id;
+        while (words >> id) f << ' ' << id + (part == 1 ? offset : 0);
+        f << '\n';
+      }
+    }
+    if (part == 0) offset = count;
   }
   return v.str() + f.str();
 }
