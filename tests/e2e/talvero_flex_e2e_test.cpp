@@ -247,6 +247,13 @@ TEST(FlexibleBody, BadMtxFilesAreRefused) {
   const std::size_t selmod = good.find("SELMOD");
   std::string unknownUnit = good;
   unknownUnit.replace(unknownUnit.find("KILOGRAM"), 8, "POUNDSXX");
+  // INVAR6 of four modes declared 5 x 5
+  std::string wrongCount = good;
+  const std::size_t invar6 = wrongCount.find("INVAR6 FULL RORDER");
+  wrongCount.replace(invar6, wrongCount.find('(', invar6) - invar6, "INVAR6 FULL RORDER 5 5 25 ");
+  // the node block once more at the end
+  const std::size_t selnod = good.find("SELNOD FULL");
+  const std::string repeatedSelnod = good + good.substr(selnod, good.find("SELMOD FULL") - selnod);
   struct Case {
     const char* title;
     std::string content;  // empty: no file
@@ -255,6 +262,11 @@ TEST(FlexibleBody, BadMtxFilesAreRefused) {
       {"no file", "", "ERROR: Could not open file : "},
       {"garbage bytes", std::string("\x01\xff\x00garbage\n\x7f\x80", 14), ""},
       {"truncated", good.substr(0, selmod + 60), ""},
+      {"truncated block", good.substr(0, good.find("INVAR9 FULL") + 200),
+       "INVAR9: error when reading block\n"},
+      {"wrong count", wrongCount, "INVAR6: error when reading block\n"},
+      {"repeated node block", repeatedSelnod,
+       "ERROR: The MTX file holds 26 nodes, its mode shapes 13!\n"},
       {"unknown unit", unknownUnit, "Unit of mass not valid!"},
   };
   for (const Case& c : cases) {

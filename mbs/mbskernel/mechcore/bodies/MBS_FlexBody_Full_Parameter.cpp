@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "FeLib_AdamsMtxFileReader.h"
+#include "FeLib_FeModes.h"
 #include "FeLib_MtxConverter.h"
 #include "IO_DataModelBlock.h"
 #include "MBS_Math.h"
@@ -82,7 +83,20 @@ void MBS_FlexBody_Full_Parameter::loadMtxFile(std::string path) {
   mtxContent = std::make_unique<FeLib_MtxContent>();
   const std::string invalid = "Flex body matrices are not valid! Please check mtx-file!\n";
   if (!reader.readMtxContent(mtxContent.get())) {
-    appendErrorString(reader.errorText + invalid);
+    std::string text = reader.errorText;
+    if (!text.empty() && text.back() != '\n') text += "\n";
+    appendErrorString(text + invalid);
+    return;
+  }
+  // nodes read after the mode blocks (a repeated node block) have no mode shapes
+  const FeLib_FeModes* readModes = mtxContent->modes.get();
+  const std::size_t numNodes =
+      mtxContent->nodeContainer ? mtxContent->nodeContainer->nodes.size() : 0;
+  if (readModes != nullptr && readModes->shapeMatrix &&
+      readModes->shapeMatrix->numRows != 6 * numNodes) {
+    appendErrorString("ERROR: The MTX file holds " + std::to_string(numNodes) +
+                      " nodes, its mode shapes " +
+                      std::to_string(readModes->shapeMatrix->numRows / 6) + "!\n" + invalid);
     return;
   }
   // a unit the reader does not know leaves its note in place of the name
