@@ -269,3 +269,61 @@ INSTANTIATE_TEST_SUITE_P(MBS_FlexBody_Full, FlexPiecesByDifferences,
                          [](const ::testing::TestParamInfo<Flags>& info) {
                            return info.param.label;
                          });
+
+// the keys of the parameter: damping lists, flags, the key that stops the reading early, and
+// what the loaded data hold
+TEST(MBS_FlexBody_Full_Parameter, KeysAndLoadedData) {
+  struct Case {
+    const char* title;
+    std::string key, value;          // one key changed ("" value: removed)
+    std::vector<double> damping;     // expected factors of modes 0..3; empty: refused
+    std::string text;                // part of the error text when refused
+  } cases[] = {
+      {"one factor for all modes", "GlobalDampingFactor", "0.05", {0.05, 0.05, 0.05, 0.05}, ""},
+      {"the last factor repeats", "GlobalDampingFactor", "0.01,0.02", {0.01, 0.02, 0.02, 0.02}, ""},
+      {"blanks around factors", "GlobalDampingFactor", " 0.02, 0.03,0.05", {0.02, 0.03, 0.05, 0.05},
+       ""},
+      {"an empty factor", "GlobalDampingFactor", "0.02,,0.03", {},
+       "ERROR: GlobalDampingFactor <0.02,,0.03> is not a list of numbers!\n"},
+      {"a flag in another case", "Is_Itf_active", "YES", {0.02, 0.02, 0.02, 0.02}, ""},
+      {"a flag that is no boolean", "Is_Itf_active", "true", {}, "Is_Itf_active"},
+      {"no file key", "Path2MtxFile", "", {}, "Path2MtxFile"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    auto block = flexBlock(beamFile(), false, false);
+    if (c.key == "Path2MtxFile") {
+      // the location is missing as well, and not reported: the reading stopped before it
+      block = std::make_unique<IO_DataModelBlock>("Body", "body-1", "Body1", "");
+      block->addKeyValue("Is_Itf_active", "no");
+      block->addKeyValue("Is_QuadraticTermOF_Itt_active", "no");
+    } else {
+      block->setValue(c.key, c.value);
+    }
+    MBS_FlexBody_Full body(block.get(), nullptr, 0);
+    if (c.damping.empty()) {
+      EXPECT_NE(body.errorString.find(c.text), std::string::npos) << body.errorString;
+      EXPECT_EQ(body.errorString.find("LocationCenterMass"), std::string::npos);
+      EXPECT_EQ(body.parameter, nullptr);
+      EXPECT_EQ(body.massMatrix, nullptr);
+      continue;
+    }
+    ASSERT_EQ(body.errorString, "");
+    const MBS_FlexBody_Full_Parameter& p = *body.flexParameter;
+    ASSERT_EQ(p.numModes, 4u);
+    for (unsigned i = 0; i < 4; ++i) {
+      // D_ii = 2 zeta_i omega_i M_ii
+      const double omega = p.angularFrequencies->data[i];
+      EXPECT_NEAR(p.Dred->getValue(i, i) / (2.0 * omega * p.Mred->getValue(i, i)), c.damping[i],
+                  1e-12);
+      EXPECT_DOUBLE_EQ(omega,
+                       6.283185307179586 * p.mtxContent->modes->frequencies->data[i]);
+    }
+    EXPECT_EQ(p.Wff, nullptr);
+    EXPECT_EQ(p.Wff2, nullptr);
+    EXPECT_EQ(p.Wtf != nullptr, p.isItfActive);
+    // the beam's mass, rho A L, is the mass gravity and the mass piece take
+    EXPECT_NEAR(body.getMass(), 7850.0 * 2.0e-4 * 1.0, 1e-9);
+    EXPECT_DOUBLE_EQ(body.massMatrix->blocks[0][0]->getValue(1, 1), body.getMass());
+  }
+}
