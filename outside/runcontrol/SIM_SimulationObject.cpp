@@ -68,6 +68,7 @@ SIM_SimulationObject::SIM_SimulationObject(std::string* name, std::string* direc
       created(false),
       initialized(false),
       advanced(false),
+      startRowWritten(false),
       numOfStoredFrames(0),
       status(statusIdle) {
   while (modelDirectory.size() > 1 && modelDirectory.back() == '/') modelDirectory.pop_back();
@@ -329,6 +330,12 @@ bool SIM_SimulationObject::readTimeSettings() {
 bool SIM_SimulationObject::initialize() {
   if (solver == nullptr || isErrorOccured()) return false;
   initialized = false;
+  // a new initial state starts at time 0 and begins a new set of stored frames
+  if (advanced) solver->reset();
+  if (resultManager != nullptr) {
+    resultManager->resetSizeOfContainer();
+    numOfStoredFrames = 0;
+  }
   model->copyInitialDataIntoPhysicalDofVector(&solver->q, &solver->qd);
   solver->setEndTime(solverKind == solverDynamic ? runEndTime : 0.0);
   solver->setEndTimeEnforced(solverKind == solverDynamic && exactOutputTime);
@@ -346,6 +353,7 @@ bool SIM_SimulationObject::initialize() {
   }
   initialized = true;
   advanced = false;
+  startRowWritten = false;
   return true;
 }
 
@@ -387,6 +395,9 @@ void SIM_SimulationObject::start(bool continueRun) {
       return;
     }
     writeStartRow = true;
+  } else {
+    // the first run on from an initial state computed by initialize
+    writeStartRow = !startRowWritten;
   }
   status = statusRunning;
   if (solverKind == solverDynamic && !std::isfinite(runEndTime)) {
@@ -401,6 +412,7 @@ void SIM_SimulationObject::start(bool continueRun) {
     finishRun(false);
     return;
   }
+  startRowWritten = true;
   bool ok = false;
   if (solverKind == solverStatic)
     ok = runStatic();

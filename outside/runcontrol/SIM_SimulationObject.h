@@ -57,16 +57,16 @@ class RUNCONTROL_API SIM_SimulationObject : public SIM_Item {
   /// cannot be opened. Warnings of the model go to the warning text.
   bool create();
   /// Takes the model's initial positions and velocities and lets the solver compute the
-  /// consistent initial state. False, with the reason in the error text, when it fails.
+  /// consistent initial state at time 0; the stored frames start again. False, with the reason in the error text, when it fails.
   bool initialize();
   /// Back to the initial state: the next start(false) initialises again, unless nothing has
   /// been run since the last initialize.
   void reset();
   /// continueRun false: from the initial state to the end time of the "Simulation" block.
   /// continueRun true: on from the current state to the time of setEndTime. Rows of the result
-  /// files are written at the start and at every output time. A state that is not finite
-  /// after the initialisation or a solver step stops the run with an error naming the element
-  /// and the time.
+  /// files are written at the start (once per initial state) and at every output time. A state
+  /// that is not finite after the initialisation or a solver step stops the run with an error
+  /// naming the element and the time.
   void start(bool continueRun);
   /// Nothing runs between calls, so there is nothing to stop.
   void stop();
@@ -143,6 +143,8 @@ class RUNCONTROL_API SIM_SimulationObject : public SIM_Item {
   bool initialized;
   // a step was taken since the last initialize
   bool advanced;
+  // the row of the initial state is written (or not due) since the last initialize
+  bool startRowWritten;
   // the stored frames of the current run
   uint32_t numOfStoredFrames;
   int status;

@@ -319,7 +319,7 @@ TEST(modelapi, StatusCodesOnAModel) {
   EXPECT_NEAR(out[1], 1.0, 1e-9);
   EXPECT_NEAR(out[0], 0.0, 1e-9);
 
-  // on by 0.1 s: two more frames
+  // from the new initial state on to 0.6 s: a frame at 0 and every 0.05 s
   double end = 0.6;
   solveTimeInterval(&end, &ok);
   EXPECT_EQ(ok, 1);
@@ -332,6 +332,33 @@ TEST(modelapi, StatusCodesOnAModel) {
   EXPECT_EQ(ok, 1);
   getNumberOfSolutionTimeSteps(&count);
   EXPECT_EQ(count, 11);
+}
+
+TEST(modelapi, SteppedRunStoresTheFramesOfAWholeRun) {
+  Model whole(pendulum());
+  ASSERT_EQ(whole.initialAndSolve(), 1);
+  Model stepped(pendulum());
+  int ok = 0;
+  computeInitialConditions(&ok);
+  for (int k = 1; k <= 10 && ok == 1; ++k) {
+    double end = 0.05 * k;
+    solveTimeInterval(&end, &ok);
+  }
+  ASSERT_EQ(ok, 1) << stepped.error();
+  int count = 0;
+  getNumberOfSolutionTimeSteps(&count);
+  ASSERT_EQ(count, 11);
+  for (unsigned k = 1; k <= 11; ++k) {
+    double t[2];
+    std::vector<double> states[2] = {std::vector<double>(12), std::vector<double>(12)};
+    for (int m = 0; m < 2; ++m) {
+      (m == 0 ? whole : stepped).activate();
+      getStatesViaTimeIndexOfSolverResult(&k, &t[m], states[m].data());
+    }
+    EXPECT_NEAR(t[1], 0.05 * (k - 1), 1e-12);
+    EXPECT_EQ(t[1], t[0]);
+    for (int j = 0; j < 12; ++j) EXPECT_NEAR(states[1][j], states[0][j], 1e-9) << k;
+  }
 }
 
 TEST(modelapi, FailedInitialisationAndRunReportFailure) {
