@@ -35,6 +35,17 @@ void pcm_calcont(int id, const double rot[9], const double pos[3], const double 
     *status = 14;
     return;
   }
+  // a pose that is not finite would make every pair of boxes overlap and every face pair meet
+  bool finite = true;
+  for (int i = 0; i < 9; ++i) finite = finite && std::isfinite(rot[i]);
+  for (int i = 0; i < 3; ++i)
+    finite = finite && std::isfinite(pos[i]) && std::isfinite(omega[i]) && std::isfinite(vel[i]);
+  if (!finite) {
+    pcm_print(6, "\n** FATAL ERROR in %s:\n   Pose or velocity of contact surface F is not finite.\n\n",
+              cont->name.c_str());
+    *status = 1;
+    return;
+  }
   twork& w = *cont->work;
   std::copy(rot, rot + 9, w.rot);
   std::copy(pos, pos + 3, w.pos);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "PCM_Core.h"
@@ -199,6 +200,21 @@ TEST_F(CoreTest, EvaluationOfAMissingContactFails) {
                         std::to_string(a.id + 2) + ".\n\n");
   EXPECT_EQ(force[0], 0.0);
   EXPECT_EQ(stat[0], 0.0);
+  // a pose that is not finite is refused before any test
+  for (int task : {-2, 1}) {
+    Definition d = base;
+    d.task = task;
+    const int id = define(d).id;
+    const double nan[3] = {std::nan(""), 0, 0};
+    EXPECT_EQ(evaluate(id, &output), 0);
+    int status = -1;
+    ::testing::internal::CaptureStdout();
+    pcm_calcont(id, rot, nan, zero, zero, force, torque, stat, &status);
+    output = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(output, "\n** FATAL ERROR in cnt:\n   Pose or velocity of contact surface F is not finite.\n\n");
+    EXPECT_EQ(stat[1], 0.0);
+  }
 }
 
 TEST_F(CoreTest, DetectionOnlyStopsAtTheFirstIntersectingPair) {
