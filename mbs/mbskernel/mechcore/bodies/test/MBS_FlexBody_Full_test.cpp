@@ -327,3 +327,42 @@ TEST(MBS_FlexBody_Full_Parameter, KeysAndLoadedData) {
     EXPECT_DOUBLE_EQ(body.massMatrix->blocks[0][0]->getValue(1, 1), body.getMass());
   }
 }
+
+// the piece list and the blocks each piece holds, by flags
+TEST(MBS_FlexBody_Full, PieceListAndBlocks) {
+  const char* names[7] = {"MBS_FlexBody_Full_MassMatrix", "MBS_FlexBody_Full_MQdd_q",
+                          "MBS_FlexBody_Full_Qvv_q",      "MBS_FlexBody_Full_Qvv_qd",
+                          "MBS_FlexBody_Full_CqLi_q",     "MBS_FlexBody_Full_Kq_q",
+                          "MBS_FlexBody_Full_Dqd_qd"};
+  // present blocks, row-major tt, tr, tf, rt, rr, rf, ft, fr, ff; per flag set
+  struct Case {
+    Flags flags;
+    const char* present[7];
+  } cases[] = {
+      {flagSets[0],
+       {"100010001", "000011000", "000011010", "000011010", "000010000", "000001011",
+        "000001011"}},
+      {flagSets[1],
+       {"100011011", "000011011", "000011010", "000011011", "000010000", "000001011",
+        "000001011"}},
+      {flagSets[2],
+       {"100010001", "000011000", "000011011", "000011010", "000010000", "000001011",
+        "000001011"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags.label);
+    Bench b(c.flags);
+    ASSERT_EQ(b.body->pieceList.size(), 7u);
+    for (unsigned p = 0; p < 7; ++p) {
+      EXPECT_EQ(b.body->pieceList[p]->getClassName(), names[p]);
+      for (unsigned k = 0; k < 9; ++k)
+        EXPECT_EQ(b.body->pieceList[p]->blockList[k] != nullptr, c.present[p][k] == '1')
+            << p << " " << k;
+    }
+    EXPECT_EQ(b.body->massMatrix->blocks[2][2]->getClassName(), "MBM_DiagonalDenseMatrix");
+    EXPECT_EQ(b.body->massMatrix->blocks[1][1]->getClassName(), "MBM_SymmetricDenseMatrix");
+    EXPECT_EQ(b.body->Kq_q->blocks[2][2]->getClassName(), "MBM_DiagonalDenseMatrix");
+    EXPECT_EQ(b.body->stiffnessMatrix->blocks[2][2]->getClassName(), "MBM_DiagonalDenseMatrix");
+    EXPECT_EQ(b.body->isRigidBody(), false);
+  }
+}

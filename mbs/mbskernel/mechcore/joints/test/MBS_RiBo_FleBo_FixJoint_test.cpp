@@ -92,6 +92,33 @@ TEST(MBS_RiBo_FleBo_FixJoint, PiecesMatchDerivativesOfTheRows) {
                                       m * N, 1, 1e-7, 1e-9));
 }
 
+// reaction vectors of the result file: the joint point, the translational constraint force
+// with its sign per body, zeros
+TEST(MBS_RiBo_FleBo_FixJoint, ResultFileVectors) {
+  MBS_TestDir dir;
+  const std::string node = std::to_string(beam().nodeLabels[0]);
+  LockBench b(body("1", {-0.6, 0, 0}) + flexBody("2", beamFile(dir)) + fixJoint("1, 2", node));
+  ASSERT_EQ(b.model->getNumOfExternalConstraints(), 1u) << b.built.status();
+  MBS_ExtConstraint* k = b.model->externalConstraints[0];
+  b.scramble(0.1);
+  k->getAndUpdateConstraints(0.0, &b.q, &b.qd, nullptr, &b.c);
+  updatePieces(k, b);
+  double* l = b.lambda.externalViews[0]->data;
+  const double lambda[6] = {1.0, 2.0, 3.0, 0.4, -0.5, 0.6};
+  std::copy(lambda, lambda + 6, l);
+  MBS_ModelPhysicalDofVector out(b.model);
+  k->getConstraintForces(&b.lambda, &out);
+  std::vector<MBM_DenseStandAloneVector> v(8, MBM_DenseStandAloneVector(3, 7.0));
+  k->getConstraintForcesAndTorques4ResultFile(&b.q, &b.qd, nullptr, &b.lambda, &v[0], &v[1],
+                                              &v[2], &v[3], &v[4], &v[5], &v[6], &v[7]);
+  for (unsigned i = 0; i < 3; ++i) {
+    EXPECT_EQ(v[0].data[i], v[4].data[i]);
+    EXPECT_NEAR(v[1].data[i], -lambda[i], 1e-14);
+    EXPECT_NEAR(v[5].data[i], lambda[i], 1e-14);
+    for (unsigned j : {2u, 3u, 6u, 7u}) EXPECT_EQ(v[j].data[i], 0.0);
+  }
+}
+
 TEST(MBS_RiBo_FleBo_FixJoint, RefusedBlocks) {
   MBS_TestDir dir;
   const std::string path = beamFile(dir);
