@@ -2,48 +2,13 @@
 
 #include <cmath>
 
+#include "TIR_Dual.h"
 #include "TIR_Road_CoSy.h"
 #include "TIR_Tire_CoSy.h"
 
 namespace {
-
-// value and one directional derivative
-struct Dual {
-  double v = 0.0;
-  double d = 0.0;
-};
-Dual operator+(Dual a, Dual b) { return {a.v + b.v, a.d + b.d}; }
-Dual operator-(Dual a, Dual b) { return {a.v - b.v, a.d - b.d}; }
-Dual operator*(Dual a, Dual b) { return {a.v * b.v, a.d * b.v + a.v * b.d}; }
-Dual operator/(Dual a, Dual b) { return {a.v / b.v, (a.d * b.v - a.v * b.d) / (b.v * b.v)}; }
-Dual sqrt(Dual a) {
-  const double r = std::sqrt(a.v);
-  return {r, a.d / (2.0 * r)};
+using Dual = TIR_Dual<double>;
 }
-Dual dot(const Dual* a, const Dual* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-// axes and contact point from spin axis s, road normal n, wheel centre W and road point c
-void geometry(const Dual* s, const Dual* n, const Dual* W, const Dual* c, Dual* x, Dual* y,
-              Dual* P) {
-  const Dual cross[3] = {n[1] * s[2] - n[2] * s[1], n[2] * s[0] - n[0] * s[2],
-                         n[0] * s[1] - n[1] * s[0]};
-  const Dual length = sqrt(dot(cross, cross));
-  const Dual ns = dot(n, s);
-  const Dual nn = dot(n, n);
-  const Dual ss = dot(s, s);
-  Dual d[3];
-  Dual cw[3];
-  for (int k = 0; k < 3; ++k) {
-    x[k] = cross[k] / length;
-    y[k] = (nn * s[k] - ns * n[k]) / length;
-    d[k] = ss * n[k] - ns * s[k];
-    cw[k] = c[k] - W[k];
-  }
-  const Dual t = dot(n, cw) / dot(n, d);
-  for (int k = 0; k < 3; ++k) P[k] = W[k] + t * d[k];
-}
-
-}  // namespace
 
 TIR_ContactPatch_CoSy::TIR_ContactPatch_CoSy(const TIR_Tire_CoSy* wheel, const TIR_Road_CoSy* road)
     : wheelFrame(wheel), roadFrame(road) {}
@@ -70,7 +35,7 @@ void TIR_ContactPatch_CoSy::update(const double* q, const double* /*road*/) {
       dW[k].d = wheelFrame->positionDerivative[i][k];
       dc[k].d = roadFrame->positionDerivative[i][k];
     }
-    geometry(ds, dn, dW, dc, x, y, P);
+    contactGeometry(ds, dn, dW, dc, x, y, P);
     for (int k = 0; k < 3; ++k) {
       rotationDerivative[i][k] = x[k].d;
       rotationDerivative[i][3 + k] = y[k].d;

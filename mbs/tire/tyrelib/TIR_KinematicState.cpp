@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "TIR_Dual.h"
+
 namespace {
 
 double dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
@@ -26,7 +28,10 @@ TIR_KinematicState::TIR_KinematicState(double initialOmega, double timeConstant)
   for (double& c : cells) quantityCells.push_back(&c);
 }
 
-void TIR_KinematicState::updateGeometry(const double* q, const double* road) {
+void TIR_KinematicState::updateGeometry(const double* q, const double* roadValues) {
+  for (int i = 0; i < 14; ++i) coordinates[i] = q[i];
+  for (int i = 0; i < 3; ++i) road[i] = roadValues[i];
+  spinSet = false;
   wheelFrame.update(q, road);
   roadFrame.update(q, road);
   contactFrame.update(q, road);
@@ -51,6 +56,7 @@ void TIR_KinematicState::updateGeometry(const double* q, const double* road) {
 }
 
 void TIR_KinematicState::updateSlips(double t, double Re) {
+  lastRe = Re;
   const double* vW = wheelFrame.originVelocity;
   const double* rdot = contactFrame.radiusRate;
   const double RLvalue = cells[RL];
@@ -104,6 +110,7 @@ void TIR_KinematicState::slipDerivatives(double t) {
 }
 
 void TIR_KinematicState::setOmega(double value) {
+  spinSet = true;
   cells[OMEGA] = value;
   for (int k = 0; k < 3; ++k) wheelFrame.angularVelocity[k] = value * spin[k];
 }
@@ -116,4 +123,89 @@ void TIR_KinematicState::commit(double t) {
   lastOmega = cells[OMEGA];
   lastSpinTorque = spinTorque;
   lastTime = t;
+}
+
+namespace {
+
+using D1 = TIR_Dual<double>;  // value and derivative with respect to one coordinate
+using D2 = TIR_Dual<D1>;      // that and its time derivative
+
+D1 cross0(const D1* a, const D1* b, int k) {
+  const int i = (k + 1) % 3, j = (k + 2) % 3;
+  return a[i] * b[j] - a[j] * b[i];
+}
+
+}  // namespace
+
+// The quantities as functions of the coordinates, through the same expressions as the frames
+// and the slip update, with forward-mode dual numbers: the outer part differentiates with
+// respect to coordinate j, the inner part carries the time derivative along the rates.
+void TIR_KinematicState::kinematicJacobian(double t) {
+  const double* q = coordinates;
+  const double Re = lastRe;
+  const double wLon = lonSlip.weight(t);
+  const double wSide = sideSlip.weight(t);
+  for (int j = 0; j < 14; ++j) {
+    auto var = [&](int i) { return D1{q[i], i == j ? 1.0 : 0.0}; };
+    // position and Euler parameters with their time derivatives
+    D2 x[7];
+    for (int i = 0; i < 7; ++i) x[i] = D2{var(i), var(7 + i)};
+    const D2 &e0 = x[3], &e1 = x[4], &e2 = x[5], &e3 = x[6];
+    const D2 s[3] = {2.0 * (e1 * e2 - e0 * e3), 1.0 - 2.0 * (e1 * e1 + e3 * e3),
+                     2.0 * (e2 * e3 + e0 * e1)};
+    const D2 n[3] = {D2{}, D2{}, D2{D1{1.0, 0.0}, D1{}}};
+    const D2 W[3] = {x[0], x[1], x[2]};
+    // the road plane through the road point below the wheel centre
+    const D2 c[3] = {x[0], x[1],
+                     D2{D1{road[0], road[1] * (j == 0) + road[2] * (j == 1)},
+                        road[1] * var(7) + road[2] * var(8)}};
+    D2 xc2[3], yc2[3], P[3];
+    contactGeometry(s, n, W, c, xc2, yc2, P);
+    D1 xcj[3], ycj[3], sj[3], r[3], rdot[3], Pdot[3], vW[3], normal1[3];
+    for (int k = 0; k < 3; ++k) {
+      xcj[k] = xc2[k].v;
+      ycj[k] = yc2[k].v;
+      sj[k] = s[k].v;
+      r[k] = P[k].v - W[k].v;
+      Pdot[k] = P[k].d;
+      vW[k] = var(7 + k);
+      rdot[k] = P[k].d - vW[k];
+      normal1[k] = n[k].v;
+    }
+    const D1 ed[4] = {var(10), var(11), var(12), var(13)};
+    const D1 f0 = e0.v, f1 = e1.v, f2 = e2.v, f3 = e3.v;
+    D1 omega[3] = {2.0 * (-(f1 * ed[0]) + f0 * ed[1] - f3 * ed[2] + f2 * ed[3]),
+                   2.0 * (-(f2 * ed[0]) + f3 * ed[1] + f0 * ed[2] - f1 * ed[3]),
+                   2.0 * (-(f3 * ed[0]) - f2 * ed[1] + f1 * ed[2] + f0 * ed[3])};
+    const D1 zc[3] = {-normal1[0], -normal1[1], -normal1[2]};
+    const D1 psiDot = dot3(omega, zc);  // of the geometry update, also when the spin is set
+    D1 omegaValue = dot3(omega, sj);
+    if (spinSet) {
+      omegaValue = D1{cells[OMEGA], 0.0};
+      for (int k = 0; k < 3; ++k) omega[k] = omegaValue * sj[k];
+    }
+    D1 value[numQuantities];
+    value[RL] = sqrt(dot3(r, r));
+    value[RLDOT] = dot3(rdot, normal1);
+    value[VX] = dot3(vW, xcj);
+    value[VC] = sqrt(dot3(Pdot, Pdot));
+    value[VCX] = dot3(Pdot, xcj);
+    value[OMEGA] = omegaValue;
+    value[PSIDOT] = psiDot;
+    value[GAMMASTAR] = -dot3(normal1, sj);
+    value[GAMMA] = asin(value[GAMMASTAR]);
+    D1 vEff[3], vSlip[3];
+    for (int k = 0; k < 3; ++k) {
+      vEff[k] = vW[k] + (Re / value[RL]) * rdot[k];
+      vSlip[k] = vW[k] + (Re / value[RL]) * cross0(omega, r, k);
+    }
+    const D1 kappaInstant = -dot3(vSlip, xcj) / dot3(vEff, xcj);
+    // the relaxed slips as far as their derivatives go: the committed values are constants
+    value[KAPPA] = wLon * kappaInstant;
+    const D1 vx = dot3(vEff, xcj);
+    const D1 tangent = wSide * (-dot3(Pdot, ycj) / vx);
+    value[ALPHA] = atan(tangent);
+    value[ALPHASTAR] = (vx.v > 0.0 ? 1.0 : vx.v < 0.0 ? -1.0 : 0.0) * tangent;
+    for (int k = 0; k < numQuantities; ++k) jacobian[k][j] = value[k].d;
+  }
 }

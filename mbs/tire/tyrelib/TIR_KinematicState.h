@@ -31,6 +31,10 @@ class TIR_KinematicState : public TIR_Item {
   void slipDerivatives(double t);
   /// Reduced mode: OMEGA = value and the wheel spins about s at that rate only.
   void setOmega(double value);
+  /// Fills jacobian: row k the derivatives of quantity k with respect to the 14 wheel
+  /// coordinates at the last geometry update and the effective radius of the last slip update
+  /// (slips with the relaxation weight of time t, OMEGA fixed after setOmega).
+  void kinematicJacobian(double t);
   /// Step acceptance: slips, OMEGA and spin torque of the step ending at t.
   void commit(double t);
 
@@ -49,6 +53,11 @@ class TIR_KinematicState : public TIR_Item {
   double slipVelocityRe[3] = {};         // dv_s/dRe
   double xc[3] = {}, yc[3] = {}, spin[3] = {}, normal[3] = {};
   double radiusSensitivity[numQuantities] = {};
+  double jacobian[numQuantities][14] = {};
+  double coordinates[14] = {};
+  double road[3] = {};
+  double lastRe = 0.0;
+  bool spinSet = false;
 
   TIR_Tire_CoSy wheelFrame;
   TIR_Road_CoSy roadFrame;

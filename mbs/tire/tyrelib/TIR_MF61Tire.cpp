@@ -1,6 +1,7 @@
 #include "TIR_MF61Tire.h"
 
 #include <cmath>
+#include <utility>
 
 #include "TIR_TireParameters_MF61.h"
 
@@ -135,7 +136,109 @@ void TIR_MF61Tire::update(double t, double* const q, double* const road) {
   transformResults();
 }
 
-void TIR_MF61Tire::updateJac(double /*t*/) {}
+namespace {
+
+// x := A^-1 b for the 5 x 5 matrix A (row by row) by elimination with partial pivoting; the
+// columns of b are the 14 coordinates.
+void solve5(double A[5][5], double b[5][14]) {
+  for (int c = 0; c < 5; ++c) {
+    int pivot = c;
+    for (int r = c + 1; r < 5; ++r)
+      if (std::fabs(A[r][c]) > std::fabs(A[pivot][c])) pivot = r;
+    std::swap(A[c], A[pivot]);
+    std::swap(b[c], b[pivot]);
+    for (int r = c + 1; r < 5; ++r) {
+      const double factor = A[r][c] / A[c][c];
+      for (int k = c; k < 5; ++k) A[r][k] -= factor * A[c][k];
+      for (int i = 0; i < 14; ++i) b[r][i] -= factor * b[c][i];
+    }
+  }
+  for (int c = 4; c >= 0; --c) {
+    for (int i = 0; i < 14; ++i) {
+      double sum = b[c][i];
+      for (int k = c + 1; k < 5; ++k) sum -= A[c][k] * b[k][i];
+      b[c][i] = sum / A[c][c];
+    }
+  }
+}
+
+}  // namespace
+
+// The coupled values as functions of the wheel coordinates: the loop's fixed point
+//   Fx = Fx(Fz, DfZ, q, Reff), Fy = Fy(Fz, DfZ, q, Reff), Fz = Fz(Fx, Fy, q, Reff),
+//   DfZ = DfZ(Fz), Reff = Reff(Fz, q)
+// linearised and solved for the 14 columns at once; then the moments of their inputs.
+void TIR_MF61Tire::updateJac(double t) {
+  if (standstill) {
+    standstillJacobians();
+    return;
+  }
+  for (int r = 0; r < 3; ++r)
+    for (int i = 0; i < 14; ++i) forceJacobianCP[r][i] = torqueJacobianCP[r][i] = 0.0;
+  if (!(normalLoad->value > 0.0)) {
+    assembleJacobians();
+    return;
+  }
+  state->slipDerivatives(t);
+  state->kinematicJacobian(t);
+  TIR_FunctionGroup* groups[] = {&longitudinalForce->nodes, &lateralForce->nodes,
+                                 &normalLoad->nodes,        &normedNormalLoad->nodes,
+                                 &effectiveRadius->nodes,   &aligningTorque->nodes,
+                                 &overturningCouple->nodes, &rollingResistance->nodes};
+  for (TIR_FunctionGroup* g : groups) g->updateJac();
+
+  // gradient over the coordinates and radius sensitivity of a part's output
+  auto coordinateGradient = [&](const TIR_FunctionGroup& g, double* out) {
+    const double* grad = g.output->gradient;
+    for (int i = 0; i < 14; ++i) {
+      double sum = 0.0;
+      for (int k = 0; k < TIR_KinematicState::numQuantities; ++k) sum += state->jacobian[k][i] * grad[k];
+      out[i] = sum;
+    }
+  };
+  auto radiusSensitivity = [&](const TIR_FunctionGroup& g) {
+    double sum = 0.0;
+    for (int k = 0; k < TIR_KinematicState::numQuantities; ++k)
+      sum += g.output->gradient[k] * state->radiusSensitivity[k];
+    return sum;
+  };
+  auto d = [](const TIR_FunctionGroup& g, int input) { return *g.inputDerivatives[static_cast<std::size_t>(input)]; };
+  const TIR_FunctionGroup &fx = longitudinalForce->nodes, &fy = lateralForce->nodes,
+                          &fz = normalLoad->nodes, &dfz = normedNormalLoad->nodes,
+                          &reff = effectiveRadius->nodes, &mx = overturningCouple->nodes,
+                          &my = rollingResistance->nodes, &mz = aligningTorque->nodes;
+  // unknowns Fx, Fy, Fz, DfZ, Reff
+  double A[5][5] = {{1, 0, -d(fx, 1), -d(fx, 0), -radiusSensitivity(fx)},
+                    {0, 1, -d(fy, 1), -d(fy, 0), -radiusSensitivity(fy)},
+                    {-d(fz, 0), -d(fz, 1), 1, 0, -radiusSensitivity(fz)},
+                    {0, 0, -d(dfz, 0), 1, -radiusSensitivity(dfz)},
+                    {0, 0, -d(reff, 0), 0, 1 - radiusSensitivity(reff)}};
+  double x[5][14];
+  coordinateGradient(fx, x[FX]);
+  coordinateGradient(fy, x[FY]);
+  coordinateGradient(fz, x[FZ]);
+  coordinateGradient(dfz, x[DFZ]);
+  coordinateGradient(reff, x[REFF]);
+  solve5(A, x);
+  double gMx[14], gMy[14], gMz[14];
+  coordinateGradient(mx, gMx);
+  coordinateGradient(my, gMy);
+  coordinateGradient(mz, gMz);
+  const double pMx = radiusSensitivity(mx), pMy = radiusSensitivity(my), pMz = radiusSensitivity(mz);
+  for (int i = 0; i < 14; ++i) {
+    const double dMx = d(mx, 0) * x[FY][i] + d(mx, 1) * x[FZ][i] + pMx * x[REFF][i] + gMx[i];
+    const double dMy = d(my, 0) * x[FX][i] + d(my, 1) * x[FZ][i] + pMy * x[REFF][i] + gMy[i];
+    const double dMz = d(mz, 0) * x[DFZ][i] + d(mz, 1) * x[FX][i] + d(mz, 2) * x[FY][i] +
+                       d(mz, 3) * x[FZ][i] + pMz * x[REFF][i] + gMz[i];
+    forceJacobianCP[0][i] = x[FX][i];
+    forceJacobianCP[1][i] = -x[FY][i];
+    forceJacobianCP[2][i] = -x[FZ][i];
+    torqueJacobianCP[0][i] = dMx;
+    torqueJacobianCP[1][i] = dMy;
+    torqueJacobianCP[2][i] = -dMz;
+  }
+  assembleJacobians();
+}
 
 void TIR_MF61Tire::setTimeOfLastSuccessfulStep(double t) {
   TIR_Tire::setTimeOfLastSuccessfulStep(t);

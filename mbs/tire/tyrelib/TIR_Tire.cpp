@@ -112,3 +112,48 @@ void TIR_Tire::computeStandstillForce() {
     reducedTorque[i] = 0.0;
   }
 }
+
+void TIR_Tire::assembleJacobians() {
+  const TIR_ContactPatch_CoSy& frame = state->contactFrame;
+  const double* Ac = frame.rotation;
+  const double* r = frame.radius;
+  for (int i = 0; i < 14; ++i) {
+    double cpForce[3], cpTorque[3], dF[3], dM[3];
+    for (int k = 0; k < 3; ++k) {
+      cpForce[k] = forceJacobianCP[k][i];
+      cpTorque[k] = torqueJacobianCP[k][i];
+    }
+    rotate(Ac, cpForce, dF);
+    rotate(Ac, cpTorque, dM);
+    if (i < 7) {
+      double dAF[3], dAM[3];
+      rotate(frame.rotationDerivative[i], forceCP, dAF);
+      rotate(frame.rotationDerivative[i], torqueCP, dAM);
+      for (int k = 0; k < 3; ++k) {
+        dF[k] += dAF[k];
+        dM[k] += dAM[k];
+      }
+    }
+    // d(r x F) = r x dF + dr x F
+    const double* dr = frame.radiusDerivative[i];
+    for (int k = 0; k < 3; ++k) {
+      const int a = (k + 1) % 3, b = (k + 2) % 3;
+      dM[k] += r[a] * dF[b] - r[b] * dF[a] + dr[a] * force[b] - dr[b] * force[a];
+    }
+    for (int k = 0; k < 3; ++k) {
+      forceJacobian[k][i] = dF[k];
+      torqueJacobian[k][i] = dM[k];
+    }
+  }
+}
+
+void TIR_Tire::standstillJacobians() {
+  const double k = parameters->verticalStiffness;
+  for (int r = 0; r < 3; ++r)
+    for (int i = 0; i < 14; ++i)
+      forceJacobianCP[r][i] = torqueJacobianCP[r][i] = torqueJacobian[r][i] = 0.0;
+  forceJacobianCP[0][0] = forceJacobianCP[1][1] = -k * 1e-5;
+  forceJacobianCP[2][2] = -k;
+  for (int r = 0; r < 3; ++r)
+    for (int i = 0; i < 14; ++i) forceJacobian[r][i] = forceJacobianCP[r][i];
+}

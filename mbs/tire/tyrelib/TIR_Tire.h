@@ -25,6 +25,10 @@ class TIR_Tire : public TIR_ExportTire {
   /// without its spin-axis component.
   void transformResults();
   void computeStandstillForce();
+  /// J_F and J_M, the derivatives of F and M, from the contact-patch Jacobians.
+  void assembleJacobians();
+  /// Contact-patch Jacobians of the standstill law.
+  void standstillJacobians();
   /// Length and torque factors from the unit code.
   void setUnitFactors();
   /// Stores q with lengths scaled; on the first call decides standstill.
@@ -39,6 +43,8 @@ class TIR_Tire : public TIR_ExportTire {
   double coordinates[14] = {};
   std::unique_ptr<TIR_TireParameters> parameters;
   std::unique_ptr<TIR_KinematicState> state;
+  /// Derivatives of the contact-patch force F_c and torque M_c (as getForce and getTorque give
+  /// them with tyreFrame true) with respect to the 14 wheel coordinates in working units.
   double forceJacobianCP[3][14] = {};
   double torqueJacobianCP[3][14] = {};
   double forceCP[3] = {};
@@ -48,6 +54,7 @@ class TIR_Tire : public TIR_ExportTire {
   double force[3] = {};
   double torque[3] = {};
   double reducedTorque[3] = {};
+  /// Derivatives of the global force F and the wheel-centre torque M (working units).
   double forceJacobian[3][14] = {};
   double torqueJacobian[3][14] = {};
 };

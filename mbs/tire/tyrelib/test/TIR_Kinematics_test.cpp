@@ -137,4 +137,38 @@ TEST(KinematicState, FrameDerivativesMatchCentralDifferences) {
   }
 }
 
+// Rows of the kinematic Jacobian against central differences of the geometry and slip updates,
+// with the spin from the wheel's rates and with the spin set (reduced mode), relaxed half way.
+TEST(KinematicState, KinematicJacobianMatchesCentralDifferences) {
+  const double e[4] = {0.97, 0.12, 0.05, 0.2};
+  const double n = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2] + e[3] * e[3]);
+  const std::vector<double> q = {0.3, -0.2, 0.31, e[0] / n, e[1] / n, e[2] / n, e[3] / n,
+                                 -12.0, 1.0, -0.3, 0.1, -0.2, -20.0, 0.05};
+  const double road[3] = {0.01, 0.05, -0.03};
+  const double Re = 0.305, t = 0.05, tau = 0.1;
+  for (bool spinSet : {false, true}) {
+    SCOPED_TRACE(spinSet ? "spin set" : "spin from the rates");
+    auto quantities = [&](const double* x, double* y) {
+      const double localRoad[3] = {road[0] + road[1] * (x[0] - q[0]) + road[2] * (x[1] - q[1]),
+                                   road[1], road[2]};
+      K s(0.0, tau);
+      s.updateGeometry(x, localRoad);
+      if (spinSet) s.setOmega(-45.0);
+      s.updateSlips(t, Re);
+      for (int k = 0; k < K::numQuantities; ++k) y[k] = s.cells[k];
+    };
+    K state(0.0, tau);
+    state.updateGeometry(q.data(), road);
+    if (spinSet) state.setOmega(-45.0);
+    state.updateSlips(t, Re);
+    state.kinematicJacobian(t);
+    const std::vector<double> numeric = tvtest::centralJacobian(quantities, q, K::numQuantities);
+    std::vector<double> analytic(K::numQuantities * 14);
+    for (int j = 0; j < 14; ++j)
+      for (int k = 0; k < K::numQuantities; ++k)
+        analytic[k + K::numQuantities * j] = state.jacobian[k][j];
+    EXPECT_TRUE(tvtest::compareJacobian(analytic.data(), numeric, K::numQuantities, 14, 1e-7, 1e-8));
+  }
+}
+
 }  // namespace

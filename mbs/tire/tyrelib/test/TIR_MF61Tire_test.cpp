@@ -10,6 +10,7 @@
 #include "MBM_DenseStandAloneVector.h"
 #include "TIR_MF61Tire.h"
 #include "TIR_TyreFixture.h"
+#include "TV_FiniteDifference.h"
 
 namespace {
 
@@ -240,4 +241,50 @@ TEST(MF61Tire, ReducedModeCarriesTheSpin) {
   tyre->update(0.01, camber.q, road);
   EXPECT_EQ(tyre->state->spinTorque, spinTorque);
 }
+// Force and torque after the fixed-point loop has converged fully at q: each commit lets the
+// next update start from the values the last one reached.
+void convergedResults(TIR_MF61Tire* tyre, const double* q, double* out) {
+  double road[3] = {0.0, 0.0, 0.0};
+  std::vector<double> qq(q, q + 14);
+  for (int pass = 0; pass < 12; ++pass) {
+    tyre->update(1.0, qq.data(), road);
+    tyre->setTimeOfLastSuccessfulStep(1.0);
+  }
+  tyre->update(1.0, qq.data(), road);
+  const Results r = results(tyre);
+  for (int k = 0; k < 3; ++k) {
+    out[k] = r.force[k];
+    out[3 + k] = r.torque[k];
+  }
+}
+
+// The Jacobians of the global force and torque against central differences of the converged
+// results, at the wheel states of the table turned slightly off the kinks of the model (camber,
+// turn slip and the slip angle at 0 are kinks of its absolute values).
+TEST(MF61Tire, JacobianMatchesCentralDifferences) {
+  auto block = tyreBlock(tyreDataPath("mf61_205_60R15.tir"));
+  std::unique_ptr<TIR_MF61Tire> tyre = makeMF61(block.get());
+  ASSERT_NE(tyre, nullptr);
+  for (WheelState s : wheelStates()) {
+    if (s.tyre != 0 || s.name == "lifted") continue;
+    SCOPED_TRACE(s.name);
+    s.q[4] += 0.004, s.q[6] += 0.01, s.q[8] += 0.05, s.q[13] += 0.03;
+    const double n = std::sqrt(s.q[3] * s.q[3] + s.q[4] * s.q[4] + s.q[5] * s.q[5] + s.q[6] * s.q[6]);
+    for (int i = 3; i < 7; ++i) s.q[i] /= n;
+    double base[6];
+    convergedResults(tyre.get(), s.q, base);
+    tyre->updateJac(1.0);
+    std::vector<double> analytic(6 * 14);
+    for (int i = 0; i < 14; ++i)
+      for (int k = 0; k < 3; ++k) {
+        analytic[k + 6 * i] = tyre->forceJacobian[k][i];
+        analytic[3 + k + 6 * i] = tyre->torqueJacobian[k][i];
+      }
+    const std::vector<double> x(s.q, s.q + 14);
+    auto f = [&](const double* q, double* y) { convergedResults(tyre.get(), q, y); };
+    const std::vector<double> numeric = tvtest::centralJacobian(f, x, 6);
+    EXPECT_TRUE(tvtest::compareJacobian(analytic.data(), numeric, 6, 14, 1e-5, 1e-3));
+  }
+}
+
 }  // namespace
