@@ -47,6 +47,9 @@ void TIR_TireParameters::loadTirFile() {
     IO_DataModelBlock* block = model->getBlock(static_cast<uint32_t>(b));
     for (int32_t e = 0; e < block->numOfKeys; ++e) {
       const std::string& key = block->keys[e];
+      // every value is converted; one that is no number leaves its message on the block
+      double converted = 0.0;
+      block->getDoubleValue(key, &converted);
       auto missing = std::find(missingKeys.begin(), missingKeys.end(), key);
       if (missing == missingKeys.end()) continue;
       const std::string& text = block->values[e];

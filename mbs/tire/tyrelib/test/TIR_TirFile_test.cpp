@@ -4,9 +4,11 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "IO_TirFileReader.h"
 #include "TIR_ExportTire.h"
+#include "TIR_TireParameters_MF61.h"
 #include "TIR_TyreFixture.h"
 
 namespace {
@@ -121,6 +123,61 @@ TEST(MakeTire, RelativePathResolvesAgainstTheBlockDirectory) {
   ASSERT_NE(tyre, nullptr) << messages << block->errorString;
   EXPECT_EQ(tyre->getClassName(), "TIR_MF61Tire");
   EXPECT_EQ(messages, "");
+}
+
+// The MODEL section chooses the tyre: FITTYP wins over PROPERTY_FILE_FORMAT, texts compare
+// exactly.
+TEST(MakeTire, ModelTextChoosesTheTyre) {
+  const std::string good = readAll(tyreDataPath("mf61_205_60R15.tir"));
+  const std::string fittyp = "FITTYP                   = 61                $ MF 6.1";
+  struct Case {
+    const char* model;
+    bool tyre;
+  } cases[] = {
+      {"FITTYP = 62", true},
+      {"PROPERTY_FILE_FORMAT = 'PAC2002'\nFITTYP = 61", true},
+      {"FITTYP = 61 $ fit type", true},
+      {"FITTYP = 6", false},
+      {"FITTYP = 61 extra", false},
+      {"PROPERTY_FILE_FORMAT = 'PAC2002'", false},
+      {"LONGVL = 16.7", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    std::string content = good;
+    content.replace(content.find(fittyp), fittyp.size(), c.model);
+    auto block = tyreBlock(writeFile("model.tir", content));
+    std::string messages;
+    std::unique_ptr<TIR_ExportTire> tyre(TIR_ExportTire::makeTire(block.get(), &messages));
+    EXPECT_EQ(tyre != nullptr, c.tyre) << messages;
+    if (tyre) EXPECT_EQ(tyre->getClassName(), "TIR_MF61Tire");
+  }
+}
+
+// Required keys: the first occurrence counts, exact names only, defaults for a fixed set of
+// keys (which still count as missing), quoted texts of other sections are no coefficients.
+TEST(TireParameters, RequiredKeysDefaultsAndMessages) {
+  std::string content = readAll(tyreDataPath("mf61_205_60R15.tir"));
+  content.replace(content.find("PKY4 = 2.0005\n"), 14, "");
+  content.replace(content.find("LFZO = 1"), 8, "LFZ0 = 1");
+  content += "[EXTRA]\nPKY1 = 99\n";
+  auto block = tyreBlock(writeFile("parameters.tir", content));
+  TIR_TireParameters_MF61 parameters(block.get());
+  EXPECT_EQ(parameters.getClassName(), "TIR_TireParameters_MF61");
+  EXPECT_EQ(parameters.getParameter("PKY4"), 2.0);
+  EXPECT_EQ(parameters.getParameter("PKY1"), -15.324);
+  EXPECT_EQ(parameters.getParameter("NOT_A_KEY"), 0.0);
+  EXPECT_EQ(parameters.nominalLoad, 4000.0);
+  EXPECT_EQ(parameters.unloadedRadius, 0.3135);
+  // the file leaves the defaulted QSX4 to QSX14 out too
+  std::vector<std::string> missing = {"LFZO"};
+  for (int i = 4; i <= 14; ++i) missing.push_back("QSX" + std::to_string(i));
+  missing.push_back("PKY4");
+  EXPECT_EQ(parameters.missingKeys, missing);
+  EXPECT_EQ(parameters.warningText.find("WARNING: Key <LFZO> not found"), 0u) << parameters.warningText;
+  EXPECT_EQ(parameters.warningText.find("PKY4"), std::string::npos);
+  EXPECT_NE(parameters.errorText.find("ERROR: In TIR-file reader in Block UNITS\n"), std::string::npos)
+      << parameters.errorText;
 }
 
 }  // namespace
