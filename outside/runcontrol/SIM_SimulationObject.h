@@ -51,13 +51,15 @@ class RUNCONTROL_API SIM_SimulationObject : public SIM_Item {
 
   /// Builds the data model, the model, the solver and the result files, once. False, with the
   /// reason in the error text, when a settings block is missing or faulty (a value that does
-  /// not read included), the result frames laid out from the blocks do not fit the model, a body, measure, force, constraint or actor block has an empty or
+  /// not read included), a body, measure, force, constraint or actor block has an empty or
   /// blank identifier (the missing-key text of its identifier key), the model has errors or
-  /// no degrees of freedom, the solver block names no solver or is faulty, or a result file
-  /// cannot be opened. Warnings of the model go to the warning text.
+  /// no degrees of freedom, the solver block names no solver or is faulty, a result file
+  /// cannot be opened, or the kept result frames laid out from the blocks do not fit the
+  /// model. Warnings of the model go to the warning text.
   bool create();
   /// Takes the model's initial positions and velocities and lets the solver compute the
-  /// consistent initial state at time 0; the stored frames start again. False, with the reason in the error text, when it fails.
+  /// consistent initial state at time 0; the stored frames start again. False, with the
+  /// reason in the error text, when it fails.
   bool initialize();
   /// Back to the initial state: the next start(false) initialises again, unless nothing has
   /// been run since the last initialize.

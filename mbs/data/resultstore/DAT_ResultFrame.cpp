@@ -164,7 +164,8 @@ void DAT_ResultFrame::setDataUsingID(std::string id, const double* values) {
   const long section = findSection(id);
   if (section < 0 || values == nullptr) return;
   const uint32_t count = vecOfDataCounts[static_cast<std::size_t>(section)];
-  std::copy(values, values + count, frameData + vecOfDataOffsets[static_cast<std::size_t>(section)]);
+  std::copy(values, values + count,
+            frameData + vecOfDataOffsets[static_cast<std::size_t>(section)]);
 }
 
 void DAT_ResultFrame::getDataUsingID(std::string id, double* values) const {

@@ -102,8 +102,7 @@ void setOk(int* ok, int value) {
 
 extern "C" {
 
-MODELAPI_API void createTalveroModel(const char* path, const char* extraText, int* id,
-                                     char* text) {
+MODELAPI_API void createTalveroModel(const char* path, const char* extraText, int* id, char* text) {
   ModelRegistry& registry = modelRegistry();
   std::string error;
   ModelRegistry::Model entry;

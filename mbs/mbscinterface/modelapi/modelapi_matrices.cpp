@@ -22,8 +22,8 @@ int blockClassOf(int kind) {
 // The reason a request is refused; empty when it is acceptable. Every block row and column
 // must be used, each cell by entries of one class, each block row (column) by cells of the
 // same extent.
-std::string requestError(unsigned numRows, unsigned numCols, unsigned numEntries,
-                         const int* kinds, const int* rows, const int* cols) {
+std::string requestError(unsigned numRows, unsigned numCols, unsigned numEntries, const int* kinds,
+                         const int* rows, const int* cols) {
   if (numRows == 0 || numCols == 0) return "the block grid is empty";
   if (numEntries == 0) return "it has no entries";
   // 0: not yet used; 1 physical, 2 constraint
@@ -31,8 +31,8 @@ std::string requestError(unsigned numRows, unsigned numCols, unsigned numEntries
   std::vector<int> cellClass(static_cast<std::size_t>(numRows) * numCols, 0);
   for (unsigned i = 0; i < numEntries; ++i) {
     const int blockClass = blockClassOf(kinds[i]);
-    if (blockClass == 0) return "entry " + std::to_string(i) + " has the unknown kind " +
-                                std::to_string(kinds[i]);
+    if (blockClass == 0)
+      return "entry " + std::to_string(i) + " has the unknown kind " + std::to_string(kinds[i]);
     if (rows[i] < 0 || static_cast<unsigned>(rows[i]) >= numRows || cols[i] < 0 ||
         static_cast<unsigned>(cols[i]) >= numCols)
       return "entry " + std::to_string(i) + " lies outside the block grid";
@@ -88,9 +88,9 @@ MODELAPI_API void createModelRelatedMatrix(unsigned* nBlockRows, unsigned* nBloc
         "WARNING: The model-related matrix is refused: " + error + "!\n");
     return;
   }
-  registry.modelMatrices.push_back(ModelRegistry::Matrix{
-      std::unique_ptr<MBS_GlobalModelMatrix>(matrix),
-      static_cast<std::size_t>(registry.activeModelIndex)});
+  registry.modelMatrices.push_back(
+      ModelRegistry::Matrix{std::unique_ptr<MBS_GlobalModelMatrix>(matrix),
+                            static_cast<std::size_t>(registry.activeModelIndex)});
   *matrixIndex = static_cast<int>(registry.modelMatrices.size() - 1);
 }
 
@@ -99,7 +99,8 @@ MODELAPI_API void getDimOfModelRelatedMatrix(int* matrixIndex, int* rows, int* c
   for (int* output : outputs)
     if (output != nullptr) *output = 0;
   MBS_GlobalModelMatrix* matrix = modelRegistry().matrixAt(matrixIndex);
-  const MBM_SparseMat_CSR3* sparse = matrix != nullptr ? matrix->getPointerToSparseJacobian() : nullptr;
+  const MBM_SparseMat_CSR3* sparse =
+      matrix != nullptr ? matrix->getPointerToSparseJacobian() : nullptr;
   if (sparse == nullptr || rows == nullptr || cols == nullptr || nnz == nullptr) return;
   *rows = static_cast<int>(sparse->numRows);
   *cols = static_cast<int>(sparse->numCols);

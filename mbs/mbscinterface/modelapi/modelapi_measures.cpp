@@ -40,11 +40,13 @@ ModelRegistry::Model* runnableModel() {
 }
 
 // result-file keys in the order of the flags
-const char* const kResultFileKeys[7] = {
-    "WriteVelocityResultFile",        "WriteAccelerationResultFile",
-    "WriteForceResultFile",           "WriteConstraintForceResultFile",
-    "WriteExtConstraintLagrangeResultFile", "WriteMeasureResultFile",
-    "WriteStateResultFile"};
+const char* const kResultFileKeys[7] = {"WriteVelocityResultFile",
+                                        "WriteAccelerationResultFile",
+                                        "WriteForceResultFile",
+                                        "WriteConstraintForceResultFile",
+                                        "WriteExtConstraintLagrangeResultFile",
+                                        "WriteMeasureResultFile",
+                                        "WriteStateResultFile"};
 
 }  // namespace
 

@@ -92,9 +92,8 @@ MODELAPI_API void getStatesViaTimeIndexOfSolverResult(unsigned* timeIndex, doubl
   }
 }
 
-MODELAPI_API void getStatesViaTimeIndexOfSolverResult2(unsigned* timeIndex, double* time,
-                                                       double* q, double* qd, double* qdd,
-                                                       double* lambda) {
+MODELAPI_API void getStatesViaTimeIndexOfSolverResult2(unsigned* timeIndex, double* time, double* q,
+                                                       double* qd, double* qdd, double* lambda) {
   DAT_ResultFrame* frame = readStoredFrame(timeIndex);
   if (frame == nullptr) return;
   if (time != nullptr) *time = frame->getTime();
@@ -110,7 +109,8 @@ MODELAPI_API void getMeasuresViaTimeIndexOfSolverResult(unsigned* timeIndex, dou
   if (frame == nullptr) return;
   if (time != nullptr) *time = frame->getTime();
   if (values == nullptr) return;
-  for (std::size_t i = 0; i < frame->vecOfMeasures.size(); ++i) values[i] = *frame->vecOfMeasures[i];
+  for (std::size_t i = 0; i < frame->vecOfMeasures.size(); ++i)
+    values[i] = *frame->vecOfMeasures[i];
 }
 
 MODELAPI_API void getModelErrorString(char* text, int* ok) { modelText(text, ok, true); }
@@ -123,13 +123,13 @@ MODELAPI_API void getModelInfos(int* numOfAllDofInModel, int* numOfBodyStateData
                                 int* numOfExternalForces, int* numOfMeasures) {
   ModelInfo info;
   if (!modelInfo(&info)) return;
-  int* outputs[] = {numOfAllDofInModel, numOfBodyStateData,       numOfInnerConstraintDof,
-                    numOfExternalConstraintDof, numOfBodies,      numOfExternalConstraints,
+  int* outputs[] = {numOfAllDofInModel,         numOfBodyStateData, numOfInnerConstraintDof,
+                    numOfExternalConstraintDof, numOfBodies,        numOfExternalConstraints,
                     numOfExternalForces,        numOfMeasures};
-  const int values[] = {info.numOfAllDofInModel,      info.numOfBodyStateData,
-                        info.numOfInnerConstraintDof, info.numOfExternalConstraintDof,
-                        info.numOfBodies,             info.numOfExternalConstraints,
-                        info.numOfExternalForces,     info.numOfMeasures};
+  const int values[] = {
+      info.numOfAllDofInModel,         info.numOfBodyStateData, info.numOfInnerConstraintDof,
+      info.numOfExternalConstraintDof, info.numOfBodies,        info.numOfExternalConstraints,
+      info.numOfExternalForces,        info.numOfMeasures};
   for (int k = 0; k < 8; ++k)
     if (outputs[k] != nullptr) *outputs[k] = values[k];
 }

@@ -32,7 +32,7 @@ MODELAPI_API void updateSystem(double* t, double* q, double* qd, double* qdd, do
   MBS_ModelPhysicalDofVector scratch(model);
   MBS_ModelConstraintDofVector residual(model);
   model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(*t, &state.q, &state.qd,
-                                                                        &state.qdd, &residual);
+                                                                         &state.qdd, &residual);
   model->getConstraintForces(&state.lambda, &scratch);
   model->getExternalForces(*t, &state.q, &state.qd, &state.qdd, &scratch);
   model->getVelInertiaForces(&state.q, &state.qd, &scratch);
@@ -43,8 +43,8 @@ MODELAPI_API void updateSystem(double* t, double* q, double* qd, double* qdd, do
 }
 
 MODELAPI_API void getPhysicalDofRelatedVector(const char* quantity, double* t, double* q,
-                                              double* qd, double* qdd, double* lambda,
-                                              double* out, int* ok) {
+                                              double* qd, double* qdd, double* lambda, double* out,
+                                              int* ok) {
   MBS_Model* model = modelRegistry().activeMbsModel();
   if (model == nullptr || quantity == nullptr || t == nullptr || q == nullptr || qd == nullptr ||
       qdd == nullptr || lambda == nullptr || out == nullptr)
@@ -98,7 +98,8 @@ MODELAPI_API void getLagrangeMultiplierRelatedVector(const char* quantity, doubl
   ModelApiState state(model, q, qd, qdd, lambda);
   MBS_ModelConstraintDofVector result(model);
   const unsigned n = state.numOfConstraintDof;
-  if (result.wholeVector != nullptr) std::fill(result.wholeVector->data, result.wholeVector->data + n, 0.0);
+  if (result.wholeVector != nullptr)
+    std::fill(result.wholeVector->data, result.wholeVector->data + n, 0.0);
   const std::string name = quantity;
   int status = 1;
   if (name == "MBS_CONSTRERROR")

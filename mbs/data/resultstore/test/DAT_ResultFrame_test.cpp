@@ -35,7 +35,9 @@ std::vector<BlockSpec> mixedModel(bool writeKeys) {
       {"Body", "Rigid_EulerParameter_PAI", "b1", {}},
       {"Body", "Rigid_EulerParameter_PAI", "b2", {}},
       {"Body", "MBS_FlexBody_Full", "b3", {{"NumModes", "10"}}},
-      {"Constraint", "Generic", "c1",
+      {"Constraint",
+       "Generic",
+       "c1",
        {{"dxFixed", "yes"}, {"axFixed", "no"}, {"dyFixed", "YES"}, {"dzFixed", "yes"}}},
       {"Constraint", "Gear", "c2", {}},
       {"Measure", "Angle", "m1", {}},
@@ -126,15 +128,17 @@ TEST(DAT_ResultFrame, EstimatesTheNumberOfFrames) {
       {"Dynamic", {{"SimulationTimeEnd", "1e300"}, {"OutputTimeStepSize", "1e-300"}}, 1000},
   };
   for (const Case& c : cases) {
-    std::unique_ptr<IO_DataModel> dataModel =
-        makeDataModel({{"Body", "Rigid_EulerParameter_PAI", "b", {}},
-                       {"Simulation", c.subName, "", c.keys}});
+    std::unique_ptr<IO_DataModel> dataModel = makeDataModel(
+        {{"Body", "Rigid_EulerParameter_PAI", "b", {}}, {"Simulation", c.subName, "", c.keys}});
     DAT_ResultFrame frame(dataModel.get(), nullptr);
     EXPECT_EQ(frame.getApproxNumberOfTimeFrames(), c.expected) << c.subName;
   }
   // an error text already on the block keeps the default
-  std::unique_ptr<IO_DataModel> dataModel = makeDataModel(
-      {{"Simulation", "Dynamic", "", {{"SimulationTimeEnd", "2.5"}, {"OutputTimeStepSize", "0.5"}}}});
+  std::unique_ptr<IO_DataModel> dataModel =
+      makeDataModel({{"Simulation",
+                      "Dynamic",
+                      "",
+                      {{"SimulationTimeEnd", "2.5"}, {"OutputTimeStepSize", "0.5"}}}});
   dataModel->getFirstBlockOfType("Simulation")->errorString = "ERROR: earlier\n";
   EXPECT_EQ(DAT_ResultFrame(dataModel.get(), nullptr).getApproxNumberOfTimeFrames(), 1000u);
 }

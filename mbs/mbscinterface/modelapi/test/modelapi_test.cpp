@@ -1,7 +1,6 @@
 #include "modelapi.h"
 
 #include <gtest/gtest.h>
-
 #include <malloc.h>
 
 #include <cmath>
@@ -11,13 +10,16 @@
 #include <vector>
 
 #include "ModelRegistry.h"
+#include "TV_BeamMtx.h"
 #include "TV_TempDir.h"
 
 namespace {
 
 using tvtest::TempDir;
 
-std::string pendulum() { return TempDir::read(std::string(TALVERO_EXAMPLES_DIR) + "/pendulum.tvs"); }
+std::string pendulum() {
+  return TempDir::read(std::string(TALVERO_EXAMPLES_DIR) + "/pendulum.tvs");
+}
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   const std::size_t at = text.find(from);
@@ -141,7 +143,8 @@ TEST(modelapi, CreationReportsItsFailures) {
       {"no solver block", replaced(pendulum(), "Solver HHT", "Other HHT"), structure},
       {"empty file", "", structure},
       // the frames of the file would not fit the model built from the blocks before it
-      {"body after the settings", pendulum() + "Body Rigid_EulerParameter_PAI\nBodyID = 9\nEndBody\n",
+      {"body after the settings",
+       pendulum() + "Body Rigid_EulerParameter_PAI\nBodyID = 9\nEndBody\n",
        "ERROR: The result frames of the file <"},
       {"model error", replaced(pendulum(), "parval[push]", "1/meaval[height]"),
        "ERROR: Evaluation of function expression results in INF!"},
@@ -152,8 +155,8 @@ TEST(modelapi, CreationReportsItsFailures) {
     if (c.text.empty()) {
       EXPECT_EQ(model.creationText, "") << c.what;
     } else {
-      EXPECT_NE(model.creationText.find(c.text), std::string::npos) << c.what << ": "
-                                                                    << model.creationText;
+      EXPECT_NE(model.creationText.find(c.text), std::string::npos)
+          << c.what << ": " << model.creationText;
     }
   }
   // no path; no text buffer
@@ -178,7 +181,8 @@ TEST(modelapi, TextBuffersAreTerminatedAndBounded) {
   }
   // a long error text of a real model arrives cut and terminated
   std::string broken = "Header talveroHeader\nEndHeader\n";
-  for (int i = 0; i < 20; ++i) broken += "Body Rigid_EulerParameter_PAI\n\tBodyID = b" + std::to_string(i) + "\nEndBody\n";
+  for (int i = 0; i < 20; ++i)
+    broken += "Body Rigid_EulerParameter_PAI\n\tBodyID = b" + std::to_string(i) + "\nEndBody\n";
   Model model(broken + "Simulation Dynamic\nEndSimulation\nSolver HHT\nEndSolver\n");
   EXPECT_EQ(model.id, -1);
   EXPECT_EQ(model.creationText.size(), 511u);
@@ -211,18 +215,57 @@ TEST(modelapi, EveryExportRefusesWithoutAModel) {
         {"solveTimeInterval", [&](int* r) { solveTimeInterval(&s.t, r); }, 0},
         {"getModelErrorString", [&](int* r) { getModelErrorString(buffer, r); }, 0},
         {"getModelWarningString", [&](int* r) { getModelWarningString(buffer, r); }, 0},
-        {"modifyDataObject", [&](int* r) { modifyDataObject("push", &mode, &value, &count, nullptr, nullptr, r); }, kUnset},
-        {"updateSystem", [&](int* r) { updateSystem(&s.t, s.q.data(), s.qd.data(), s.qdd.data(), s.lambda.data(), r); }, 0},
-        {"getPhysicalDofRelatedVector", [&](int* r) { getPhysicalDofRelatedVector("MBS_CONSTRFORCE", &s.t, s.q.data(), s.qd.data(), s.qdd.data(), s.lambda.data(), out.data(), r); }, kUnset},
-        {"getLagrangeMultiplierRelatedVector", [&](int* r) { getLagrangeMultiplierRelatedVector("MBS_CONSTRERROR", &s.t, s.q.data(), s.qd.data(), s.qdd.data(), s.lambda.data(), out.data(), r); }, kUnset},
-        {"getMeasureValueWithMeasureName", [&](int* r) { getMeasureValueWithMeasureName("height", &value, r); }, 0},
-        {"getMeasureDerivative", [&](int* r) { getMeasureDerivative("height", &s.t, s.q.data(), s.qd.data(), s.qdd.data(), s.lambda.data(), out.data(), r); }, 0},
-        {"writeResultFile", [&](int* r) { writeResultFile(&zero, nullptr, flags, &s.t, s.q.data(), s.qd.data(), s.qdd.data(), s.lambda.data(), r); }, 0},
-        {"createModelRelatedMatrix", [&](int* r) { createModelRelatedMatrix(&one, &one, &one, &kinds, &zero, &zero, &scaling, r); }, -1},
-        {"getMeasureInformation", [&](int* r) { getMeasureInformation(&index, &mode, r, nullptr, buffer); }, kUnset},
+        {"modifyDataObject",
+         [&](int* r) { modifyDataObject("push", &mode, &value, &count, nullptr, nullptr, r); },
+         kUnset},
+        {"updateSystem",
+         [&](int* r) {
+           updateSystem(&s.t, s.q.data(), s.qd.data(), s.qdd.data(), s.lambda.data(), r);
+         },
+         0},
+        {"getPhysicalDofRelatedVector",
+         [&](int* r) {
+           getPhysicalDofRelatedVector("MBS_CONSTRFORCE", &s.t, s.q.data(), s.qd.data(),
+                                       s.qdd.data(), s.lambda.data(), out.data(), r);
+         },
+         kUnset},
+        {"getLagrangeMultiplierRelatedVector",
+         [&](int* r) {
+           getLagrangeMultiplierRelatedVector("MBS_CONSTRERROR", &s.t, s.q.data(), s.qd.data(),
+                                              s.qdd.data(), s.lambda.data(), out.data(), r);
+         },
+         kUnset},
+        {"getMeasureValueWithMeasureName",
+         [&](int* r) { getMeasureValueWithMeasureName("height", &value, r); }, 0},
+        {"getMeasureDerivative",
+         [&](int* r) {
+           getMeasureDerivative("height", &s.t, s.q.data(), s.qd.data(), s.qdd.data(),
+                                s.lambda.data(), out.data(), r);
+         },
+         0},
+        {"writeResultFile",
+         [&](int* r) {
+           writeResultFile(&zero, nullptr, flags, &s.t, s.q.data(), s.qd.data(), s.qdd.data(),
+                           s.lambda.data(), r);
+         },
+         0},
+        {"createModelRelatedMatrix",
+         [&](int* r) {
+           createModelRelatedMatrix(&one, &one, &one, &kinds, &zero, &zero, &scaling, r);
+         },
+         -1},
+        {"getMeasureInformation",
+         [&](int* r) { getMeasureInformation(&index, &mode, r, nullptr, buffer); }, kUnset},
         {"getNumberOfSolutionTimeSteps", [&](int* r) { getNumberOfSolutionTimeSteps(r); }, 0},
         {"getModelInfos", [&](int* r) { getModelInfos(r, r, r, r, r, r, r, r); }, kUnset},
-        {"getStatesViaTimeIndexOfSolverResult2", [&](int*) { double t = 9.0; getStatesViaTimeIndexOfSolverResult2(&index, &t, out.data(), out.data(), out.data(), out.data()); EXPECT_EQ(t, 9.0); }, kUnset},
+        {"getStatesViaTimeIndexOfSolverResult2",
+         [&](int*) {
+           double t = 9.0;
+           getStatesViaTimeIndexOfSolverResult2(&index, &t, out.data(), out.data(), out.data(),
+                                                out.data());
+           EXPECT_EQ(t, 9.0);
+         },
+         kUnset},
     };
     for (const Case& c : cases) {
       int result = kUnset;
@@ -254,7 +297,8 @@ TEST(modelapi, StatusCodesOnAModel) {
   // the three locks of the joint are three constraints of the model
   const std::vector<int> expected = {7 + 1 + 3, 12, 1, 3, 1, 3, 2, 1};
   std::vector<int> infos(8, kUnset);
-  getModelInfos(&infos[0], &infos[1], &infos[2], &infos[3], &infos[4], &infos[5], &infos[6], &infos[7]);
+  getModelInfos(&infos[0], &infos[1], &infos[2], &infos[3], &infos[4], &infos[5], &infos[6],
+                &infos[7]);
   EXPECT_EQ(infos, expected);
   EXPECT_EQ(info.numOfAllDofInModel, 11);
   EXPECT_EQ(info.numOfMeasures, 1);
@@ -268,7 +312,8 @@ TEST(modelapi, StatusCodesOnAModel) {
     double t = -1.0;
     State s;
     unsigned at = r.index;
-    getStatesViaTimeIndexOfSolverResult2(&at, &t, s.q.data(), s.qd.data(), s.qdd.data(), s.lambda.data());
+    getStatesViaTimeIndexOfSolverResult2(&at, &t, s.q.data(), s.qd.data(), s.qdd.data(),
+                                         s.lambda.data());
     EXPECT_NEAR(t, r.time, 1e-12) << r.index;
     std::vector<double> states(12);
     getStatesViaTimeIndexOfSolverResult(&at, &t, states.data());
@@ -288,22 +333,98 @@ TEST(modelapi, StatusCodesOnAModel) {
     int expected;
   };
   const std::vector<Case> cases = {
-      {"updateSystem", [&](int* r) { updateSystem(&s.t, s.q.data(), s.qd.data(), s.qdd.data(), s.lambda.data(), r); }, 1},
-      {"updateSystem, null lambda", [&](int* r) { updateSystem(&s.t, s.q.data(), s.qd.data(), s.qdd.data(), nullptr, r); }, 0},
-      {"vector, known name", [&](int* r) { getPhysicalDofRelatedVector("MBS_SUMOFALLFORCES", &s.t, s.q.data(), s.qd.data(), s.qdd.data(), s.lambda.data(), out.data(), r); }, 1},
-      {"vector, null lambda", [&](int* r) { getPhysicalDofRelatedVector("MBS_ELASTICFORCES", &s.t, s.q.data(), s.qd.data(), s.qdd.data(), nullptr, out.data(), r); }, kUnset},
-      {"vector, parameter name", [&](int* r) { getPhysicalDofRelatedVector("push", &s.t, s.q.data(), s.qd.data(), s.qdd.data(), s.lambda.data(), out.data(), r); }, 1},
-      {"constraint vector", [&](int* r) { getLagrangeMultiplierRelatedVector("MBS_CONSTRERROR", &s.t, s.q.data(), s.qd.data(), s.qdd.data(), s.lambda.data(), lambdaOut.data(), r); }, 1},
-      {"constraint vector, unknown name", [&](int* r) { getLagrangeMultiplierRelatedVector("MBS_CONSTRFORCE", &s.t, s.q.data(), s.qd.data(), s.qdd.data(), s.lambda.data(), lambdaOut.data(), r); }, -1},
-      {"measure, other case", [&](int* r) { getMeasureValueWithMeasureName("HEIGHT", &value, r); }, 1},
-      {"measure, unknown", [&](int* r) { value = 3.0; getMeasureValueWithMeasureName("depth", &value, r); EXPECT_EQ(value, 0.0); }, -1},
-      {"measure derivative", [&](int* r) { getMeasureDerivative("height", &s.t, s.q.data(), s.qd.data(), s.qdd.data(), s.lambda.data(), row.data(), r); EXPECT_EQ(row, (std::vector<double>{0, 0, 1, 0, 0, 0, 0})); }, 1},
-      {"measure derivative, unknown", [&](int* r) { getMeasureDerivative("depth", &s.t, s.q.data(), s.qd.data(), s.qdd.data(), s.lambda.data(), row.data(), r); EXPECT_EQ(row, std::vector<double>(7, 0.0)); }, -1},
-      {"parameter", [&](int* r) { kind = 2; value = 0.25; modifyDataObject("push", &kind, &value, &points, nullptr, nullptr, r); }, 1},
-      {"parameter, unknown", [&](int* r) { kind = 2; modifyDataObject("pull", &kind, &value, &points, nullptr, nullptr, r); }, 0},
-      {"spline, no points", [&](int* r) { kind = 1; modifyDataObject("push", &kind, &value, &points, nullptr, nullptr, r); }, 0},
-      {"data object, other kind", [&](int* r) { kind = 3; modifyDataObject("push", &kind, &value, &points, nullptr, nullptr, r); }, -1},
-      {"error text", [&](int* r) { char b[MODELAPI_TEXT_SIZE]; getModelErrorString(b, r); EXPECT_EQ(text(b), ""); }, 1},
+      {"updateSystem",
+       [&](int* r) {
+         updateSystem(&s.t, s.q.data(), s.qd.data(), s.qdd.data(), s.lambda.data(), r);
+       },
+       1},
+      {"updateSystem, null lambda",
+       [&](int* r) { updateSystem(&s.t, s.q.data(), s.qd.data(), s.qdd.data(), nullptr, r); }, 0},
+      {"vector, known name",
+       [&](int* r) {
+         getPhysicalDofRelatedVector("MBS_SUMOFALLFORCES", &s.t, s.q.data(), s.qd.data(),
+                                     s.qdd.data(), s.lambda.data(), out.data(), r);
+       },
+       1},
+      {"vector, null lambda",
+       [&](int* r) {
+         getPhysicalDofRelatedVector("MBS_ELASTICFORCES", &s.t, s.q.data(), s.qd.data(),
+                                     s.qdd.data(), nullptr, out.data(), r);
+       },
+       kUnset},
+      {"vector, parameter name",
+       [&](int* r) {
+         getPhysicalDofRelatedVector("push", &s.t, s.q.data(), s.qd.data(), s.qdd.data(),
+                                     s.lambda.data(), out.data(), r);
+       },
+       1},
+      {"constraint vector",
+       [&](int* r) {
+         getLagrangeMultiplierRelatedVector("MBS_CONSTRERROR", &s.t, s.q.data(), s.qd.data(),
+                                            s.qdd.data(), s.lambda.data(), lambdaOut.data(), r);
+       },
+       1},
+      {"constraint vector, unknown name",
+       [&](int* r) {
+         getLagrangeMultiplierRelatedVector("MBS_CONSTRFORCE", &s.t, s.q.data(), s.qd.data(),
+                                            s.qdd.data(), s.lambda.data(), lambdaOut.data(), r);
+       },
+       -1},
+      {"measure, other case", [&](int* r) { getMeasureValueWithMeasureName("HEIGHT", &value, r); },
+       1},
+      {"measure, unknown",
+       [&](int* r) {
+         value = 3.0;
+         getMeasureValueWithMeasureName("depth", &value, r);
+         EXPECT_EQ(value, 0.0);
+       },
+       -1},
+      {"measure derivative",
+       [&](int* r) {
+         getMeasureDerivative("height", &s.t, s.q.data(), s.qd.data(), s.qdd.data(),
+                              s.lambda.data(), row.data(), r);
+         EXPECT_EQ(row, (std::vector<double>{0, 0, 1, 0, 0, 0, 0}));
+       },
+       1},
+      {"measure derivative, unknown",
+       [&](int* r) {
+         getMeasureDerivative("depth", &s.t, s.q.data(), s.qd.data(), s.qdd.data(), s.lambda.data(),
+                              row.data(), r);
+         EXPECT_EQ(row, std::vector<double>(7, 0.0));
+       },
+       -1},
+      {"parameter",
+       [&](int* r) {
+         kind = 2;
+         value = 0.25;
+         modifyDataObject("push", &kind, &value, &points, nullptr, nullptr, r);
+       },
+       1},
+      {"parameter, unknown",
+       [&](int* r) {
+         kind = 2;
+         modifyDataObject("pull", &kind, &value, &points, nullptr, nullptr, r);
+       },
+       0},
+      {"spline, no points",
+       [&](int* r) {
+         kind = 1;
+         modifyDataObject("push", &kind, &value, &points, nullptr, nullptr, r);
+       },
+       0},
+      {"data object, other kind",
+       [&](int* r) {
+         kind = 3;
+         modifyDataObject("push", &kind, &value, &points, nullptr, nullptr, r);
+       },
+       -1},
+      {"error text",
+       [&](int* r) {
+         char b[MODELAPI_TEXT_SIZE];
+         getModelErrorString(b, r);
+         EXPECT_EQ(text(b), "");
+       },
+       1},
       {"initial state again", [](int* r) { computeInitialConditions(r); }, 1},
   };
   for (const Case& c : cases) {
@@ -315,7 +436,8 @@ TEST(modelapi, StatusCodesOnAModel) {
   EXPECT_NE(model.warning().find("WARNING: Data object <pull> of type <Parameter> not found!"),
             std::string::npos);
   // d(applied forces)/d(push): the unit force along y on the body's y
-  getPhysicalDofRelatedVector("push", &s.t, s.q.data(), s.qd.data(), s.qdd.data(), s.lambda.data(), out.data(), &ok);
+  getPhysicalDofRelatedVector("push", &s.t, s.q.data(), s.qd.data(), s.qdd.data(), s.lambda.data(),
+                              out.data(), &ok);
   EXPECT_NEAR(out[1], 1.0, 1e-9);
   EXPECT_NEAR(out[0], 0.0, 1e-9);
 
@@ -359,6 +481,58 @@ TEST(modelapi, SteppedRunStoresTheFramesOfAWholeRun) {
     EXPECT_EQ(t[1], t[0]);
     for (int j = 0; j < 12; ++j) EXPECT_NEAR(states[1][j], states[0][j], 1e-9) << k;
   }
+}
+
+// A flexible body's frame entry takes the modes of the built body; its block has no mode key.
+TEST(modelapi, FlexibleBodyFramesHoldItsModes) {
+  tvtest::BeamSpec spec;
+  spec.elements = 6;
+  spec.modes = 3;
+  spec.interfaceNode = 0;
+  TempDir mtx;
+  tvtest::writeBeamMtx(tvtest::buildBeamModel(spec), mtx.file("beam.mtx"),
+                       tvtest::MtxStorage::FullRows, false);
+  const std::string tvs =
+      "Body Rigid_EulerParameter_PAI\n\tBodyID = 1\n\tMass = 0.5\n\tInertia = 0.01,0.01,0.01\n"
+      "\tLocationCenterMass = -0.5,0,0\n\tOrientationPAI = 1,0,0,0,1,0,0,0,1\n"
+      "\tInitialVelocityVector = 0,0,0\n\tInitialOmegaVector = 0,0,0\nEndBody\n"
+      "Body MBS_FlexBody_Full\n\tBodyID = 2\n\tIs_Itf_active = "
+      "yes\n\tIs_QuadraticTermOF_Itt_active = yes\n"
+      "\tGlobalDampingFactor = 0.0\n\tPath2MtxFile = " +
+      mtx.file("beam.mtx") +
+      "\n\tLocationCenterMass = 0,0,0\n\tOrientationPAI = 1,0,0,0,1,0,0,0,1\n"
+      "\tInitialVelocityVector = 0,0,0\n\tInitialOmegaVector = 0,0,0\nEndBody\n"
+      "Constraint Generic\n\tConstraintID = ground\n\tBodyIDs = 1, 0\n\tLocation = -0.5,0,0\n"
+      "\tdxFixed = yes\n\tdyFixed = yes\n\tdzFixed = yes\n\taxFixed = yes\n\tayFixed = yes\n"
+      "\tazFixed = yes\nEndConstraint\n"
+      "Constraint FixRiBoFleBo\n\tConstraintID = root\n\tBodyIDs = 1, 2\n\tLocation = -0.5,0,0\n"
+      "\tInterfaceNode = " +
+      std::to_string(tvtest::buildBeamModel(spec).nodeLabels[0]) +
+      "\nEndConstraint\n"
+      "Force Gravity\n\tForceID = gravity\n\tGravityAccVector = 0,0,-9.81\nEndForce\n"
+      "Simulation Dynamic\n\tSimulationTimeEnd = 0.01\n\tOutputTimeStepSize = 0.005\n"
+      "EndSimulation\nSolver HHT\n\tAlpha = -0.3\n\tMaxNumberOfInnerIterations = 10, 0\n"
+      "\tGlobalErrorTolerance = 1e-6\n\tSolverMaxTimeStep = 1e-3\nEndSolver\n";
+  Model model(tvs);
+  ASSERT_GT(model.id, 0) << model.creationText;
+  ModelInfo info;
+  getModelInfoStruct(&info);
+  EXPECT_EQ(info.numOfBodyStateData, 12 + 12 + 3);
+  EXPECT_EQ(info.numOfInnerConstraintDof + info.numOfExternalConstraintDof, 2 + 6 + 6);
+  ASSERT_EQ(model.initialAndSolve(), 1) << model.error();
+  int count = 0;
+  getNumberOfSolutionTimeSteps(&count);
+  ASSERT_EQ(count, 3);
+  unsigned last = 3;
+  double t = 0.0;
+  std::vector<double> q(14 + 5), qd(19), qdd(19), lambda(14), states(27);
+  getStatesViaTimeIndexOfSolverResult2(&last, &t, q.data(), qd.data(), qdd.data(), lambda.data());
+  getStatesViaTimeIndexOfSolverResult(&last, &t, states.data());
+  EXPECT_NEAR(t, 0.01, 1e-12);
+  // the body entry ends with the modal coordinates of q, and the beam sags under gravity
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(states[24 + i], q[14 + i]) << i;
+  EXPECT_GT(std::fabs(q[14]) + std::fabs(q[15]) + std::fabs(q[16]), 0.0)
+      << q[14] << " " << q[15] << " " << q[16];
 }
 
 TEST(modelapi, FailedInitialisationAndRunReportFailure) {
@@ -500,10 +674,9 @@ TEST(modelapi, MeasuresAndResultFiles) {
   State s;
   s.t = 0.5;
   int flags[7] = {1, 0, 0, 0, 0, 1, 1};
-  for (const Case& c : {Case{"row before open", 2, kUnset}, Case{"open", 1, 1},
-                        Case{"row", 2, 1}, Case{"same time again", 2, 1},
-                        Case{"other mode", 4, kUnset}, Case{"close", 3, 1},
-                        Case{"close again", 3, 1}}) {
+  for (const Case& c : {Case{"row before open", 2, kUnset}, Case{"open", 1, 1}, Case{"row", 2, 1},
+                        Case{"same time again", 2, 1}, Case{"other mode", 4, kUnset},
+                        Case{"close", 3, 1}, Case{"close again", 3, 1}}) {
     int m = c.mode, ok = kUnset;
     writeResultFile(&m, nullptr, flags, &s.t, s.q.data(), s.qd.data(), s.qdd.data(),
                     s.lambda.data(), &ok);
