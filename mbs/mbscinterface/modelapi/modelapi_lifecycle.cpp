@@ -134,7 +134,8 @@ MODELAPI_API void setModelAsActiv(int* id, int* ok) {
     setOk(ok, 0);
     return;
   }
-  modelRegistry().activeModelIndex = *id - 1;
+  // ids below 1 name no model (and INT_MIN - 1 would overflow)
+  modelRegistry().activeModelIndex = *id >= 1 ? *id - 1 : -1;
   setOk(ok, 1);
 }
 

@@ -26,6 +26,8 @@ std::string requestError(unsigned numRows, unsigned numCols, unsigned numEntries
                          const int* rows, const int* cols) {
   if (numRows == 0 || numCols == 0) return "the block grid is empty";
   if (numEntries == 0) return "it has no entries";
+  // every block row and column needs an entry
+  if (numRows > numEntries || numCols > numEntries) return "a block row or column has no entry";
   // 0: not yet used; 1 physical, 2 constraint
   std::vector<int> rowExtent(numRows, 0), colExtent(numCols, 0);
   std::vector<int> cellClass(static_cast<std::size_t>(numRows) * numCols, 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -193,7 +194,7 @@ TEST(modelapi, EveryExportRefusesWithoutAModel) {
   Model deleted(pendulum());
   int ok = 0;
   deleteTalveroModel(&deleted.id, &ok);
-  for (int active : {0, deleted.id, 1000}) {
+  for (int active : {0, deleted.id, 1000, INT_MIN}) {
     setModelAsActiv(&active, &ok);
     EXPECT_EQ(ok, 1);
     State s;
@@ -584,6 +585,7 @@ TEST(modelapi, MatrixRequestsAreValidated) {
       {"negative column", 1, 1, {101}, {0}, {-1}, false},
       {"two classes in a cell", 1, 1, {101, 201}, {0, 0}, {0, 0}, false},
       {"unused block column", 1, 2, {101}, {0}, {0}, false},
+      {"huge grid", 4000000000u, 4000000000u, {101}, {0}, {0}, false},
       {"row extents differ", 2, 1, {101, 201}, {0, 1}, {0, 0}, false},
   };
   int created = 0;
