@@ -1,0 +1,33 @@
+// The solver program's path in-process: read a solver-input file, build its simulation,
+// initialise it and run it over a very short time (one step for the usual step sizes).
+#include <cstdint>
+#include <string>
+
+#include "FZ_InputFile.h"
+#include "IO_DataModel.h"
+#include "IO_DataModelBlock.h"
+#include "IO_TvsFileReader.h"
+#include "SIM_ModelInterface.h"
+#include "SIM_SimulationObject.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  IO_TvsFileReader reader(fuzzInputFile(data, size, "model.tvs"));
+  std::string name = reader.getModelName();
+  std::string directory = reader.getModelDirectory();
+  std::string outputMode = "FILE";
+  SIM_SimulationObject simulation(&name, &directory, &outputMode, false);
+  if (reader.isErrorOccured()) return 0;
+  IO_DataModel* dataModel = reader.getDataModel();
+  SIM_ModelInterface modelInterface(&simulation);
+  for (int32_t i = 0; i < dataModel->getNumOfBlocks(); ++i) {
+    IO_DataModelBlock* block = dataModel->getBlock(static_cast<uint32_t>(i));
+    if (block->blockType != "Simulation" && block->blockType != "Solver")
+      modelInterface.addModelObject(block);
+  }
+  simulation.setSimulationSettings(dataModel->getFirstBlockOfType("Simulation"));
+  simulation.setSolverSettings(dataModel->getFirstBlockOfType("Solver"));
+  if (!simulation.create() || !simulation.initialize()) return 0;
+  simulation.setEndTime(1e-6);
+  simulation.start(true);
+  return 0;
+}
