@@ -9,6 +9,7 @@
 #include "IO_DataModelBlock.h"
 #include "IO_StatusOutput.h"
 #include "MBM_GeneralDenseMatrix.h"
+#include "MBM_SparseMat_CSR3.h"
 #include "MBS_GlobalModelMatrix.h"
 #include "MBS_MatrixPieceKind.h"
 #include "MBS_Model.h"
@@ -345,9 +346,11 @@ bool SOL_DynSolverHHT::solveNextStep() {
     }
   }
 
-  // local error: h^4 sum((qdd - qddHat)_i / w_i)^2 / errorDenominator
+  // local error: h^4 sum((qdd - qddHat)_i / w_i)^2 / errorDenominator, over the directions the
+  // constraints leave free
   if (converged) {
     math.vecVecSub(&qdd, &qddHat, &accelerationChange);
+    removeConstraintDirections();
     const double* dq = accelerationChange.wholeVector->data;
     const double* w = errorWeights.wholeVector->data;
     double sum = 0.0;
@@ -408,6 +411,23 @@ void SOL_DynSolverHHT::acceptStep() {
     needNewFactorization = true;
     stepsSinceForcedFactorization = 0;
   }
+}
+
+void SOL_DynSolverHHT::removeConstraintDirections() {
+  if (numOfConstraintDof == 0 || !sparseSolver->isFactorizationAvailable()) return;
+  // With the Newton matrix J = [A, C_q^T; C_q, 0] of the last factorisation,
+  // J [w; mu] = [0; C_q d] gives d - w, the part of d that keeps C_q (d - w) = 0; d itself when
+  // C_q d = 0. solution serves as [d; 0].
+  double* d = accelerationChange.wholeVector->data;
+  std::copy(d, d + numOfPhysicalDof, solution.data);
+  std::fill(solution.data + numOfPhysicalDof, solution.data + numOfAllDof, 0.0);
+  sparseJacobian->multiplyDenseVector(&solution, &rhs);
+  std::fill(rhs.data, rhs.data + numOfPhysicalDof, 0.0);
+  sparseSolver->setRightHandSide(&rhs);
+  // a failed solve leaves the whole change in the estimate
+  if (!sparseSolver->solve()) return;
+  sparseSolver->getSolution(&solution);
+  for (unsigned i = 0; i < numOfPhysicalDof; ++i) d[i] -= solution.data[i];
 }
 
 void SOL_DynSolverHHT::recordHistory(double t) {

@@ -55,6 +55,13 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
 
   /// qddHat, the Newmark history for the current step size; the predictor starts from it.
   void computeAccelerationHistory();
+  /// Leaves in accelerationChange only the part in the directions the constraints leave free
+  /// (the unit length of the Euler parameters included). The constraints hold at every step, so
+  /// the other part is no position error; it follows the constraint-direction oscillation of
+  /// the index-3 scheme, which step-size changes excite, and in the error estimate it makes the
+  /// step sizes oscillate. Needs a factorisation; without one, or if the solve fails, the
+  /// change stays whole.
+  void removeConstraintDirections();
   /// Appends (t, zPrev, b = 2 G(p) z_p per body at qPrev) to the history of accepted states.
   void recordHistory(double t);
   /// q and qd from qdd by Newmark; with ModifyNewmark the Euler-parameter velocities by the
@@ -116,7 +123,7 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   MBS_ModelPhysicalDofVector forceVector;
   /// work vector for model force evaluations
   MBS_ModelPhysicalDofVector scratch;
-  /// qdd - qddHat
+  /// qdd - qddHat in the directions the constraints leave free
   MBS_ModelPhysicalDofVector accelerationChange;
   /// z of the last accepted step (the initial accelerations at the start) and of the current
   /// iterate
