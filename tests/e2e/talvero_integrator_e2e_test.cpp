@@ -60,11 +60,12 @@ ResultFile readResultFile(const std::string& path, std::size_t numElements) {
 }
 
 std::string body(const std::string& id, const std::string& position, double mass,
-                 const std::string& inertia, const std::string& omega = "0,0,0") {
+                 const std::string& inertia, const std::string& omega = "0,0,0",
+                 const std::string& velocity = "0,0,0") {
   std::ostringstream text;
   text.imbue(std::locale::classic());
   text << "Body Rigid_EulerParameter_PAI\n\tBodyName = Body" << id << "\n\tBodyID = " << id
-       << "\n\tInitialVelocityVector = 0,0,0\n\tInitialOmegaVector = " << omega
+       << "\n\tInitialVelocityVector = " << velocity << "\n\tInitialOmegaVector = " << omega
        << "\n\tMass = " << mass << "\n\tLocationCenterMass = " << position
        << "\n\tInertia = " << inertia << "\n\tOrientationPAI = 1,0,0,0,1,0,0,0,1\nEndBody\n";
   return text.str();
@@ -78,22 +79,23 @@ std::string lock(const std::string& id, const std::string& bodies, const std::st
   return text + "EndConstraint\n";
 }
 
-// the angle of body 1's measured vector in the global xy plane, driven by rate * t after a
-// run-in of runIn seconds
-std::string angleDrive(const std::string& measureVec, double rate, double runIn) {
+// the angle of a body's measured vector in the global xy plane about a point, driven by
+// rate * t after a run-in of runIn seconds (the default run-in for a negative runIn)
+std::string angleDrive(const std::string& measureVec, double rate, double runIn,
+                       const std::string& id = "1", const std::string& point = "0, 0, 0") {
   std::ostringstream text;
   text.imbue(std::locale::classic());
-  text << "Measure Rotational\n\tMeasureID = crankAngle\n\tMeasureName = crankAngle\n"
-          "\tBodyIDs = 1, 0\n\tMeasureMode = disp\n\tMeasureCoordinate = Angle\n"
-          "\tMeasureLocation_Body1 = 0, 0, 0\n\tMeasureLocation_Body2 = 0, 0, 0\n"
-          "\tMeasureVec = "
-       << measureVec
+  text << "Measure Rotational\n\tMeasureID = angle" << id << "\n\tMeasureName = angle" << id
+       << "\n\tBodyIDs = " << id << ", 0\n\tMeasureMode = disp\n\tMeasureCoordinate = Angle\n"
+       << "\tMeasureLocation_Body1 = " << point << "\n\tMeasureLocation_Body2 = " << point
+       << "\n\tMeasureVec = " << measureVec
        << "\n\tMeasurePlaneVec1 = 1, 0, 0\n\tMeasurePlaneVec2 = 0, 1, 0\n"
           "\tIsStateMeasure = yes\nEndMeasure\n"
-          "Constraint TimeMotion\n\tConstraintID = drive\n\tBodyIDs = 1, 0\n"
-          "\tPointOfApplication_Body1 = 0, 0, 0\n\tMeasure = crankAngle\n"
-          "\tMotionExpression = "
-       << rate << "*simtime[]\n\tActivationPeriod = " << runIn << "\nEndConstraint\n";
+          "Constraint TimeMotion\n\tConstraintID = drive"
+       << id << "\n\tBodyIDs = " << id << ", 0\n\tPointOfApplication_Body1 = " << point
+       << "\n\tMeasure = angle" << id << "\n\tMotionExpression = " << rate << "*simtime[]\n";
+  if (runIn >= 0.0) text << "\tActivationPeriod = " << runIn << "\n";
+  text << "EndConstraint\n";
   return text.str();
 }
 
@@ -118,6 +120,41 @@ double drivenAngle(double rate, double T, double t) {
   const double c7 = 15.0 * f - 5.0 * T * f1;
   const double x = t / T;
   return c5 * std::pow(x, 5) + c6 * std::pow(x, 6) + c7 * std::pow(x, 7);
+}
+
+// theta at the given increasing times for theta'' = -k cos(theta), by Runge-Kutta at 1e-5 s
+std::vector<double> angleOfCosineLaw(double k, double theta, double rate,
+                                     const std::vector<double>& times) {
+  std::vector<double> angles;
+  double t = 0.0;
+  const double dt = 1e-5;
+  auto acceleration = [k](double angle) { return -k * std::cos(angle); };
+  for (const double tOut : times) {
+    while (t < tOut - 0.5 * dt) {
+      const double h = std::min(dt, tOut - t);
+      const double k1 = rate, l1 = acceleration(theta);
+      const double k2 = rate + 0.5 * h * l1, l2 = acceleration(theta + 0.5 * h * k1);
+      const double k3 = rate + 0.5 * h * l2, l3 = acceleration(theta + 0.5 * h * k2);
+      const double k4 = rate + h * l3, l4 = acceleration(theta + h * k3);
+      theta += h / 6.0 * (k1 + 2 * k2 + 2 * k3 + k4);
+      rate += h / 6.0 * (l1 + 2 * l2 + 2 * l3 + l4);
+      t += h;
+    }
+    angles.push_back(theta);
+  }
+  return angles;
+}
+
+// its second derivative
+double drivenAngularAcceleration(double rate, double T, double t) {
+  if (t >= T) return 0.0;
+  const double f = rate * T, f1 = rate;
+  const double c5 = 21.0 * f - 6.0 * T * f1;
+  const double c6 = -35.0 * f + 11.0 * f1 * T;
+  const double c7 = 15.0 * f - 5.0 * T * f1;
+  const double x = t / T;
+  return (20.0 * c5 * std::pow(x, 3) + 30.0 * c6 * std::pow(x, 4) + 42.0 * c7 * std::pow(x, 5)) /
+         (T * T);
 }
 
 TEST(DrivenMechanisms, StartFromRestWithoutGravityAndFollowTheirDrive) {
@@ -199,6 +236,52 @@ TEST(DrivenMechanisms, StartFromRestWithoutGravityAndFollowTheirDrive) {
     }
     EXPECT_GT(checked, 5u);
   }
+}
+
+TEST(DrivenMechanisms, FastRotorsNeedTheirInertiaTorqueInTheRunInAndNoneAfterIt) {
+  // Two balanced rotors (inertia 0.02 about z) on bearings at their centres, driven from rest to
+  // 125.7 and -188.5 rad/s with the default run-in of 0.1 s: each drive's multiplier is
+  // -J f''(t), and 0 at the constant rate.
+  const double J = 0.02, runIn = 0.1, rates[2] = {125.7, -188.5};
+  const std::string elements =
+      body("1", "0,0,0", 1.0, "0.01,0.01,0.02") + body("2", "1,0,0", 1.0, "0.01,0.01,0.02") +
+      lock("bearing1", "1, 0", "0, 0, 0", {"dx", "dy", "dz", "ax", "ay"}) +
+      lock("bearing2", "2, 0", "1, 0, 0", {"dx", "dy", "dz", "ax", "ay"}) +
+      angleDrive("1, 0, 0", rates[0], -1.0, "1", "0, 0, 0") +
+      angleDrive("1, 0, 0", rates[1], -1.0, "2", "1, 0, 0");
+  TempDir dir;
+  std::string text = model(elements, "0.4", "0.005",
+                           "\t MaxNumberOfInnerIterations = 10, 4\n\t GlobalErrorTolerance = 1e-6\n"
+                           "\t SolverMaxTimeStep = 5e-4\n\t ModifyNewmark = yes\n");
+  const std::string lagrangeKey = "\t WriteExtConstraintLagrangeResultFile = yes\n";
+  text.insert(text.find("EndSimulation"), lagrangeKey);
+  const std::string path = dir.write("rotors.tvs", text);
+  ASSERT_EQ(runTalvero(path, dir.file("console.txt")), kSuccess)
+      << TempDir::read(dir.file("console.txt"));
+  // multipliers: 5 per bearing, then the two drives
+  const ResultFile multipliers = readResultFile(dir.file("rotors.lrf"), 12);
+  ASSERT_GT(multipliers.times.size(), 70u);
+  double largestAfter = 0.0;
+  for (int d = 0; d < 2; ++d) {
+    double largestTorque = 0.0;
+    for (int i = 0; i <= 100; ++i)
+      largestTorque = std::max(
+          largestTorque, std::fabs(J * drivenAngularAcceleration(rates[d], runIn, 1e-3 * i)));
+    for (std::size_t k = 0; k < multipliers.times.size(); ++k) {
+      const double t = multipliers.times[k];
+      ASSERT_EQ(multipliers.rows[k][10 + d].size(), 1u);
+      const double lambda = multipliers.rows[k][10 + d][0];
+      const double torque = J * drivenAngularAcceleration(rates[d], runIn, t);
+      // the run-in's end leaves a transient of a few steps
+      if (t < runIn)
+        EXPECT_NEAR(lambda, -torque, 3e-3 * largestTorque) << "t = " << t << ", drive " << d;
+      if (t >= runIn + 0.05) {
+        EXPECT_NEAR(lambda, 0.0, 1e-3) << "t = " << t << ", drive " << d;
+        largestAfter = std::max(largestAfter, std::fabs(lambda));
+      }
+    }
+  }
+  std::printf("rotors: largest drive multiplier after the run-in %.3e\n", largestAfter);
 }
 
 // K(k) = pi / (2 agm(1, sqrt(1 - k^2)))
@@ -297,23 +380,13 @@ TEST(StepSizeChanges, ShortLandingStepsKeepAPendulumAsAccurateAsRegularSteps) {
         << TempDir::read(dir.file("console.txt"));
     const ResultFile states = readResultFile(dir.file("pendulum.srf"), 1);
     EXPECT_GT(states.times.size(), 600u);
-    double theta = 0.0, rate = 0.0, t = 0.0, largest = 0.0;
-    const double dt = 1e-5;
-    auto acceleration = [&](double angle) { return -m * 9.81 * L * std::cos(angle) / J; };
+    const std::vector<double> angles = angleOfCosineLaw(m * 9.81 * L / J, 0.0, 0.0, states.times);
+    double largest = 0.0;
     for (std::size_t k = 0; k < states.times.size(); ++k) {
-      while (t < states.times[k] - 0.5 * dt) {
-        const double h = std::min(dt, states.times[k] - t);
-        const double k1 = rate, l1 = acceleration(theta);
-        const double k2 = rate + 0.5 * h * l1, l2 = acceleration(theta + 0.5 * h * k1);
-        const double k3 = rate + 0.5 * h * l2, l3 = acceleration(theta + 0.5 * h * k2);
-        const double k4 = rate + h * l3, l4 = acceleration(theta + h * k3);
-        theta += h / 6.0 * (k1 + 2 * k2 + 2 * k3 + k4);
-        rate += h / 6.0 * (l1 + 2 * l2 + 2 * l3 + l4);
-        t += h;
-      }
       const std::vector<double>& s = states.rows[k][0];
       if (s.size() < 3) return 1.0;
-      largest = std::max(largest, std::hypot(s[0] - L * std::cos(theta), s[2] - L * std::sin(theta)));
+      largest = std::max(largest, std::hypot(s[0] - L * std::cos(angles[k]),
+                                             s[2] - L * std::sin(angles[k])));
     }
     return largest;
   };
@@ -324,6 +397,54 @@ TEST(StepSizeChanges, ShortLandingStepsKeepAPendulumAsAccurateAsRegularSteps) {
   std::printf("pendulum: largest position error %.3e with regular steps, %.3e with short "
               "landing steps\n",
               regular, landing);
+}
+
+TEST(StepSizeControl, TighterTolerancesMakeAFourBarThroughItsSingularPositionsMoreAccurate) {
+  // The parallelogram four-bar of three 1 m, 1 kg bars under gravity -y, crank upright with its
+  // tip at 1 m/s: it falls through the positions where all bars line up. One degree of
+  // freedom, the crank angle: (5/3) m L^2 theta'' = -2 m g L cos(theta). The positions at the
+  // end time against it.
+  const std::string J = "0.0833333333333333";
+  const std::string elements =
+      body("1", "0,0.5,0", 1.0, J + ",0.01," + J, "0,0,-1", "0.5,0,0") +
+      body("2", "0.5,1,0", 1.0, "0.01," + J + "," + J, "0,0,0", "1,0,0") +
+      body("3", "1,0.5,0", 1.0, J + ",0.01," + J, "0,0,-1", "0.5,0,0") +
+      lock("crankPin", "1, 0", "0, 0, 0", {"dx", "dy", "dz", "ax", "ay"}) +
+      lock("couplerPin", "2, 1", "0, 1, 0", {"dx", "dy", "dz", "ax", "ay"}) +
+      lock("rockerPin", "3, 0", "1, 0, 0", {"dx", "dy", "dz", "ax", "ay"}) +
+      lock("closure", "2, 3", "1, 1, 0", {"dx", "dy"}) +
+      "Force Gravity\n\tForceID = gravity\n\tGravityAccVector = 0, -9.81, 0\nEndForce\n";
+  const double T = 2.0;
+  const double theta = angleOfCosineLaw(1.2 * 9.81, 1.57079632679489662, -1.0, {T})[0];
+  const double c = std::cos(theta), s = std::sin(theta);
+  const double centres[3][2] = {{0.5 * c, 0.5 * s}, {0.5 + c, s}, {1.0 + 0.5 * c, 0.5 * s}};
+  std::vector<double> errors;
+  for (const char* tolerance : {"1e-6", "1e-8", "1e-9"}) {
+    SCOPED_TRACE(tolerance);
+    TempDir dir;
+    const std::string path = dir.write(
+        "fourbar.tvs",
+        model(elements, "2", "2",
+              std::string("\t MaxNumberOfInnerIterations = 10, 4\n\t GlobalErrorTolerance = ") +
+                  tolerance + "\n\t SolverMaxTimeStep = 1e-3\n\t ModifyNewmark = yes\n"));
+    ASSERT_EQ(runTalvero(path, dir.file("console.txt")), kSuccess)
+        << TempDir::read(dir.file("console.txt"));
+    const ResultFile states = readResultFile(dir.file("fourbar.srf"), 3);
+    ASSERT_EQ(states.times.size(), 2u);
+    ASSERT_NEAR(states.times[1], T, 1e-12);
+    double error = 0.0;
+    for (int b = 0; b < 3; ++b) {
+      const std::vector<double>& x = states.rows[1][b];
+      ASSERT_GE(x.size(), 2u);
+      error = std::max(error, std::hypot(x[0] - centres[b][0], x[1] - centres[b][1]));
+    }
+    errors.push_back(error);
+  }
+  std::printf("four-bar: position error at t = 2 %.3e, %.3e, %.3e at tolerance 1e-6, 1e-8, 1e-9\n",
+              errors[0], errors[1], errors[2]);
+  EXPECT_LT(errors[0], 1e-5);
+  EXPECT_LE(errors[1], errors[0]);
+  EXPECT_LE(errors[2], 0.5 * errors[1]);
 }
 
 }  // namespace
