@@ -366,7 +366,7 @@ struct Run {
 // The model's solver after a run to T with the step-size control; null when it failed.
 bool runControlled(const std::string& folder, const Model& m, double hMax, bool modifyNewmark,
                    const std::string& tolerance, const std::string& iterations, bool fixedStep,
-                   Run* run, double* steps = nullptr) {
+                   Run* run, double* steps = nullptr, double* rejected = nullptr) {
   const std::string path = folder + "/model.tvs";
   {
     std::ofstream file(path);
@@ -395,13 +395,17 @@ bool runControlled(const std::string& folder, const Model& m, double hMax, bool 
   hht->setEndTimeEnforced(true);
   if (!hht->initialize()) return false;
   if (fixedStep) hht->timeManagerHHT->errorEstimate = 0.0;  // first step h, not 0.9 h
-  double accepted = 0.0, t = hht->getCurrentTime();
+  double accepted = 0.0, retried = 0.0, t = hht->getCurrentTime();
   for (int i = 0; i < 100000000; ++i) {
     const bool done = hht->solveNextStep();
-    if (hht->getCurrentTime() > t) accepted += 1.0;
+    if (hht->getCurrentTime() > t)
+      accepted += 1.0;
+    else
+      retried += 1.0;
     t = hht->getCurrentTime();
     if (done) {
       if (steps != nullptr) *steps = accepted;
+      if (rejected != nullptr) *rejected = retried;
       return hht->isEndTimeReached();
     }
   }
@@ -502,8 +506,8 @@ int main(int argc, char** argv) {
   // the step-size control and the corrector: tighter tolerances, reused factorisations
   if (only.empty() || only == "control") {
     std::printf("step-size control, SolverMaxTimeStep 1e-3, ModifyNewmark yes\n");
-    std::printf("  %-28s %-8s %-8s %-9s %-12s %-12s\n", "model", "tol", "inner", "steps",
-                "position", "velocity");
+    std::printf("  %-28s %-8s %-8s %-9s %-9s %-12s %-12s\n", "model", "tol", "inner", "steps",
+                "rejected", "position", "velocity");
     const Model chain = chainModel("10-bar chain", 10, 1.0, 1.0, 0.5, 1.0 / 12.0, 1.0);
     const Model fourBar = fourBarModel(10.0);
     const Model pendulum = chainModel("A01 pendulum", 1, 1.0, 1.0, 1.0, 1e-4, 10.0);
@@ -511,24 +515,25 @@ int main(int argc, char** argv) {
       const Model* model;
       const char* tolerance;
       const char* iterations;
-    } cases[] = {{&chain, "1e-6", "10, 0"},   {&chain, "1e-6", "10, 4"},
-                 {&fourBar, "1e-6", "10, 4"}, {&fourBar, "1e-8", "10, 4"},
-                 {&fourBar, "1e-9", "10, 4"}, {&fourBar, "1e-9", "10, 0"},
+    } cases[] = {{&chain, "1e-6", "10, 0"},    {&chain, "1e-6", "10, 4"},
+                 {&fourBar, "1e-6", "10, 4"},  {&fourBar, "1e-8", "10, 4"},
+                 {&fourBar, "1e-9", "10, 4"},  {&fourBar, "1e-6", "10, 0"},
+                 {&fourBar, "1e-8", "10, 0"},  {&fourBar, "1e-9", "10, 0"},
                  {&pendulum, "1e-6", "10, 4"}, {&pendulum, "1e-8", "10, 4"},
                  {&pendulum, "1e-9", "10, 4"}};
     for (const auto& c : cases) {
       Run run;
-      double steps = 0.0, ep = 0.0, ev = 0.0;
+      double steps = 0.0, rejected = 0.0, ep = 0.0, ev = 0.0;
       if (!runControlled(folder, *c.model, 1e-3, true, c.tolerance, c.iterations, false, &run,
-                         &steps)) {
+                         &steps, &rejected)) {
         std::printf("  %-28s %-8s %-8s run failed\n", c.model->name.c_str(), c.tolerance,
                     c.iterations);
         continue;
       }
       c.model->errors(*run.solver, &ep, &ev);
-      std::printf("  %-28s %-8s %-8s %-9.0f %-12.3e %-12.3e\n",
+      std::printf("  %-28s %-8s %-8s %-9.0f %-9.0f %-12.3e %-12.3e\n",
                   (c.model->name + ", T = " + number(c.model->T)).c_str(), c.tolerance,
-                  c.iterations, steps, ep, ev);
+                  c.iterations, steps, rejected, ep, ev);
     }
     std::printf("\n");
   }
