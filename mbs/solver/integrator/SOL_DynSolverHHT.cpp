@@ -427,6 +427,8 @@ void SOL_DynSolverHHT::removeConstraintDirections() {
   // a failed solve leaves the whole change in the estimate
   if (!sparseSolver->solve()) return;
   sparseSolver->getSolution(&solution);
+  for (unsigned i = 0; i < numOfPhysicalDof; ++i)
+    if (!std::isfinite(solution.data[i])) return;
   for (unsigned i = 0; i < numOfPhysicalDof; ++i) d[i] -= solution.data[i];
 }
 
