@@ -8,6 +8,7 @@
 
 #include "DATABASE.h"
 #include "StudioModels.h"
+#include "TV_BeamMtx.h"
 #include "TV_TempDir.h"
 
 using namespace studiotest;
@@ -132,6 +133,50 @@ std::vector<StudioModel> runnableModels() {
          db.WriteForceResultFile = true;
          shortRun(db);
        }},
+      {"a flexible beam clamped to a rigid body fixed to ground",
+       [](DATABASE& db, StudioView& v, const std::string& dir) {
+         tvtest::BeamSpec spec;
+         spec.elements = 6;
+         spec.modes = 3;
+         spec.interfaceNode = 0;
+         const tvtest::BeamModel beam = tvtest::buildBeamModel(spec);
+         tvtest::writeBeamMtx(beam, dir + "/beam.mtx", tvtest::MtxStorage::Sparse, false);
+         RigidBodyRecord clamp = rigidBody("clamp", -0.5);
+         set3(clamp.initialVelocity, 0, 0, 0);
+         set3(clamp.initialOmega, 0, 0, 0);
+         v.BuildRigidBody(clamp);
+         db.AddRigidBody(clamp);
+         FlexibleBodyModel* body = new FlexibleBodyModel("beam");
+         body->mtx = dir + "/beam.mtx";
+         db.AddFlexibleBody(body);
+         ConstraintRecord ground = groundJoint("ground", "clamp", -0.5);
+         ground.az = ground.ax = ground.ay = true;
+         db.AddConstraint(ground);
+         ConstraintRecord root = groundJoint("root", "clamp", -0.5);
+         root.body2 = "beam";
+         root.intNode = beam.nodeLabels[0];
+         db.AddConstraint(root);
+         shortRun(db);
+       }},
+      {"a user-subroutine force from a plug-in library",
+       [](DATABASE& db, StudioView& v, const std::string& dir) {
+         addBody(db, v, "b", 0);
+         ExtSubForceRecord push;
+         push.name = "push";
+         push.body1 = "b";
+         push.body2 = "GROUND";
+         push.mode = "Space fixed";
+         push.path2dll = std::string(TALVERO_PLUGIN_DIR) + "/tv_constant_force.dll";
+         push.isPath2ParUsed = true;
+         push.path2par = dir + "/constant.par";
+         if (std::FILE* f = std::fopen(push.path2par.c_str(), "w")) {
+           std::fputs("1 2 -0.5 0 0 0\n", f);
+           std::fclose(f);
+         }
+         db.AddExtSubForce(push);
+         db.gravityVector[2] = 0;
+         shortRun(db);
+       }},
       {"static equilibrium of a pendulum",
        [](DATABASE& db, StudioView& v, const std::string&) {
          addBody(db, v, "arm", 1);
@@ -165,9 +210,11 @@ TEST(StudioBatchMode, WritesTheSolverInputTheSolverRuns) {
     const std::string console = dir.file("studio.txt");
     ASSERT_EQ(runStudio("'" + dir.file("model.tvd") + "' batch", console), 0) << TempDir::read(console);
     EXPECT_EQ(TempDir::read(dir.file("model.tvs")), expected);
-    if (m < runnable)
+    if (m < runnable) {
       EXPECT_EQ(runSolver(dir.file("model.tvs"), dir.file("solver.txt")), 2)
           << TempDir::read(dir.file("solver.txt"));
+      EXPECT_NE(TempDir::read(dir.file("model.srf")), "");
+    }
   }
 }
 

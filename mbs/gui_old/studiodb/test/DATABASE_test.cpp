@@ -233,6 +233,14 @@ TEST(DATABASE, HighlightFadesAllButTheSelection) {
   EXPECT_DOUBLE_EQ(sel->next->next->bodyActor->opacity, 0.05);
   EXPECT_DOUBLE_EQ(force.markerActor->opacity, 0.2);
   EXPECT_TRUE(s.db.principalAxesActor->inRenderer);
+  // the principal-axes marker: T(cog) R(principal axes) S(cogMarkerScale)
+  RigidBodyRecord turned = rigidBody("t", 0);
+  set3(turned.cog, 1, 2, 3);
+  set3(turned.i1Axis, 0, 1, 0);
+  set3(turned.i2Axis, -1, 0, 0);
+  s.db.PlaceCogMarker(turned, s.db.principalAxesActor);
+  const double expected[16] = {0, -25, 0, 1, 25, 0, 0, 2, 0, 0, 25, 3, 0, 0, 0, 1};
+  for (int i = 0; i < 16; ++i) EXPECT_DOUBLE_EQ(s.db.principalAxesActor->matrix[i], expected[i]);
   s.db.HighlightSelection("", 4);
   EXPECT_FALSE(s.db.principalAxesActor->inRenderer);
   EXPECT_DOUBLE_EQ(sel->next->bodyActor->opacity, 0.5);
