@@ -4,6 +4,7 @@
 #include "IO_TimingLogInit.h"
 #include "IO_TirFileReader.h"
 #include "TIR_MF61Tire.h"
+#include "TIR_PAC2002Tire.h"
 
 TIR_ExportTire* TIR_ExportTire::makeTire(IO_DataModelBlock* block, std::string* messages) {
   if (!block) return nullptr;
@@ -24,13 +25,17 @@ TIR_ExportTire* TIR_ExportTire::makeTire(IO_DataModelBlock* block, std::string* 
     if (section->hasKey("PROPERTY_FILE_FORMAT")) section->getValue("PROPERTY_FILE_FORMAT", &model);
     if (section->hasKey("FITTYP")) section->getValue("FITTYP", &model);
   }
-  if (model != "61" && model != "62") {
+  TIR_CoupledTire* tyre = nullptr;
+  if (model == "61" || model == "62") {
+    tyre = new TIR_MF61Tire(block);
+  } else if (model == "'PAC2002'") {
+    tyre = new TIR_PAC2002Tire(block);
+  } else {
     if (messages)
       *messages += "ERROR: Tyre model <" + model + "> of tyre property file <" + path +
                    "> is not supported!\n";
     return nullptr;
   }
-  auto* tyre = new TIR_MF61Tire(block);
   const std::string& warnings = tyre->parameters->warningText;
   if (messages) *messages += warnings + tyre->partErrors();
   // a tyre whose block has errors after construction, or that lacks a coefficient, is no tyre

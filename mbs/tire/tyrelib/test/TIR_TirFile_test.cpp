@@ -9,6 +9,7 @@
 #include "IO_TirFileReader.h"
 #include "TIR_ExportTire.h"
 #include "TIR_TireParameters_MF61.h"
+#include "TIR_TireParameters_PAC2002.h"
 #include "TIR_TyreFixture.h"
 
 namespace {
@@ -126,31 +127,36 @@ TEST(MakeTire, RelativePathResolvesAgainstTheBlockDirectory) {
 }
 
 // The MODEL section chooses the tyre: FITTYP wins over PROPERTY_FILE_FORMAT, texts compare
-// exactly.
+// exactly; a tyre lacking a coefficient of its model is no tyre.
 TEST(MakeTire, ModelTextChoosesTheTyre) {
-  const std::string good = readAll(tyreDataPath("mf61_205_60R15.tir"));
   const std::string fittyp = "FITTYP                   = 61                $ MF 6.1";
+  const std::string format = "PROPERTY_FILE_FORMAT     = 'PAC2002'          $ model";
   struct Case {
+    const char* file;
     const char* model;
-    bool tyre;
+    const char* tyre;  // class name, or empty for no tyre
   } cases[] = {
-      {"FITTYP = 62", true},
-      {"PROPERTY_FILE_FORMAT = 'PAC2002'\nFITTYP = 61", true},
-      {"FITTYP = 61 $ fit type", true},
-      {"FITTYP = 6", false},
-      {"FITTYP = 61 extra", false},
-      {"PROPERTY_FILE_FORMAT = 'PAC2002'", false},
-      {"LONGVL = 16.7", false},
+      {"mf61_205_60R15.tir", "FITTYP = 62", "TIR_MF61Tire"},
+      {"mf61_205_60R15.tir", "PROPERTY_FILE_FORMAT = 'PAC2002'\nFITTYP = 61", "TIR_MF61Tire"},
+      {"mf61_205_60R15.tir", "FITTYP = 61 $ fit type", "TIR_MF61Tire"},
+      {"mf61_205_60R15.tir", "FITTYP = 6", ""},
+      {"mf61_205_60R15.tir", "FITTYP = 61 extra", ""},
+      {"mf61_205_60R15.tir", "PROPERTY_FILE_FORMAT = 'PAC2002'", ""},  // MF 6.1 coefficients
+      {"mf61_205_60R15.tir", "LONGVL = 16.7", ""},
+      {"pac2002_195_65R15.tir", "PROPERTY_FILE_FORMAT = 'PAC2002' $ model", "TIR_PAC2002Tire"},
+      {"pac2002_195_65R15.tir", "PROPERTY_FILE_FORMAT = PAC2002", ""},
+      {"pac2002_195_65R15.tir", "PROPERTY_FILE_FORMAT = 'pac2002'", ""},
+      {"pac2002_195_65R15.tir", "PROPERTY_FILE_FORMAT = 'PAC2002'\nFITTYP = 61", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.model);
-    std::string content = good;
-    content.replace(content.find(fittyp), fittyp.size(), c.model);
+    std::string content = readAll(tyreDataPath(c.file));
+    const std::string& line = content.find(fittyp) != std::string::npos ? fittyp : format;
+    content.replace(content.find(line), line.size(), c.model);
     auto block = tyreBlock(writeFile("model.tir", content));
     std::string messages;
     std::unique_ptr<TIR_ExportTire> tyre(TIR_ExportTire::makeTire(block.get(), &messages));
-    EXPECT_EQ(tyre != nullptr, c.tyre) << messages;
-    if (tyre) EXPECT_EQ(tyre->getClassName(), "TIR_MF61Tire");
+    EXPECT_EQ(tyre ? tyre->getClassName() : "", c.tyre) << messages;
   }
 }
 
@@ -178,6 +184,35 @@ TEST(TireParameters, RequiredKeysDefaultsAndMessages) {
   EXPECT_EQ(parameters.warningText.find("PKY4"), std::string::npos);
   EXPECT_NE(parameters.errorText.find("ERROR: In TIR-file reader in Block UNITS\n"), std::string::npos)
       << parameters.errorText;
+}
+
+// PAC2002 keys as the files spell them: LFZ0 with the digit zero, QREO with the letter O; the
+// defaulted keys still count as missing, a look-alike key is no coefficient.
+TEST(TireParameters, PAC2002KeysAndDefaults) {
+  std::string content = readAll(tyreDataPath("pac2002_195_65R15.tir"));
+  content.replace(content.find("PKY4 = 2.0\n"), 11, "");
+  content.replace(content.find("QREO "), 5, "QRE0 ");
+  content.replace(content.find("LFZ0 = 1"), 8, "LFZO = 1");
+  auto block = tyreBlock(writeFile("pac2002.tir", content));
+  TIR_TireParameters_PAC2002 parameters(block.get());
+  EXPECT_EQ(parameters.getClassName(), "TIR_TireParameters_PAC2002");
+  EXPECT_EQ(parameters.requiredKeys.size(), 156u);
+  EXPECT_EQ(parameters.getParameter("PKY4"), 2.0);
+  EXPECT_EQ(parameters.getParameter("QREO"), 1.0);
+  EXPECT_EQ(parameters.getParameter("QSX12"), 0.0);
+  EXPECT_EQ(parameters.getParameter("PKY1"), -21.92);
+  EXPECT_EQ(parameters.nominalLoad, 4000.0);
+  EXPECT_EQ(parameters.verticalStiffness, 210000.0);
+  std::vector<std::string> missing = {"LFZ0"};
+  for (int i = 4; i <= 14; ++i) missing.push_back("QSX" + std::to_string(i));
+  missing.push_back("PKY4");
+  for (const char* key : {"QDZ10", "QDZ11", "QREO"}) missing.push_back(key);
+  EXPECT_EQ(parameters.missingKeys, missing);
+  EXPECT_EQ(parameters.warningText.find("WARNING: Key <LFZ0> not found"), 0u) << parameters.warningText;
+  EXPECT_EQ(parameters.warningText.find("QREO"), std::string::npos);
+  std::string messages;
+  EXPECT_EQ(TIR_ExportTire::makeTire(block.get(), &messages), nullptr);
+  EXPECT_NE(messages.find("<LFZ0>"), std::string::npos) << messages;
 }
 
 }  // namespace

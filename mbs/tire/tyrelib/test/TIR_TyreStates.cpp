@@ -1,4 +1,4 @@
-// Prints the results of an MF 6.1 tyre at the wheel states of a states file, one line per
+// Prints the results of a tyre at the wheel states of a states file, one line per
 // state: name, contact-patch force and torque, global force and torque, passes of the loop.
 // Used by mf61_reference.py, which compares them with its own evaluation.
 #include <cstdio>
@@ -10,7 +10,7 @@
 #include "IO_DataModelBlock.h"
 #include "MBM_DenseStandAloneVector.h"
 #include "TIR_ExportTire.h"
-#include "TIR_MF61Tire.h"
+#include "TIR_CoupledTire.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
       tyre->getTorque(&out, frame == 1);
       for (int k = 0; k < 3; ++k) std::printf(" %.17g", out.data[k]);
     }
-    std::printf(" %d\n", static_cast<TIR_MF61Tire*>(tyre)->passes);
+    std::printf(" %d\n", static_cast<TIR_CoupledTire*>(tyre)->passes);
   }
   return 0;
 }

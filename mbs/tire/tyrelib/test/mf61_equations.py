@@ -169,3 +169,7 @@ PARTS = {
         ("Mz", "MzBar + MzR + Fx*s"),
     ],
 }
+
+DEFAULTS = {"Q_RE0": 1.0, "Q_FCY2": 0.0, "PDX3": 0.0, "RBX3": 0.0, "PEY5": 0.0, "PKY4": 2.0,
+            "PKY5": 0.0, "PKY6": 0.0, "PKY7": 0.0, "RBY4": 0.0, "QDZ10": 0.0, "QDZ11": 0.0}
+DEFAULTS.update({"QSX%d" % i: 0.0 for i in range(4, 15)})

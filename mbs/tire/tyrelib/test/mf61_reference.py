@@ -1,19 +1,22 @@
 #!/usr/bin/env python3
-"""Independent evaluation of the MF 6.1 tyre at a table of wheel states, compared with the
-results that the tyre library prints for the same states (TIR_TyreStates).
+"""Independent evaluation of the MF 6.1 or PAC2002 tyre at a table of wheel states, compared
+with the results that the tyre library prints for the same states (TIR_TyreStates).
 
-Usage: mf61_reference.py <TIR_TyreStates program> <tyre.tir> <states.txt>
+Usage: mf61_reference.py <TIR_TyreStates program> <tyre.tir> <states.txt> [equations module]
 
 Own property-file reading, wheel kinematics (complex-step time derivatives of the contact
-point), fixed-point loop and moments; the node equations come from mf61_equations.py and are
+point), fixed-point loop and moments; the node equations come from mf61_equations.py (or the
+module named, pac2002_equations.py for PAC2002) and are
 evaluated by Python's arithmetic. Exits 1 when a value differs by more than the tolerance."""
 
 import cmath
+import importlib
 import math
 import subprocess
 import sys
 
-from mf61_equations import PARTS
+EQUATIONS = importlib.import_module(sys.argv[4] if len(sys.argv) > 4 else "mf61_equations")
+PARTS, DEFAULTS = EQUATIONS.PARTS, EQUATIONS.DEFAULTS
 
 NAN = float("nan")
 INF = float("inf")
@@ -76,10 +79,6 @@ FUNCTIONS = {
     "csc": lambda x: X(1.0) / guarded(math.sin)(x),
     "pi": X(math.pi),
 }
-
-DEFAULTS = {"Q_RE0": 1.0, "Q_FCY2": 0.0, "PDX3": 0.0, "RBX3": 0.0, "PEY5": 0.0, "PKY4": 2.0,
-            "PKY5": 0.0, "PKY6": 0.0, "PKY7": 0.0, "RBY4": 0.0, "QDZ10": 0.0, "QDZ11": 0.0}
-DEFAULTS.update({"QSX%d" % i: 0.0 for i in range(4, 15)})
 
 COMPILED = {part: [(name, compile(formula.replace("if(", "IF("), name, "eval"))
                    for name, formula in nodes] for part, nodes in PARTS.items()}

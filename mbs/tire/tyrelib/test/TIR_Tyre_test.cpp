@@ -9,6 +9,7 @@
 
 #include "MBM_DenseStandAloneVector.h"
 #include "TIR_MF61Tire.h"
+#include "TIR_PAC2002Tire.h"
 #include "TIR_TyreFixture.h"
 #include "TV_FiniteDifference.h"
 
@@ -35,12 +36,30 @@ std::vector<WheelState> wheelStates() {
   return states;
 }
 
-std::unique_ptr<TIR_MF61Tire> makeMF61(IO_DataModelBlock* block) {
+// The two models and their property files, for the tests that hold for both.
+template <class Tyre>
+struct Model;
+template <>
+struct Model<TIR_MF61Tire> {
+  static constexpr const char* file = "mf61_205_60R15.tir";
+};
+template <>
+struct Model<TIR_PAC2002Tire> {
+  static constexpr const char* file = "pac2002_195_65R15.tir";
+};
+
+template <class Tyre>
+std::unique_ptr<Tyre> makeModel(IO_DataModelBlock* block) {
   std::string messages;
   TIR_ExportTire* tyre = TIR_ExportTire::makeTire(block, &messages);
   EXPECT_NE(tyre, nullptr) << messages << block->errorString;
-  return std::unique_ptr<TIR_MF61Tire>(dynamic_cast<TIR_MF61Tire*>(tyre));
+  return std::unique_ptr<Tyre>(dynamic_cast<Tyre*>(tyre));
 }
+
+template <class Tyre>
+class TyreModel : public ::testing::Test {};
+using Models = ::testing::Types<TIR_MF61Tire, TIR_PAC2002Tire>;
+TYPED_TEST_SUITE(TyreModel, Models);
 
 // d node / d x by central differences of the node's own value formula, everything else fixed;
 // forward and backward quotients for derivatives at a kink.
@@ -72,9 +91,9 @@ bool close(double a, double b, double relTol, double absTol) {
 // the table where the tyre evaluates its formulas, against difference quotients of the node's
 // value formula (central quotients). At a kink (an absolute value or a sign at 0) the derivative is that of the
 // branch the condition selects, so there a one-sided quotient is the reference.
-TEST(MF61Tire, EveryDerivativeTextMatchesDifferenceQuotients) {
-  auto block = tyreBlock(tyreDataPath("mf61_205_60R15.tir"));
-  std::unique_ptr<TIR_MF61Tire> tyre = makeMF61(block.get());
+TYPED_TEST(TyreModel, EveryDerivativeTextMatchesDifferenceQuotients) {
+  auto block = tyreBlock(tyreDataPath(Model<TypeParam>::file));
+  std::unique_ptr<TypeParam> tyre = makeModel<TypeParam>(block.get());
   ASSERT_NE(tyre, nullptr);
   double road[3] = {0.0, 0.0, 0.0};
   int checked = 0, atKinks = 0, notNumbers = 0;
@@ -148,7 +167,7 @@ WheelState stateNamed(const std::string& name) {
 // A tyre at rest at its first update keeps the spring law for life, without torques.
 TEST(MF61Tire, StandstillLawForLife) {
   auto block = tyreBlock(tyreDataPath("mf61_205_60R15.tir"));
-  std::unique_ptr<TIR_MF61Tire> tyre = makeMF61(block.get());
+  std::unique_ptr<TIR_MF61Tire> tyre = makeModel<TIR_MF61Tire>(block.get());
   ASSERT_NE(tyre, nullptr);
   const double k = 209651.0, R0 = 0.3135;
   double road[3] = {0.0, 0.0, 0.0};
@@ -170,7 +189,7 @@ TEST(MF61Tire, StandstillLawForLife) {
 // commit lets the next update start from the converged values.
 TEST(MF61Tire, UpdatesStartFromTheCommittedValues) {
   auto block = tyreBlock(tyreDataPath("mf61_205_60R15.tir"));
-  std::unique_ptr<TIR_MF61Tire> tyre = makeMF61(block.get());
+  std::unique_ptr<TIR_MF61Tire> tyre = makeModel<TIR_MF61Tire>(block.get());
   ASSERT_NE(tyre, nullptr);
   MBM_DenseStandAloneVector before(3);
   tyre->getForce(&before, false);
@@ -203,7 +222,8 @@ TEST(MF61Tire, MillimetreHost) {
   auto metres = tyreBlock(tyreDataPath("mf61_205_60R15.tir"));
   auto millimetres = tyreBlock(tyreDataPath("mf61_205_60R15.tir"));
   millimetres->setValue("UnitSystem", "Meter");
-  std::unique_ptr<TIR_MF61Tire> m = makeMF61(metres.get()), mm = makeMF61(millimetres.get());
+  std::unique_ptr<TIR_MF61Tire> m = makeModel<TIR_MF61Tire>(metres.get());
+  std::unique_ptr<TIR_MF61Tire> mm = makeModel<TIR_MF61Tire>(millimetres.get());
   ASSERT_TRUE(m && mm);
   double road[3] = {0.0, 0.0, 0.0};
   WheelState s = stateNamed("combined");
@@ -224,7 +244,7 @@ TEST(MF61Tire, ReducedModeCarriesTheSpin) {
   auto block = tyreBlock(tyreDataPath("mf61_205_60R15.tir"));
   block->addKeyValue("UseReducedMode", "YES");
   block->addKeyValue("InitialOmega", "-49.18");
-  std::unique_ptr<TIR_MF61Tire> tyre = makeMF61(block.get());
+  std::unique_ptr<TIR_MF61Tire> tyre = makeModel<TIR_MF61Tire>(block.get());
   ASSERT_NE(tyre, nullptr);
   EXPECT_TRUE(tyre->reducedMode);
   EXPECT_EQ(tyre->state->cells[TIR_KinematicState::OMEGA], -49.18);
@@ -243,7 +263,7 @@ TEST(MF61Tire, ReducedModeCarriesTheSpin) {
 }
 // Force and torque after the fixed-point loop has converged fully at q: each commit lets the
 // next update start from the values the last one reached.
-void convergedResults(TIR_MF61Tire* tyre, const double* q, double* out) {
+void convergedResults(TIR_CoupledTire* tyre, const double* q, double* out) {
   double road[3] = {0.0, 0.0, 0.0};
   std::vector<double> qq(q, q + 14);
   for (int pass = 0; pass < 12; ++pass) {
@@ -261,9 +281,9 @@ void convergedResults(TIR_MF61Tire* tyre, const double* q, double* out) {
 // The Jacobians of the global force and torque against central differences of the converged
 // results, at the wheel states of the table turned slightly off the kinks of the model (camber,
 // turn slip and the slip angle at 0 are kinks of its absolute values).
-TEST(MF61Tire, JacobianMatchesCentralDifferences) {
-  auto block = tyreBlock(tyreDataPath("mf61_205_60R15.tir"));
-  std::unique_ptr<TIR_MF61Tire> tyre = makeMF61(block.get());
+TYPED_TEST(TyreModel, JacobianMatchesCentralDifferences) {
+  auto block = tyreBlock(tyreDataPath(Model<TypeParam>::file));
+  std::unique_ptr<TypeParam> tyre = makeModel<TypeParam>(block.get());
   ASSERT_NE(tyre, nullptr);
   for (WheelState s : wheelStates()) {
     if (s.tyre != 0 || s.name == "lifted") continue;

@@ -1,0 +1,39 @@
+#include "TIR_PAC2002Tire.h"
+
+#include "TIR_TireParameters_PAC2002.h"
+
+TIR_PAC2002Tire::TIR_PAC2002Tire(IO_DataModelBlock* block) : TIR_CoupledTire(block) {
+  parameters = std::make_unique<TIR_TireParameters_PAC2002>(block);
+  iterates[FZ] = lastIterates[FZ] = parameters->getParameter("FNOMIN");
+  iterates[REFF] = lastIterates[REFF] = parameters->getParameter("UNLOADED_RADIUS");
+  TIR_KinematicState* s = state.get();
+  TIR_TireParameters* p = parameters.get();
+  normalLoad = std::make_unique<TIR_PAC2002_NormalLoad>(s, p);
+  normedNormalLoad = std::make_unique<TIR_PAC2002_NormedNormalLoad>(s, p);
+  longitudinalForce = std::make_unique<TIR_PAC2002_LongitudinalForce>(s, p);
+  lateralForce = std::make_unique<TIR_PAC2002_LateralForce>(s, p);
+  overturningCouple = std::make_unique<TIR_PAC2002_OverturningCouple>(s, p);
+  rollingResistance = std::make_unique<TIR_PAC2002_My>(s, p);
+  aligningTorque = std::make_unique<TIR_PAC2002_AligningTorque>(s, p);
+  effectiveRadius = std::make_unique<TIR_PAC2002_EffectiveRadius>(s, p);
+  bindParts({&longitudinalForce->value, &longitudinalForce->nodes},
+            {&lateralForce->value, &lateralForce->nodes}, {&normalLoad->value, &normalLoad->nodes},
+            {&normedNormalLoad->value, &normedNormalLoad->nodes},
+            {&effectiveRadius->value, &effectiveRadius->nodes},
+            {&overturningCouple->value, &overturningCouple->nodes},
+            {&rollingResistance->value, &rollingResistance->nodes},
+            {&aligningTorque->value, &aligningTorque->nodes});
+  setUnitFactors();
+}
+
+// the parts go before the kinematic state and the parameters that their nodes read
+TIR_PAC2002Tire::~TIR_PAC2002Tire() {
+  longitudinalForce.reset();
+  lateralForce.reset();
+  normalLoad.reset();
+  normedNormalLoad.reset();
+  effectiveRadius.reset();
+  aligningTorque.reset();
+  overturningCouple.reset();
+  rollingResistance.reset();
+}
