@@ -1,4 +1,4 @@
-// MF 6.1 tyre evaluations per second at one wheel state (combined slip with camber and a yaw
+// MF 6.1 and PAC2002 tyre evaluations per second at one wheel state (combined slip with camber and a yaw
 // rate): update (force and moment, with its fixed-point loop over the compiled formula nodes),
 // and update followed by the analytic Jacobian; beside them the building of a tyre, which
 // reads the property file and compiles every formula once. Each iteration moves the state a
@@ -9,18 +9,19 @@
 #include <string>
 
 #include "IO_DataModelBlock.h"
-#include "TIR_MF61Tire.h"
+#include "TIR_CoupledTire.h"
 
 namespace {
 
-const std::string tirPath =
-    std::string(TALVERO_SOURCE_DIR) + "/mbs/tire/tyrelib/test/data/mf61_205_60R15.tir";
+const std::string dataDir = std::string(TALVERO_SOURCE_DIR) + "/mbs/tire/tyrelib/test/data/";
+const std::string mf61 = dataDir + "mf61_205_60R15.tir";
+const std::string pac2002 = dataDir + "pac2002_195_65R15.tir";
 
-std::unique_ptr<TIR_MF61Tire> makeTyre(IO_DataModelBlock& block) {
+std::unique_ptr<TIR_CoupledTire> makeTyre(IO_DataModelBlock& block, const std::string& tirPath) {
   block.addKeyValue("Path2TirePar", tirPath);
   block.addKeyValue("UnitSystem", "meter");
-  return std::unique_ptr<TIR_MF61Tire>(
-      dynamic_cast<TIR_MF61Tire*>(TIR_ExportTire::makeTire(&block)));
+  return std::unique_ptr<TIR_CoupledTire>(
+      dynamic_cast<TIR_CoupledTire*>(TIR_ExportTire::makeTire(&block)));
 }
 
 // upright wheel slightly cambered, at 15 m/s, braking, drifting and yawing
@@ -30,9 +31,9 @@ void wheelState(double* q, double shift) {
   for (int i = 0; i < 14; ++i) q[i] = state[i];
 }
 
-void runTyre(benchmark::State& st, bool withJacobian) {
+void runTyre(benchmark::State& st, const std::string& tirPath, bool withJacobian) {
   IO_DataModelBlock block("Force", "1", "tyre", "");
-  auto tyre = makeTyre(block);
+  auto tyre = makeTyre(block, tirPath);
   if (!tyre) {
     st.SkipWithError("no tyre");
     return;
@@ -53,26 +54,35 @@ void runTyre(benchmark::State& st, bool withJacobian) {
   st.counters["passes"] = benchmark::Counter(static_cast<double>(passes) / st.iterations());
 }
 
-void BM_TyreUpdate(benchmark::State& st) { runTyre(st, false); }
-BENCHMARK(BM_TyreUpdate);
+void BM_TyreUpdate(benchmark::State& st, const std::string& tirPath) {
+  runTyre(st, tirPath, false);
+}
+BENCHMARK_CAPTURE(BM_TyreUpdate, MF61, mf61);
+BENCHMARK_CAPTURE(BM_TyreUpdate, PAC2002, pac2002);
 
-void BM_TyreUpdateAndJacobian(benchmark::State& st) { runTyre(st, true); }
-BENCHMARK(BM_TyreUpdateAndJacobian);
+void BM_TyreUpdateAndJacobian(benchmark::State& st, const std::string& tirPath) {
+  runTyre(st, tirPath, true);
+}
+BENCHMARK_CAPTURE(BM_TyreUpdateAndJacobian, MF61, mf61);
+BENCHMARK_CAPTURE(BM_TyreUpdateAndJacobian, PAC2002, pac2002);
 
-// one-off cost: property file, parameters, 150 nodes and the first evaluation, which compiles
-// the value formulas; the first Jacobian compiles the derivative texts
-void BM_TyreBuildAndFirstEvaluation(benchmark::State& st) {
+// one-off cost: property file, parameters, the nodes (150 for MF 6.1, 99 for PAC2002) and the
+// first evaluation, which compiles the value formulas; the first Jacobian compiles the
+// derivative texts
+void BM_TyreBuildAndFirstEvaluation(benchmark::State& st, const std::string& tirPath) {
   double q[14];
   double road[3] = {0.0, 0.0, 0.0};
   wheelState(q, 0.0);
   for (auto _ : st) {
     IO_DataModelBlock block("Force", "1", "tyre", "");
-    auto tyre = makeTyre(block);
+    auto tyre = makeTyre(block, tirPath);
     tyre->update(1.0, q, road);
     tyre->updateJac(1.0);
     benchmark::DoNotOptimize(tyre->forceJacobian);
   }
 }
-BENCHMARK(BM_TyreBuildAndFirstEvaluation)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TyreBuildAndFirstEvaluation, MF61, mf61)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TyreBuildAndFirstEvaluation, PAC2002, pac2002)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
