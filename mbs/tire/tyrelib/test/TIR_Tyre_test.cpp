@@ -307,4 +307,24 @@ TYPED_TEST(TyreModel, JacobianMatchesCentralDifferences) {
   }
 }
 
+// PAC2002 aligning torque: without longitudinal slip the combined-slip weight is exactly 1
+// and the equivalent slip angles are the plain ones; Fx enters Mz only through its arm s.
+TEST(PAC2002Tire, AligningTorqueWithoutLongitudinalSlip) {
+  auto block = tyreBlock(tyreDataPath("pac2002_195_65R15.tir"));
+  std::unique_ptr<TIR_PAC2002Tire> tyre = makeModel<TIR_PAC2002Tire>(block.get());
+  ASSERT_NE(tyre, nullptr);
+  double road[3] = {0.0, 0.0, 0.0};
+  WheelState s = stateNamed("combined");
+  tyre->update(1.0, s.q, road);
+  tyre->updateJac(1.0);
+  TIR_FunctionGroup& mz = tyre->aligningTorque->nodes;
+  EXPECT_EQ(*mz.inputDerivatives[1], mz.find("s")->value);
+  EXPECT_NE(mz.find("GyKg0")->value, 1.0);
+  tyre->state->cells[TIR_KinematicState::KAPPA] = 0.0;
+  mz.evaluate();
+  EXPECT_EQ(mz.find("GyKg0")->value, 1.0);
+  EXPECT_DOUBLE_EQ(mz.find("AtEq")->value, mz.find("At")->value);
+  EXPECT_DOUBLE_EQ(mz.find("ArEq")->value, mz.find("Ar")->value);
+}
+
 }  // namespace
