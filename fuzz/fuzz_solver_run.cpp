@@ -1,5 +1,6 @@
 // The solver program's path in-process: read a solver-input file, build its simulation,
-// initialise it and run it over a very short time (one step for the usual step sizes).
+// initialise it and take one solver step, towards 1e-6 s; one step whatever the step-size
+// settings, so that the time an input takes stays bounded.
 #include <cstdint>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "IO_TvsFileReader.h"
 #include "SIM_ModelInterface.h"
 #include "SIM_SimulationObject.h"
+#include "SOL_Solver.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   IO_TvsFileReader reader(fuzzInputFile(data, size, "model.tvs"));
@@ -27,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   simulation.setSimulationSettings(dataModel->getFirstBlockOfType("Simulation"));
   simulation.setSolverSettings(dataModel->getFirstBlockOfType("Solver"));
   if (!simulation.create() || !simulation.initialize()) return 0;
-  simulation.setEndTime(1e-6);
-  simulation.start(true);
+  SOL_Solver* solver = simulation.getSolver();
+  solver->setEndTime(1e-6);
+  solver->solveNextStep();
   return 0;
 }
