@@ -93,3 +93,16 @@ void TIR_TireParameters::warnAboutMissingKeys() {
                    tirPath(tyreBlock) + ">!\n";
   }
 }
+
+void TIR_TireParameters::loadModel(const char* const* keys, std::size_t numKeys,
+                                   const Default* defaults, std::size_t numDefaults) {
+  for (std::size_t i = 0; i < numKeys; ++i) requireKey(keys[i]);
+  loadTirFile();
+  for (const std::string& key : missingKeys)
+    for (std::size_t i = 0; i < numDefaults; ++i)
+      if (key == defaults[i].key) addParameter(key, defaults[i].value);
+  if (fileLoaded) warnAboutMissingKeys();
+  verticalStiffness = getParameter("VERTICAL_STIFFNESS");
+  unloadedRadius = getParameter("UNLOADED_RADIUS");
+  nominalLoad = getParameter("FNOMIN");
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,16 @@ class TIR_TireParameters : public TIR_Item {
   double getParameter(const std::string& name) const;
   /// Appends a WARNING line for every key still missing that has no constant.
   void warnAboutMissingKeys();
+
+  /// A key that a model's property file may lack, and the value it then takes.
+  struct Default {
+    const char* key;
+    double value;
+  };
+  /// The whole load of a model's set: require the keys, load the file, add the defaults of
+  /// the keys still missing (which stay missing), warn about the others, cache three values.
+  void loadModel(const char* const* keys, std::size_t numKeys, const Default* defaults,
+                 std::size_t numDefaults);
 
   /// The property file path as loadTirFile resolves it from the block.
   static std::string tirPath(IO_DataModelBlock* block);

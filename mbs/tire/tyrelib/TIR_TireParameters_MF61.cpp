@@ -1,7 +1,5 @@
 #include "TIR_TireParameters_MF61.h"
 
-#include <cstring>
-
 namespace {
 
 const char* const requiredKeyList[] = {
@@ -33,11 +31,7 @@ const char* const requiredKeyList[] = {
     "PDXP1", "PDXP2", "PDXP3", "PKYP1", "PDYP1", "PDYP2", "PDYP3", "PDYP4", "PHYP1", "PHYP2",
     "PHYP3", "PHYP4", "PECP1", "PECP2", "QDTP1", "QCRP1", "QCRP2", "QBRP1", "QDRP1"};
 
-struct Default {
-  const char* key;
-  double value;
-};
-const Default defaults[] = {
+const TIR_TireParameters::Default defaults[] = {
     {"Q_RE0", 1.0},  {"Q_FCY2", 0.0}, {"PDX3", 0.0},  {"RBX3", 0.0},  {"QSX4", 0.0},
     {"QSX5", 0.0},   {"QSX6", 0.0},   {"QSX7", 0.0},  {"QSX8", 0.0},  {"QSX9", 0.0},
     {"QSX10", 0.0},  {"QSX11", 0.0},  {"QSX12", 0.0}, {"QSX13", 0.0}, {"QSX14", 0.0},
@@ -48,13 +42,6 @@ const Default defaults[] = {
 
 TIR_TireParameters_MF61::TIR_TireParameters_MF61(IO_DataModelBlock* block)
     : TIR_TireParameters(block) {
-  for (const char* key : requiredKeyList) requireKey(key);
-  loadTirFile();
-  for (const std::string& key : missingKeys)
-    for (const Default& d : defaults)
-      if (key == d.key) addParameter(key, d.value);
-  if (fileLoaded) warnAboutMissingKeys();
-  verticalStiffness = getParameter("VERTICAL_STIFFNESS");
-  unloadedRadius = getParameter("UNLOADED_RADIUS");
-  nominalLoad = getParameter("FNOMIN");
+  loadModel(requiredKeyList, sizeof requiredKeyList / sizeof requiredKeyList[0], defaults,
+            sizeof defaults / sizeof defaults[0]);
 }

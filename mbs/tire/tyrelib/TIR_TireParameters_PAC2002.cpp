@@ -30,11 +30,7 @@ const char* const requiredKeyList[] = {
     // rolling radius and normal load
     "QREO", "QV1", "QV2", "QFCX1", "QFCY1", "QFCG1", "QFZ1", "QFZ2"};
 
-struct Default {
-  const char* key;
-  double value;
-};
-const Default defaults[] = {
+const TIR_TireParameters::Default defaults[] = {
     {"PDX3", 0.0},  {"RBX3", 0.0},  {"QSX4", 0.0},  {"QSX5", 0.0},  {"QSX6", 0.0},
     {"QSX7", 0.0},  {"QSX8", 0.0},  {"QSX9", 0.0},  {"QSX10", 0.0}, {"QSX11", 0.0},
     {"QSX12", 0.0}, {"QSX13", 0.0}, {"QSX14", 0.0}, {"PEY5", 0.0},  {"PKY4", 2.0},
@@ -45,13 +41,6 @@ const Default defaults[] = {
 
 TIR_TireParameters_PAC2002::TIR_TireParameters_PAC2002(IO_DataModelBlock* block)
     : TIR_TireParameters(block) {
-  for (const char* key : requiredKeyList) requireKey(key);
-  loadTirFile();
-  for (const std::string& key : missingKeys)
-    for (const Default& d : defaults)
-      if (key == d.key) addParameter(key, d.value);
-  if (fileLoaded) warnAboutMissingKeys();
-  verticalStiffness = getParameter("VERTICAL_STIFFNESS");
-  unloadedRadius = getParameter("UNLOADED_RADIUS");
-  nominalLoad = getParameter("FNOMIN");
+  loadModel(requiredKeyList, sizeof requiredKeyList / sizeof requiredKeyList[0], defaults,
+            sizeof defaults / sizeof defaults[0]);
 }
