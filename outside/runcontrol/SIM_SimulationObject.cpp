@@ -313,6 +313,12 @@ bool SIM_SimulationObject::readTimeSettings() {
       block->errorString +=
           "ERROR: Key <OutputTimeStepSize> must be a positive number! Please check your input "
           "file!\n";
+    // more rows than any run writes; below about 1e-16 of the end time the output times would
+    // stop advancing and the run would never end
+    else if (std::isfinite(simulationTimeEnd) && outputStep < simulationTimeEnd * 1e-12)
+      block->errorString +=
+          "ERROR: Key <OutputTimeStepSize> is too small for the simulation end time! Please "
+          "check your input file!\n";
     if (!(std::isfinite(outputBegin) && outputBegin >= 0.0 && outputBegin <= simulationTimeEnd))
       block->errorString +=
           "ERROR: Key <OutputTimeBegin> must lie between 0 and the simulation end time! Please "

@@ -185,6 +185,10 @@ TEST(SIM_SimulationObject, FaultyTimeSettingsAreReported) {
       {"SimulationTimeEnd = 1\nOutputTimeStepSize = 0\n",
        "ERROR: Key <OutputTimeStepSize> must be a positive number! Please check your input "
        "file!\n"},
+      // output times that could not advance past rounding
+      {"SimulationTimeEnd = 2\nOutputTimeStepSize = 1e-13\n",
+       "ERROR: Key <OutputTimeStepSize> is too small for the simulation end time! Please check "
+       "your input file!\n"},
       {"SimulationTimeEnd = -1\nOutputTimeStepSize = 0.1\n",
        "ERROR: Key <SimulationTimeEnd> must be a positive number! Please check your input "
        "file!\n"},
