@@ -9,6 +9,7 @@
 #include "MBS_GravityForce.h"
 #include "MBS_InternalModel.h"
 #include "MBS_RiBoRiBoForceVector.h"
+#include "MBS_RiBo_RiBo_Contact.h"
 #include "MBS_RiBo_RiBo_ExtSub_BodyFixed.h"
 #include "MBS_RiBo_RiBo_ExtSub_SpaceFixed.h"
 #include "MBS_RiBoRiBoTorqueVector.h"
@@ -99,15 +100,21 @@ MBS_Force* makeExternalSubroutine(MBS_InternalModel* model, IO_DataModelBlock* b
   return new MBS_RiBo_RiBo_ExtSub_SpaceFixed(block, model);
 }
 
-// "TireForce", "FlexBodyJointForce" and "RigidContact": the identifier checks of the block;
-// their elements are not part of this version.
+// "BodyIDs" of the block into ids; false after the block's report when it is bad.
+bool readBodyIDs(MBS_InternalModel* model, IO_DataModelBlock* block, std::vector<std::string>* ids) {
+  block->getValue("BodyIDs", ids);
+  if (block->isErrorOccured() || ids->size() != 2) {
+    model->appendErrorString(block->getErrorString() + "\n");
+    return false;
+  }
+  return true;
+}
+
+// "TireForce" and "FlexBodyJointForce": the identifier checks of the block; their elements
+// are not part of this version.
 void checkBodyGroundKind(MBS_InternalModel* model, IO_DataModelBlock* block) {
   std::vector<std::string> ids;
-  block->getValue("BodyIDs", &ids);
-  if (block->isErrorOccured() || ids.size() != 2) {
-    model->appendErrorString(block->getErrorString() + "\n");
-    return;
-  }
+  if (!readBodyIDs(model, block, &ids)) return;
   const std::string& kind = block->subName;
   if (kind == "TireForce" && ids[1] != "0") {
     model->appendErrorString(block->getErrorString() +
@@ -141,8 +148,12 @@ MBS_Force* createElement(MBS_InternalModel* model, IO_DataModelBlock* block) {
     force = makeExpressionElement(model, block, true);
   } else if (kind == "ExternalSubroutine") {
     force = makeExternalSubroutine(model, block);
-  } else if (kind == "TireForce" || kind == "FlexBodyJointForce" || kind == "RigidContact") {
+  } else if (kind == "TireForce" || kind == "FlexBodyJointForce") {
     checkBodyGroundKind(model, block);
+  } else if (kind == "RigidContact") {
+    // any identifier check is the element's
+    std::vector<std::string> ids;
+    if (readBodyIDs(model, block, &ids)) force = new MBS_RiBo_RiBo_Contact(block, model);
   } else if (kind == "Gravity") {
     force = new MBS_GravityForce(block, model);
   }

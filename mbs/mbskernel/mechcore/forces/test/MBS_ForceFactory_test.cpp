@@ -62,6 +62,14 @@ TEST(createForceFromBlock, ElementOrMessageOfEachBlock) {
   const std::string refused =
       "\nIn Block <Force> prior to line number 26:\nERROR: The force of this block is not "
       "created!\n";
+  std::string missingContactKeys;
+  for (const char* key :
+       {"Path2ContactSurface1", "Path2ContactSurface2", "YoungsModulus1", "YoungsModulus2",
+        "PoissonsRatio1", "PoissonsRatio2", "LayerThickness1", "LayerThickness2",
+        "IsNumericJacobiRequired", "Task", "MaxPenetration", "DampingCompression",
+        "DampingExpansion", "ModeOfDampingTransition", "DepthOfDampingTransition",
+        "SlidingFrictionCoeff", "FrictionRegularizationVelocity"})
+    missingContactKeys += std::string("ERROR: Key <") + key + missingKey;
   const std::vector<Case> cases = {
       {"genericforce", "BodyIDs = 3, 0\n" + good, "",
        "ERROR: Type of force: genericforce not valid!\n"},
@@ -104,7 +112,8 @@ TEST(createForceFromBlock, ElementOrMessageOfEachBlock) {
       {"FlexBodyJointForce", "BodyIDs = 4,5\n", "",
        "ERROR: FlexBodyJointForce can only act on one flexible body. BodyIDs <4,5> not valid!\n"},
       {"FlexBodyJointForce", "BodyIDs = 4,0\n", "", notAvailable("FlexBodyJointForce")},
-      {"RigidContact", "BodyIDs = 7,8\n", "", notAvailable("RigidContact")},
+      // the contact element reads its keys in order; the surface poses are optional
+      {"RigidContact", "BodyIDs = 3,4\n", "", missingContactKeys},
   };
   for (const Case& c : cases) {
     const std::string tvs = modelText(forceBlock(c.subName, c.keys));
