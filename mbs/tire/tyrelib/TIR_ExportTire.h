@@ -32,4 +32,8 @@ class TYRELIB_API TIR_ExportTire {
   virtual double getLongitudinalSlip() { return 0.0; }
   virtual double getLateralSlip() { return 0.0; }
   virtual double getCamberAngle() { return 0.0; }
+  /// Model lengths times the length factor are the tyre's lengths; the tyre's torques times
+  /// the torque factor are model torques.
+  virtual double getLengthFactor() const { return 1.0; }
+  virtual double getTorqueFactor() const { return 1.0; }
 };

@@ -20,6 +20,8 @@ class TIR_Tire : public TIR_ExportTire {
   double getLongitudinalSlip() override { return state->cells[TIR_KinematicState::KAPPA]; }
   double getLateralSlip() override { return state->cells[TIR_KinematicState::ALPHA]; }
   double getCamberAngle() override { return state->cells[TIR_KinematicState::GAMMA]; }
+  double getLengthFactor() const override { return lengthFactor; }
+  double getTorqueFactor() const override { return torqueFactor; }
 
   /// F = A_c F_c, M = A_c M_c + r x F; in reduced mode also the spin torque and the torque
   /// without its spin-axis component.

@@ -14,6 +14,7 @@
 #include "MBS_RiBo_RiBo_ExtSub_SpaceFixed.h"
 #include "MBS_RiBoRiBoTorqueVector.h"
 #include "MBS_SingleRiBoForceVector.h"
+#include "MBS_SingleRiBoTireForce.h"
 #include "MBS_SingleRiBo_ExtSub_BodyFixed.h"
 #include "MBS_SingleRiBo_ExtSub_SpaceFixed.h"
 #include "MBS_SingleRiBoTorqueVector.h"
@@ -110,18 +111,25 @@ bool readBodyIDs(MBS_InternalModel* model, IO_DataModelBlock* block, std::vector
   return true;
 }
 
-// "TireForce" and "FlexBodyJointForce": the identifier checks of the block; their elements
-// are not part of this version.
+// "TireForce": the tyre element when the second body is the ground; null after a message.
+MBS_Force* makeTireForce(MBS_InternalModel* model, IO_DataModelBlock* block) {
+  std::vector<std::string> ids;
+  if (!readBodyIDs(model, block, &ids)) return nullptr;
+  if (ids[1] != "0") {
+    model->appendErrorString(block->getErrorString() +
+                             "ERROR: TireForce can only act between body and ground. BodyIDs <" +
+                             ids[0] + "," + ids[1] + "> not valid!\n");
+    return nullptr;
+  }
+  return new MBS_SingleRiBoTireForce(block, model);
+}
+
+// "FlexBodyJointForce": the identifier checks of the block; its element is not part of this
+// version.
 void checkBodyGroundKind(MBS_InternalModel* model, IO_DataModelBlock* block) {
   std::vector<std::string> ids;
   if (!readBodyIDs(model, block, &ids)) return;
   const std::string& kind = block->subName;
-  if (kind == "TireForce" && ids[1] != "0") {
-    model->appendErrorString(block->getErrorString() +
-                             "ERROR: TireForce can only act between body and ground. BodyIDs <" +
-                             ids[0] + "," + ids[1] + "> not valid!\n");
-    return;
-  }
   if (kind == "FlexBodyJointForce" && ids[1] != "0") {
     model->appendErrorString(
         block->getErrorString() +
@@ -148,7 +156,9 @@ MBS_Force* createElement(MBS_InternalModel* model, IO_DataModelBlock* block) {
     force = makeExpressionElement(model, block, true);
   } else if (kind == "ExternalSubroutine") {
     force = makeExternalSubroutine(model, block);
-  } else if (kind == "TireForce" || kind == "FlexBodyJointForce") {
+  } else if (kind == "TireForce") {
+    force = makeTireForce(model, block);
+  } else if (kind == "FlexBodyJointForce") {
     checkBodyGroundKind(model, block);
   } else if (kind == "RigidContact") {
     // any identifier check is the element's

@@ -107,7 +107,10 @@ TEST(createForceFromBlock, ElementOrMessageOfEachBlock) {
            missingKey},
       {"TireForce", "BodyIDs = 2,5\n", "",
        "ERROR: TireForce can only act between body and ground. BodyIDs <2,5> not valid!\n"},
-      {"TireForce", "BodyIDs = 0,0\n", "", notAvailable("TireForce")},
+      // the tyre element refuses a block without a tyre
+      {"TireForce", "BodyIDs = 3,0\n", "",
+       std::string("ERROR: Key <Path2TirePar") + missingKey +
+           "ERROR in MBS_SingleRiBoTireForce: no tyre made from the block!\n"},
       {"TireForce", "", "", std::string("ERROR: Key <BodyIDs") + missingKey + "\n"},
       {"FlexBodyJointForce", "BodyIDs = 4,5\n", "",
        "ERROR: FlexBodyJointForce can only act on one flexible body. BodyIDs <4,5> not valid!\n"},
