@@ -48,7 +48,7 @@ std::string drivenWheel(const std::string& tirFile, double z, double v, double o
          "Force TireForce\n\tForceID = tyre\n\tBodyIDs = 1, 0\n\tPath2TirePar = " + tirFile +
          "\n\tUnitSystem = meter\n\tTimeConstantSlipStates = 0\nEndForce\n"
          "Header talveroHeader\n% driven wheel\nEndHeader\n"
-         "Simulation Dynamic\n\tSimulationTimeEnd = 0.1\n\tOutputTimeStepSize = 0.01\n"
+         "Simulation Dynamic\n\tSimulationTimeEnd = 0.05\n\tOutputTimeStepSize = 0.005\n"
          "\tWriteStateResultFile = yes\n\tWriteVelocityResultFile = yes\n"
          "\tWriteForceResultFile = yes\nEndSimulation\n"
          "Solver HHT\n\tAlpha = -0.05\n\tMaxNumberOfInnerIterations = 10, 4\n"
@@ -104,7 +104,7 @@ TEST(TyreForce, DrivenWheelReachesTheTyreModelsSteadySlip) {
   ASSERT_NE(tyre, nullptr) << block.getErrorString();
   double q[14] = {x[0], x[1], x[2], 1, 0, 0, 0, w[0], w[1], w[2], 0, 0.5 * w[3], 0.5 * w[4], 0.5 * w[5]};
   double road[3] = {0, 0, 0};
-  tyre->update(0.1, q, road);
+  tyre->update(0.05, q, road);
   MBM_DenseStandAloneVector F(3, 0.0), M(3, 0.0);
   tyre->getForce(&F, true);
   tyre->getTorque(&M, false);
