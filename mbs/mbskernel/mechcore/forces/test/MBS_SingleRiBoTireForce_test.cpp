@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <string>
@@ -109,4 +110,50 @@ TEST(MBS_SingleRiBoTireForce, AffineTyreGivesExactPiecesAndTheGTransposedTorque)
                                           1e-8));
     }
   }
+}
+
+// one physical state in a model in metres and in one in millimetres: the same forces, the
+// patch position in model lengths, the patch torque in model torque units; zeros elsewhere
+TEST(MBS_SingleRiBoTireForce, ResultRowIsInModelUnits) {
+  struct Units {
+    const char* unitSystem;
+    double length;
+  };
+  const Units units[] = {{"meter", 1.0}, {"millimeter", 1000.0}};
+  std::vector<std::vector<double>> rows;
+  for (const Units& u : units) {
+    SCOPED_TRACE(u.unitSystem);
+    ForceBench bench(bodyBlock("1", "0, 0, 0", "1, 0, 0, 0, 1, 0, 0, 0, 1"));
+    Keys keys = tyreKeys(tirFile);
+    keys[2].second = u.unitSystem;
+    auto block = forceBlock("TireForce", keys);
+    MBS_SingleRiBoTireForce element(block.get(), bench.model);
+    ASSERT_NE(element.tire, nullptr) << element.getErrorString();
+    const double r[3] = {0.5, -0.25, 0.3}, v[3] = {-10.0, 0.0, 0.0};
+    for (unsigned i = 0; i < 3; ++i) {
+      bench.q.translationalViews[0]->data[i] = u.length * r[i];
+      bench.qd.translationalViews[0]->data[i] = u.length * v[i];
+    }
+    const double e[4] = {1, 0, 0, 0}, ed[4] = {0, 0, -16.0, 0};
+    for (unsigned k = 0; k < 4; ++k) {
+      bench.q.rotationalViews[0]->data[k] = e[k];
+      bench.qd.rotationalViews[0]->data[k] = ed[k];
+    }
+    bench.generalizedForce(&element);
+    std::vector<MBM_DenseStandAloneVector> out(8, MBM_DenseStandAloneVector(3, 7.0));
+    element.getForceResults(&bench.q, &bench.qd, &bench.qdd, &bench.lambda, &out[0], &out[1],
+                            &out[2], &out[3], &out[4], &out[5], &out[6], &out[7]);
+    rows.emplace_back();
+    for (const auto& x : out) rows.back().insert(rows.back().end(), x.data, x.data + 3);
+    // the patch lies below the wheel centre on the road
+    EXPECT_NEAR(rows.back()[0], u.length * r[0], 1e-3 * u.length);
+    EXPECT_NEAR(rows.back()[1], u.length * r[1], 1e-3 * u.length);
+    EXPECT_NEAR(rows.back()[2], 0.0, 1e-9 * u.length);
+  }
+  for (unsigned i = 0; i < 24; ++i) {
+    const double scale = i < 3 || (i >= 9 && i < 12) ? 1000.0 : 1.0;
+    EXPECT_NEAR(rows[1][i], scale * rows[0][i], 1e-9 * (1.0 + std::fabs(rows[1][i]))) << i;
+  }
+  for (unsigned i = 6; i < 9; ++i) EXPECT_EQ(rows[0][i], 0.0);
+  for (unsigned i = 12; i < 24; ++i) EXPECT_EQ(rows[0][i], 0.0);
 }
