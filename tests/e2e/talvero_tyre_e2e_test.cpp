@@ -81,7 +81,9 @@ TEST(TyreForce, DrivenWheelReachesTheTyreModelsSteadySlip) {
   SCOPED_TRACE(file);
   const std::string tirFile = std::string(TV_TYRE_DATA_DIR) + "/" + file;
   TempDir dir;
-  const std::string path = dir.write("wheel.tvs", drivenWheel(tirFile, z, v, v / 0.305, T));
+  // the property file beside the model, named relative to it
+  dir.write(file, TempDir::read(tirFile));
+  const std::string path = dir.write("wheel.tvs", drivenWheel(file, z, v, v / 0.305, T));
   const int exitCode = tvtest::runSolverProgram(TALVERO_PROGRAM, path, dir.file("console.txt"));
   ASSERT_EQ(exitCode, kSuccess) << TempDir::read(dir.file("console.txt"));
   const ResultFile states = tvtest::readResultFile(dir.file("wheel.srf"), 2);
