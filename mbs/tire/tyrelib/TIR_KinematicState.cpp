@@ -71,7 +71,9 @@ void TIR_KinematicState::updateSlips(double t, double Re) {
   TIR_LonSlip& lon = lonSlip;
   lon.slipSpeed = dot(slipVelocity, xc);
   lon.effectiveSpeed = dot(effectiveVelocity, xc);
-  lon.kappaInstant = -lon.slipSpeed / lon.effectiveSpeed;
+  // slip relative to the speed magnitude, so that the force opposes the patch's slip also
+  // when the wheel rolls backwards (V_x' < 0)
+  lon.kappaInstant = -lon.slipSpeed / std::fabs(lon.effectiveSpeed);
   lon.kappa = lon.lastKappa + lon.weight(t) * (lon.kappaInstant - lon.lastKappa);
   cells[KAPPA] = lon.kappa;
 
@@ -95,8 +97,9 @@ void TIR_KinematicState::slipDerivatives(double t) {
   double alphaStarRe = 0.0;
   const double vx = side.speed;
   for (int k = 0; k < 3; ++k) {
-    const double dKappaDvs = -w * xc[k] / lon.effectiveSpeed;
-    const double dKappaDv = w * lon.slipSpeed * xc[k] / (lon.effectiveSpeed * lon.effectiveSpeed);
+    const double dKappaDvs = -w * xc[k] / std::fabs(lon.effectiveSpeed);
+    const double dKappaDv =
+        w * sign(lon.effectiveSpeed) * lon.slipSpeed * xc[k] / (lon.effectiveSpeed * lon.effectiveSpeed);
     kappaRe += dKappaDvs * slipVelocityRe[k] + dKappaDv * effectiveVelocityRe[k];
     const double dAlphaStar = sign(vx) * (side.lateralSpeed / (vx * vx)) * xc[k];
     const double dAlpha = (side.lateralSpeed / (vx * vx)) * xc[k] / (1.0 + side.tangent * side.tangent);
@@ -199,7 +202,8 @@ void TIR_KinematicState::kinematicJacobian(double t) {
       vEff[k] = vW[k] + (Re / value[RL]) * rdot[k];
       vSlip[k] = vW[k] + (Re / value[RL]) * cross0(omega, r, k);
     }
-    const D1 kappaInstant = -dot3(vSlip, xcj) / dot3(vEff, xcj);
+    const D1 lonSpeed = dot3(vEff, xcj);
+    const D1 kappaInstant = -dot3(vSlip, xcj) / (lonSpeed.v < 0.0 ? -lonSpeed : lonSpeed);
     // the relaxed slips as far as their derivatives go: the committed values are constants
     value[KAPPA] = wLon * kappaInstant;
     const D1 vx = dot3(vEff, xcj);

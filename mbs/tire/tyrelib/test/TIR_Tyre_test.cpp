@@ -164,6 +164,30 @@ WheelState stateNamed(const std::string& name) {
   return WheelState{};
 }
 
+// An upright wheel about the global y axis travelling along +x (backwards relative to its
+// contact-patch x axis) or -x, braked or driven: the tyre takes power out of the wheel, and its
+// longitudinal force opposes the slip velocity of the patch.
+TYPED_TEST(TyreModel, SlippingWheelDissipatesInEitherDirection) {
+  const double V = 15.0, z = 0.3, Re = 0.305;
+  double road[3] = {0.0, 0.0, 0.0};
+  for (double direction : {1.0, -1.0}) {
+    for (double spinRatio : {0.85, 1.15}) {
+      SCOPED_TRACE(::testing::Message() << "direction " << direction << " spin ratio " << spinRatio);
+      const double v = direction * V, omega = spinRatio * v / Re;
+      double q[14] = {0.5, 0.2, z, 1, 0, 0, 0, v, 0, 0, 0, 0, 0.5 * omega, 0};
+      auto block = tyreBlock(tyreDataPath(Model<TypeParam>::file));
+      std::unique_ptr<TypeParam> tyre = makeModel<TypeParam>(block.get());
+      ASSERT_TRUE(tyre);
+      tyre->update(1.0, q, road);
+      const Results r = results(tyre.get());
+      const double slipSpeed = v - omega * z;  // x component of v + omega x (0, 0, -z)
+      EXPECT_LT(r.force[0] * slipSpeed, 0.0);
+      EXPECT_GT(std::fabs(r.force[0]), 500.0);
+      EXPECT_LT(r.force[0] * v + r.torque[1] * omega, 0.0);
+    }
+  }
+}
+
 // A tyre at rest at its first update keeps the spring law for life, without torques.
 TEST(MF61Tire, StandstillLawForLife) {
   auto block = tyreBlock(tyreDataPath("mf61_205_60R15.tir"));

@@ -166,7 +166,7 @@ def slips(k, g, Re):
     v_eff = [g["v"][i] + Re / RL * g["rdot"][i] for i in range(3)]
     w_r = cross(g["omega"], g["r"])
     v_slip = [g["v"][i] + Re / RL * w_r[i] for i in range(3)]
-    k["KAPPA"] = ieee_div(-dot(v_slip, g["x"]), dot(v_eff, g["x"]))
+    k["KAPPA"] = ieee_div(-dot(v_slip, g["x"]), abs(dot(v_eff, g["x"])))
     Vx = dot(v_eff, g["x"])
     T = ieee_div(-dot(g["Pdot"], g["y"]), Vx)
     k["ALPHA"] = math.atan(T)
