@@ -75,10 +75,13 @@ std::vector<std::vector<double>> forceRows(const TempDir& dir, std::size_t force
 // the spin settles where the tyre's moment about the axle balances the drive, and the force
 // row is the tyre model's force at the wheel's final state
 TEST(TyreForce, DrivenWheelReachesTheTyreModelsSteadySlip) {
-  // rolling along -x (spin about -y), driven by a torque about -y
-  const double z = 0.3, v = -10.0, T = -60.0;
+  // rolling along -x (spin about -y), driven by a torque about -y; and along +x, backwards
+  // relative to the tyre's own forward direction, driven about +y
+  const double z = 0.3, speed = 10.0, drive = 60.0;
+  for (double direction : {-1.0, 1.0})
   for (const char* file : {"mf61_205_60R15.tir", "pac2002_195_65R15.tir"}) {
-  SCOPED_TRACE(file);
+  SCOPED_TRACE(::testing::Message() << file << ", direction " << direction);
+  const double v = direction * speed, T = direction * drive;
   const std::string tirFile = std::string(TV_TYRE_DATA_DIR) + "/" + file;
   TempDir dir;
   // the property file beside the model, named relative to it
@@ -112,7 +115,8 @@ TEST(TyreForce, DrivenWheelReachesTheTyreModelsSteadySlip) {
   tyre->getTorque(&M, false);
   // the drive balances the tyre's moment about the axle
   EXPECT_NEAR(M.data[1], -T, 1e-3 * std::fabs(T));
-  EXPECT_GT(tyre->getLongitudinalSlip(), 0.0);
+  // driving: positive slip rolling forwards, negative rolling backwards
+  EXPECT_LT(direction * tyre->getLongitudinalSlip(), 0.0);
 
   const std::vector<std::vector<double>> rows = forceRows(dir, 2);
   ASSERT_FALSE(rows.empty());
