@@ -1,0 +1,211 @@
+#include "GUI_VtkCanvas.h"
+
+#include <GL/glx.h>
+#include <wx/dcclient.h>
+
+#include <vtkCommand.h>
+#include <vtkInteractorStyleTrackballCamera.h>
+
+namespace {
+
+// RGBA with alpha (transparent picture grabs), double buffer and depth; without alpha where the
+// display offers no such visual.
+wxGLAttributes canvasAttributes() {
+  wxGLAttributes withAlpha;
+  withAlpha.PlatformDefaults().RGBA().MinRGBA(8, 8, 8, 8).DoubleBuffer().Depth(24).EndList();
+  if (wxGLCanvas::IsDisplaySupported(withAlpha)) return withAlpha;
+  wxGLAttributes plain;
+  plain.PlatformDefaults().RGBA().DoubleBuffer().Depth(24).EndList();
+  return plain;
+}
+
+}  // namespace
+
+GUI_VtkCanvas::GUI_VtkCanvas(wxWindow* parent, wxWindowID id)
+    : wxGLCanvas(parent, canvasAttributes(), id, wxDefaultPosition, wxDefaultSize,
+                 wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS) {
+  // VTK's OpenGL2 back end needs a 3.2 core profile at least; Mesa's legacy context also works
+  wxGLContextAttrs contextAttrs;
+  contextAttrs.PlatformDefaults().CoreProfile().OGLVersion(3, 2).EndList();
+  context_ = new wxGLContext(this, nullptr, &contextAttrs);
+  if (!context_->IsOK()) {
+    delete context_;
+    context_ = new wxGLContext(this);
+  }
+
+  renderWindow_ = vtkSmartPointer<vtkGenericOpenGLRenderWindow>::New();
+  renderWindow_->SetReadyForRendering(false);
+  renderer_ = vtkSmartPointer<vtkRenderer>::New();
+  renderWindow_->AddRenderer(renderer_);
+  interactor_ = vtkSmartPointer<vtkGenericRenderWindowInteractor>::New();
+  interactor_->SetRenderWindow(renderWindow_);
+  interactor_->SetInteractorStyle(vtkSmartPointer<vtkInteractorStyleTrackballCamera>::New());
+  // wx decides when to render: the interactor only asks for it through RenderEvent
+  interactor_->EnableRenderOff();
+
+  windowCallback_ = vtkSmartPointer<vtkCallbackCommand>::New();
+  windowCallback_->SetCallback(&GUI_VtkCanvas::onRenderWindowEvent);
+  windowCallback_->SetClientData(this);
+  for (unsigned long eventId :
+       {vtkCommand::WindowMakeCurrentEvent, vtkCommand::WindowIsCurrentEvent,
+        vtkCommand::WindowFrameEvent, vtkCommand::WindowSupportsOpenGLEvent,
+        vtkCommand::WindowIsDirectEvent})
+    renderWindow_->AddObserver(eventId, windowCallback_);
+  interactor_->AddObserver(vtkCommand::RenderEvent, windowCallback_);
+
+  Bind(wxEVT_PAINT, &GUI_VtkCanvas::onPaint, this);
+  Bind(wxEVT_SIZE, &GUI_VtkCanvas::onSize, this);
+  Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
+  Bind(wxEVT_MOUSE_CAPTURE_LOST, &GUI_VtkCanvas::onMouseCaptureLost, this);
+  for (auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN,
+                    wxEVT_MIDDLE_UP, wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP,
+                    wxEVT_RIGHT_DCLICK, wxEVT_MOTION, wxEVT_MOUSEWHEEL, wxEVT_ENTER_WINDOW,
+                    wxEVT_LEAVE_WINDOW})
+    Bind(type, &GUI_VtkCanvas::onMouse, this);
+}
+
+GUI_VtkCanvas::~GUI_VtkCanvas() {
+  // graphics resources are released in their own context, while the window still exists
+  if (initialised_ && makeCurrent()) renderWindow_->Finalize();
+  renderWindow_->SetReadyForRendering(false);
+  renderWindow_->RemoveObserver(windowCallback_);
+  interactor_->RemoveObserver(windowCallback_);
+  if (HasCapture()) ReleaseMouse();
+  delete context_;
+}
+
+bool GUI_VtkCanvas::makeCurrent() {
+  // an unrealised canvas has no X window yet, and a context cannot be bound to it
+  if (!IsShownOnScreen() || GetXWindow() == 0) return false;
+  if (!context_->SetCurrent(*this)) return false;
+  glxContext_ = glXGetCurrentContext();
+  return true;
+}
+
+bool GUI_VtkCanvas::ensureInitialised() {
+  if (!makeCurrent()) return false;
+  const wxSize size = GetClientSize() * GetContentScaleFactor();
+  if (!initialised_) {
+    renderWindow_->SetReadyForRendering(true);
+    renderWindow_->SetSize(size.x, size.y);
+    if (!renderWindow_->InitializeFromCurrentContext()) {
+      renderWindow_->SetReadyForRendering(false);
+      return false;
+    }
+    renderWindow_->SetMapped(1);
+    interactor_->Initialize();
+    initialised_ = true;
+  }
+  renderWindow_->SetSize(size.x, size.y);
+  interactor_->UpdateSize(size.x, size.y);
+  return true;
+}
+
+void GUI_VtkCanvas::render() {
+  if (ensureInitialised()) renderWindow_->Render();
+}
+
+void GUI_VtkCanvas::onPaint(wxPaintEvent&) {
+  wxPaintDC dc(this);
+  render();
+}
+
+void GUI_VtkCanvas::onSize(wxSizeEvent& event) {
+  if (initialised_) {
+    const wxSize size = GetClientSize() * GetContentScaleFactor();
+    renderWindow_->SetSize(size.x, size.y);
+    interactor_->UpdateSize(size.x, size.y);
+  }
+  Refresh(false);
+  event.Skip();
+}
+
+void GUI_VtkCanvas::onMouse(wxMouseEvent& event) {
+  if (!initialised_) {
+    event.Skip();
+    return;
+  }
+  const double scale = GetContentScaleFactor();
+  const wxPoint p = event.GetPosition();
+  const int lastX = interactor_->GetEventPosition()[0];
+  const int lastY = interactor_->GetEventPosition()[1];
+  interactor_->SetEventInformationFlipY(static_cast<int>(p.x * scale),
+                                        static_cast<int>(p.y * scale), event.ControlDown(),
+                                        event.ShiftDown(), 0, event.ButtonDClick() ? 1 : 0);
+  interactor_->SetAltKey(event.AltDown());
+  const wxEventType type = event.GetEventType();
+  const bool buttonUp = type == wxEVT_LEFT_UP || type == wxEVT_MIDDLE_UP || type == wxEVT_RIGHT_UP;
+  // GTK compresses motion events: a release may arrive where no motion was reported, so the
+  // drag is first carried to the release point
+  if (buttonUp && (interactor_->GetEventPosition()[0] != lastX ||
+                   interactor_->GetEventPosition()[1] != lastY))
+    interactor_->MouseMoveEvent();
+  // a drag keeps its events when it leaves the canvas
+  if ((type == wxEVT_LEFT_DOWN || type == wxEVT_MIDDLE_DOWN || type == wxEVT_RIGHT_DOWN) &&
+      !HasCapture())
+    CaptureMouse();
+  if (type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK) {
+    SetFocus();
+    interactor_->LeftButtonPressEvent();
+  } else if (type == wxEVT_LEFT_UP) {
+    interactor_->LeftButtonReleaseEvent();
+  } else if (type == wxEVT_MIDDLE_DOWN || type == wxEVT_MIDDLE_DCLICK) {
+    interactor_->MiddleButtonPressEvent();
+  } else if (type == wxEVT_MIDDLE_UP) {
+    interactor_->MiddleButtonReleaseEvent();
+  } else if (type == wxEVT_RIGHT_DOWN || type == wxEVT_RIGHT_DCLICK) {
+    interactor_->RightButtonPressEvent();
+  } else if (type == wxEVT_RIGHT_UP) {
+    interactor_->RightButtonReleaseEvent();
+  } else if (type == wxEVT_MOTION) {
+    interactor_->MouseMoveEvent();
+  } else if (type == wxEVT_MOUSEWHEEL) {
+    if (event.GetWheelRotation() > 0)
+      interactor_->MouseWheelForwardEvent();
+    else if (event.GetWheelRotation() < 0)
+      interactor_->MouseWheelBackwardEvent();
+  } else if (type == wxEVT_ENTER_WINDOW) {
+    interactor_->EnterEvent();
+  } else if (type == wxEVT_LEAVE_WINDOW) {
+    interactor_->LeaveEvent();
+  }
+  if (buttonUp && HasCapture())
+    ReleaseMouse();
+  event.Skip();
+}
+
+void GUI_VtkCanvas::onMouseCaptureLost(wxMouseCaptureLostEvent&) {
+  // the drag ends where the capture went
+  if (initialised_) {
+    interactor_->LeftButtonReleaseEvent();
+    interactor_->MiddleButtonReleaseEvent();
+    interactor_->RightButtonReleaseEvent();
+  }
+}
+
+void GUI_VtkCanvas::onRenderWindowEvent(vtkObject*, unsigned long eventId, void* clientData,
+                                        void* callData) {
+  auto* canvas = static_cast<GUI_VtkCanvas*>(clientData);
+  switch (eventId) {
+    case vtkCommand::WindowMakeCurrentEvent:
+      canvas->makeCurrent();
+      break;
+    case vtkCommand::WindowIsCurrentEvent:
+      // VTK renders only while it sees its context current
+      *static_cast<bool*>(callData) =
+          canvas->glxContext_ != nullptr && glXGetCurrentContext() == canvas->glxContext_;
+      break;
+    case vtkCommand::WindowFrameEvent:
+      if (canvas->IsShownOnScreen()) canvas->SwapBuffers();
+      break;
+    case vtkCommand::WindowSupportsOpenGLEvent:
+    case vtkCommand::WindowIsDirectEvent:
+      *static_cast<int*>(callData) = 1;
+      break;
+    case vtkCommand::RenderEvent:
+      canvas->Refresh(false);
+      break;
+    default:
+      break;
+  }
+}
