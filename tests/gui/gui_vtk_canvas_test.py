@@ -24,6 +24,7 @@ def test(kit):
 
     first = kit.screenshot_when("shown", lambda image: not image.is_uniform(canvas))
     check(not first.is_uniform(canvas), "the 3-D view is blank")
+    check("File" in first.text((x, y, 120, 24)), "no menu bar above the view")
     check(first.fraction(canvas, near(BACKGROUND)) > 0.3, "no background colour in the view")
     cone_share = first.fraction(canvas, is_cone)
     check(cone_share > 0.05, "no cone in the view (%.3f of the pixels)" % cone_share)

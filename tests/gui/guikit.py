@@ -30,6 +30,10 @@ class Failure(Exception):
     pass
 
 
+class Skip(Exception):
+    """A tool that this test needs is missing: the test is skipped."""
+
+
 def check(condition, message):
     if not condition:
         raise Failure(message)
@@ -71,6 +75,19 @@ class Image:
         fields = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", ppm)
         width, height = int(fields.group(1)), int(fields.group(2))
         return Image(path, width, height, ppm[fields.end():])
+
+    def text(self, box, scale=4):
+        """The text in box, read by OCR (tesseract) from the box scaled up in grey."""
+        if not shutil.which("tesseract"):
+            raise Skip("tesseract is not installed")
+        x, y, w, h = box
+        scaled = subprocess.run([CONVERT, self.path, "-crop", "%dx%d+%d+%d" % (w, h, x, y),
+                                 "+repage", "-colorspace", "Gray", "-resize", "%d%%" % (scale * 100),
+                                 "png:-"], capture_output=True, check=True, timeout=30).stdout
+        return subprocess.run(["tesseract", "stdin", "stdout", "--psm", "6"], input=scaled,
+                              env=dict(os.environ, OMP_THREAD_LIMIT="1"),
+                              capture_output=True, check=True, timeout=30).stdout.decode(
+                                  "utf-8", "replace")
 
     def pixel(self, x, y):
         i = 3 * (y * self.width + x)
@@ -334,7 +351,7 @@ class Kit:
 
 
 def _missing_tools():
-    missing = [tool for tool in ("xvfb-run", "xdotool") if not shutil.which(tool)]
+    missing = [tool for tool in ("xvfb-run", "xdotool", "tesseract") if not shutil.which(tool)]
     if not os.path.exists(CONVERT):
         missing.append(CONVERT)
     if not os.path.exists(IMPORT) and not shutil.which("xwd"):
@@ -373,6 +390,10 @@ def run(test):
     start = time.monotonic()
     try:
         test(kit)
+    except Skip as skip:
+        print("skipped: %s" % skip, flush=True)
+        kit.finish()
+        sys.exit(SKIP)
     except Exception as failure:
         if isinstance(failure, Failure):
             print("FAILED: %s" % failure, flush=True)
