@@ -1,0 +1,33 @@
+#include "GUI_ElementDialogs.h"
+
+#include <wx/msgdlg.h>
+
+#include "GUI_Message.h"
+
+wxString GUI_elementDialogTitle(StudioElementKind kind) {
+  switch (kind) {
+    case StudioElementKind::RigidBody: return "Rigid Body";
+    case StudioElementKind::FlexibleBody: return "Flexible Body";
+    case StudioElementKind::Constraint: return "Generic Constraint";
+    case StudioElementKind::Gear: return "Gear Constraint";
+    case StudioElementKind::Motion: return "Motion Constraint";
+    case StudioElementKind::ExtSubForce: return "External Subroutine Force";
+    case StudioElementKind::TireForce: return "Tire Force";
+    case StudioElementKind::GenericForce: return "Generic Force";
+    case StudioElementKind::GenericTorque: return "Generic Torque";
+    case StudioElementKind::ContactForce: return "Contact Force";
+    case StudioElementKind::Measure: return "Measure";
+    case StudioElementKind::Parameter: return "Parameter";
+    case StudioElementKind::Spline: return "Spline";
+  }
+  return wxString();
+}
+
+wxWindow* GUI_openElementDialog(StudioElementKind kind, wxWindow* /*parent*/,
+                                const wxString& /*name*/) {
+  // no element dialog is built yet
+  GUI_showMessage(nullptr,
+                  "The " + GUI_elementDialogTitle(kind) + " dialog is not available in this version.",
+                  "Information:", wxOK | wxICON_WARNING);
+  return nullptr;
+}

@@ -1,0 +1,43 @@
+#include "GUI_ResultWindows.h"
+
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "DATABASE.h"
+#include "GUI_Globals.h"
+#include "GUI_Talvero.h"
+#include "GUI_View.h"
+
+void Postprocessing::Init() { Bind(wxEVT_CLOSE_WINDOW, &Postprocessing::OnClose, this); }
+
+void Postprocessing::LayoutControls() {
+  auto* top = new wxBoxSizer(wxVERTICAL);
+  top->Add(new wxStaticText(this, wxID_ANY, "Result playback is not available in this version."),
+           0, wxALL, 10);
+  SetSizer(top);
+}
+
+void Postprocessing::InitFromResults() {}
+
+// Leaving the postprocessing mode: the tree pane comes back, every body stands in its model
+// pose, the removed markers return, and the frame's width is nudged so the panes are laid out.
+void Postprocessing::OnClose(wxCloseEvent&) {
+  Hide();
+  if (gMainFrame != nullptr) gMainFrame->LeavePostprocessingMode();
+}
+
+XYPlot::XYPlot(const wxString& title, const wxSize& size)
+    : wxFrame(nullptr, 12200, title, wxDefaultPosition, size, wxDEFAULT_FRAME_STYLE) {
+  Bind(wxEVT_CLOSE_WINDOW, &XYPlot::OnClose, this);
+}
+
+void XYPlot::RebuildResultTree() {}
+
+void XYPlot::OnClose(wxCloseEvent& event) {
+  if (event.CanVeto()) {
+    event.Veto();
+    Hide();
+  } else {
+    event.Skip();
+  }
+}

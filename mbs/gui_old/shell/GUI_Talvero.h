@@ -1,0 +1,71 @@
+#pragma once
+
+// The studio's main window: menus, status bar, toolbar, the sash panes around the 3-D view, the
+// project, settings, view, mode and solver commands.
+#include <wx/frame.h>
+#include <wx/laywin.h>
+
+#include <string>
+
+class wxTextCtrl;
+
+class Talvero : public wxFrame {
+ public:
+  explicit Talvero(const wxString& title);
+  ~Talvero() override;
+
+  void CreateMainMenus();
+  /// Opens a model database file named on the command line.
+  void OpenModelDatabase(wxString path);
+  /// Replaces the imported results by those of basePath + ".srf" and reports the outcome.
+  void ImportResultFiles(wxString basePath);
+  /// Shows the tree pane again and restores the model after the postprocessing dialog closed.
+  void LeavePostprocessingMode();
+
+  wxWindow* viewWindow = nullptr;
+  wxSashLayoutWindow* treePane = nullptr;
+  wxSashLayoutWindow* leftPane = nullptr;
+  wxSashLayoutWindow* outputPane = nullptr;
+  bool perspective = false;
+  bool hasModelFile = false;
+
+ private:
+  void OnNew(wxCommandEvent& event);
+  void OnOpen(wxCommandEvent& event);
+  void OnMenuSaveAs(wxCommandEvent& event);
+  void OnSave(wxCommandEvent& event);
+  void OnSavePicture(wxCommandEvent& event);
+  void OnExit(wxCommandEvent& event);
+  void OnDisplaySettings(wxCommandEvent& event);
+  void OnGravity(wxCommandEvent& event);
+  void OnFitView(wxCommandEvent& event);
+  void OnViewXYPlane(wxCommandEvent& event);
+  void OnViewXZPlane(wxCommandEvent& event);
+  void OnViewYZPlane(wxCommandEvent& event);
+  void OnViewIso(wxCommandEvent& event);
+  void OnPerspectiveProjection(wxCommandEvent& event);
+  void OnPostprocessing(wxCommandEvent& event);
+  void OnXYPlot(wxCommandEvent& event);
+  void OnSolverSettings(wxCommandEvent& event);
+  void OnImportResults(wxCommandEvent& event);
+  void OnRunSolver(wxCommandEvent& event);
+  void OnWriteInputFile(wxCommandEvent& event);
+  void OnSashDrag(wxSashEvent& event);
+  void OnSize(wxSizeEvent& event);
+  void OnClose(wxCloseEvent& event);
+
+  void OnSaveAs();
+  /// Asks the question with the model path as caption; true for Yes.
+  bool Ask(const wxString& question);
+  /// Closes an element dialog opened from the tree before the model is replaced.
+  void CloseElementDialog();
+  void SetTitleFromModel();
+
+  wxDECLARE_EVENT_TABLE();
+};
+
+/// Base path of a result file: the path without the extension of its file name.
+std::string GUI_resultBasePath(const std::string& path);
+/// The last error lines of a solver status file ("ERROR" lines, else the last lines), at most
+/// maxLines, joined by line breaks; empty when the file cannot be read.
+std::string GUI_statusFileErrors(const std::string& statusPath, int maxLines);

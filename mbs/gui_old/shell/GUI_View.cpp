@@ -1,0 +1,427 @@
+#include "GUI_View.h"
+
+#include <vtkActor.h>
+#include <vtkArrowSource.h>
+#include <vtkAxesActor.h>
+#include <vtkCamera.h>
+#include <vtkCaptionActor2D.h>
+#include <vtkConeSource.h>
+#include <vtkCubeSource.h>
+#include <vtkCylinderSource.h>
+#include <vtkImageData.h>
+#include <vtkJPEGWriter.h>
+#include <vtkMatrix4x4.h>
+#include <vtkNew.h>
+#include <vtkObject.h>
+#include <vtkPNGWriter.h>
+#include <vtkPolyDataMapper.h>
+#include <vtkProperty.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderWindowInteractor.h>
+#include <vtkRenderer.h>
+#include <vtkSTLReader.h>
+#include <vtkSmartPointer.h>
+#include <vtkSphereSource.h>
+#include <vtkTIFFWriter.h>
+#include <vtkTextProperty.h>
+#include <vtkTransform.h>
+#include <vtkWindowToImageFilter.h>
+#include <vtkOrientationMarkerWidget.h>
+#include <vtkPropCollection.h>
+
+#include <wx/panel.h>
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#ifdef TALVERO_HAVE_WXVTK
+#include "GUI_VtkCanvas.h"
+#endif
+
+/// A view handle: the prop in the renderer and the mapper that feeds it.
+struct StudioProp {
+  vtkSmartPointer<vtkProp3D> prop;
+  vtkSmartPointer<vtkPolyDataMapper> mapper;
+};
+
+namespace {
+
+vtkSmartPointer<vtkMatrix4x4> toMatrix(const double m[16]) {
+  auto matrix = vtkSmartPointer<vtkMatrix4x4>::New();
+  matrix->DeepCopy(m);
+  return matrix;
+}
+
+void frameMatrix(const RigidBodyRecord& b, double m[16]) {
+  for (int r = 0; r < 3; ++r) {
+    m[4 * r + 0] = b.xAxis[r];
+    m[4 * r + 1] = b.yAxis[r];
+    m[4 * r + 2] = b.zAxis[r];
+    m[4 * r + 3] = b.position[r];
+  }
+  m[12] = m[13] = m[14] = 0;
+  m[15] = 1;
+}
+
+// The poly data of a shape word with its numbers; null for an unknown word or a mesh path that
+// is not an STL file.
+vtkSmartPointer<vtkAlgorithm> shapeSource(const std::string& geometry) {
+  std::istringstream in(geometry);
+  std::string word;
+  in >> word;
+  double a = 1, b = 1, c = 1;
+  if (word == "Sphere") {
+    in >> a;
+    auto s = vtkSmartPointer<vtkSphereSource>::New();
+    s->SetRadius(a);
+    s->SetThetaResolution(24);
+    s->SetPhiResolution(16);
+    return s;
+  }
+  if (word == "Cylinder") {
+    in >> a >> b;
+    auto s = vtkSmartPointer<vtkCylinderSource>::New();
+    s->SetRadius(a);
+    s->SetHeight(b);
+    s->SetResolution(24);
+    return s;
+  }
+  if (word == "Cone") {
+    in >> a >> b;
+    auto s = vtkSmartPointer<vtkConeSource>::New();
+    s->SetRadius(a);
+    s->SetHeight(b);
+    s->SetResolution(24);
+    return s;
+  }
+  if (word == "Box") {
+    in >> a >> b >> c;
+    auto s = vtkSmartPointer<vtkCubeSource>::New();
+    s->SetXLength(a);
+    s->SetYLength(b);
+    s->SetZLength(c);
+    return s;
+  }
+  const std::size_t dot = geometry.find_last_of('.');
+  if (dot != std::string::npos) {
+    std::string ext = geometry.substr(dot + 1);
+    for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (ext == "stl") {
+      auto reader = vtkSmartPointer<vtkSTLReader>::New();
+      reader->SetFileName(geometry.c_str());
+      return reader;
+    }
+  }
+  return nullptr;
+}
+
+void setAxesLook(vtkAxesActor* axes, double ambient, double diffuse, double opacity) {
+  for (vtkProperty* p : {axes->GetXAxisShaftProperty(), axes->GetYAxisShaftProperty(),
+                         axes->GetZAxisShaftProperty(), axes->GetXAxisTipProperty(),
+                         axes->GetYAxisTipProperty(), axes->GetZAxisTipProperty()}) {
+    p->SetAmbient(ambient);
+    p->SetDiffuse(diffuse);
+    p->SetOpacity(opacity);
+  }
+}
+
+}  // namespace
+
+VTK::VTK(wxWindow* parent) {
+#ifdef TALVERO_HAVE_WXVTK
+  canvas_ = new GUI_VtkCanvas(parent, 12100);
+  window_ = canvas_;
+  renderer_ = canvas_->getRenderer();
+  renderer_->Register(nullptr);
+#else
+  window_ = new wxPanel(parent, 12100, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS);
+  window_->SetBackgroundColour(*wxWHITE);
+  renderer_ = vtkRenderer::New();
+#endif
+  window_->SetName("view3d");
+  vtkObject::GlobalWarningDisplayOff();
+  renderer_->GetActiveCamera()->ParallelProjectionOn();
+  renderer_->GetActiveCamera()->SetClippingRange(-100000, 100000);
+
+  vtkNew<vtkAxesActor> axes;
+  axes->SetXAxisLabelText("x");
+  axes->SetYAxisLabelText("y");
+  axes->SetZAxisLabelText("z");
+  axes->SetShaftTypeToCylinder();
+  axes->SetTipTypeToCone();
+  axes->SetNormalizedLabelPosition(1.3, 1.3, 1.3);
+  axes->AxisLabelsOn();
+  vtkNew<vtkTextProperty> label;
+  label->SetFontFamilyToArial();
+  label->SetColor(0, 0, 0);
+  label->SetFontSize(11);
+  label->ShadowOff();
+  for (vtkCaptionActor2D* caption : {axes->GetXAxisCaptionActor2D(), axes->GetYAxisCaptionActor2D(),
+                                     axes->GetZAxisCaptionActor2D()})
+    caption->SetCaptionTextProperty(label);
+  orientationWidget_ = vtkOrientationMarkerWidget::New();
+  orientationWidget_->SetOrientationMarker(axes);
+  orientationWidget_->SetViewport(0, 0, 0.15, 0.15);
+  gravityWidget_ = vtkOrientationMarkerWidget::New();
+  gravityWidget_->SetViewport(0.85, 0, 1, 0.15);
+  EnableWidgets();
+  Render();
+}
+
+VTK::~VTK() {
+  if (widgetsEnabled_) {
+    orientationWidget_->SetEnabled(0);
+    gravityWidget_->SetEnabled(0);
+  }
+  orientationWidget_->Delete();
+  gravityWidget_->Delete();
+  if (boundingActor_ != nullptr) boundingActor_->Delete();
+  renderer_->Delete();
+  // the window is a child of the main window and goes with it
+}
+
+// The widgets need the render window's interactor, which only the VTK canvas has.
+void VTK::EnableWidgets() {
+  if (widgetsEnabled_ || renderer_->GetRenderWindow() == nullptr) return;
+  vtkRenderWindowInteractor* interactor = renderer_->GetRenderWindow()->GetInteractor();
+  if (interactor == nullptr) return;
+  orientationWidget_->SetInteractor(interactor);
+  orientationWidget_->SetEnabled(1);
+  orientationWidget_->InteractiveOff();
+  gravityWidget_->SetInteractor(interactor);
+  widgetsEnabled_ = true;
+  ShowGravityArrow(gravity_);
+}
+
+void VTK::Render() {
+#ifdef TALVERO_HAVE_WXVTK
+  canvas_->render();
+#endif
+}
+
+void VTK::ResetCamera() { renderer_->ResetCamera(); }
+
+void VTK::SetStandardView(const std::string& name) {
+  vtkCamera* camera = renderer_->GetActiveCamera();
+  double position[3] = {0, 0, 0}, up[3] = {0, 0, 1};
+  bool preset = true;
+  if (name == "XY") {
+    position[2] = 1;
+    up[1] = 1;
+    up[2] = 0;
+  } else if (name == "XZ") {
+    position[1] = -1;
+  } else if (name == "YZ") {
+    position[0] = 1;
+  } else if (name == "ISO") {
+    position[0] = position[1] = position[2] = 1;
+  } else {
+    preset = false;
+  }
+  if (preset) {
+    camera->SetFocalPoint(0, 0, 0);
+    camera->SetPosition(position);
+    camera->SetViewUp(up);
+  }
+  ResetCamera();
+  Render();
+}
+
+void VTK::SetParallelProjection(bool on) {
+  renderer_->GetActiveCamera()->SetParallelProjection(on ? 1 : 0);
+  Render();
+}
+
+bool VTK::SaveScreenshot(const std::string& path, int magnification) {
+  vtkRenderWindow* window = renderer_->GetRenderWindow();
+  if (window == nullptr) return false;
+  Render();
+  vtkNew<vtkWindowToImageFilter> grab;
+  grab->SetInput(window);
+  grab->SetScale(magnification);
+  grab->ReadFrontBufferOff();
+  vtkSmartPointer<vtkImageWriter> writer;
+  if (path.find(".png") != std::string::npos) {
+    grab->SetInputBufferTypeToRGBA();
+    writer = vtkSmartPointer<vtkPNGWriter>::New();
+  } else if (path.find(".tiff") != std::string::npos) {
+    grab->SetInputBufferTypeToRGB();
+    writer = vtkSmartPointer<vtkTIFFWriter>::New();
+  } else {
+    grab->SetInputBufferTypeToRGB();
+    writer = vtkSmartPointer<vtkJPEGWriter>::New();
+  }
+  grab->Update();
+  writer->SetFileName(path.c_str());
+  writer->SetInputConnection(grab->GetOutputPort());
+  writer->Write();
+  Render();
+  return writer->GetErrorCode() == 0;
+}
+
+void VTK::BuildRigidBody(RigidBodyRecord& body) {
+  vtkSmartPointer<vtkAlgorithm> source = shapeSource(body.geometry);
+  if (source == nullptr) return;
+  auto* mapperHandle = new StudioProp;
+  mapperHandle->mapper = vtkSmartPointer<vtkPolyDataMapper>::New();
+  mapperHandle->mapper->SetInputConnection(source->GetOutputPort());
+  auto* actorHandle = new StudioProp;
+  auto actor = vtkSmartPointer<vtkActor>::New();
+  actor->SetMapper(mapperHandle->mapper);
+  if (body.color.isSet)
+    actor->GetProperty()->SetColor(body.color.red / 255.0, body.color.green / 255.0,
+                                   body.color.blue / 255.0);
+  actor->GetProperty()->SetOpacity((100 - body.transparency) * 0.01);
+  double m[16];
+  frameMatrix(body, m);
+  actor->SetUserMatrix(toMatrix(m));
+  actorHandle->prop = actor;
+  renderer_->AddActor(actor);
+  body.geometryMapper = mapperHandle;
+  body.bodyActor = actorHandle;
+}
+
+StudioProp* VTK::CreateAxesMarker() {
+  auto* handle = new StudioProp;
+  auto axes = vtkSmartPointer<vtkAxesActor>::New();
+  axes->SetShaftTypeToCylinder();
+  axes->SetTipTypeToCone();
+  handle->prop = axes;
+  renderer_->AddActor(axes);
+  return handle;
+}
+
+StudioProp* VTK::CreateForceMarker() {
+  auto* handle = new StudioProp;
+  handle->prop = vtkSmartPointer<vtkActor>::New();
+  renderer_->AddActor(handle->prop);
+  return handle;
+}
+
+void VTK::SetMarkerPose(StudioProp* marker, const double matrix[16], const std::string captions[3],
+                        const int fontSizes[3]) {
+  if (marker == nullptr) return;
+  marker->prop->SetUserMatrix(toMatrix(matrix));
+  auto* axes = vtkAxesActor::SafeDownCast(marker->prop);
+  if (axes == nullptr) return;
+  axes->SetXAxisLabelText(captions[0].c_str());
+  axes->SetYAxisLabelText(captions[1].c_str());
+  axes->SetZAxisLabelText(captions[2].c_str());
+  vtkCaptionActor2D* parts[3] = {axes->GetXAxisCaptionActor2D(), axes->GetYAxisCaptionActor2D(),
+                                 axes->GetZAxisCaptionActor2D()};
+  for (int i = 0; i < 3; ++i) parts[i]->GetCaptionTextProperty()->SetFontSize(fontSizes[i]);
+}
+
+void VTK::SetUserTransform(StudioProp* prop, const double matrix[16]) {
+  if (prop != nullptr && prop->prop != nullptr) prop->prop->SetUserMatrix(toMatrix(matrix));
+}
+
+void VTK::SetPropOrigin(StudioProp* prop, const double origin[3]) {
+  if (prop != nullptr && prop->prop != nullptr) prop->prop->SetOrigin(origin[0], origin[1], origin[2]);
+}
+
+void VTK::AddProp(StudioProp* prop) {
+  if (prop != nullptr && prop->prop != nullptr && !renderer_->HasViewProp(prop->prop))
+    renderer_->AddViewProp(prop->prop);
+}
+
+void VTK::RemoveProp(StudioProp* prop) {
+  if (prop != nullptr && prop->prop != nullptr) renderer_->RemoveViewProp(prop->prop);
+}
+
+void VTK::ReleaseProp(StudioProp* prop) {
+  if (prop == nullptr) return;
+  if (prop->prop != nullptr) renderer_->RemoveViewProp(prop->prop);
+  delete prop;
+}
+
+void VTK::SetLook(StudioProp* prop, double ambient, double diffuse, double opacity) {
+  if (prop == nullptr || prop->prop == nullptr) return;
+  if (auto* axes = vtkAxesActor::SafeDownCast(prop->prop)) {
+    setAxesLook(axes, ambient, diffuse, opacity);
+  } else if (auto* actor = vtkActor::SafeDownCast(prop->prop)) {
+    actor->GetProperty()->SetAmbient(ambient);
+    actor->GetProperty()->SetDiffuse(diffuse);
+    actor->GetProperty()->SetOpacity(opacity);
+  }
+}
+
+void VTK::SetAxisLabels(StudioProp* marker, bool on) {
+  if (marker == nullptr) return;
+  if (auto* axes = vtkAxesActor::SafeDownCast(marker->prop)) axes->SetAxisLabels(on ? 1 : 0);
+}
+
+void VTK::SetViewBackground(const StudioColour& colour) {
+  renderer_->SetBackground(colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0);
+  Render();
+}
+
+void VTK::ShowGravityArrow(const double gravity[3]) {
+  for (int i = 0; i < 3; ++i) gravity_[i] = gravity[i];
+  if (!widgetsEnabled_) return;
+  const double length = std::sqrt(gravity[0] * gravity[0] + gravity[1] * gravity[1] +
+                                  gravity[2] * gravity[2]);
+  if (std::fabs(gravity[0]) < 1e-6 && std::fabs(gravity[1]) < 1e-6 && std::fabs(gravity[2]) < 1e-6) {
+    gravityWidget_->SetEnabled(0);
+    return;
+  }
+  vtkNew<vtkArrowSource> arrow;
+  vtkNew<vtkPolyDataMapper> mapper;
+  mapper->SetInputConnection(arrow->GetOutputPort());
+  vtkNew<vtkActor> actor;
+  actor->SetMapper(mapper);
+  actor->GetProperty()->SetColor(0.2, 0.2, 0.8);
+  // the arrow source points along +x: turn +x into the gravity direction
+  const double d[3] = {gravity[0] / length, gravity[1] / length, gravity[2] / length};
+  double axis[3] = {0, -d[2], d[1]};  // x cross d
+  const double sine = std::sqrt(axis[1] * axis[1] + axis[2] * axis[2]);
+  const double angle = std::atan2(sine, d[0]) * 180.0 / 3.14159265358979323846;
+  vtkNew<vtkTransform> turn;
+  if (sine > 1e-12)
+    turn->RotateWXYZ(angle, axis);
+  else if (d[0] < 0)
+    turn->RotateWXYZ(180, 0, 0, 1);
+  actor->SetUserTransform(turn);
+  gravityWidget_->SetEnabled(0);
+  gravityWidget_->SetOrientationMarker(actor);
+  gravityWidget_->SetEnabled(1);
+  gravityWidget_->InteractiveOff();
+}
+
+void VTK::ShowBoundingBox(const double boxDim[3]) {
+  HideBoundingGeometry();
+  vtkNew<vtkCubeSource> box;
+  box->SetXLength(boxDim[0]);
+  box->SetYLength(boxDim[1]);
+  box->SetZLength(boxDim[2]);
+  vtkNew<vtkPolyDataMapper> mapper;
+  mapper->SetInputConnection(box->GetOutputPort());
+  boundingActor_ = vtkActor::New();
+  boundingActor_->SetMapper(mapper);
+  boundingActor_->GetProperty()->SetRepresentationToWireframe();
+  boundingActor_->GetProperty()->SetColor(0.5, 0.5, 0.5);
+  renderer_->AddActor(boundingActor_);
+  ResetCamera();
+}
+
+void VTK::ShowBoundingStl(const std::string& stlFile, const StudioColour& colour, double opacity) {
+  HideBoundingGeometry();
+  vtkNew<vtkSTLReader> reader;
+  reader->SetFileName(stlFile.c_str());
+  vtkNew<vtkPolyDataMapper> mapper;
+  mapper->SetInputConnection(reader->GetOutputPort());
+  boundingActor_ = vtkActor::New();
+  boundingActor_->SetMapper(mapper);
+  boundingActor_->GetProperty()->SetColor(colour.red / 255.0, colour.green / 255.0,
+                                          colour.blue / 255.0);
+  boundingActor_->GetProperty()->SetOpacity(opacity);
+  renderer_->AddActor(boundingActor_);
+}
+
+void VTK::HideBoundingGeometry() {
+  if (boundingActor_ == nullptr) return;
+  renderer_->RemoveActor(boundingActor_);
+  boundingActor_->Delete();
+  boundingActor_ = nullptr;
+}

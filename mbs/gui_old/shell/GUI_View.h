@@ -1,0 +1,70 @@
+#pragma once
+
+// The studio's 3-D view: the model renderer with its camera, the orientation axes and the
+// gravity arrow, and the props of the model's elements. It is the model database's view.
+#include <string>
+
+#include "StudioView.h"
+
+class wxWindow;
+class vtkRenderer;
+class vtkOrientationMarkerWidget;
+class vtkActor;
+
+#ifdef TALVERO_HAVE_WXVTK
+class GUI_VtkCanvas;
+#endif
+
+class VTK : public StudioView {
+ public:
+  /// Creates the view's window (identifier 12100) in the parent.
+  explicit VTK(wxWindow* parent);
+  ~VTK() override;
+  VTK(const VTK&) = delete;
+  VTK& operator=(const VTK&) = delete;
+
+  wxWindow* window() const { return window_; }
+  vtkRenderer* renderer() const { return renderer_; }
+
+  /// "XY", "XZ", "YZ", "ISO": camera preset; then reset the camera and render.
+  void SetStandardView(const std::string& name);
+  void SetParallelProjection(bool on);
+  /// PNG for a path containing ".png", TIFF for ".tiff", JPEG otherwise; false when it failed.
+  bool SaveScreenshot(const std::string& path, int magnification);
+
+  // StudioView
+  void BuildRigidBody(RigidBodyRecord& body) override;
+  StudioProp* CreateAxesMarker() override;
+  StudioProp* CreateForceMarker() override;
+  void SetMarkerPose(StudioProp* marker, const double matrix[16], const std::string captions[3],
+                     const int fontSizes[3]) override;
+  void SetUserTransform(StudioProp* prop, const double matrix[16]) override;
+  void SetPropOrigin(StudioProp* prop, const double origin[3]) override;
+  void AddProp(StudioProp* prop) override;
+  void RemoveProp(StudioProp* prop) override;
+  void ReleaseProp(StudioProp* prop) override;
+  void SetLook(StudioProp* prop, double ambient, double diffuse, double opacity) override;
+  void SetAxisLabels(StudioProp* marker, bool on) override;
+  void Render() override;
+  void ResetCamera() override;
+  void SetViewBackground(const StudioColour& colour) override;
+  void ShowGravityArrow(const double gravity[3]) override;
+  void ShowBoundingBox(const double boxDim[3]) override;
+  void ShowBoundingStl(const std::string& stlFile, const StudioColour& colour,
+                       double opacity) override;
+  void HideBoundingGeometry() override;
+
+ private:
+  void EnableWidgets();
+
+  wxWindow* window_ = nullptr;
+#ifdef TALVERO_HAVE_WXVTK
+  GUI_VtkCanvas* canvas_ = nullptr;
+#endif
+  vtkRenderer* renderer_ = nullptr;
+  vtkOrientationMarkerWidget* orientationWidget_ = nullptr;
+  vtkOrientationMarkerWidget* gravityWidget_ = nullptr;
+  vtkActor* boundingActor_ = nullptr;
+  bool widgetsEnabled_ = false;
+  double gravity_[3] = {0, 0, 0};
+};
