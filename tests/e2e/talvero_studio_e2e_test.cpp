@@ -21,8 +21,9 @@ int run(const std::string& command) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// without a display: batch mode needs none
 int runStudio(const std::string& arguments, const std::string& consoleFile) {
-  return run(std::string("'") + TALVERO_STUDIO_PROGRAM + "' " + arguments + " > '" + consoleFile +
+  return run(std::string("env -u DISPLAY -u WAYLAND_DISPLAY '") + TALVERO_STUDIO_PROGRAM + "' " + arguments + " > '" + consoleFile +
              "' 2>&1");
 }
 
@@ -221,8 +222,8 @@ TEST(StudioBatchMode, WritesTheSolverInputTheSolverRuns) {
 TEST(StudioBatchMode, FailuresExitWithOne) {
   TempDir dir;
   const std::string console = dir.file("studio.txt");
-  // fewer than two arguments: no window in this build
-  EXPECT_EQ(runStudio("'" + dir.file("m.tvd") + "'", console), 1);
+  // fewer than two arguments start the window, which fails without a display
+  EXPECT_NE(runStudio("'" + dir.file("m.tvd") + "'", console), 0);
   // a missing model, a broken one and a folder the solver input cannot be written into
   EXPECT_EQ(runStudio("'" + dir.file("none.tvd") + "' batch", console), 1);
   EXPECT_NE(TempDir::read(console).find("Unable to open selected file >>"), std::string::npos);
