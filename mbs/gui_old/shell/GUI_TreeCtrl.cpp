@@ -112,6 +112,7 @@ TreeCtrl::TreeCtrl(wxWindow* parent)
   Bind(wxEVT_TREE_SEL_CHANGED, &TreeCtrl::OnSelChanged, this, kTreeId);
   Bind(wxEVT_TREE_ITEM_RIGHT_CLICK, &TreeCtrl::OnItemRightClick, this, kTreeId);
   Bind(wxEVT_CONTEXT_MENU, &TreeCtrl::OnTreeContextMenu, this);
+  Bind(wxEVT_TREE_ITEM_MENU, &TreeCtrl::OnItemMenu, this, kTreeId);
   Bind(wxEVT_MENU, &TreeCtrl::OnCommand, this, kFirstCommand, kFirstCommand + 3 * kLeafCount - 1);
 
   dialogOpen = false;
@@ -210,8 +211,15 @@ void TreeCtrl::OnItemRightClick(wxTreeEvent& event) {
 }
 
 void TreeCtrl::OnTreeContextMenu(wxContextMenuEvent& event) {
-  wxPoint position = event.GetPosition();
-  position = position == wxDefaultPosition ? wxPoint(0, 0) : ScreenToClient(position);
+  const wxPoint position = event.GetPosition();
+  ShowContextMenu(position == wxDefaultPosition ? wxPoint(0, 0) : ScreenToClient(position));
+}
+
+// The tree control of this toolkit reports a right click as an item-menu request and sends no
+// context-menu event for it.
+void TreeCtrl::OnItemMenu(wxTreeEvent& event) { ShowContextMenu(event.GetPoint()); }
+
+void TreeCtrl::ShowContextMenu(const wxPoint& position) {
   const wxTreeItemId selected = GetSelection();
   if (!selected.IsOk() || dialogOpen || selected == rootItem) return;
   wxMenu menu;

@@ -42,6 +42,8 @@ class TreeCtrl : public wxTreeCtrl, public StudioTree {
   void OnSelChanged(wxTreeEvent& event);
   void OnItemRightClick(wxTreeEvent& event);
   void OnTreeContextMenu(wxContextMenuEvent& event);
+  void OnItemMenu(wxTreeEvent& event);
+  void ShowContextMenu(const wxPoint& position);
   void OnCommand(wxCommandEvent& event);
 
   void Create(StudioElementKind kind);
