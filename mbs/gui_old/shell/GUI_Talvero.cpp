@@ -177,8 +177,10 @@ Talvero::Talvero(const wxString& title)
 Talvero::~Talvero() {
   // element and settings dialogs go before the objects they use
   if (gModelTree != nullptr) gModelTree->CloseElementDialog();
+  std::vector<wxWindow*> dialogs;
   for (wxWindow* child : GetChildren())
-    if (child->IsTopLevel() && child != gPostprocessingDialog) delete child;
+    if (child->IsTopLevel() && child != gPostprocessingDialog) dialogs.push_back(child);
+  for (wxWindow* dialog : dialogs) delete dialog;
   delete gXYPlotFrame;
   gXYPlotFrame = nullptr;
   delete gPostprocessingDialog;
