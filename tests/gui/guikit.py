@@ -232,7 +232,7 @@ class Program:
             if not self.running():
                 raise Failure("%s ended (exit code %s) before a window '%s' showed:\n%s" % (
                     self.argv[0], self.proc.returncode, title_regex, self.stderr()[-3000:]))
-            out = _xdotool("search", "--onlyvisible", "--pid", self.proc.pid, "--name",
+            out = _xdotool("search", "--all", "--onlyvisible", "--pid", self.proc.pid, "--name",
                            title_regex, check_rc=False)
             ids = out.split()
             return ids[0] if ids else None

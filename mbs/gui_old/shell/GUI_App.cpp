@@ -110,8 +110,6 @@ bool TalveroApp::OnInit() {
 
   frame->hasModelFile = false;
   mainFrame = frame;
-  frame->Show();
-  frame->Hide();
 
   splash = new wxFrame(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxCAPTION);
   splash->CreateStatusBar(1);
@@ -136,8 +134,5 @@ void TalveroApp::OnSplashTimer(wxTimerEvent&) {
   if (splash != nullptr) splash->Close();
   splash = nullptr;
   splashTimer->Stop();
-  // the map notice of the show at start-up arrives after the hide and marks the frame shown
-  // again on GTK, so hide it for certain before showing it
-  mainFrame->Hide();
   mainFrame->Show();
 }
