@@ -231,6 +231,18 @@ uint64_t FeLib_AdamsMtxFileReader::remainingBytes() {
   return status.st_size > position ? static_cast<uint64_t>(status.st_size - position) : 0u;
 }
 
+uint64_t FeLib_AdamsMtxFileReader::maxEntriesOfFile() {
+  // Every selected node and mode takes a data line of at least nine characters, so a file of
+  // S bytes selects at most S/9 of each; its largest blocks, the mode shapes (3 x nodes*modes)
+  // and invariant 9 (3*modes^2 x 3), then hold at most S^2/9 entries. A sparse block lists
+  // only some of its entries, but one announcing more than that cannot belong to the file.
+  struct stat status;
+  if (!file || fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode))
+    return maxBlockEntries;
+  const uint64_t lines = std::min<uint64_t>(static_cast<uint64_t>(status.st_size) / 9, 1u << 16);
+  return std::min(maxBlockEntries, 9 * lines * lines);
+}
+
 bool FeLib_AdamsMtxFileReader::readBlockData(const BlockHeader& h, MBM_GeneralDenseMatrix* matrix,
                                              std::vector<int32_t>* labels) {
   const uint64_t W = h.width;
@@ -242,7 +254,7 @@ bool FeLib_AdamsMtxFileReader::readBlockData(const BlockHeader& h, MBM_GeneralDe
   const uint64_t length = h.columnOrder ? h.rows : h.cols;  // L of one row or column
   const uint64_t perLine = invar5 ? h.count : std::min<uint32_t>(h.count, 3u);  // P
   if (!h.sparse && invar5 && perLine > length && length > 0) return false;
-  if (static_cast<uint64_t>(h.rows) * cols > maxBlockEntries) return false;
+  if (static_cast<uint64_t>(h.rows) * cols > maxEntriesOfFile()) return false;
 
   // a block whose data lines cannot fit into the rest of the file is refused before allocating
   uint64_t requiredBytes = 0;

@@ -55,4 +55,5 @@ class FeLib_AdamsMtxFileReader : public IO_FileIO {
   void storeBlock(unsigned block, std::unique_ptr<MBM_GeneralDenseMatrix> matrix);
   void checkModes();
   uint64_t remainingBytes();
+  uint64_t maxEntriesOfFile();
 };
