@@ -19,6 +19,7 @@
 #include "MBS_ModelPhysicalDofVector.h"
 #include "MBS_ResultFileManager.h"
 #include "SOL_Solver.h"
+#include "SOL_SolverParameter.h"
 
 namespace {
 
@@ -207,6 +208,13 @@ bool SIM_SimulationObject::create() {
     appendErrorLine(solver->errorText);
     return false;
   }
+  // a largest step below 1e-12 of the end time needs more steps than any run takes; below
+  // about 1e-16 of it the steps would stop advancing the time at all
+  if (solverKind == solverDynamic && solver->parameter != nullptr &&
+      solver->parameter->solverMaxTimeStep < simulationTimeEnd * 1e-12)
+    solverBlock->errorString +=
+        "ERROR: Key <SolverMaxTimeStep> is too small for the simulation end time! Please check "
+        "your input file!\n";
   // keys the solver's other parts read (its debug settings)
   if (solverBlock->isErrorOccured()) {
     reportError(solverBlock->getErrorString());

@@ -8,6 +8,7 @@
 
 #include "IO_DataModelBlock.h"
 #include "IO_StatusOutput.h"
+#include "IO_TextFunctions.h"
 #include "MBM_GeneralDenseMatrix.h"
 #include "MBM_SparseMat_CSR3.h"
 #include "MBS_GlobalModelMatrix.h"
@@ -257,11 +258,19 @@ bool SOL_DynSolverHHT::solveNextStep() {
   const unsigned maxReuse = p.maxNumberOfInnerIterations[1];
 
   // step proposal: half the previous attempt after a failure
+  const double tBefore = timeManagerHHT->t;
   timeManagerHHT->advance(failureReason != 0 ? 0.5 * timeManagerHHT->h : -1.0);
   failureReason = 0;
   newtonLog.str("");
   const double t = timeManagerHHT->t;
   const double h = timeManagerHHT->h;
+  // a step below half an ulp of the time would repeat at the same time forever
+  if (t == tBefore) {
+    timeManagerHHT->endReached = false;
+    errorText += "ERROR: Step size <" + double2String(h) + "> does not advance the time <" +
+                 double2String(t) + ">! \nDesired simulation end time is not reached.";
+    return true;
+  }
 
   // predictor: the Newmark history for this step size
   computeAccelerationHistory();

@@ -208,6 +208,21 @@ TEST(SIM_SimulationObject, FaultyTimeSettingsAreReported) {
   }
 }
 
+TEST(SIM_SimulationObject, SolverStepTooSmallForTheEndTimeIsReported) {
+  // 1e-300 per step would take 1e300 steps, and stops advancing the time near 1e-284
+  Simulation simulation(std::string(kBody) + kSimulation +
+                        "Solver HHT\nAlpha = -0.3\nMaxNumberOfInnerIterations = 10, 0\n"
+                        "GlobalErrorTolerance = 1e-5\nSolverMaxTimeStep = 1e-300\n"
+                        "SolverMinTimeStep = 1e-320\nEndSolver\n");
+  EXPECT_FALSE(simulation.object->create());
+  EXPECT_NE(simulation.error().find("In Block <Solver> prior to line number "), std::string::npos);
+  EXPECT_NE(simulation.error().find("ERROR: Key <SolverMaxTimeStep> is too small for the "
+                                    "simulation end time! Please check your input file!\n"),
+            std::string::npos);
+  simulation.object->start(false);
+  EXPECT_EQ(simulation.object->getSimulationStatus(), SIM_SimulationObject::statusFailed);
+}
+
 TEST(SIM_SimulationObject, UnknownSolverIsReported) {
   Simulation simulation(std::string(kBody) + kSimulation + "Solver hht\nAlpha = -0.3\nEndSolver\n");
   EXPECT_FALSE(simulation.object->create());

@@ -539,6 +539,23 @@ TEST(SOL_DynSolverHHT, MinimumStepLargerThanMaximumStopsTheRun) {
   EXPECT_FALSE(s.initialize());
 }
 
+TEST(SOL_DynSolverHHT, StepThatLeavesTheTimeUnchangedStopsTheRun) {
+  SOL_HHTTestRun run;
+  SOL_DynSolverHHT& s = *run.solver;
+  ASSERT_TRUE(run.runTo(0.25));
+  // 0.25 + 1e-20 == 0.25: every further step would be taken at the same time
+  s.parameter->solverMaxTimeStep = 1e-20;
+  s.parameter->solverMinTimeStep = 1e-30;
+  s.setEndTime(0.5);
+  EXPECT_TRUE(s.solveNextStep());
+  EXPECT_EQ(s.errorText,
+            "ERROR: Step size <1e-20> does not advance the time <0.25>! \n"
+            "Desired simulation end time is not reached.");
+  EXPECT_FALSE(s.isEndTimeReached());
+  EXPECT_EQ(s.getCurrentTime(), 0.25);
+  EXPECT_TRUE(s.solveNextStep());
+}
+
 TEST(SOL_DynSolverHHT, FailingAttemptsHalveTheStepUntilTheMinimum) {
   // one outer iteration never converges: every attempt fails with reason 1
   SOL_HHTTestRun run(hhtKeys({{"MaxNumberOfInnerIterations", "1, 0"},
