@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iomanip>
 #include <limits>
 #include <locale>
@@ -21,6 +22,10 @@
 #include "SparseSolver.h"
 
 namespace {
+
+bool sameBits(const double* x, const double* y, unsigned n) {
+  return n == 0 || std::memcmp(x, y, n * sizeof(double)) == 0;
+}
 
 double norm(const MBM_DenseVector* x) {
   if (x == nullptr || x->data == nullptr) return 0.0;
@@ -200,9 +205,14 @@ bool SOL_StaticEquilibriumSolver_Newton::solveStaticEquilibrium() {
   previousConstraintNorm = constraintNorm;
   uint32_t iterations = 0;
   uint32_t reductionCount = 1;
+  // no step from an infinite or NaN residual can reach an equilibrium
+  const char* notFinite = "ERROR in SOL_StaticEquilibriumSolver_Newton: Residual is not finite!";
+  if (!std::isfinite(globalNorm)) {
+    writeSolverError(notFinite);
+    return false;
+  }
 
   while (true) {
-    // a NaN norm never passes
     if (forceNorm <= p.epsForNormOfForceResiduum &&
         constraintNorm <= p.epsForNormOfConstraintResiduum)
       return true;
@@ -230,10 +240,13 @@ bool SOL_StaticEquilibriumSolver_Newton::solveStaticEquilibrium() {
           messageSink->writeStatusMessage("WARNING: Maximal number of step size reduction iteration reached!");
         break;
       }
-      // a rise within round-off of the residual's terms is no rise
+      // a rise within round-off of the residual's terms is no rise; a residual that is not
+      // finite is one
       const double roundOff = 8.0 * std::numeric_limits<double>::epsilon() * residualTermScale *
                               std::sqrt(static_cast<double>(numOfAllDof));
-      if (!(globalNorm > previousGlobalNorm + roundOff)) break;
+      if (std::isfinite(globalNorm) && !(globalNorm > previousGlobalNorm + roundOff)) break;
+      // the factor has underflowed: no further trial differs from the saved state
+      if (stepFactor == 0.0) break;
     }
 
     std::ostringstream line;
@@ -243,7 +256,15 @@ bool SOL_StaticEquilibriumSolver_Newton::solveStaticEquilibrium() {
          << "   step: " << stepFactor;
     if (messageSink != nullptr) messageSink->writeStatusMessage(line.str());
 
+    if (!std::isfinite(globalNorm)) {
+      writeSolverError(notFinite);
+      return false;
+    }
     if (iterations >= p.maxNumberOfIterations) return false;
+    // a search that left q and lambda as they were would be repeated by every further iteration
+    if (sameBits(qv, savedQ->data, numOfPhysicalDof) &&
+        sameBits(lv, savedLambda->data, numOfConstraintDof))
+      return false;
     stepFactor = 1.0;
     previousGlobalNorm = globalNorm;
     previousForceNorm = forceNorm;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -157,4 +158,31 @@ TEST(SOL_StaticEquilibriumSolver_Newton, JacobianIsTheDerivativeOfTheResiduals) 
   // R = C_q^T lambda = 2 lambda p
   EXPECT_NEAR(y[3], 2 * 0.35 * 0.7, 1e-15);
   EXPECT_NEAR(solver.forceNorm, 2 * 0.35 * std::sqrt(0.7 * 0.7 + 0.04 + 0.25 + 0.36), 1e-15);
+}
+
+TEST(SOL_StaticEquilibriumSolver_Newton, IterationThatChangesNothingEndsTheCall) {
+  // a tolerance below round-off: once a search leaves q and lambda as they were, every further
+  // iteration would repeat it, up to a budget of a million iterations
+  StaticSolver s("0, 0, 0", {{"Mode", "svd"},
+                             {"MaxNumberOfIterations", "1000000"},
+                             {"MaxNumberOfStepSizeReductions", "2000000000"},
+                             {"EpsForNormOfConstraintResiduum", "1e-300"}});
+  s.disturb();
+  ASSERT_TRUE(s.solver->initialize());
+  EXPECT_FALSE(s.solver->solveNextStep());
+  EXPECT_LE(s.count("err global: "), 10u);
+  EXPECT_EQ(s.solver->errorText, "");
+  EXPECT_NEAR(s.normalisation(), 0.0, 1e-15);
+}
+
+TEST(SOL_StaticEquilibriumSolver_Newton, ResidualThatIsNotFiniteStopsTheSolver) {
+  StaticSolver s("0, 0, 0", {{"Mode", "svd"}});
+  ASSERT_TRUE(s.solver->initialize());
+  s.p()[0] = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_FALSE(s.solver->solveNextStep());
+  const std::string message = "ERROR in SOL_StaticEquilibriumSolver_Newton: Residual is not finite!";
+  EXPECT_EQ(s.solver->errorText, message);
+  EXPECT_NE(s.m.status().find("ERROR: Failed to solve system.\n" + message + "\n"),
+            std::string::npos);
+  EXPECT_EQ(s.count("err global: "), 0u);
 }
