@@ -115,8 +115,16 @@ void CC_ModalForceCalculator::readContactData(const std::string& path) {
       const unsigned col = static_cast<unsigned>(N.columnIndex[p] - 1);
       for (unsigned r = 0; r < m; ++r) M[r + j * m] -= phiM.getValue(col, r) * N.values[p];
     }
-  // P = M Q A (m x 3n): the modal force of unit local stresses at the slave points
-  const std::vector<double> P = denseTimesSparse(denseTimesSparse(M, m, Q), m, A);
+  // P = M (Q A) (m x 3n): the modal force of unit local stresses at the slave points. Q A is
+  // formed first: k is free, and a dense m x k intermediate could be far larger than the data
+  MBM_SparseMat_CSR3 QA(3 * n, 3 * n, {}, {}, {});
+  Q.multiplySparseMatrix(A, QA, false);
+  if (QA.errorCode != 0) {
+    errorText += "Lap-joint contact data files \"" + file(".Q") + "\" and \"" + file(".A") +
+                 "\": their product cannot be formed: " + QA.getErrorString() + "\n";
+    return;
+  }
+  const std::vector<double> P = denseTimesSparse(M, m, QA);
 
   numOfSlavePoints = n;
   numOfModes = m;

@@ -151,6 +151,22 @@ TEST(CC_ModalForceCalculator, refusesBadFoldersWithTheirText) {
   }
 }
 
+TEST(CC_ModalForceCalculator, largeFreeStressDimensionNeedsNoDenseIntermediate) {
+  // k = 16 million stress components, only the last coupled: Q A = 3 e_2 e_2^T, so P is
+  // 3 Phi_S^T e_2 e_2^T; an m x k intermediate would take 128 MB per mode
+  const std::string k = "16000000";
+  tvtest::TempDir dir;
+  Files files = simpleSet(1, 1, {1, 2, 3}, {1, 0, 1}, {0.0});
+  files[".A"] = k + " 3 1\n" + k + " 3 2\n";
+  files[".Q"] = "3 " + k + " 1\n3 " + k + " 1.5\n";
+  CC_ModalForceCalculator calc;
+  calc.readContactData(writeSet(dir, files));
+  ASSERT_TRUE(calc.isDataRead) << calc.errorText;
+  EXPECT_EQ(calc.projectionNormal->getValue(0, 0), 3.0);
+  EXPECT_EQ(calc.projectionTangential->getValue(0, 0), 0.0);
+  EXPECT_EQ(calc.projectionTangential->getValue(0, 1), 0.0);
+}
+
 // One point, one mode: S = (t1, t2, n), P = (pt1, pt2, pn).
 struct OnePoint {
   tvtest::TempDir dir;
