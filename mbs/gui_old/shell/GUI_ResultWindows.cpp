@@ -8,7 +8,16 @@
 #include "GUI_Talvero.h"
 #include "GUI_View.h"
 
-void Postprocessing::Init() { Bind(wxEVT_CLOSE_WINDOW, &Postprocessing::OnClose, this); }
+void Postprocessing::Init() {
+  Bind(wxEVT_CLOSE_WINDOW, &Postprocessing::OnClose, this);
+  // Escape closes the dialog, which leaves the mode
+  Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+    if (event.GetKeyCode() == WXK_ESCAPE)
+      Close();
+    else
+      event.Skip();
+  });
+}
 
 void Postprocessing::LayoutControls() {
   auto* top = new wxBoxSizer(wxVERTICAL);

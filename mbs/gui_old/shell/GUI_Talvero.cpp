@@ -418,6 +418,7 @@ void Talvero::OnPostprocessing(wxCommandEvent&) {
   if (gPostprocessingDialog->IsShown()) return;
   treePane->Hide();
   outputPane->Hide();
+  wxLayoutAlgorithm().LayoutFrame(this, viewWindow);
   gPostprocessingDialog->Show();
   for (RigidBodyRecord* b = gDatabase->rigidBodyHead; b; b = b->next) {
     double m[16];
