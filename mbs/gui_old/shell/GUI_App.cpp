@@ -131,7 +131,10 @@ bool TalveroApp::OnInit() {
 int TalveroApp::OnExit() { return wxApp::OnExit(); }
 
 void TalveroApp::OnSplashTimer(wxTimerEvent&) {
-  if (splash != nullptr) splash->Close();
+  if (splash != nullptr) {
+    splash->Hide();  // at once: the close destroys it only when the program is next idle
+    splash->Close();
+  }
   splash = nullptr;
   splashTimer->Stop();
   mainFrame->Show();
