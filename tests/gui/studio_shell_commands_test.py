@@ -38,7 +38,8 @@ def test(kit):
     # the 3-D view's lower corners: orientation axes on the left, gravity arrow on the right
     axes = (x + 20, y + h - 200, 200, 150)
     arrow = (x + w - 500, y + h - 200, 280, 150)
-    shot = kit.screenshot_when("started", lambda image: not image.is_uniform(axes))
+    shot = kit.screenshot_when("started", lambda image: not image.is_uniform(axes) and
+                               not image.is_uniform(arrow))
     check(not shot.is_uniform(axes), "no orientation axes in the 3-D view")
     check(not shot.is_uniform(arrow), "no gravity arrow in the 3-D view")
     text = counts_text(shot.text(tree))
