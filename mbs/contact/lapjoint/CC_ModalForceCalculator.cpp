@@ -387,6 +387,32 @@ void CC_ModalForceCalculator::computeJacobian(double* J) {
   addTangentialTerm(J, *modeShapesNormalTwice);
 }
 
+void CC_ModalForceCalculator::commitFrictionState() {
+  if (!isDataRead || !isFrictionActive) return;
+  const double f0 = frictionCoefficient, f1 = tangentialStiffness, f2 = frictionParameters[2];
+  const double* w = relativeTangentialDisplacement->data;
+  for (unsigned i = 0; i < numOfSlavePoints; ++i) {
+    const double d = f0 * std::fabs(pressure->data[i]);
+    const bool stressed = gap->data[i] < contactGapLimit && d > 0.0;
+    for (unsigned k = 2 * i; k < 2 * i + 2; ++k) {
+      if (frictionModel == 0) {
+        double& slip = slipDisplacement->data[k];
+        if (!stressed) {
+          slip = w[k];
+        } else if (f1 != 0.0 && std::fabs(trialStress->data[k]) > d) {
+          // the trial stress returns to the limit: e = w - u_s gives f1 e = +-d
+          slip += (trialStress->data[k] - sign(trialStress->data[k]) * d) / f1;
+        }
+      } else if (frictionModel == 1 || frictionModel == 2) {
+        previousTangentialDisplacement->data[k] = tangentialDisplacement->data[k];
+        const double tau = tangentialStress->data[k];
+        previousTangentialStress->data[k] =
+            !stressed ? 0.0 : frictionModel == 1 ? tau - f2 * w[k] : tau;
+      }
+    }
+  }
+}
+
 void CC_ModalForceCalculator::addTangentialTerm(double* J, const MBM_GeneralDenseMatrix& modes) {
   const unsigned n2 = 2 * numOfSlavePoints, m = numOfModes;
   for (unsigned col = 0; col < m; ++col)

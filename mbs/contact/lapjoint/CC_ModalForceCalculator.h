@@ -44,6 +44,11 @@ class CC_ModalForceCalculator {
   void computeNormalJacobian(double* J);
   /// J += tangential terms of the Coulomb law at the latest evaluation; other codes add nothing.
   void computeJacobian(double* J);
+  /// Keeps the friction state of the latest evaluation as the history of the next ones, so
+  /// that friction dissipates: Coulomb moves the slip u_s by the part of the trial stress
+  /// beyond its limit (u_s = w out of contact, where the sides are free); Dahl and Valanis
+  /// keep z = u_t and their stress as tau_p (zero out of contact).
+  void commitFrictionState();
 
   std::string errorText;
   std::string folderPath;

@@ -255,6 +255,41 @@ TEST(CC_ModalForceCalculator, frictionLawsInClosedForm) {
   EXPECT_DOUBLE_EQ(bad.force(1.0), -30);
 }
 
+TEST(CC_ModalForceCalculator, committedSlipMakesFrictionHysteretic) {
+  // p = -10 at q = 1 (and -5 at q = 0.5), d = 2; u_t1 = 0.005 q
+  OnePoint j({0.005, 0, -0.1}, {2, 5, 3});
+  j.calc.setContactModel(0, 100, {100});
+  j.calc.setFrictionModel(0, {0.2, 1000, 0, 0});
+  j.force(1.0);
+  EXPECT_DOUBLE_EQ(j.calc.tangentialStress->data[0], 2);
+  // the sides slid by 0.003: at the same state the stress stays at its limit, and going back
+  // unloads along the stiffness instead of retracing the way out
+  j.calc.commitFrictionState();
+  EXPECT_NEAR(j.calc.slipDisplacement->data[0], 0.003, 1e-15);
+  j.force(1.0);
+  EXPECT_NEAR(j.calc.tangentialStress->data[0], 2, 1e-12);
+  j.force(0.9);
+  EXPECT_NEAR(j.calc.tangentialStress->data[0], 1000 * (0.0045 - 0.003), 1e-12);
+  // out of contact the sides are free: the slip follows them and no stress is stored
+  j.force(-1.0);
+  j.calc.commitFrictionState();
+  EXPECT_EQ(j.calc.slipDisplacement->data[0], -0.005);
+  j.force(1.0);
+  EXPECT_NEAR(j.calc.tangentialStress->data[0], 2, 1e-12);
+
+  // Dahl keeps the displacement and its stress without the elastic part
+  OnePoint dahl({0.01, 0, -0.1}, {2, 5, 3});
+  dahl.calc.setContactModel(0, 100, {100});
+  dahl.calc.setFrictionModel(1, {0.1, 100, 10, 0});
+  dahl.force(1.0);
+  const double tau = dahl.calc.tangentialStress->data[0];
+  dahl.calc.commitFrictionState();
+  EXPECT_EQ(dahl.calc.previousTangentialDisplacement->data[0], 0.01);
+  EXPECT_NEAR(dahl.calc.previousTangentialStress->data[0], tau - 10 * 0.01, 1e-15);
+  dahl.force(1.0);
+  EXPECT_NEAR(dahl.calc.tangentialStress->data[0], tau, 1e-12);
+}
+
 TEST(CC_ModalForceCalculator, parallelLoopsMatchSerial) {
   // 1000 points, two modes, a mix of contact, stick and slip
   const unsigned n = 1000, m = 2;

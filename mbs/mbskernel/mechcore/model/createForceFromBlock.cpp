@@ -5,6 +5,7 @@
 
 #include "IO_DataModelBlock.h"
 #include "MBS_Force.h"
+#include "MBS_FleBo_JointForce.h"
 #include "MBS_FunctionExpression.h"
 #include "MBS_GravityForce.h"
 #include "MBS_InternalModel.h"
@@ -25,12 +26,6 @@ bool isAcceptedSubType(const std::string& subName) {
   return subName == "GenericForce" || subName == "GenericTorque" || subName == "Gravity" ||
          subName == "ExternalSubroutine" || subName == "FlexBodyJointForce" ||
          subName == "TireForce" || subName == "RigidContact" || subName == "ModalForceSubroutine";
-}
-
-// The message for a force kind whose element class is not part of this version.
-std::string notAvailable(IO_DataModelBlock* block) {
-  return block->getErrorString() + "ERROR: Force type <" + block->subName +
-         "> is not available in this version!\n";
 }
 
 // "GenericForce" (torque false) and "GenericTorque" (torque true): the expression check, then
@@ -124,20 +119,19 @@ MBS_Force* makeTireForce(MBS_InternalModel* model, IO_DataModelBlock* block) {
   return new MBS_SingleRiBoTireForce(block, model);
 }
 
-// "FlexBodyJointForce": the identifier checks of the block; its element is not part of this
-// version.
-void checkBodyGroundKind(MBS_InternalModel* model, IO_DataModelBlock* block) {
+// "FlexBodyJointForce": the lap-joint element when the second body is the ground; null after a
+// message.
+MBS_Force* makeFlexBodyJointForce(MBS_InternalModel* model, IO_DataModelBlock* block) {
   std::vector<std::string> ids;
-  if (!readBodyIDs(model, block, &ids)) return;
-  const std::string& kind = block->subName;
-  if (kind == "FlexBodyJointForce" && ids[1] != "0") {
+  if (!readBodyIDs(model, block, &ids)) return nullptr;
+  if (ids[1] != "0") {
     model->appendErrorString(
         block->getErrorString() +
         "ERROR: FlexBodyJointForce can only act on one flexible body. BodyIDs <" + ids[0] + "," +
         ids[1] + "> not valid!\n");
-    return;
+    return nullptr;
   }
-  model->appendErrorString(notAvailable(block));
+  return new MBS_FleBo_JointForce(block, model);
 }
 
 // The force of one block, or null after its problems were reported to the model.
@@ -159,7 +153,7 @@ MBS_Force* createElement(MBS_InternalModel* model, IO_DataModelBlock* block) {
   } else if (kind == "TireForce") {
     force = makeTireForce(model, block);
   } else if (kind == "FlexBodyJointForce") {
-    checkBodyGroundKind(model, block);
+    force = makeFlexBodyJointForce(model, block);
   } else if (kind == "RigidContact") {
     // any identifier check is the element's
     std::vector<std::string> ids;

@@ -34,10 +34,6 @@ std::string expressionError(const std::string& text) {
   return expression.getErrorString();
 }
 
-std::string notAvailable(const std::string& kind) {
-  return "ERROR: Force type <" + kind + "> is not available in this version!\n";
-}
-
 struct Case {
   std::string subName, keys;
   // class of the force built, or the message after the block heading (empty: none at all)
@@ -114,7 +110,10 @@ TEST(createForceFromBlock, ElementOrMessageOfEachBlock) {
       {"TireForce", "", "", std::string("ERROR: Key <BodyIDs") + missingKey + "\n"},
       {"FlexBodyJointForce", "BodyIDs = 4,5\n", "",
        "ERROR: FlexBodyJointForce can only act on one flexible body. BodyIDs <4,5> not valid!\n"},
-      {"FlexBodyJointForce", "BodyIDs = 4,0\n", "", notAvailable("FlexBodyJointForce")},
+      // the lap-joint element refuses a rigid body
+      {"FlexBodyJointForce", "BodyIDs = 4,0\n", "",
+       "FleBo_JointForce only can act on a flexible body!\n" +
+           std::string(refused).replace(refused.find("26"), 2, "25")},
       // the contact element reads its keys in order; the surface poses are optional
       {"RigidContact", "BodyIDs = 3,4\n", "", missingContactKeys},
   };
