@@ -7,7 +7,9 @@
 #include "MBS_ExtConstraintsLagrangeResultFileWriter.h"
 #include "MBS_Force.h"
 #include "MBS_ForceResultFileWriter.h"
+#include "MBS_FleBo_JointForce.h"
 #include "MBS_InternalModel.h"
+#include "MBS_JointForceFileWriter.h"
 #include "MBS_MeasureResultFileWriter.h"
 #include "MBS_StateResultFileWriter.h"
 #include "MBS_VelocityResultFileWriter.h"
@@ -85,7 +87,18 @@ MBS_ResultFileManager::MBS_ResultFileManager(MBS_InternalModel* model, IO_Output
     writers.push_back(createWriter(row.kind, outputBase + "." + key, model, appendMode));
     outputs->registerKey(key);
   }
-  // lap-joint result files are not written by this version
+  // one lap-joint file per lap-joint force with output requested, named after its identifier
+  for (MBS_Force* force : model->forces) {
+    if (force == nullptr || force->getClassName() != "MBS_FleBo_JointForce") continue;
+    auto* joint = static_cast<MBS_FleBo_JointForce*>(force);
+    if (!joint->isOutputRequested) continue;
+    if (!isIdentifierValidForFileName(joint->identifier, &errorText)) continue;
+    const std::string key = joint->identifier + "jrf";
+    const bool appendMode = outputs->isKeyRegistered(key);
+    writers.push_back(
+        new MBS_JointForceFileWriter(outputBase + "." + key, model, appendMode, joint));
+    outputs->registerKey(key);
+  }
   openAllResultFiles();
 }
 
@@ -99,12 +112,14 @@ bool MBS_ResultFileManager::openAllResultFiles() {
   for (MBS_ResultFileWriter* writer : writers) {
     // an open file keeps its rows
     if (writer->isReadyToWrite()) continue;
-    if (!writer->openResultFile()) {
+    // a lap-joint file is held by its writer's contact result writer and always starts anew
+    const bool delegated = writer->getClassName() == "MBS_JointForceFileWriter";
+    if (!(delegated ? writer->openDelegatedFile() : writer->openResultFile())) {
       writer->appendErrorString(
           "Could not open result file to write. Check path and/or free disc space");
       return false;
     }
-    if (!writer->appendMode) writer->writeHeader();
+    if (delegated || !writer->appendMode) writer->writeHeader();
     writer->flushAndCheck();
   }
   return true;
@@ -129,16 +144,18 @@ bool MBS_ResultFileManager::writeResultsToFile(double t, MBS_ModelPhysicalDofVec
 
 void MBS_ResultFileManager::closeAllResultFiles() {
   for (MBS_ResultFileWriter* writer : writers)
-    if (writer->isOpen) writer->closeResultFile();
+    if (writer->isReadyToWrite()) writer->closeResultFile();
 }
 
 bool MBS_ResultFileManager::isErrorOccured() const {
+  if (!errorText.empty()) return true;
   for (const MBS_ResultFileWriter* writer : writers)
     if (writer->isErrorOccured()) return true;
   return false;
 }
 
 std::string MBS_ResultFileManager::getErrorString() const {
+  if (!errorText.empty()) return errorText;
   for (const MBS_ResultFileWriter* writer : writers)
     if (writer->isErrorOccured()) return writer->errorText;
   return std::string();

@@ -40,9 +40,10 @@ class MECHCORE_API MBS_ResultFileManager {
                           MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* lambda);
   void closeAllResultFiles();
 
-  /// True when any writer holds error text.
+  /// True when the manager or any writer holds error text.
   bool isErrorOccured() const;
-  /// The error text of the first writer that holds one; empty when none does.
+  /// The manager's own error text (a refused file name), else that of the first writer that
+  /// holds one; empty when none does.
   std::string getErrorString() const;
   /// -1.0: output timing belongs to the caller.
   double getNextOutputTime() const { return nextOutputTime; }
@@ -53,8 +54,11 @@ class MECHCORE_API MBS_ResultFileManager {
   /// and the error text is appended to errorText (when not null).
   static bool isIdentifierValidForFileName(const std::string& identifier, std::string* errorText);
 
-  /// owned, in file order: creation, opening, rows and closing follow it
+  /// owned, in file order: creation, opening, rows and closing follow it; the lap-joint
+  /// writers come last, in force order
   std::vector<MBS_ResultFileWriter*> writers;
+  /// files refused at creation; empty otherwise
+  std::string errorText;
   /// not owned
   MBS_InternalModel* model;
   double outputTimeBegin;

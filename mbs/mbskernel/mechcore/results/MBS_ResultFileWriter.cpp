@@ -9,8 +9,10 @@ namespace {
 
 const char* const separatorLine = "-----------------------------------";
 
-// Local date and time as ctime gives it ("Thu Mar 14 09:26:53 2024"), without the line end.
-std::string currentDateAndTime() {
+}  // namespace
+
+// "Thu Mar 14 09:26:53 2024"
+std::string MBS_ResultFileWriter::currentDateAndTime() {
   std::time_t now = std::time(nullptr);
   char buffer[64] = {0};
   if (ctime_r(&now, buffer) == nullptr) return std::string();
@@ -18,8 +20,6 @@ std::string currentDateAndTime() {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   return text;
 }
-
-}  // namespace
 
 MBS_ResultFileWriter::MBS_ResultFileWriter(const std::string& fileName, MBS_InternalModel* model,
                                            bool appendMode)

@@ -33,10 +33,10 @@ class MBS_ResultFileWriter : public IO_FileIO {
                         MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* lambda);
 
   /// True while the own file is open and its stream exists.
-  bool isReadyToWrite() const { return isOpen && file != nullptr; }
+  virtual bool isReadyToWrite() const { return isOpen && file != nullptr; }
   /// Pushes buffered text to the file. False, with an error text the first time, when the
   /// stream reports a write failure or no stream is open.
-  bool flushAndCheck();
+  virtual bool flushAndCheck();
 
   /// 35 '-'
   void writeSeparatorLine();
@@ -57,6 +57,8 @@ class MBS_ResultFileWriter : public IO_FileIO {
   void writeModalValues(const MBM_DenseVector* modal, const std::vector<double>& omega);
   /// Per body i < n: the angular eigenfrequencies of its modes (empty for a rigid body).
   std::vector<std::vector<double>> collectModalFrequencies(unsigned n) const;
+  /// Local date and time as ctime gives it, without the line end.
+  static std::string currentDateAndTime();
   /// Appends the identifier to an identifier line, after one blank unless it is the first.
   static void appendIdentifier(std::string* line, unsigned position, const std::string& identifier);
 
@@ -67,6 +69,6 @@ class MBS_ResultFileWriter : public IO_FileIO {
   std::string versionMinor;
   std::string versionSeparator;
 
- private:
+ protected:
   bool writeFailureReported;
 };

@@ -13,6 +13,8 @@
 #include "MBS_FleBo_JointForce_Qe_q.h"
 #include "MBS_ForceTestBench.h"
 #include "MBS_NumJacPhysDof_SiBo_Force.h"
+#include "MBS_ResultFileManager.h"
+#include "MBS_ResultFileWriter.h"
 #include "TV_BeamMtx.h"
 #include "TV_FiniteDifference.h"
 
@@ -92,15 +94,23 @@ std::string jointKeys(const std::string& folder, const std::string& contact,
 
 // the model of a flexible body "2" (and a rigid body "3") with one joint force block
 struct JointBench {
-  explicit JointBench(const std::string& keys)
+  explicit JointBench(const std::string& keys, const std::string& id = "50")
       : mtx(writeBeam(files)),
-        bench(flexBody("2", mtx) + bodyBlock("3") + forceBlock("FlexBodyJointForce", keys)),
+        bench(flexBody("2", mtx) + bodyBlock("3") + forceBlock("FlexBodyJointForce", keys, id)),
         qdd(bench.model) {
     qdd.wholeVector->setAllValues(0.0);
   }
   MBS_FleBo_JointForce* force() const {
     auto& forces = bench.model->forces;
     return forces.size() == 1 ? dynamic_cast<MBS_FleBo_JointForce*>(forces[0]) : nullptr;
+  }
+  // the force at the modal state eta (q = omega eta)
+  void evaluate(const double* eta) {
+    MBS_FleBo_JointForce* f = force();
+    for (unsigned i = 0; i < 2; ++i)
+      bench.q.flexibleViews[0]->data[i] = eta[i] * f->modalAngularFrequencies.data[i];
+    MBS_ModelPhysicalDofVector out(bench.model);
+    f->addExternalForces(0.0, &bench.q, &bench.qd, &qdd, &out);
   }
   MBS_TestDir files;
   std::string mtx;
@@ -306,4 +316,124 @@ TEST(MBS_FleBo_JointForce, OpenJointGivesNoForceAndZeroJacobian) {
   const MBM_DenseStandAloneMatrix* J = f->Qe_qPieces[0]->blocks[2][2];
   for (unsigned k = 0; k < 4; ++k) EXPECT_EQ(J->data[k], 0.0);
   for (unsigned k = 0; k < 9; ++k) EXPECT_EQ(out.wholeVector->data[k], 0.0);
+}
+
+namespace {
+
+const std::string allOutput =
+    "OutputNormalGap = yes\nOutputContactPressure = yes\nOutputContactStatus = yes\n"
+    "OutputRelativeTangentialDisplacement = yes\nOutputTangentialStress = yes\n";
+
+std::vector<std::string> fileLines(const std::string& path) {
+  std::istringstream s(MBS_TestDir::read(path));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(s, line);) lines.push_back(line);
+  return lines;
+}
+
+// the values of a row line
+std::vector<double> values(const std::string& line) {
+  std::istringstream s(line);
+  std::vector<double> v;
+  for (double x; s >> x;) v.push_back(x);
+  return v;
+}
+
+}  // namespace
+
+// header and row blocks of the lap-joint file, with friction and every quantity: rows from
+// line 36 on; pressures positive in compression, the calculator's left as they are; one point
+// sticking and one sliding
+TEST(MBS_FleBo_JointForce, ResultFileLayout) {
+  JointBench b(jointKeys(defaultFolder(), "Linear", "Coulomb", allOutput), "7");
+  ASSERT_NE(b.force(), nullptr) << b.bench.model->getErrorString();
+  const double eta[2] = {1.0, 0.3};
+  b.evaluate(eta);
+  const CC_ModalForceCalculator& calc = *b.force()->calculator;
+  const std::vector<double> pressure(calc.pressure->data, calc.pressure->data + 2);
+  IO_DataModelBlock settings("Simulation", "sim", "Simulation", "");
+  {
+    MBS_ResultFileManager manager(b.bench.model, b.bench.built.output.get(), &settings);
+    ASSERT_EQ(manager.writers.size(), 1u);
+    EXPECT_EQ(manager.writers[0]->getClassName(), "MBS_JointForceFileWriter");
+    EXPECT_NE(b.force()->resultWriter, nullptr);
+    EXPECT_FALSE(manager.isErrorOccured()) << manager.getErrorString();
+    EXPECT_TRUE(manager.writeResultsToFile(0.5, &b.bench.q, &b.bench.qd, &b.qdd, nullptr));
+    EXPECT_TRUE(manager.writeResultsToFile(0.75, &b.bench.q, &b.bench.qd, &b.qdd, nullptr));
+  }
+  EXPECT_EQ(calc.pressure->data[0], pressure[0]);
+  const std::vector<std::string> lines = fileLines(b.bench.built.dir.file("model.7jrf"));
+  const std::string separator(35, '-');
+  ASSERT_EQ(lines.size(), 35u + 2 * 7);
+  const std::pair<unsigned, std::string> header[] = {
+      {1, separator},
+      {2, "Result file for joint force with ID 7 based on a simulation via Talvero."},
+      {3, separator}, {4, "Pellanor Version: 0.1"}, {6, separator}, {7, "Header"},
+      {10, "Time"}, {11, "1 - Normal Gap at Slave Nodes"},
+      {13, "3 - Contact Status at Slave Nodes (0 open, 1 sticking, 2 sliding)"},
+      {16, "6 - Tangential Stress at Slave Nodes (optional only if friction active)"},
+      {17, "Joint Result file (.jrf)"}, {19, "General Info"}, {20, "Contact model: 0"},
+      {21, "Contact Parameters: 1000 "}, {22, "Friction model: 0"},
+      {23, "Friction Parameters: 0.3 1000 0 "}, {24, "Number of Slave Nodes: 2"},
+      {25, "Topology"}, {27, "1 2 3 4 5 6 "}, {29, "SlaveNodeLabels"}, {31, "7 9 "},
+      {32, separator}, {33, separator}, {34, "Data"}, {35, separator},
+      {36, "5.000000000000E-01"}, {43, "7.500000000000E-01"}};
+  for (const auto& [number, text] : header) EXPECT_EQ(lines[number - 1], text) << number;
+  for (unsigned block = 0; block < 2; ++block) {
+    const unsigned first = 36 + 7 * block;
+    const std::vector<double> gaps = values(lines[first]), compression = values(lines[first + 1]),
+                              status = values(lines[first + 2]), t1 = values(lines[first + 3]),
+                              stress = values(lines[first + 5]);
+    ASSERT_EQ(gaps.size(), 2u);
+    for (unsigned i = 0; i < 2; ++i) {
+      EXPECT_NEAR(gaps[i], calc.gap->data[i], 1e-15);
+      EXPECT_NEAR(compression[i], -pressure[i], 1e-12);
+      EXPECT_NEAR(t1[i], calc.tangentialDisplacement->data[2 * i], 1e-15);
+      EXPECT_NEAR(stress[i], std::hypot(calc.tangentialStress->data[2 * i],
+                                        calc.tangentialStress->data[2 * i + 1]), 1e-10);
+    }
+    EXPECT_GT(compression[0], 0.0);
+    EXPECT_EQ(status, (std::vector<double>{1, 2}));
+  }
+}
+
+// without friction the selection 1 2 3 gives rows from line 34 of four lines each; a second
+// manager starts the file anew; a name leaving the output folder and a file that cannot be
+// opened are reported and nothing is written
+TEST(MBS_FleBo_JointForce, ResultFileWithoutFrictionAndRefusedFiles) {
+  JointBench b(jointKeys(defaultFolder(), "Linear", "NoFriction",
+                         "OutputNormalGap = yes\nOutputContactPressure = yes\n"
+                         "OutputContactStatus = yes\n"));
+  ASSERT_NE(b.force(), nullptr) << b.bench.model->getErrorString();
+  const double eta[2] = {1.0, 0.3};
+  b.evaluate(eta);
+  IO_DataModelBlock settings("Simulation", "sim", "Simulation", "");
+  const std::string path = b.bench.built.dir.file("model.50jrf");
+  {
+    MBS_ResultFileManager first(b.bench.model, b.bench.built.output.get(), &settings);
+    first.writeResultsToFile(0.5, &b.bench.q, &b.bench.qd, &b.qdd, nullptr);
+    MBS_ResultFileManager second(b.bench.model, b.bench.built.output.get(), &settings);
+    second.writeResultsToFile(0.75, &b.bench.q, &b.bench.qd, &b.qdd, nullptr);
+  }
+  const std::vector<std::string> lines = fileLines(path);
+  ASSERT_EQ(lines.size(), 33u + 4);
+  EXPECT_EQ(lines[21], "Number of Slave Nodes: 2");
+  EXPECT_EQ(lines[24], "1 2 3 ");
+  EXPECT_EQ(lines[33], "7.500000000000E-01");
+  EXPECT_EQ(values(lines[36]), (std::vector<double>{1, 1}));
+
+  IO_OutputManager missing(b.bench.built.dir.file("no/such/folder"), "model",
+                           b.bench.built.dir.file("other.status"), false, true);
+  MBS_ResultFileManager failed(b.bench.model, &missing, &settings);
+  EXPECT_TRUE(failed.isErrorOccured());
+  EXPECT_NE(failed.getErrorString().find("ERROR: Could not open file : "), std::string::npos)
+      << failed.getErrorString();
+  EXPECT_FALSE(failed.writeResultsToFile(1.0, &b.bench.q, &b.bench.qd, &b.qdd, nullptr));
+
+  JointBench named(jointKeys(defaultFolder(), "Linear", "NoFriction", "OutputNormalGap = yes\n"),
+                   "../x");
+  ASSERT_NE(named.force(), nullptr) << named.bench.model->getErrorString();
+  MBS_ResultFileManager refused(named.bench.model, named.bench.built.output.get(), &settings);
+  EXPECT_TRUE(refused.writers.empty());
+  EXPECT_NE(refused.getErrorString().find("ERROR: Identifier <../x>"), std::string::npos);
 }
