@@ -1,5 +1,7 @@
 // Lap-joint evaluations (contact pressure, Coulomb friction, modal force) of n slave points
 // and 10 modes, on 1, 2 and 4 threads and on the OpenMP runtime's default team (threads 0).
+// The counter "team" is the team asked for: the calculator lets the runtime shrink it to the
+// idle processors, so on a loaded machine every row may run on fewer threads.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 #include <sys/stat.h>

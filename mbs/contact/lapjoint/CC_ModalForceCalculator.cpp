@@ -1,5 +1,7 @@
 #include "CC_ModalForceCalculator.h"
 
+#include <omp.h>
+
 #include <cmath>
 
 #include "MBM_SparseMat_CSR3.h"
@@ -51,6 +53,8 @@ std::vector<double> denseTimesSparse(const std::vector<double>& X, unsigned r,
 }
 
 }  // namespace
+
+CC_ModalForceCalculator::CC_ModalForceCalculator() { omp_set_dynamic(1); }
 
 void CC_ModalForceCalculator::readContactData(const std::string& path) {
   folderPath = path;

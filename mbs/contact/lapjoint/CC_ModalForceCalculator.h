@@ -13,7 +13,9 @@
 // matrices are column-major (MBM_DenseMatrix). Errors are collected in errorText, never thrown.
 class CC_ModalForceCalculator {
  public:
-  CC_ModalForceCalculator() = default;
+  /// Lets the OpenMP runtime shrink the team of this thread's parallel loops to the idle
+  /// processors (dynamic adjustment), so that a loaded machine runs them without waiting threads.
+  CC_ModalForceCalculator();
   virtual ~CC_ModalForceCalculator() = default;
   CC_ModalForceCalculator(const CC_ModalForceCalculator&) = delete;
   CC_ModalForceCalculator& operator=(const CC_ModalForceCalculator&) = delete;

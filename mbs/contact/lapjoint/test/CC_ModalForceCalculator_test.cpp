@@ -306,6 +306,8 @@ TEST(CC_ModalForceCalculator, parallelLoopsMatchSerial) {
     for (int threads : {1, 4}) {
       omp_set_num_threads(threads);
       CC_ModalForceCalculator calc;
+      // a full team however loaded the machine is
+      omp_set_dynamic(0);
       calc.readContactData(path);
       ASSERT_TRUE(calc.isDataRead) << calc.errorText;
       calc.setContactModel(law, 1e4, {1e4, law == 2 ? -1e-3 : 50});
@@ -322,6 +324,7 @@ TEST(CC_ModalForceCalculator, parallelLoopsMatchSerial) {
     EXPECT_EQ(results[0], results[1]) << "law " << law;
   }
   omp_set_num_threads(omp_get_num_procs());
+  omp_set_dynamic(1);
 }
 
 TEST(CC_ModalForceCalculator, jacobianInClosedForm) {
