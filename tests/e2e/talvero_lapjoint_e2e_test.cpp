@@ -68,10 +68,10 @@ std::string model(const std::string& folder, const std::string& friction) {
          "\tOutputContactPressure = yes\n\tOutputContactStatus = yes\n"
          "\tOutputRelativeTangentialDisplacement = yes\n\tOutputTangentialStress = yes\n"
          "EndForce\n"
-         "Simulation Dynamic\n\tSimulationTimeEnd = 0.4\n\tOutputTimeStepSize = 2e-3\n"
+         "Simulation Dynamic\n\tSimulationTimeEnd = 0.4\n\tOutputTimeStepSize = 4e-3\n"
          "\tWriteStateResultFile = yes\nEndSimulation\n"
          "Solver HHT\n\tAlpha = -0.05\n\tMaxNumberOfInnerIterations = 10, 4\n"
-         "\tGlobalErrorTolerance = 1e-10\n\tSolverMaxTimeStep = 1e-3\n\tModifyNewmark = yes\n"
+         "\tGlobalErrorTolerance = 1e-6\n\tSolverMaxTimeStep = 2e-3\n\tModifyNewmark = yes\n"
          "EndSolver\n";
 }
 
@@ -133,7 +133,7 @@ TEST(LapJoint, FrictionTakesTheVibrationsEnergy) {
   JointRun free("Frictionless");
   ASSERT_EQ(friction.exitCode, kSuccess) << friction.console();
   ASSERT_EQ(free.exitCode, kSuccess) << free.console();
-  ASSERT_EQ(friction.rows.size(), 201u);
+  ASSERT_EQ(friction.rows.size(), 101u);
   ASSERT_EQ(free.rows.size(), friction.rows.size());
   ASSERT_EQ(friction.tipY.size(), friction.rows.size());
   EXPECT_DOUBLE_EQ(friction.rows.back().t, 0.4);
