@@ -1,5 +1,7 @@
 #include "PCM_ContactInterface.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -10,10 +12,8 @@ namespace {
 
 using Vec3 = Eigen::Vector3d;
 using Mat3 = Eigen::Matrix3d;
-using Mat37 = Eigen::Matrix<double, 3, 7>;
 
 Vec3 vec(const double* x) { return Vec3(x[0], x[1], x[2]); }
-Vec3 vec(const pcm_vec3& x) { return Vec3(x[0], x[1], x[2]); }
 // 9 doubles column by column
 Mat3 colMajor(const double* x) { return Eigen::Map<const Mat3>(x); }
 
@@ -178,71 +178,45 @@ bool PCM_ContactInterface::updateContactForceJacobian(double*, double*, double*,
   tcont* cont = pcm_findcont(contactId);
   if (!cont) return false;
   std::memset(jacobian, 0, sizeof(jacobian));
-  // the elements of the intersection-polygon method carry no penetration lines: zero blocks
-  if (cont->penmode == 0) return true;
-  const double k = cont->stiff, c = cont->dcomp, mu = cont->mu;
-  const Vec3 rE(qE[0], qE[1], qE[2]), rF(qF[0], qF[1], qF[2]);
-  const Eigen::Vector4d pE(qE[3], qE[4], qE[5], qE[6]), pF(qF[3], qF[4], qF[5], qF[6]);
-  Mat34 GE, GF;
-  computeGmatrixFromEulerParameters(pE, GE);
-  computeGmatrixFromEulerParameters(pF, GF);
-  // world rotation of each body by its Euler parameters: A_X 2 Gbar(p_X)
-  const Eigen::Matrix<double, 3, 4> turnE = AE * GE, turnF = AF * GF;
-  Mat37 dF[2], dTE[2], dTF[2];
-  for (int b = 0; b < 2; ++b) dF[b].setZero(), dTE[b].setZero(), dTF[b].setZero();
-  // D_X(s) = [I | -skew(s) A_X 2 Gbar(p_X)]: change of a point at s from r_X moving with X
-  auto pointMotion = [](const Vec3& s, const Eigen::Matrix<double, 3, 4>& turn) {
-    Mat37 D;
-    Mat3 S;
-    skew(s, S);
-    D.leftCols<3>().setIdentity();
-    D.rightCols<4>() = -S * turn;
-    return D;
-  };
-  const twork& w = *cont->work;
-  for (int surface = 0; surface < 2; ++surface) {
-    const bool ofE = surface == 0;
-    for (int face : ofE ? w.activee : w.activef) {
-      const tacel& el = ofE ? w.acele[face] : w.acelf[face];
-      if (el.state != 1) continue;
-      const Vec3 ne = BE * vec(el.nrme), nf = BE * vec(el.nrmf), t = BE * vec(el.tdir);
-      // u = dir + mu t; f = ((c vn + k d) A) u
-      const Vec3 u = BE * vec(el.dir) + mu * t;
-      const Vec3 f = ((c * el.vn + k * el.depth) * el.area) * u;
-      const Vec3 sE = BE * (vec(el.pend) + offE), sF = sE + (rE - rF);
-      const Vec3 aE = BE * (vec(el.pos) + offE), aF = aE + (rE - rF);
-      // depth d along the line of face L (the element's face) to the plane of face P:
-      // delta d = n_P . (D_L delta q_L - D_P delta q_P) / (n_P . n_L), both at pend
-      const int L = ofE ? 0 : 1, P = 1 - L;
-      const Vec3& nL = ofE ? ne : nf;
-      const Vec3& nP = ofE ? nf : ne;
-      const double cosine = nP.dot(nL);
-      const Mat37 DE = pointMotion(sE, turnE), DF = pointMotion(sF, turnF);
-      const Mat37& DL = ofE ? DE : DF;
-      const Mat37& DP = ofE ? DF : DE;
-      Mat37 dFel[2];
-      dFel[L] = (k * el.area / cosine) * u * (nP.transpose() * DL);
-      dFel[P] = -(k * el.area / cosine) * u * (nP.transpose() * DP);
-      // the element force turns with the body of its face
-      Mat3 Sf;
-      skew(f, Sf);
-      dFel[L].rightCols<4>() -= Sf * (ofE ? turnE : turnF);
-      Mat3 SaE, SaF;
-      skew(aE, SaE);
-      skew(aF, SaF);
-      for (int b = 0; b < 2; ++b) {
-        dF[b] += dFel[b];
-        dTE[b] += SaE * dFel[b];
-        dTF[b] -= SaF * dFel[b];
+  if (!inContact) return true;
+  // Central differences of the evaluation itself: the element set, the moving contact points,
+  // damping and regularised friction all enter as the force law has them. Without damping and
+  // friction the force does not depend on the rates, and those blocks stay zero.
+  const bool rates = cont->dcomp != 0.0 || cont->dexp != 0.0 || cont->mu != 0.0;
+  double* state[4] = {qE, qF, qdE, qdF};
+  double nominal[4][7];
+  for (int k = 0; k < 4; ++k) std::memcpy(nominal[k], state[k], sizeof(nominal[k]));
+  const double penact = cont->work ? cont->work->penact : 0.0;
+  double blocks[12][21] = {};
+  bool ok = true;
+  for (int k = 0; k < (rates ? 4 : 2) && ok; ++k) {
+    // block of the variable set k: a = k % 2 (E, F), b = k / 2 (q, qd)
+    for (int j = 0; j < 7 && ok; ++j) {
+      const double x = nominal[k][j];
+      volatile double shifted = x + 1e-6 * std::max(1.0, std::fabs(x));
+      const double h = shifted - x;
+      double y[2][9];
+      for (int side = 0; side < 2 && ok; ++side) {
+        double args[4][7];
+        std::memcpy(args, nominal, sizeof(args));
+        args[k][j] = side == 0 ? x + h : x - h;
+        ok = updateContactForce(args[0], args[1], args[2], args[3]);
+        for (int i = 0; i < 3; ++i) {
+          y[side][i] = contactForce[i];
+          y[side][3 + i] = contactTorqueE[i];
+          y[side][6 + i] = contactTorqueF[i];
+        }
       }
+      for (int m = 0; m < 3; ++m)
+        for (int i = 0; i < 3; ++i)
+          blocks[4 * m + k][i + 3 * j] = (y[0][3 * m + i] - y[1][3 * m + i]) / (2.0 * h);
     }
   }
-  const double factor = cont->task == 1 ? 0.5 : 1.0;
-  for (int b = 0; b < 2; ++b) {
-    Eigen::Map<Mat37>{jacobian[b]} = factor * dF[b];
-    Eigen::Map<Mat37>{jacobian[4 + b]} = factor * dTE[b];
-    Eigen::Map<Mat37>{jacobian[8 + b]} = factor * dTF[b];
-  }
+  // back to the state of the last update, its results and its element marks
+  const bool again = updateContactForce(nominal[0], nominal[1], nominal[2], nominal[3]);
+  if (cont->work) cont->work->penact = penact;
+  if (!ok || !again) return false;
+  std::memcpy(jacobian, blocks, sizeof(jacobian));
   return true;
 }
 

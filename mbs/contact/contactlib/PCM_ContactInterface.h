@@ -32,7 +32,9 @@ class CONTACTLIB_API PCM_ContactInterface {
   /// evaluates the contact for the bodies' states (7 doubles each); false on failure, with zero
   /// force, torques and Jacobian blocks
   bool updateContactForce(double* qE, double* qF, double* qdE, double* qdF);
-  /// position blocks of the last update's state, in closed form; the arrays are not read
+  /// the 12 blocks at the last update's state by central differences of the evaluation (step
+  /// 1e-6 max(1, |x|)), which it re-runs at that state at the end; the arrays are not read.
+  /// Zero blocks out of contact; the blocks by the rates are zero without damping and friction.
   bool updateContactForceJacobian(double* qE, double* qF, double* qdE, double* qdF);
 
   double* getPointer2ContactForce() { return contactForce; }

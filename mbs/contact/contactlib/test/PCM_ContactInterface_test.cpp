@@ -285,64 +285,118 @@ ContactSetup generalPoses(const std::string& cubeE, const std::string& cubeF, in
   return s;
 }
 
+// the 12 blocks (force, torque on E, torque on F by qE, qF, qdE, qdF) as one 9 x 28 matrix
+Eigen::Matrix<double, 9, 28> allBlocks(PCM_ContactHandle h) {
+  Eigen::Matrix<double, 9, 28> J;
+  double* (*const getters[3])(PCM_ContactHandle, int, int) = {
+      PCM_Contact_GetContactForce_Jac, PCM_Contact_GetContactTorque_E_Jac,
+      PCM_Contact_GetContactTorque_F_Jac};
+  int m = 0;
+  for (auto* getter : getters) {
+    for (int k = 0; k < 4; ++k)
+      J.block<3, 7>(3 * m, 7 * k) = Eigen::Map<const Mat37>(getter(h, k % 2 + 1, k / 2 + 1));
+    ++m;
+  }
+  return J;
+}
+
 TEST_F(ContactTest, JacobianBlocksMatchFiniteDifferencesOfTheForce) {
+  const std::string plane = dir.write("plane.obj", pcmtest::planeObj(0.08, 32));
+  const std::string sphere = dir.write("sphere.obj", pcmtest::sphereObj(0.1, 30, 40));
   struct Case {
     int task;
-    double shiftX;
+    double shiftX;  // cubes: F shifted so that one edge of it lies on E's face
+    bool onPlane;   // a sphere pressed 2 mm into a plane instead of two cubes
   };
-  const Case cases[] = {{-1, 0}, {-2, 0}, {-3, 0}, {-2, 0.5}, {-3, 0.5}};
+  const Case cases[] = {{-1, 0, false}, {-2, 0, false}, {-3, 0, false}, {-2, 0.5, false},
+                        {-3, 0.5, false}, {1, 0, true},   {3, 0, true},    {-2, 0, true}};
   for (const Case& c : cases) {
+    SCOPED_TRACE("task " + std::to_string(c.task) + " shift " + std::to_string(c.shiftX) +
+                 (c.onPlane ? " sphere" : " cubes"));
     SetUp();
-    const ContactSetup s = generalPoses(cubeE, cubeF, c.task, c.shiftX);
+    ContactSetup s = generalPoses(cubeE, cubeF, c.task, c.shiftX);
+    if (c.onPlane) {
+      s = ContactSetup();
+      s.task = c.task;
+      s.penmax = 0.02;
+      s.pathE = plane;
+      s.pathF = sphere;
+      s.RE0 = rotation(0.1, 0.2, 0);
+      s.SE = s.RE0;
+      s.rF0 = s.RE0 * Vec3(0.003, -0.002, 0.098);
+      s.gF = s.rF0 + Vec3(0.001, 0.0, -0.002);
+      s.RF0 = rotation(-0.3, 0.2, 0.4);
+    }
+    // equal damping factors and a slow slide, so that the law is smooth at this state
+    s.dcomp = s.dexp = 1e9;
+    s.mu = 0.3;
     PCM_ContactHandle h = create(s);
     ASSERT_NE(h, nullptr);
-    const std::vector<double> q[2] = {state(s.rE0, s.RE0), state(s.rF0, s.RF0)};
-    ASSERT_TRUE(update(h, q[0], q[1]));
+    std::vector<double> x[4] = {state(s.rE0, s.RE0), state(s.rF0, s.RF0),
+                                {0.002, -0.001, 0.001, 0.01, -0.02, 0.03, 0.01},
+                                {-0.003, 0.002, -0.004, -0.02, 0.01, 0.02, -0.03}};
+    ASSERT_TRUE(update(h, x[0], x[1], x[2], x[3])) << lastOutput;
     ASSERT_TRUE(PCM_Contact_IsInContact(h));
-    const double forceScale = vec(PCM_Contact_GetContactForce(h)).norm();
-    std::vector<double> qd(7, 0.0);
-    ASSERT_EQ(PCM_Contact_UpdateContactForceJacobian(h, nullptr, nullptr, qd.data(), qd.data()), 1);
-    const Vec3 mean = vec(PCM_Contact_GetWeightedContactPosition(h));
-    for (int body = 0; body < 2; ++body) {
-      const Mat37 analytic = Eigen::Map<Mat37>(PCM_Contact_GetContactForce_Jac(h, body + 1, 1));
-      // translations, and the Euler parameters along the unit sphere: p + Gbar^T theta
-      const double* p = &q[body][3];
-      Eigen::Matrix<double, 4, 3> T;
-      T << -p[1], -p[2], -p[3], p[0], -p[3], p[2], p[3], p[0], -p[1], -p[2], p[1], p[0];
-      auto force = [&](const double* x, double* y) {
-        std::vector<double> moved = q[body];
-        for (int i = 0; i < 3; ++i) moved[i] += x[i];
-        for (int i = 0; i < 4; ++i) moved[3 + i] += T(i, 0) * x[3] + T(i, 1) * x[4] + T(i, 2) * x[5];
-        std::vector<double> qE = body == 0 ? moved : q[0], qF = body == 1 ? moved : q[1];
-        ASSERT_TRUE(update(h, qE, qF));
-        for (int i = 0; i < 3; ++i) y[i] = PCM_Contact_GetContactForce(h)[i];
-      };
-      const std::vector<double> numeric =
-          tvtest::centralJacobian(force, std::vector<double>(6, 0.0), 3, 1e-7);
-      Eigen::Matrix<double, 3, 6> reduced;
-      reduced << analytic.leftCols<3>(), analytic.rightCols<4>() * T;
-      EXPECT_TRUE(tvtest::compareJacobian(reduced.data(), numeric, 3, 6, 1e-5, 1e-6 * forceScale))
-          << "task " << c.task << " shift " << c.shiftX << " body " << body;
-      // a single element: torque blocks are its fixed arms crossed with the force block
-      if (c.shiftX != 0) {
-        update(h, q[0], q[1]);
-        PCM_Contact_UpdateContactForceJacobian(h, nullptr, nullptr, qd.data(), qd.data());
-        const Vec3 r[2] = {Vec3(q[0][0], q[0][1], q[0][2]), Vec3(q[1][0], q[1][1], q[1][2])};
-        Mat3 arm;
-        for (int side = 0; side < 2; ++side) {
-          const Vec3 a = mean - r[side];
-          arm << 0, -a[2], a[1], a[2], 0, -a[0], -a[1], a[0], 0;
-          const double* block = side == 0 ? PCM_Contact_GetContactTorque_E_Jac(h, body + 1, 1)
-                                          : PCM_Contact_GetContactTorque_F_Jac(h, body + 1, 1);
-          const Mat37 expected = (side == 0 ? 1.0 : -1.0) * arm * analytic;
-          EXPECT_LT((Eigen::Map<const Mat37>(block) - expected).norm(), 1e-9 * expected.norm());
-        }
-      }
-      // blocks by the rates stay zero
-      for (auto* getter : {PCM_Contact_GetContactForce_Jac, PCM_Contact_GetContactTorque_E_Jac,
-                           PCM_Contact_GetContactTorque_F_Jac})
-        EXPECT_EQ(Eigen::Map<Mat37>(getter(h, body + 1, 2)).norm(), 0.0);
+    std::vector<double> before(9);
+    for (int i = 0; i < 3; ++i) {
+      before[i] = PCM_Contact_GetContactForce(h)[i];
+      before[3 + i] = PCM_Contact_GetContactTorque_E(h)[i];
+      before[6 + i] = PCM_Contact_GetContactTorque_F(h)[i];
     }
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(PCM_Contact_UpdateContactForceJacobian(h, nullptr, nullptr, nullptr, nullptr), 1);
+    ::testing::internal::GetCapturedStdout();
+    // the results are those of the state differentiated
+    EXPECT_TRUE(PCM_Contact_IsInContact(h));
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(PCM_Contact_GetContactForce(h)[i], before[i]);
+      EXPECT_EQ(PCM_Contact_GetContactTorque_E(h)[i], before[3 + i]);
+      EXPECT_EQ(PCM_Contact_GetContactTorque_F(h)[i], before[6 + i]);
+    }
+    const Eigen::Matrix<double, 9, 28> blocks = allBlocks(h);
+    std::vector<double> all;
+    for (const auto& v : x) all.insert(all.end(), v.begin(), v.end());
+    auto results = [&](const double* y, double* out) {
+      std::vector<double> v[4];
+      for (int k = 0; k < 4; ++k) v[k].assign(y + 7 * k, y + 7 * k + 7);
+      ASSERT_TRUE(update(h, v[0], v[1], v[2], v[3]));
+      for (int i = 0; i < 3; ++i) {
+        out[i] = PCM_Contact_GetContactForce(h)[i];
+        out[3 + i] = PCM_Contact_GetContactTorque_E(h)[i];
+        out[6 + i] = PCM_Contact_GetContactTorque_F(h)[i];
+      }
+    };
+    // the mesh makes the force piecewise smooth, with a kink where an element enters: both
+    // steps are small beside the elements' spacing across the patch's boundary
+    const std::vector<double> numeric = tvtest::centralJacobian(results, all, 9, 1e-7);
+    const double scale = blocks.cwiseAbs().maxCoeff();
+    ASSERT_GT(scale, 0.0);
+    EXPECT_TRUE(tvtest::compareJacobian(blocks.data(), numeric, 9, 28, 1e-6, 1e-8 * scale));
+    // the velocity blocks carry damping and friction
+    EXPECT_GT(blocks.rightCols<14>().cwiseAbs().maxCoeff(), 1e-6 * scale);
+    PCM_Contact_Destroy(h);
+  }
+}
+
+TEST_F(ContactTest, JacobianOfPressedCubesIsTheFoundationStiffnessAndDamping) {
+  // F pressed 1 mm into E and approaching at 1 cm/s: the force on E is -(k d + c v) A e_z
+  const double c = 1e9;
+  for (int task : {-2, -3, 2}) {
+    SetUp();
+    ContactSetup s = pressedCubes(task);
+    s.dcomp = c;
+    PCM_ContactHandle h = create(s);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(update(h, state(s.rE0, s.RE0), state(s.rF0, s.RF0), std::vector<double>(7, 0.0),
+                       {0, 0, -0.01, 0, 0, 0, 0}));
+    ASSERT_EQ(PCM_Contact_UpdateContactForceJacobian(h, nullptr, nullptr, nullptr, nullptr), 1);
+    const Eigen::Matrix<double, 9, 28> J = allBlocks(h);
+    EXPECT_NEAR(J(2, 2), -kSeries, 1e-6 * kSeries) << task;
+    EXPECT_NEAR(J(2, 7 + 2), kSeries, 1e-6 * kSeries) << task;
+    EXPECT_NEAR(J(2, 14 + 2), -c, 1e-6 * c) << task;
+    EXPECT_NEAR(J(2, 21 + 2), c, 1e-6 * c) << task;
+    // lifting F by the depth's change leaves the in-plane force rows zero
+    EXPECT_NEAR(J(0, 7 + 2), 0.0, 1e-9 * kSeries) << task;
     PCM_Contact_Destroy(h);
   }
 }

@@ -159,7 +159,8 @@ class ForceBench {
   }
 
   // dQ/dq (velocity: dQ/dqd) by central differences
-  std::vector<double> numericJacobian(MBS_Force* force, bool velocity) {
+  std::vector<double> numericJacobian(MBS_Force* force, bool velocity,
+                                      double step = tvtest::defaultStep()) {
     MBS_ModelPhysicalDofVector& v = velocity ? qd : q;
     const unsigned n = dofs();
     std::vector<double> x(v.wholeVector->data, v.wholeVector->data + n);
@@ -168,7 +169,7 @@ class ForceBench {
       const std::vector<double> Q = generalizedForce(force);
       for (unsigned i = 0; i < n; ++i) y[i] = Q[i];
     };
-    std::vector<double> J = tvtest::centralJacobian(f, x, n);
+    std::vector<double> J = tvtest::centralJacobian(f, x, n, step);
     for (unsigned i = 0; i < n; ++i) v.wholeVector->data[i] = x[i];
     refresh();
     return J;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,9 +70,18 @@ void multiply(const double* a, const double* b, double* e) {
   e[3] = a[0] * b[3] + a[1] * b[2] - a[2] * b[1] + a[3] * b[0];
 }
 
+// value of a key set or replaced
+Keys with(Keys keys, const std::string& key, const std::string& value) {
+  keys = without(keys, key);
+  keys.emplace_back(key, value);
+  return keys;
+}
+
 class ContactBench : public ::testing::Test {
  protected:
-  ContactBench() : bench(twoCubes()) { cube = dir.write("cube.obj", pcmtest::unitCubeObj()); }
+  explicit ContactBench(const std::string& tvs = twoCubes()) : bench(tvs) {
+    cube = dir.write("cube.obj", pcmtest::unitCubeObj());
+  }
 
   std::unique_ptr<MBS_RiBo_RiBo_Contact> make(const Keys& keys) {
     block = forceBlock("RigidContact", keys);
@@ -168,108 +179,107 @@ TEST_F(ContactBench, PressedCubesLoadBothBodiesWithTheFoundationForce) {
   }
 }
 
-// J P: the columns of an n x n Jacobian J along the translations and, for each body, the
-// Euler-parameter directions Gbar(e)^T theta that keep e on the unit sphere
-std::vector<double> tangentColumns(const std::vector<double>& J, ForceBench& bench) {
-  const unsigned n = bench.dofs(), bodies = static_cast<unsigned>(bench.model->bodies.size());
-  std::vector<double> P(n * 6 * bodies, 0.0);
-  for (unsigned b = 0; b < bodies; ++b) {
-    for (unsigned i = 0; i < 3; ++i) P[bench.offset(b, 0) + i + (6 * b + i) * n] = 1.0;
-    const double* e = bench.q.rotationalViews[b]->data;
-    double Gb[12];
-    MBS_EulerParameterForms::gBar(e, Gb);
-    for (unsigned k = 0; k < 4; ++k)
-      for (unsigned j = 0; j < 3; ++j) P[bench.offset(b, 1) + k + (6 * b + 3 + j) * n] = Gb[j + 3 * k];
-  }
-  const unsigned m = 6 * bodies;
-  std::vector<double> JP(n * m, 0.0);
-  for (unsigned c = 0; c < m; ++c)
-    for (unsigned k = 0; k < n; ++k)
-      for (unsigned r = 0; r < n; ++r) JP[r + c * n] += J[r + k * n] * P[k + c * n];
-  return JP;
+// body 1 a plane at z = 0 (its reference point below it), body 2 a unit box above it whose
+// surface file is written in world coordinates; both moving
+std::string planeAndBox(const std::string& boxCentre) {
+  return bodyBlock("1", "0.02, 0.03, -0.05", "1, 0, 0, 0, 1, 0, 0, 0, 1") +
+         bodyBlock("2", boxCentre, "1, 0, 0, 0, 1, 0, 0, 0, 1");
 }
 
-TEST_F(ContactBench, PiecesMatchFiniteDifferencesOfTheGeneralizedForce) {
+// the vertices of a Wavefront text turned by the angle a about x through the origin, then
+// shifted by t
+std::string movedObj(const std::string& obj, double a, const double* t) {
+  std::istringstream in(obj);
+  std::ostringstream o;
+  o.precision(17);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("v ", 0) != 0) {
+      o << line << '\n';
+      continue;
+    }
+    std::istringstream words(line.substr(2));
+    double x, y, z;
+    words >> x >> y >> z;
+    o << "v " << x + t[0] << ' ' << std::cos(a) * y - std::sin(a) * z + t[1] << ' '
+      << std::sin(a) * y + std::cos(a) * z + t[2] << '\n';
+  }
+  return o.str();
+}
+
+struct PlaneCase {
+  std::string name;
+  std::string boxCentre;  // world position of body 2's reference point, the box's centre
+  double edgeAngle;       // the box turned about x: 0 on its face, pi/4 on an edge
+  std::string plane;
+  int task;
+  double tilt;            // body 2 tilted about its x axis in addition
+};
+
+void PrintTo(const PlaneCase& c, std::ostream* os) { *os << c.name; }
+
+class PlaneContactBench : public ContactBench, public ::testing::WithParamInterface<PlaneCase> {
+ protected:
+  PlaneContactBench() : ContactBench(planeAndBox(GetParam().boxCentre)) {}
+};
+
+// Full derivatives by both bodies' coordinates and rates, damping and friction on, both bodies
+// moved rigidly to a general pose with body 2 tilted on body 1
+TEST_P(PlaneContactBench, PiecesMatchFiniteDifferencesOfTheGeneralizedForce) {
+  const PlaneCase& c = GetParam();
+  double centre[3];
+  std::sscanf(c.boxCentre.c_str(), "%lf, %lf, %lf", &centre[0], &centre[1], &centre[2]);
+  const std::string box =
+      dir.write("box.obj", movedObj(pcmtest::boxObj(-0.5, 0.5, -0.5, 0.5, -0.5, 0.5), c.edgeAngle,
+                                    centre));
+  const std::string plane = dir.write("plane.obj", c.plane);
+  Keys keys = without(contactKeys(plane, "yes"), "PositionContactGraphics2");
+  keys = with(with(with(keys, "Path2ContactSurface2", box), "Task", std::to_string(c.task)),
+              "MaxPenetration", "0.01");
+  for (const auto& key : {std::make_pair("DampingCompression", "2e4"),
+                          std::make_pair("DampingExpansion", "2e4"),
+                          std::make_pair("SlidingFrictionCoeff", "0.3")})
+    keys = with(keys, key.first, key.second);
+  auto element = make(keys);
+  ASSERT_NE(element->contact, nullptr) << element->getErrorString() << contactOutput;
+
   const double n = std::sqrt(0.25 + 0.36 + 0.01);
   const double e[4] = {std::cos(0.4), std::sin(0.4) * 0.5 / n, std::sin(0.4) * -0.6 / n,
                        std::sin(0.4) * 0.1 / n};
   const double s[3] = {0.3, -1.2, 0.7};
-  const double identity[4] = {1, 0, 0, 0}, zero[3] = {0, 0, 0};
-  struct Case {
-    std::string pose2;
-    const double* e;
-    const double* s;
-    double tilt;
-  };
-  // body 2's cube shifted in the plane so that no edges meet, level or tilted, in place or
-  // moved rigidly with body 1
-  const std::vector<Case> cases = {{"0.3, 0.2, 0.999", identity, zero, 0.0},
-                                   {"0.3, 0.2, 0.999", e, s, 3e-4},
-                                   {"0.5, 0.02, 0.999", e, s, -2e-4}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.pose2 + " tilt " + std::to_string(c.tilt));
-    bench.model->copyInitialDataIntoPhysicalDofVector(&bench.q, &bench.qd);
-    auto element = make(contactKeys(cube, "yes", c.pose2));
-    ASSERT_NE(element->contact, nullptr) << element->getErrorString() << contactOutput;
-    movePair(c.e, c.s, c.tilt);
-    const unsigned m = bench.dofs();
-    const std::vector<double> J = bench.assembledJacobian(element.get(), false);
-    ASSERT_TRUE(element->isInContact());
-    const double scale = kSeries;
-    std::vector<double> JP = tangentColumns(J, bench);
-    std::vector<double> NP = tangentColumns(bench.numericJacobian(element.get(), false), bench);
-    std::vector<double> a, b;
-    for (unsigned c2 = 0; c2 < 12; ++c2)
-      for (unsigned bb = 0; bb < 2; ++bb)
-        for (unsigned i = 0; i < 3; ++i) {
-          a.push_back(JP[bench.offset(bb, 0) + i + c2 * m]);
-          b.push_back(NP[bench.offset(bb, 0) + i + c2 * m]);
-        }
-    EXPECT_TRUE(tvtest::compareJacobian(a, b, 6, 12, 1e-5, 1e-6 * scale));
-
-    // (the differences above left contactlib at a perturbed state)
-    const std::vector<double> Jagain = bench.assembledJacobian(element.get(), false);
-    ASSERT_EQ(Jagain, J);
-    // Euler-parameter rows: contactlib's torque block M of the row body R by body C turned by
-    // (2 G_R)^T, plus, by R's own parameters, d((2 G(e))^T T_R)/de at fixed T_R by differences
-    for (unsigned R = 0; R < 2; ++R) {
-      const double* e = bench.q.rotationalViews[R]->data;
-      const double* T = R == 0 ? PCM_Contact_GetContactTorque_E(element->contact)
-                               : PCM_Contact_GetContactTorque_F(element->contact);
-      auto eulerLoad = [&](const double* x, double* y) {
-        double G[12];
-        MBS_EulerParameterForms::g(x, G);
-        for (unsigned k = 0; k < 4; ++k)
-          y[k] = 2.0 * (G[0 + 3 * k] * T[0] + G[1 + 3 * k] * T[1] + G[2 + 3 * k] * T[2]);
-      };
-      const std::vector<double> turn = tvtest::centralJacobian(eulerLoad, std::vector<double>(e, e + 4), 4);
-      for (unsigned C = 0; C < 2; ++C) {
-        const double* M = R == 0 ? PCM_Contact_GetContactTorque_E_Jac(element->contact, C + 1, 1)
-                                 : PCM_Contact_GetContactTorque_F_Jac(element->contact, C + 1, 1);
-        double G[12];
-        MBS_EulerParameterForms::g(e, G);
-        std::vector<double> expected(28), assembled(28);
-        for (unsigned j = 0; j < 7; ++j) {
-          const unsigned col = j < 3 ? bench.offset(C, 0) + j : bench.offset(C, 1) + j - 3;
-          for (unsigned k = 0; k < 4; ++k) {
-            double v = 0.0;
-            for (unsigned i = 0; i < 3; ++i) v += 2.0 * G[i + 3 * k] * M[i + 3 * j];
-            if (C == R && j >= 3) v += turn[k + 4 * (j - 3)];
-            expected[k + 4 * j] = v;
-            assembled[k + 4 * j] = J[bench.offset(R, 1) + k + col * m];
-          }
-        }
-        EXPECT_TRUE(tvtest::compareJacobian(assembled, expected, 4, 7, 1e-8, 1e-9 * scale))
-            << "rows of body " << R + 1 << " by body " << C + 1;
-      }
-    }
-    // no damping and no friction: nothing depends on the rates
-    const std::vector<double> Jd = bench.assembledJacobian(element.get(), true);
-    for (double x : Jd) EXPECT_EQ(x, 0.0);
-    EXPECT_TRUE(tvtest::compareJacobian(Jd, bench.numericJacobian(element.get(), true), m, m, 0.0,
-                                        1e-6 * scale));
+  movePair(e, s, c.tilt);
+  const unsigned m = bench.dofs();
+  const std::vector<double> J = bench.assembledJacobian(element.get(), false);
+  ASSERT_TRUE(element->isInContact());
+  const std::vector<double> Jd = bench.assembledJacobian(element.get(), true);
+  const std::vector<double> N = bench.numericJacobian(element.get(), false);
+  const std::vector<double> Nd = bench.numericJacobian(element.get(), true);
+  for (const std::vector<double>* X : {&J, &Jd}) {
+    double scale = 0.0;
+    for (double x : *X) scale = std::max(scale, std::fabs(x));
+    ASSERT_GT(scale, 0.0);
+    EXPECT_TRUE(tvtest::compareJacobian(*X, X == &J ? N : Nd, m, m, 1e-6, 1e-8 * scale))
+        << (X == &J ? "by q" : "by qd");
   }
+  // the differences left contactlib at another state; the pieces take the current one
+  EXPECT_EQ(bench.assembledJacobian(element.get(), false), J);
 }
+
+// the plane: 10 x 10 cells of 1 cm, all under the box; 3 x 3 cells of 2/3 m, under the
+// centroids of the box's two bottom triangles; 50 x 50 cells of 2 mm, two rows of centroids
+// within the 2 mm wide strip that the box's edge presses 1 mm deep, the others 0.67 mm off;
+// body 1 a box whose top face has one triangle's centroid under body 2's box, whose bottom edge
+// crosses that face
+INSTANTIATE_TEST_SUITE_P(
+    TiltedBoxAndBoxEdge, PlaneContactBench,
+    ::testing::Values(
+        PlaneCase{"LinesOfThePlane", "0.1, -0.2, 0.499", 0.0, pcmtest::planeObj(0.05, 10), -2, 1e-3},
+        PlaneCase{"LinesOfTheBox", "0.1, -0.2, 0.499", 0.0, pcmtest::planeObj(1.0, 3), -3, 1e-3},
+        PlaneCase{"BoxEdge", "0.03, 0.001, 0.70610678118654752", M_PI / 4,
+                  pcmtest::planeObj(0.05, 50), -2, 1e-4},
+        PlaneCase{"BoxEdgeOnBoxFace", "0.5, 0.02, 0.499", 0.0,
+                  pcmtest::boxObj(-0.5, 0.5, -0.5, 0.5, -1, 0), -2, 2e-4}),
+    [](const ::testing::TestParamInfo<PlaneCase>& info) { return info.param.name; });
 
 TEST_F(ContactBench, FailedEvaluationIsReportedOnceAndNothingOfItApplied) {
   auto element = make(contactKeys(cube, "yes"));
@@ -289,9 +299,10 @@ TEST_F(ContactBench, FailedEvaluationIsReportedOnceAndNothingOfItApplied) {
     EXPECT_FALSE(element->isInContact());
     for (MBS_GeneralBodyBodyMatrix* piece : element->Qe_qPieces) {
       piece->update(bench.t, &bench.q, &bench.qd, &bench.qdd, nullptr);
-      for (const auto* block : piece->blockList)
-        if (block != nullptr)
-          for (unsigned i = 0; i < block->numRows * block->numCols; ++i) EXPECT_EQ(block->data[i], 0.0);
+      for (const auto* block : piece->blockList) {
+        if (block == nullptr) continue;
+        for (unsigned i = 0; i < block->numRows * block->numCols; ++i) EXPECT_EQ(block->data[i], 0.0);
+      }
     }
   }
   testing::internal::GetCapturedStdout();
