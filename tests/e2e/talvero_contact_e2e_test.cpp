@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "PCM_TestMeshes.h"
 #include "TV_SolverRun.h"
 #include "TV_TempDir.h"
 
@@ -31,15 +32,6 @@ std::string text(double x) {
   o.precision(17);
   o << x;
   return o.str();
-}
-
-// box [x0, x1] x [y0, y1] x [z0, z1] as a Wavefront file, faces counter-clockwise from outside
-std::string boxObj(double x0, double x1, double y0, double y1, double z0, double z1) {
-  std::string obj;
-  for (int k = 0; k < 8; ++k)
-    obj += "v " + text(k & 1 ? x1 : x0) + " " + text(k & 2 ? y1 : y0) + " " +
-           text(k & 4 ? z1 : z0) + "\n";
-  return obj + "f 1 3 4 2\nf 5 6 8 7\nf 1 2 6 5\nf 3 7 8 4\nf 1 5 7 3\nf 2 4 8 6\n";
 }
 
 std::string body(const std::string& id, double z, double mass, double vz) {
@@ -77,7 +69,7 @@ std::string model(const std::string& elements, const std::string& endTime,
   return "Header talveroHeader\n% hand-written model\nEndHeader\n" + elements +
          "Simulation Dynamic\n\tSimulationTimeEnd = " + endTime +
          "\n\tOutputTimeStepSize = " + outputStep +
-         "\n\tWriteStateResultFile = yes\n\tWriteForceResultFile = yes\nEndSimulation\n" + solver;
+         "\n\tWriteStateResultFile = yes\n\tWriteVelocityResultFile = yes\n\tWriteForceResultFile = yes\nEndSimulation\n" + solver;
 }
 
 const char* kStatic = "Solver NEWTON\nEndSolver\n";
@@ -87,15 +79,17 @@ const char* kHHT =
     "EndSolver\n";
 
 struct ContactRun {
-  explicit ContactRun(const std::string& tvs) {
+  explicit ContactRun(const std::string& tvs, const std::string& ballObj = std::string()) {
     // the box's surface in its own frame, moved up by its surface pose; the floor's top at 0
-    dir.write("box.obj", boxObj(-0.1, 0.1, -0.1, 0.1, 0.0, 0.1));
-    dir.write("floor.obj", boxObj(-1.0, 1.0, -1.0, 1.0, -0.1, 0.0));
+    dir.write("box.obj", pcmtest::boxObj(-0.1, 0.1, -0.1, 0.1, 0.0, 0.1));
+    dir.write("floor.obj", pcmtest::boxObj(-1.0, 1.0, -1.0, 1.0, -0.1, 0.0));
+    if (!ballObj.empty()) dir.write("ball.obj", ballObj);
     const std::string path = dir.write("model.tvs", tvs);
     exitCode = tvtest::runSolverProgram(TALVERO_PROGRAM, path, dir.file("console.txt"));
   }
   std::string console() const { return TempDir::read(dir.file("console.txt")); }
   ResultFile states() const { return tvtest::readResultFile(dir.file("model.srf"), 2); }
+  ResultFile velocities() const { return tvtest::readResultFile(dir.file("model.vrf"), 2); }
   // the one force's row per output time of the force result file
   std::vector<std::vector<double>> forceRows() const {
     std::istringstream stream(TempDir::read(dir.file("model.frf")));
@@ -172,5 +166,89 @@ TEST(RigidContact, ThrownBoxReboundsWithTheRestitutionOfTheDamping) {
     const double root = std::sqrt(1.0 - zeta * zeta);
     const double e = zeta == 0.0 ? 1.0 : std::exp(-zeta / root * std::atan(root / zeta));
     EXPECT_NEAR(v1 / v0, e, 1e-3) << v1;
+  }
+}
+
+namespace {
+
+const double kBallRadius = 0.05, kBallMass = 1.0;
+
+// a ball of radius 0.05 and mass 1 with its centre at the height z, falling at the speed vz, its
+// surface a UV sphere mesh written about the origin, above the floor of the box models; held in
+// x, y and about z
+std::string ballOnFloor(double z, double vz, double dampCompression) {
+  return body("1", z, kBallMass, vz) + body("2", -0.05, 100.0, 0.0) +
+         tvtest::genericLock("floor", "2, 0", "0,0,-0.05", {"dx", "dy", "dz", "ax", "ay", "az"}) +
+         tvtest::genericLock("guide", "1, 0", "0,0," + text(z), {"dx", "dy", "az"}) +
+         "Force Gravity\n\tForceID = gravity\n\tGravityAccVector = 0, 0, -9.81\nEndForce\n"
+         "Force RigidContact\n\tForceID = bounce\n\tBodyIDs = 1, 2\n"
+         "\tPath2ContactSurface1 = ball.obj\n\tPath2ContactSurface2 = floor.obj\n"
+         "\tYoungsModulus1 = " + text(kYoung) + "\n\tYoungsModulus2 = " + text(kYoung) +
+         "\n\tPoissonsRatio1 = 0\n\tPoissonsRatio2 = 0\n\tLayerThickness1 = " + text(kLayer) +
+         "\n\tLayerThickness2 = " + text(kLayer) +
+         "\n\tIsNumericJacobiRequired = yes\n\tTask = -2\n\tMaxPenetration = 0.02\n"
+         "\tDampingCompression = " + text(dampCompression) +
+         "\n\tDampingExpansion = 0\n\tModeOfDampingTransition = 0\n\tDepthOfDampingTransition = 0\n"
+         "\tSlidingFrictionCoeff = 0\n\tFrictionRegularizationVelocity = 0.01\n"
+         "\tPositionContactGraphics1 = 0,0," + text(z) + "\nEndForce\n";
+}
+
+// Restitution of a sphere on a plane under the law, the sphere's faces along its normals:
+// a face at the polar angle theta, at the depth d = R - h of the centre, is pressed
+// R - h / cos(theta) deep along its normal at the approach speed v cos(theta); over the
+// sphere the upward sums are
+//   N = pi k R d^2 + (2/3) pi R^2 c (1 - (1 - d/R)^3) v,
+// damped while approaching only. The impact from rest at the height h0 under gravity,
+// m d'' = m g - N, integrated by fourth-order Runge-Kutta steps of 1e-6 s to the end of
+// contact, gives the speed ratio.
+double sphereRestitution(double c, double h0) {
+  const double v0 = std::sqrt(2.0 * kG * h0), R = kBallRadius;
+  auto acceleration = [&](double d, double v) {
+    double N = M_PI * kStiffness * R * d * d;
+    if (v > 0) N += 2.0 / 3.0 * M_PI * R * R * c * (1.0 - std::pow(1.0 - d / R, 3)) * v;
+    return kG - N / kBallMass;
+  };
+  double d = 0.0, v = v0;
+  const double dt = 1e-6;
+  for (;;) {
+    const double a1 = acceleration(d, v);
+    const double d2 = d + 0.5 * dt * v, v2 = v + 0.5 * dt * a1, a2 = acceleration(d2, v2);
+    const double d3 = d + 0.5 * dt * v2, v3 = v + 0.5 * dt * a2, a3 = acceleration(d3, v3);
+    const double d4 = d + dt * v3, v4 = v + dt * a3, a4 = acceleration(d4, v4);
+    const double dn = d + dt / 6.0 * (v + 2.0 * v2 + 2.0 * v3 + v4);
+    const double vn = v + dt / 6.0 * (a1 + 2.0 * a2 + 2.0 * a3 + a4);
+    if (dn < 0.0) return -(v + d / (d - dn) * (vn - v)) / v0;
+    d = dn;
+    v = vn;
+  }
+}
+
+}  // namespace
+
+// A ball dropped 1 cm onto the floor (started 0.5 mm above it at the speed of that drop)
+// rebounds with the speed ratio of the law's sphere closed form; the rebound speed from the
+// energy of the free flight at the last output time. The mesh's faces enter contact ring by
+// ring, so its force follows the law's in steps: with 30 rings of 6 degrees, four in contact at
+// the deepest point, the ratio is within 1e-3 of the law's (60 rings: 3e-4, 20 rings: 5e-3).
+TEST(RigidContact, DroppedBallBouncesWithTheRestitutionOfTheDamping) {
+  const double h0 = 0.01, start = 5e-4;
+  const std::string ball = pcmtest::sphereObj(kBallRadius, 30, 60);
+  for (double damping : {0.0, 3e4, 1e5}) {
+    SCOPED_TRACE(damping);
+    ContactRun run(model(ballOnFloor(kBallRadius + start, -std::sqrt(2.0 * kG * (h0 - start)),
+                                     damping),
+                         "0.03", "0.001", kHHT),
+                   ball);
+    ASSERT_EQ(run.exitCode, kSuccess) << run.console();
+    const ResultFile states = run.states(), velocities = run.velocities();
+    ASSERT_EQ(states.times.size(), velocities.times.size());
+    ASSERT_GE(states.times.size(), 2u);
+    const double z = states.rows.back()[0][2], vz = velocities.rows.back()[0][2];
+    // in flight again, rising
+    ASSERT_GT(z, kBallRadius);
+    ASSERT_GT(vz, 0.0);
+    const double e = std::sqrt(vz * vz + 2.0 * kG * (z - kBallRadius)) / std::sqrt(2.0 * kG * h0);
+    const double expected = sphereRestitution(damping, h0);
+    EXPECT_NEAR(e, expected, 2e-3) << e << " " << expected;
   }
 }
