@@ -1,8 +1,8 @@
 // Contact evaluations through the C interface of the contact library: two closed spheres of
 // about 10^3 and 10^4 faces each in shallow contact, and a small box on a large plane, each with
-// and without the analytic Jacobian: penetration lines of both surfaces (task -1), and
-// intersection polygons with the elements of both surfaces (task 1, whose Jacobian blocks are
-// zero, so without). The counters give, per
+// and without the Jacobian blocks (central differences by coordinates and rates: 56 evaluations
+// more, with damping and friction on): penetration lines of both surfaces (task -1), and
+// intersection polygons with the elements of both surfaces (task 1). The counters give, per
 // evaluation, the tree node pairs and line tests of the detection beside the faces' product, the
 // cost of testing every pair.
 #include <benchmark/benchmark.h>
@@ -112,7 +112,8 @@ void BM_Contact_BoxOnPlane(benchmark::State& st) {
 
 }  // namespace
 
-#define PCM_CONTACT_CASES ArgNames({"task", "jacobian"})->Args({-1, 0})->Args({-1, 1})->Args({1, 0})
+#define PCM_CONTACT_CASES ArgNames({"task", "jacobian"})->Args({-1, 0})->Args({-1, 1})->Args({1, 0}) \
+                              ->Args({1, 1})
 BENCHMARK(BM_Contact_Spheres1e3)->PCM_CONTACT_CASES;
 BENCHMARK(BM_Contact_Spheres1e4)->PCM_CONTACT_CASES;
 BENCHMARK(BM_Contact_BoxOnPlane)->PCM_CONTACT_CASES;
