@@ -306,10 +306,11 @@ TEST_F(ContactTest, JacobianBlocksMatchFiniteDifferencesOfTheForce) {
   struct Case {
     int task;
     double shiftX;  // cubes: F shifted so that one edge of it lies on E's face
-    bool onPlane;   // a sphere pressed 2 mm into a plane instead of two cubes
+    bool onPlane;   // a sphere pressed 2 mm into a plane's many faces instead of two cubes
   };
   const Case cases[] = {{-1, 0, false}, {-2, 0, false}, {-3, 0, false}, {-2, 0.5, false},
-                        {-3, 0.5, false}, {1, 0, true},   {3, 0, true},    {-2, 0, true}};
+                        {-3, 0.5, false}, {1, 0, false}, {2, 0.5, false}, {3, 0.5, false},
+                        {-2, 0, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE("task " + std::to_string(c.task) + " shift " + std::to_string(c.shiftX) +
                  (c.onPlane ? " sphere" : " cubes"));
