@@ -1,8 +1,8 @@
 #include "MBS_FleBo_JointForce.h"
 
+#include <algorithm>
 #include <cmath>
 
-#include "CC_ContactResultFileWriter.h"
 #include "CC_ModalForceCalculator.h"
 #include "IO_DataModelBlock.h"
 #include "MBM_DenseSubVector.h"
