@@ -1,6 +1,6 @@
 """The studio on a new model: start-up shows the window, the model tree with empty categories
-and the 3-D view; the menu commands that need a saved model or results say so; the tree's
-create commands check their preconditions; Exit asks its two questions and ends the program."""
+and the 3-D view; the menu commands that need a saved model or results say so; Exit asks its
+two questions and ends the program."""
 import os
 import re
 import sys
@@ -69,26 +69,6 @@ def test(kit):
               "menu %d item %d: messages %s" % (menu, item, guikit.read_message_log(log)))
         check(guikit.read_message_log(log) == expected,
               "menu %d item %d gave %s" % (menu, item, guikit.read_message_log(log)[-2:]))
-
-    # tree commands by keyboard: the first row, then Down to a category and its menu
-    window.click(w - 130, 50)
-    rows = {"rigid body": 0, "gear": 5, "measure": 12}
-    creates = [
-        ("gear", ("Database info:", "Two rigid bodies are needed for a gear constraint!\n"
-                                    "Unable to apply a constraint to the system.")),
-        ("measure", ("Database info:", "No rigid bodies in database!\nUnable to create a measure.")),
-        ("rigid body", ("Information:", "The Rigid Body dialog is not available in this version.")),
-    ]
-    for category, message in creates:
-        window.click(w - 130, 50)
-        window.key("Home", *(["Down"] * rows[category]), "Menu")
-        kit.screenshot("menu-" + category.replace(" ", "-"))
-        window.key("Down", "Return")
-        expected.append(message)
-        check(guikit.wait_for(lambda: len(guikit.read_message_log(log)) >= len(expected), 5),
-              "create on %s: messages %s" % (category, guikit.read_message_log(log)[-2:]))
-        check(guikit.read_message_log(log)[-1] == message,
-              "create on %s gave %s" % (category, guikit.read_message_log(log)[-1]))
 
     # Exit: both questions (answered Yes), then the Save As dialog, cancelled
     window.menu(*EXIT)

@@ -1,0 +1,62 @@
+"""The model tree's context menu driven by keyboard: create on a category checks the rigid
+bodies it needs or says that the dialog is not there yet; delete on an element asks with the
+element's name as caption and removes it from the tree and its counts."""
+import os
+import re
+import shutil
+import sys
+
+import guikit
+from guikit import check
+
+STUDIO = sys.argv[1]
+DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data")
+
+# rows of the pendulum model's tree, from the top
+ROWS = {"arm": 1, "gear": 7, "measures": 14}
+
+
+def counts_text(ocr):
+    return re.sub(r"\(([0-9OoQD]+)\)",
+                  lambda m: "(" + m.group(1).translate(str.maketrans("OoQD", "0000")) + ")", ocr)
+
+
+def test(kit):
+    model = os.path.join(kit.shots, "pendulum.tvd")
+    shutil.copyfile(os.path.join(DATA, "studio_pendulum.tvd"), model)
+    log = os.path.join(kit.shots, "messages.log")
+    studio = kit.start([STUDIO, model], env={"TALVERO_STUDIO_MESSAGE_LOG": log})
+    window = studio.window("^" + re.escape(model) + "$", timeout=20)
+    x, y, w, h = window.geometry()
+    tree = (x + w - 200, y + 28, 200, 400)
+
+    # (row, menu entry from the top, the message)
+    commands = [
+        ("gear", 1, ("Database info:", "Two rigid bodies are needed for a gear constraint!\n"
+                                       "Unable to apply a constraint to the system.")),
+        ("measures", 1, ("Information:", "The Measure dialog is not available in this version.")),
+        ("arm", 1, ("Information:", "The Rigid Body dialog is not available in this version.")),
+        ("arm", 2, ("arm", "Do you really want to delete this rigid body?")),
+    ]
+    for count, (row, entry, message) in enumerate(commands, 1):
+        window.click(w - 130, 40)
+        window.key("Home", *(["Down"] * ROWS[row]), "Menu", delay=0.05)
+        kit.screenshot("menu-%d-%s" % (count, row.replace(" ", "-")))
+        window.key(*(["Down"] * entry), "Return", delay=0.05)
+        check(guikit.wait_for(lambda: len(guikit.read_message_log(log)) >= count, 5),
+              "%s, entry %d: messages %s" % (row, entry, guikit.read_message_log(log)))
+        check(guikit.read_message_log(log)[-1] == message,
+              "%s, entry %d gave %s" % (row, entry, guikit.read_message_log(log)[-1]))
+
+    # the delete was answered Yes: the body and its count are gone, the rest stays (the
+    # selection moves to the last row, whose highlight the text reader cannot read)
+    window.key("End")
+    shot = kit.screenshot_when("deleted", lambda image: "Rigid Bodies (0)" in
+                               counts_text(image.text(tree)), timeout=5)
+    text = counts_text(shot.text(tree))
+    check("Rigid Bodies (0)" in text and "arm" not in text, "after delete the tree reads:\n" + text)
+    check("Constraints (1)" in text and "pivot" in text, "delete took more:\n" + text)
+    studio.stop()
+
+
+guikit.run(test)
