@@ -64,7 +64,7 @@ std::string model(const std::string& folder, const std::string& friction) {
          "Force FlexBodyJointForce\n\tForceID = 9\n\tBodyIDs = 2, 0\n"
          "\tFilesCreatedViaContactDefiner = " + folder + "\n\tContactModel = Linear\n"
          "\tContactParameter = 5000, 0\n\tFrictionModel = " + friction + "\n"
-         "\tFrictionParameter = 0.5, 50000, 0, 0\n\tOutputNormalGap = yes\n"
+         "\tFrictionParameter = 0.5, 50000, 0, 0.5\n\tOutputNormalGap = yes\n"
          "\tOutputContactPressure = yes\n\tOutputContactStatus = yes\n"
          "\tOutputRelativeTangentialDisplacement = yes\n\tOutputTangentialStress = yes\n"
          "EndForce\n"
@@ -168,6 +168,7 @@ TEST(LapJoint, FrictionTakesTheVibrationsEnergy) {
   EXPECT_EQ(lines[20], "Contact Parameters: 5000 ");
   EXPECT_EQ(lines[21], "Friction model: 0");
   EXPECT_EQ(lines[22], "Friction Parameters: 0.5 50000 0 ");
+  EXPECT_EQ(free.lines[22], "Friction Parameters: 0.5 50000 0 ");
   EXPECT_EQ(lines[23], "Number of Slave Nodes: 2");
   EXPECT_EQ(lines[26], "1 2 3 4 5 6 ");
   EXPECT_EQ(lines[30], "101 102 ");
@@ -175,4 +176,15 @@ TEST(LapJoint, FrictionTakesTheVibrationsEnergy) {
   EXPECT_EQ(tvtest::numbersOf(lines[35]), std::vector<double>{0.0});
   EXPECT_EQ(lines.size(), 35u + 7 * friction.rows.size());
   EXPECT_EQ(free.lines[21], "Friction model: 100");
+}
+
+// the Dahl law, whose Jacobian is formed by differences of the force in every Newton update,
+// takes the vibration's energy too
+TEST(LapJoint, DahlFrictionTakesTheVibrationsEnergyToo) {
+  JointRun dahl("Dahl");
+  ASSERT_EQ(dahl.exitCode, kSuccess) << dahl.console();
+  ASSERT_EQ(dahl.rows.size(), 101u);
+  EXPECT_EQ(dahl.lines[21], "Friction model: 1");
+  const double early = dahl.tipRange(0.0, 0.12), late = dahl.tipRange(0.28, 0.4);
+  EXPECT_LT(late / early, 0.4) << early << " " << late;
 }

@@ -96,9 +96,14 @@ MBS_FleBo_JointForce::MBS_FleBo_JointForce(IO_DataModelBlock* block, MBS_Model* 
   calculator->readContactData(path);
   calculator->setContactModel(contactCode, c[0], contactParameters);
   if (frictionOn) calculator->setFrictionModel(frictionCode, frictionParameters);
-  if (!calculator->isDataRead || !calculator->errorText.empty()) {
+  if (!calculator->isDataRead) {
     appendErrorString(block->getErrorString() + "ERROR: Lap-joint contact data <" + path +
                       "> not usable: " + withLineEnd(calculator->errorText));
+    return;
+  }
+  // parameters the friction law refuses
+  if (!calculator->errorText.empty()) {
+    appendErrorString(block->getErrorString() + "ERROR: " + withLineEnd(calculator->errorText));
     return;
   }
   if (calculator->numOfModes != numOfModes) {

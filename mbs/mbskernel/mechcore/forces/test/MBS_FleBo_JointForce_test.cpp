@@ -152,7 +152,7 @@ TEST(MBS_FleBo_JointForce, RefusesWhatItCannotUse) {
       {"mode count", jointKeys(single, "Linear", "Coulomb"),
        "> hold 1 modes, the flexible body 2!\n"},
       {"Valanis parameters", jointKeys(good, "Linear", "Valanis", "", "0.3, 1, 1, 0.5"),
-       "Valanis friction parameters"},
+       "ERROR: Valanis friction parameters"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
