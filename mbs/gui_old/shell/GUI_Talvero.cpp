@@ -14,8 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
-#include <fstream>
+#include <utility>
 #include <vector>
 
 #include "DATABASE.h"
@@ -23,6 +22,7 @@
 #include "GUI_Gravity.h"
 #include "GUI_Message.h"
 #include "GUI_ResultWindows.h"
+#include "GUI_SolverFiles.h"
 #include "GUI_TreeCtrl.h"
 #include "GUI_View.h"
 
@@ -103,35 +103,6 @@ std::vector<StudioProp*> forceAndConstraintMarkers(DATABASE& db) {
 
 }  // namespace
 
-std::string GUI_resultBasePath(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path;
-  if (dot == (slash == std::string::npos ? 0 : slash + 1)) return path;  // a hidden file's name
-  return path.substr(0, dot);
-}
-
-std::string GUI_statusFileErrors(const std::string& statusPath, int maxLines) {
-  std::ifstream in(statusPath);
-  if (!in) return std::string();
-  std::deque<std::string> errors, last;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.find("ERROR") != std::string::npos || line.find("Error") != std::string::npos) {
-      errors.push_back(line);
-      if (static_cast<int>(errors.size()) > maxLines) errors.pop_front();
-    }
-    last.push_back(line);
-    if (static_cast<int>(last.size()) > maxLines) last.pop_front();
-  }
-  const std::deque<std::string>& shown = errors.empty() ? last : errors;
-  std::string text;
-  for (const std::string& l : shown) text += (text.empty() ? "" : "\n") + l;
-  return text;
-}
-
 // clang-format off
 wxBEGIN_EVENT_TABLE(Talvero, wxFrame)
   EVT_MENU(ID_New, Talvero::OnNew)
@@ -181,16 +152,13 @@ Talvero::~Talvero() {
   for (wxWindow* child : GetChildren())
     if (child->IsTopLevel() && child != gPostprocessingDialog) dialogs.push_back(child);
   for (wxWindow* dialog : dialogs) delete dialog;
-  delete gXYPlotFrame;
-  gXYPlotFrame = nullptr;
-  delete gPostprocessingDialog;
-  gPostprocessingDialog = nullptr;
-  delete gDatabase;
-  gDatabase = nullptr;
-  delete gModelTree;
-  gModelTree = nullptr;
-  delete gView;
-  gView = nullptr;
+  // each pointer is null before its object goes, so that events raised while it is destroyed
+  // (the tree's selection as the database clears it) find it gone
+  delete std::exchange(gXYPlotFrame, nullptr);
+  delete std::exchange(gPostprocessingDialog, nullptr);
+  delete std::exchange(gDatabase, nullptr);
+  delete std::exchange(gModelTree, nullptr);
+  delete std::exchange(gView, nullptr);
   if (gMainFrame == this) gMainFrame = nullptr;
 }
 

@@ -63,9 +63,3 @@ class Talvero : public wxFrame {
 
   wxDECLARE_EVENT_TABLE();
 };
-
-/// Base path of a result file: the path without the extension of its file name.
-std::string GUI_resultBasePath(const std::string& path);
-/// The last error lines of a solver status file ("ERROR" lines, else the last lines), at most
-/// maxLines, joined by line breaks; empty when the file cannot be read.
-std::string GUI_statusFileErrors(const std::string& statusPath, int maxLines);
