@@ -441,6 +441,7 @@ void Talvero::OnRunSolver(wxCommandEvent&) {
   const wxChar* argv[] = {programPath.wc_str(), inputArg.wc_str(), L"SCREENANDFILE", nullptr};
   // wxEXEC_SYNC disables the windows while the run lasts but keeps handling paint events
   long code = -1;
+  const wxDateTime started = wxDateTime::Now();
   if (wxFileName::IsFileExecutable(programPath)) code = wxExecute(argv, wxEXEC_SYNC);
   if (code == 2) {
     ImportResultFiles(wxString::FromUTF8(base));
@@ -450,7 +451,12 @@ void Talvero::OnRunSolver(wxCommandEvent&) {
   wxString message = wxString::Format(wxGetTranslation("Solver terminated with error-code: %ld!"), code);
   if (!wxFileName::IsFileExecutable(programPath))
     message += "\n\nThe solver program " + programPath + " was not found.";
-  const std::string errors = GUI_statusFileErrors(statusPath, 5);
+  // a status file left by an earlier run says nothing of this one
+  wxDateTime written;
+  const wxFileName status(wxString::FromUTF8(statusPath));
+  const bool fresh = status.FileExists() && status.GetTimes(nullptr, &written, nullptr) &&
+                     !written.IsEarlierThan(started.Subtract(wxTimeSpan::Seconds(1)));
+  const std::string errors = fresh ? GUI_statusFileErrors(statusPath, 5) : std::string();
   if (!errors.empty()) message += "\n\n" + wxString::FromUTF8(errors);
   const int answer = GUI_showMessage(this, message, "Error:", wxYES_NO | wxICON_ERROR,
                                      wxGetTranslation("&Cancel"),
