@@ -187,6 +187,14 @@ bool MBS_RiBo_RiBo_Contact::isInContact() const {
   return contact != nullptr && lastEvaluationSucceeded && PCM_Contact_IsInContact(contact);
 }
 
+void MBS_RiBo_RiBo_Contact::evaluationFailed(int status) {
+  // reported once per run of failed evaluations; no result of it is applied
+  if (lastEvaluationSucceeded)
+    appendErrorString(errorHead + "evaluation of contact <" + identifier +
+                      "> failed, contactlib status " + std::to_string(status) + "!\n");
+  lastEvaluationSucceeded = false;
+}
+
 void MBS_RiBo_RiBo_Contact::copyStates(MBS_ModelPhysicalDofVector* q,
                                        MBS_ModelPhysicalDofVector* qd) {
   copyBodyState(q, body1Index, q1);
@@ -203,11 +211,7 @@ void MBS_RiBo_RiBo_Contact::addExternalForces(double, MBS_ModelPhysicalDofVector
   copyStates(q, qd);
   const int status = PCM_Contact_UpdateContactForce(contact, q1, q2, qd1, qd2);
   if (status != 1) {
-    // reported once per run of failed evaluations; no result of it is applied
-    if (lastEvaluationSucceeded)
-      appendErrorString(errorHead + "evaluation of contact <" + identifier +
-                        "> failed, contactlib status " + std::to_string(status) + "!\n");
-    lastEvaluationSucceeded = false;
+    evaluationFailed(status);
     return;
   }
   lastEvaluationSucceeded = true;

@@ -42,6 +42,9 @@ class MBS_RiBo_RiBo_Contact : public MBS_BodyBodyForce {
 
   /// Whether the last evaluation succeeded and found contact.
   bool isInContact() const;
+  /// A failed evaluation of contactlib (force or Jacobian), with its status: reported once per
+  /// run of failures; out of contact until an evaluation succeeds.
+  void evaluationFailed(int status);
   /// Copies of the two bodies' 7 coordinates and 7 rates of the last evaluation.
   void copyStates(MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd);
 

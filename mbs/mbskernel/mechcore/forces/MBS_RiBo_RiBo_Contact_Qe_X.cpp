@@ -49,9 +49,15 @@ void MBS_RiBo_RiBo_Contact_Qe_X::update(double, MBS_ModelPhysicalDofVector* q,
       rowBodyCommons == nullptr)
     return;
   if (refreshBlocks) {
+    // the blocks come from evaluations of the contact about the last force update's state
     element->copyStates(q, qd);
-    PCM_Contact_UpdateContactForceJacobian(element->contact, element->q1, element->q2,
-                                           element->qd1, element->qd2);
+    const int status = PCM_Contact_UpdateContactForceJacobian(element->contact, element->q1,
+                                                              element->q2, element->qd1,
+                                                              element->qd2);
+    if (status != 1) {
+      element->evaluationFailed(status);
+      return;
+    }
   }
   const double s = rowOfBody1 ? 1.0 : -1.0;
   const double* K = forceBlock.data;

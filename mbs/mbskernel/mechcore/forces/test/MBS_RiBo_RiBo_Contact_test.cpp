@@ -111,6 +111,27 @@ class ContactBench : public ::testing::Test {
     bench.refresh();
   }
 
+  // destroying any contact object releases contactlib's whole core: later evaluations fail
+  void releaseCore(MBS_RiBo_RiBo_Contact* element) {
+    std::string name = "other";
+    double r[3] = {0, 0, 0}, R[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    PCM_ContactHandle other = PCM_Contact_Create(
+        -2, &name[0], element->pathContactSurface1, element->pathContactSurface2, 2e7, 2e7, 0.25,
+        0.25, 0.02, 0.02, 0.01, 0, 0, 0, 0, 0, 0.01, r, R, r, R, r, R, r, R);
+    ASSERT_NE(other, nullptr);
+    PCM_Contact_Destroy(other);
+  }
+
+  static void expectZeroBlocks(const MBS_GeneralBodyBodyMatrix* piece) {
+    for (const auto* block : piece->blockList) {
+      if (block == nullptr) continue;
+      for (unsigned i = 0; i < block->numRows * block->numCols; ++i) EXPECT_EQ(block->data[i], 0.0);
+    }
+  }
+
+  const std::string failureText =
+      "ERROR in MBS_RiBo_RiBo_Contact: evaluation of contact <60> failed, contactlib status 0!\n";
+
   ForceBench bench;
   tvtest::TempDir dir;
   std::string cube, contactOutput;
@@ -285,28 +306,34 @@ TEST_F(ContactBench, FailedEvaluationIsReportedOnceAndNothingOfItApplied) {
   auto element = make(contactKeys(cube, "yes"));
   ASSERT_NE(element->contact, nullptr) << element->getErrorString() << contactOutput;
   ASSERT_NE(bench.generalizedForce(element.get())[bench.offset(0, 0) + 2], 0.0);
-  // destroying any contact object releases contactlib's whole core: later updates fail
-  std::string name = "other";
-  double r[3] = {0, 0, 0}, R[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
   testing::internal::CaptureStdout();
-  PCM_ContactHandle other = PCM_Contact_Create(
-      -2, &name[0], element->pathContactSurface1, element->pathContactSurface2, 2e7, 2e7, 0.25,
-      0.25, 0.02, 0.02, 0.01, 0, 0, 0, 0, 0, 0.01, r, R, r, R, r, R, r, R);
-  ASSERT_NE(other, nullptr);
-  PCM_Contact_Destroy(other);
+  releaseCore(element.get());
   for (int k = 0; k < 2; ++k) {
     for (double x : bench.generalizedForce(element.get())) EXPECT_EQ(x, 0.0);
     EXPECT_FALSE(element->isInContact());
     for (MBS_GeneralBodyBodyMatrix* piece : element->Qe_qPieces) {
       piece->update(bench.t, &bench.q, &bench.qd, &bench.qdd, nullptr);
-      for (const auto* block : piece->blockList) {
-        if (block == nullptr) continue;
-        for (unsigned i = 0; i < block->numRows * block->numCols; ++i) EXPECT_EQ(block->data[i], 0.0);
-      }
+      expectZeroBlocks(piece);
     }
   }
   testing::internal::GetCapturedStdout();
-  EXPECT_EQ(element->getErrorString(),
-            "ERROR in MBS_RiBo_RiBo_Contact: evaluation of contact <60> failed, contactlib status "
-            "0!\n");
+  EXPECT_EQ(element->getErrorString(), failureText);
+}
+
+// the Jacobian blocks come from evaluations of the contact too
+TEST_F(ContactBench, FailedJacobianEvaluationIsReportedAndNothingOfItApplied) {
+  auto element = make(contactKeys(cube, "yes"));
+  ASSERT_NE(element->contact, nullptr) << element->getErrorString() << contactOutput;
+  bench.generalizedForce(element.get());
+  ASSERT_TRUE(element->isInContact());
+  testing::internal::CaptureStdout();
+  releaseCore(element.get());
+  for (int k = 0; k < 2; ++k) {
+    element->updateMatricesForJacobian(bench.t, &bench.q, &bench.qd, &bench.qdd);
+    EXPECT_FALSE(element->isInContact());
+    for (auto* pieces : {&element->Qe_qPieces, &element->Qe_qdPieces})
+      for (MBS_GeneralBodyBodyMatrix* piece : *pieces) expectZeroBlocks(piece);
+  }
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(element->getErrorString(), failureText);
 }
