@@ -93,16 +93,21 @@ class Image:
         i = 3 * (y * self.width + x)
         return tuple(self.data[i:i + 3])
 
-    def pixels(self, box):
-        """The pixels of box = (x, y, w, h), clipped to the image."""
+    def rows(self, box):
+        """The rows of box = (x, y, w, h), clipped to the image, as bytes (3 per pixel)."""
         x, y, w, h = box
         x0, y0 = max(0, x), max(0, y)
         x1, y1 = min(self.width, x + w), min(self.height, y + h)
         for row in range(y0, y1):
             start = 3 * (row * self.width + x0)
-            line = self.data[start:start + 3 * (x1 - x0)]
-            for i in range(0, len(line), 3):
-                yield line[i], line[i + 1], line[i + 2]
+            yield self.data[start:start + 3 * max(0, x1 - x0)]
+
+    def pixels(self, box, step=1):
+        """The pixels of box, every step-th in each direction."""
+        for n, line in enumerate(self.rows(box)):
+            if n % step == 0:
+                for i in range(0, len(line), 3 * step):
+                    yield line[i], line[i + 1], line[i + 2]
 
     def colours(self, box):
         """Count of each distinct colour in box."""
@@ -111,10 +116,11 @@ class Image:
             counts[p] = counts.get(p, 0) + 1
         return counts
 
-    def fraction(self, box, predicate):
-        """Share of the pixels in box for which predicate(r, g, b) holds."""
+    def fraction(self, box, predicate, step=2):
+        """Share of the pixels in box for which predicate(r, g, b) holds (sampled on every
+        step-th pixel in each direction)."""
         total = hits = 0
-        for r, g, b in self.pixels(box):
+        for r, g, b in self.pixels(box, step):
             total += 1
             hits += 1 if predicate(r, g, b) else 0
         return hits / total if total else 0.0
@@ -128,10 +134,15 @@ class Image:
     def differs(self, other, box, tolerance=24):
         """Share of the pixels in box that differ between two images by more than tolerance."""
         total = changed = 0
-        for a, b in zip(self.pixels(box), other.pixels(box)):
-            total += 1
-            if max(abs(a[0] - b[0]), abs(a[1] - b[1]), abs(a[2] - b[2])) > tolerance:
-                changed += 1
+        for line, other_line in zip(self.rows(box), other.rows(box)):
+            total += len(line) // 3
+            if line == other_line:
+                continue
+            for i in range(0, len(line), 3):
+                if (abs(line[i] - other_line[i]) > tolerance or
+                        abs(line[i + 1] - other_line[i + 1]) > tolerance or
+                        abs(line[i + 2] - other_line[i + 2]) > tolerance):
+                    changed += 1
         return changed / total if total else 0.0
 
 
@@ -167,16 +178,15 @@ class Window:
         _xdotool("windowfocus", self.id, check_rc=False)
         time.sleep(0.1)
 
-    def key(self, *keys, delay=0.15):
-        """Sends each key combination (xdotool names: ctrl+o, Return, F10, Down) in turn."""
+    def key(self, *keys, delay=0.08):
+        """Sends the key combinations (xdotool names: ctrl+o, Return, F10, Down) in turn."""
         self.focus()
-        for k in keys:
-            _xdotool("key", "--clearmodifiers", k)
-            time.sleep(delay)
+        _xdotool("key", "--clearmodifiers", "--delay", int(delay * 1000), *keys)
+        time.sleep(0.1)
 
     def type(self, text):
         self.focus()
-        _xdotool("type", "--delay", 20, text)
+        _xdotool("type", "--delay", 8, text)
 
     def click(self, x, y, button=1):
         """Clicks at (x, y) relative to the window."""
@@ -203,10 +213,16 @@ class Window:
     def resize(self, width, height):
         _xdotool("windowsize", self.id, width, height)
 
-    def menu(self, menu_index, item_index):
+    def menu(self, menu_index, item_index, item_count=None):
         """Chooses item item_index (0-based, separators not counted) of menu menu_index of the
-        window's menu bar through the keyboard: F10, Right, Down, Return."""
-        self.key("F10", *(["Right"] * menu_index), *(["Down"] * (item_index + 1)), "Return")
+        window's menu bar through the keyboard: F10 opens the first menu with no item selected,
+        Right moves on, Down from the top or, given the menu's item_count, Up from the bottom
+        where that is shorter."""
+        if item_count is None or item_index + 1 <= item_count - item_index:
+            steps = ["Down"] * (item_index + 1)
+        else:
+            steps = ["Up"] * (item_count - item_index)
+        self.key("F10", *(["Right"] * menu_index), *steps, "Return", delay=0.05)
 
 
 # ---- programs ------------------------------------------------------------------------------
@@ -309,6 +325,7 @@ class Kit:
         full_env.setdefault("LANG", "C.UTF-8")
         full_env["NO_AT_BRIDGE"] = "1"     # no accessibility bus to wait for
         full_env["GTK_A11Y"] = "none"
+        full_env["GSETTINGS_BACKEND"] = "memory"   # no dconf service here
         supp = os.environ.get("TV_GUI_LSAN_SUPP")
         if supp and os.path.exists(supp):
             lsan = full_env.get("LSAN_OPTIONS", "")
@@ -344,6 +361,31 @@ class Kit:
             os.unlink(image.path)
             self._count -= 1
             time.sleep(0.3)
+
+    def window(self, title_regex, timeout=10):
+        """Any visible window whose title matches title_regex (dialogs of a program)."""
+        def find():
+            ids = _xdotool("search", "--onlyvisible", "--name", title_regex, check_rc=False).split()
+            return ids[0] if ids else None
+        wid = wait_for(find, timeout, 0.2)
+        check(wid, "no window '%s' within %d s" % (title_regex, timeout))
+        return Window(self, wid)
+
+    def no_window(self, title_regex):
+        return not _xdotool("search", "--onlyvisible", "--name", title_regex,
+                            check_rc=False).split()
+
+    def file_dialog(self, title_regex, path, save=False):
+        """Answers a file dialog (GTK file chooser) with a typed path: an open dialog in its
+        location field (Ctrl+L), a save dialog in its name field."""
+        dialog = self.window(title_regex)
+        time.sleep(0.3)
+        dialog.key("ctrl+a") if save else dialog.key("ctrl+l", "ctrl+a")
+        dialog.type(path)
+        time.sleep(0.2)
+        dialog.key("Return")
+        check(wait_for(lambda: not dialog.exists() or self.no_window(title_regex), 5),
+              "the file dialog '%s' did not close" % title_regex)
 
     def finish(self):
         for program in self.programs:

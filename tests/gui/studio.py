@@ -1,0 +1,128 @@
+"""The studio program under the GUI test kit: start-up past the splash, the main window's parts
+(menu bar, 3-D view, model tree) as screen boxes, the model tree's text and the message log."""
+import os
+import re
+import shutil
+
+import guikit
+from guikit import check
+
+SPLASH = "^Starting Talvero Pre/Postprocessor$"
+# menus and their items in menu-bar order, separators left out (keyboard order)
+MENUS = {
+    "Project": ["Open", "Save As", "Save", "New", "Save Picture", "Exit"],
+    "Settings": ["Display", "Gravity", "Solver settings"],
+    "Display": ["Fit View", "XY Plane", "XZ Plane", "YZ Plane", "ISO View",
+                "Perspective Projection", "Postprocessing", "XYPlot"],
+    "Solver": ["Import results", "Run", "Write input file"],
+}
+TREE_WIDTH = 200
+
+
+class Studio:
+    def __init__(self, kit, program, log):
+        self.kit, self.program, self.log = kit, program, log
+        self.window = None
+
+    def wait_main_window(self, title_regex, timeout=15):
+        """The main window, once shown and the splash gone."""
+        self.window = self.program.window(title_regex, timeout)
+        check(guikit.wait_for(lambda: self.kit.no_window(SPLASH), 5), "the splash stays")
+        return self.window
+
+    def messages(self):
+        return guikit.read_message_log(self.log)
+
+    def wait_message(self, pattern, after=0, timeout=10):
+        """The first logged message box from index `after` on whose caption + text matches
+        pattern (a regex); fails at the timeout with the messages seen."""
+        def find():
+            for caption, text in self.messages()[after:]:
+                if re.search(pattern, caption + "\n" + text, re.S):
+                    return (caption, text)
+            return None
+        found = guikit.wait_for(find, timeout, 0.2)
+        check(found, "no message box matching %r; logged: %r" % (pattern, self.messages()))
+        return found
+
+    def exit(self):
+        """Project > Exit: both questions are answered Yes, the Save As dialog that follows is
+        cancelled; the program then ends cleanly."""
+        before = len(self.messages())
+        self.menu("Project", "Exit")
+        self.wait_message("\nDo you really want to exit\\?$", after=before)
+        self.wait_message("\nSave Model\\?$", after=before)
+        self.kit.window("^Save As$").key("Escape")
+        self.program.expect_clean_exit(15)
+
+    def menu(self, menu, item):
+        self.window.menu(list(MENUS).index(menu), MENUS[menu].index(item), len(MENUS[menu]))
+
+    # boxes on the screen
+    def tree_box(self):
+        """The model tree's upper part: categories and a few elements."""
+        x, y, w, h = self.window.geometry()
+        return (x + w - TREE_WIDTH + 4, y + 30, TREE_WIDTH - 4, min(h - 60, 520))
+
+    def view_box(self):
+        x, y, w, h = self.window.geometry()
+        return (x + 4, y + 34, w - TREE_WIDTH - 8, h - 64)
+
+    def menu_bar_box(self):
+        x, y, w, _ = self.window.geometry()
+        return (x, y, min(w, 400), 26)
+
+    def tree_lines(self, image):
+        """The model tree's lines as OCR reads them, stripped of the tree's connecting lines."""
+        lines = []
+        for line in image.text(self.tree_box(), scale=2).splitlines():
+            line = re.sub(r"^[^A-Za-z0-9]*", "", line).strip()
+            if line:
+                lines.append(line)
+        return lines
+
+    def missing_from_tree(self, image, labels):
+        lines = self.tree_lines(image)
+        # a category's expander and the tree's lines may be read as letters or dashes before
+        # a label
+        return [label for label in labels
+                if not any(re.search(r"(^|[^A-Za-z0-9])" + re.escape(label) + "$", line)
+                           for line in lines)], lines
+
+    def expect_tree(self, label, labels, timeout=6):
+        """Screenshots until the model tree shows every label (a line ending in it), which
+        allows for a repaint after a dialog; returns the screenshot."""
+        read = {}
+
+        def complete(image):
+            read[image.path] = self.missing_from_tree(image, labels)
+            return not read[image.path][0]
+        image = self.kit.screenshot_when(label, complete, timeout)
+        missing, lines = read[image.path]
+        check(not missing, "the model tree lacks %s; it reads %s (%s)" % (missing, lines,
+                                                                         image.path))
+        return image
+
+
+def start(kit, argv, cwd=None, env=None):
+    """Starts talvero_studio (argv[0]) with its message log in the test's folder."""
+    log = os.path.join(kit.shots, "messages-%d.log" % (len(kit.programs) + 1))
+    if os.path.exists(log):
+        os.unlink(log)
+    full_env = {"TALVERO_STUDIO_MESSAGE_LOG": log}
+    full_env.update(env or {})
+    return Studio(kit, kit.start(argv, env=full_env, cwd=cwd), log)
+
+
+def model_folder(kit, name, sources):
+    """A fresh folder <shots>/<name> holding copies of the given files; returns its path."""
+    folder = os.path.join(kit.shots, name)
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    for source, target in sources:
+        shutil.copyfile(source, os.path.join(folder, target))
+    return folder
+
+
+def data(name):
+    return os.path.join(os.path.dirname(os.path.abspath(__file__)), "data", name)

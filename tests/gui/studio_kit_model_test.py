@@ -1,0 +1,55 @@
+"""Start-up with a splash, then a model named on the command line by a relative path, in a
+folder whose name has blanks and dots: the title is its absolute path, the model tree lists
+its elements with the category counts, the 3-D view shows its bodies; Run starts the solver on
+it, whose results are imported into the model; closing the window with the postprocessing
+dialog open ends the program cleanly."""
+import os
+import sys
+import time
+
+import guikit
+import studio
+from guikit import check
+
+TREE = ["Rigid Bodies (2)", "wheel one", "wheel2", "Flexible Bodies (0)", "Constraints (4)",
+        "generic (2)", "motion (1)", "drive", "gear (1)", "pair", "Forces/Torques (0)",
+        "Measures (1)", "turn", "Data Object (0)"]
+
+
+def test(kit):
+    folder = studio.model_folder(kit, "model runs.v2", [(studio.data("geared_wheels.tvd"),
+                                                         "geared.wheels.tvd")])
+    model = os.path.join(folder, "geared.wheels.tvd")
+    # started from another folder with a path relative to it
+    app = studio.start(kit, [sys.argv[1], os.path.join("model runs.v2", "geared.wheels.tvd")],
+                       cwd=kit.shots)
+    # the splash first; the main window not before three seconds have passed
+    app.program.window(studio.SPLASH, 10)
+    splash_shown = time.monotonic()
+    kit.screenshot("splash")
+    app.wait_main_window("^" + guikit.re.escape(model) + "$")
+    check(time.monotonic() - splash_shown > 2.0,
+          "the main window came %.1f s after the splash" % (time.monotonic() - splash_shown))
+    shot = app.expect_tree("model-loaded", TREE)
+    bar = shot.text(app.menu_bar_box())
+    for title in studio.MENUS:
+        check(title in bar, "menu '%s' missing from the menu bar: %r" % (title, bar))
+    # the two bodies' boxes in their colour (10, 20, 30) at transparency 40 over white
+    check(shot.fraction(app.view_box(), lambda r, g, b: r < 200 and g < 200 and b < 200) > 0.02,
+          "the bodies are not drawn in the 3-D view")
+
+    app.menu("Solver", "Run")
+    caption, text = app.wait_message("Import of results", timeout=20)
+    check(caption == "Info" and text == "Import of results successful",
+          "run and import: %r %r; all messages: %r" % (caption, text, app.messages()))
+    for name in ("geared.wheels.tvs", "geared.wheels.srf", "geared.wheels.status"):
+        check(os.path.exists(os.path.join(folder, name)), "no %s in %s" % (name, folder))
+
+    # with results the postprocessing dialog opens; the window is closed over it
+    app.menu("Display", "Postprocessing")
+    kit.window("^Postprocessing$")
+    kit.screenshot("postprocessing")
+    app.exit()
+
+
+guikit.run(test)
