@@ -363,11 +363,17 @@ TEST(SpinningBodies, KeepTheSpinRateAndTheFlipPeriodAtStepsOfOneMillisecond) {
 TEST(StepSizeChanges, ShortLandingStepsKeepAPendulumAsAccurateAsRegularSteps) {
   // A pendulum released horizontal, steps of 1 ms, output every 1 ms or every 3.15 ms: then
   // three full steps and one of 0.15 ms land on each output time. The bob against its angle
-  // from J theta'' = -m g L cos(theta), integrated here by Runge-Kutta at 1e-5 s.
+  // from J theta'' = -m g L cos(theta), integrated here by Runge-Kutta at 1e-5 s, and its
+  // accelerations at the output times against the pin: x . a + v . v = 0 on the circle (the
+  // short step once put 0.64 m/s^2 into them).
   const double L = 1.0, m = 1.0, Jy = 1e-4, J = Jy + m * L * L;
   const std::string gravity =
       "Force Gravity\n\tForceID = gravity\n\tGravityAccVector = 0, 0, -9.81\nEndForce\n";
-  auto largestError = [&](const std::string& outputStep) {
+  struct Errors {
+    double position = 1.0, acceleration = 1.0;
+  };
+  auto largestErrors = [&](const std::string& outputStep) {
+    Errors errors;
     TempDir dir;
     const std::string path = dir.write(
         "pendulum.tvs",
@@ -379,24 +385,35 @@ TEST(StepSizeChanges, ShortLandingStepsKeepAPendulumAsAccurateAsRegularSteps) {
     EXPECT_EQ(runTalvero(path, dir.file("console.txt")), kSuccess)
         << TempDir::read(dir.file("console.txt"));
     const ResultFile states = readResultFile(dir.file("pendulum.srf"), 1);
+    const ResultFile velocities = readResultFile(dir.file("pendulum.vrf"), 1);
+    const ResultFile accelerations = readResultFile(dir.file("pendulum.arf"), 1);
     EXPECT_GT(states.times.size(), 600u);
+    if (velocities.times.size() != states.times.size() ||
+        accelerations.times.size() != states.times.size())
+      return errors;
     const std::vector<double> angles = angleOfCosineLaw(m * 9.81 * L / J, 0.0, 0.0, states.times);
-    double largest = 0.0;
+    errors.position = errors.acceleration = 0.0;
     for (std::size_t k = 0; k < states.times.size(); ++k) {
       const std::vector<double>& s = states.rows[k][0];
-      if (s.size() < 3) return 1.0;
-      largest = std::max(largest, std::hypot(s[0] - L * std::cos(angles[k]),
-                                             s[2] - L * std::sin(angles[k])));
+      const std::vector<double>& v = velocities.rows[k][0];
+      const std::vector<double>& a = accelerations.rows[k][0];
+      if (s.size() < 3 || v.size() < 3 || a.size() < 3) return Errors();
+      errors.position = std::max(errors.position, std::hypot(s[0] - L * std::cos(angles[k]),
+                                                             s[2] - L * std::sin(angles[k])));
+      errors.acceleration = std::max(
+          errors.acceleration, std::fabs(s[0] * a[0] + s[2] * a[2] + v[0] * v[0] + v[2] * v[2]));
     }
-    return largest;
+    return errors;
   };
-  const double regular = largestError("0.001");
-  const double landing = largestError("0.00315");
-  EXPECT_LT(regular, 5e-5);
-  EXPECT_LT(landing, 1.1 * regular);
+  const Errors regular = largestErrors("0.001");
+  const Errors landing = largestErrors("0.00315");
+  EXPECT_LT(regular.position, 5e-5);
+  EXPECT_LT(landing.position, 1.1 * regular.position);
+  EXPECT_LT(regular.acceleration, 2e-3);
+  EXPECT_LT(landing.acceleration, 2e-3);
   std::printf("pendulum: largest position error %.3e with regular steps, %.3e with short "
-              "landing steps\n",
-              regular, landing);
+              "landing steps; largest |x.a + v.v| %.3e and %.3e m/s^2\n",
+              regular.position, landing.position, regular.acceleration, landing.acceleration);
 }
 
 TEST(StepSizeControl, TighterTolerancesMakeAFourBarThroughItsSingularPositionsMoreAccurate) {

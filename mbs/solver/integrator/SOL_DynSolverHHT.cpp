@@ -93,6 +93,13 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
       forceVectorPrev(model),
       forceVector(model),
       scratch(model),
+      constraintJacobian(nullptr),
+      constraintJacobianSparse(nullptr),
+      velocityResidual(model),
+      constraintTimeDerivative(model),
+      startVelocities(&qdPrev),
+      qdStart(model),
+      lastStep(0.0),
       accelerationChange(model),
       zPrev(model),
       z(model),
@@ -127,11 +134,14 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
       forceTermScale(0.0) {
   newtonLog.imbue(std::locale::classic());
   for (MBS_ModelPhysicalDofVector* v :
-       {&e1, &forceVectorPrev, &forceVector, &scratch, &accelerationChange, &zPrev, &z, &qddHat,
+       {&e1, &forceVectorPrev, &forceVector, &scratch, &qdStart, &accelerationChange, &zPrev, &z,
+        &qddHat,
         &correctionPrev, &correction, &qSaved, &qdSaved, &qddSaved, &e1Saved})
     setAll(*v, 0.0);
   setAll(errorWeights, 1.0);
   setAll(e2, 0.0);
+  setAll(velocityResidual, 0.0);
+  setAll(constraintTimeDerivative, 0.0);
   setAll(lambdaSaved, 0.0);
   setAll(e2Saved, 0.0);
 
@@ -164,6 +174,14 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
   if (globalMatrix != nullptr) sparseJacobian = globalMatrix->getPointerToSparseJacobian();
   if (sparseJacobian == nullptr)
     writeSolverError("ERROR: The global model matrix could not be created!\n");
+  if (numOfConstraintDof > 0) {
+    std::vector<unsigned> cqKinds = {MBS_Kind_Cq}, zero = {0};
+    std::vector<double> one = {1.0};
+    constraintJacobian =
+        model->createModelRelatedMatrix(1, 1, &cqKinds, &zero, &zero, &one, false);
+    if (constraintJacobian != nullptr)
+      constraintJacobianSparse = constraintJacobian->getPointerToSparseJacobian();
+  }
 
   // errorDenominator = tol^2 nPhys / (beta - 1/(6 alpha + 6))^2
   const double c = p.beta - 1.0 / (6.0 * p.alpha + 6.0);
@@ -207,6 +225,7 @@ SOL_DynSolverHHT::~SOL_DynSolverHHT() {
   delete sparseSolver;
   for (MBM_GeneralDenseMatrix* m : eulerParameterVelocityJacobians) delete m;
   delete globalMatrix;
+  delete constraintJacobian;
 }
 
 std::string SOL_DynSolverHHT::factorEntriesLine() const {
@@ -244,6 +263,9 @@ bool SOL_DynSolverHHT::initialize() {
   historyCount = 0;
   computeForceVector();
   acceptStep();
+  // projected initial velocities carry no bias
+  setAll(velocityResidual, 0.0);
+  lastStep = 0.0;
 
   std::string title = "Additional corrector information";
   for (size_t i = 0; i < debugManager->files.size(); ++i)
@@ -274,6 +296,7 @@ bool SOL_DynSolverHHT::solveNextStep() {
 
   // predictor: the Newmark history for this step size
   computeAccelerationHistory();
+  computeStartVelocities();
   qdd = qddHat;
   updateStatesFromAccelerations();
   computeResidual();
@@ -387,7 +410,10 @@ bool SOL_DynSolverHHT::solveNextStep() {
     timeManagerHHT->stepBack();
   } else {
     acceptStep();
+    recordVelocityResidual();
+    lastStep = h;
   }
+  startVelocities = &qdPrev;
 
   if (timeManagerHHT->endReached && failureReason == 0) {
     timeManagerHHT->tStart = t;
@@ -439,6 +465,41 @@ void SOL_DynSolverHHT::removeConstraintDirections() {
   for (unsigned i = 0; i < numOfPhysicalDof; ++i)
     if (!std::isfinite(solution.data[i])) return;
   for (unsigned i = 0; i < numOfPhysicalDof; ++i) d[i] -= solution.data[i];
+}
+
+void SOL_DynSolverHHT::recordVelocityResidual() {
+  if (constraintJacobianSparse == nullptr || velocityResidual.wholeVector == nullptr) return;
+  // the model holds the accepted iterate: its last evaluation was at it
+  constraintJacobian->update();
+  constraintJacobianSparse->multiplyDenseVector(qd.wholeVector, velocityResidual.wholeVector);
+  setAll(constraintTimeDerivative, 0.0);
+  model->get_C_t(timeManagerHHT->t, &q, &qd, nullptr, &constraintTimeDerivative);
+  double* v = velocityResidual.wholeVector->data;
+  const double* ct = constraintTimeDerivative.wholeVector->data;
+  for (unsigned j = 0; j < numOfConstraintDof; ++j) v[j] += ct[j];
+}
+
+void SOL_DynSolverHHT::computeStartVelocities() {
+  startVelocities = &qdPrev;
+  const double h = timeManagerHHT->h;
+  if (lastStep <= 0.0 || h == lastStep || constraintJacobianSparse == nullptr ||
+      !sparseSolver->isFactorizationAvailable())
+    return;
+  const double r = std::min(h / lastStep, maxBiasGrowth);
+  const double keep = r * r;
+  // J [w; mu] = [0; v] gives w with C_q w = v
+  std::fill(rhs.data, rhs.data + numOfPhysicalDof, 0.0);
+  std::copy(velocityResidual.wholeVector->data,
+            velocityResidual.wholeVector->data + numOfConstraintDof, rhs.data + numOfPhysicalDof);
+  sparseSolver->setRightHandSide(&rhs);
+  if (!sparseSolver->solve()) return;
+  sparseSolver->getSolution(&solution);
+  for (unsigned i = 0; i < numOfPhysicalDof; ++i)
+    if (!std::isfinite(solution.data[i])) return;
+  const double* x = qdPrev.wholeVector->data;
+  double* y = qdStart.wholeVector->data;
+  for (unsigned i = 0; i < numOfPhysicalDof; ++i) y[i] = x[i] - (1.0 - keep) * solution.data[i];
+  startVelocities = &qdStart;
 }
 
 void SOL_DynSolverHHT::recordHistory(double t) {
@@ -499,7 +560,7 @@ void SOL_DynSolverHHT::updateStatesFromAccelerations() {
   if (h != 0.0 && cq1 != 0.0 && cq2 != 0.0 && cd1 != 0.0 && gammaH != 0.0) {
     // the sums below in one pass, each entry added up in the same order
     const double* x = qPrev.wholeVector->data;
-    const double* xd = qdPrev.wholeVector->data;
+    const double* xd = startVelocities->wholeVector->data;
     const double* xdd = qddHat.wholeVector->data;
     const double* a = qdd.wholeVector->data;
     double* y = q.wholeVector->data;
@@ -511,10 +572,10 @@ void SOL_DynSolverHHT::updateStatesFromAccelerations() {
   } else {
     // a zero factor leaves its term out
     q = qPrev;
-    math.vecVecSumInPlaceScaling(&qdPrev, &q, h, 1.0);
+    math.vecVecSumInPlaceScaling(startVelocities, &q, h, 1.0);
     math.vecVecSumInPlaceScaling(&qddHat, &q, cq1, 1.0);
     math.vecVecSumInPlaceScaling(&qdd, &q, cq2, 1.0);
-    qd = qdPrev;
+    qd = *startVelocities;
     math.vecVecSumInPlaceScaling(&qddHat, &qd, cd1, 1.0);
     math.vecVecSumInPlaceScaling(&qdd, &qd, gammaH, 1.0);
   }
@@ -533,7 +594,7 @@ void SOL_DynSolverHHT::updateEulerParameterVelocities(unsigned body) {
   const std::ptrdiff_t offset = eulerParameterOffsets[body];
   const double* e = q.wholeVector->data + offset;
   const double* en = qPrev.wholeVector->data + offset;
-  const double* edn = qdPrev.wholeVector->data + offset;
+  const double* edn = startVelocities->wholeVector->data + offset;
   const double* zn = zPrev.wholeVector->data + offset;
   const double* edd = qdd.wholeVector->data + offset;
   double* ed = qd.wholeVector->data + offset;
@@ -709,9 +770,23 @@ bool SOL_DynSolverHHT::isConverged() {
   // leave errors far above the accepted local error.
   const double remaining = xi * correctionNorm / (1.0 - xi);
   const SOL_DynSolverHHTParameter& p = *hhtParameter;
-  const double velocityChange = p.gamma * h * remaining;
-  const double bound = p.newtonToleranceFactor * p.globalErrorTolerance;
-  return velocityChange * velocityChange <= bound * bound * numOfPhysicalDof;
+  const double velocityChange = p.gamma * h * std::fabs(remaining);
+  const double bound =
+      f * p.globalErrorTolerance * std::sqrt(static_cast<double>(numOfPhysicalDof));
+  if (!(velocityChange <= bound)) return false;
+  // It also stays below factor times the step's own local error c h^2 |qdd - qddHat| (c the
+  // constant of the error estimate), down to factor^2 of the bound: with steps held at
+  // SolverMaxTimeStep that error can be far below the tolerance, and the bound above alone
+  // would let a reused factorisation change the result by as much as the integration error.
+  if (velocityChange <= f * bound) return true;
+  const double* hat = qddHat.wholeVector->data;
+  double change = 0.0;
+  for (unsigned i = 0; i < numOfPhysicalDof; ++i) {
+    const double d = (a[i] - hat[i]) / w[i];
+    change += d * d;
+  }
+  const double c = p.beta - 1.0 / (6.0 * p.alpha + 6.0);
+  return velocityChange <= f * std::fabs(c) * h * h * std::sqrt(change);
 }
 
 void SOL_DynSolverHHT::switchAccuracy(bool condition, double t) {

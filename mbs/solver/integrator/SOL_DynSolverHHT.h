@@ -55,6 +55,16 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
 
   /// qddHat, the Newmark history for the current step size; the predictor starts from it.
   void computeAccelerationHistory();
+  /// The start velocities of an attempt whose step h differs from the last accepted one h_n.
+  /// The constraints hold positions only: the accepted velocities break C_q qd + C_t = 0 by a
+  /// bias of order h_n^2 that the Newmark update of a step of h_n needs. A step of another
+  /// size needs (h / h_n)^2 of it; with the whole bias its accelerations would carry the
+  /// difference divided by beta h (large after a short step onto an output time, and in the
+  /// multipliers), so the attempt starts from qdPrev minus the rest, taken in the directions
+  /// of the last factorised matrix. Growth is counted up to a ratio of maxBiasGrowth.
+  void computeStartVelocities();
+  /// C_q qd + C_t at the accepted state (the model evaluated there)
+  void recordVelocityResidual();
   /// Leaves in accelerationChange only the part in the directions the constraints leave free
   /// (the unit length of the Euler parameters included). The constraints hold at every step, so
   /// the other part is no position error; it follows the constraint-direction oscillation of
@@ -78,7 +88,8 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   /// scalingValues for the current h, in the order of the kinds of the global matrix
   void computeScalingValues();
   /// Newton convergence from the ratio of the last two correction norms: the remaining error's
-  /// velocity change below newtonToleranceFactor times the tolerance.
+  /// velocity change below newtonToleranceFactor times the tolerance and times the step's own
+  /// local error.
   bool isConverged();
   /// e1Norm or e2Norm above the given norms by more than round-off of their terms
   bool residualRose(double e1Before, double e2Before) const;
@@ -123,6 +134,19 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   MBS_ModelPhysicalDofVector forceVector;
   /// work vector for model force evaluations
   MBS_ModelPhysicalDofVector scratch;
+  /// C_q alone, for the velocity residual of accepted states; owned
+  MBS_GlobalModelMatrix* constraintJacobian;
+  MBM_SparseMat_CSR3* constraintJacobianSparse;
+  /// C_q qd + C_t of the last accepted state, and C_t there
+  MBS_ModelConstraintDofVector velocityResidual;
+  MBS_ModelConstraintDofVector constraintTimeDerivative;
+  /// the velocities the Newmark update of the current attempt starts from (qdPrev or
+  /// qdStart), and the corrected copy
+  MBS_ModelPhysicalDofVector* startVelocities;
+  MBS_ModelPhysicalDofVector qdStart;
+  /// size of the last accepted step, 0 at the start
+  double lastStep;
+  static constexpr double maxBiasGrowth = 10.0;
   /// qdd - qddHat in the directions the constraints leave free
   MBS_ModelPhysicalDofVector accelerationChange;
   /// z of the last accepted step (the initial accelerations at the start) and of the current

@@ -378,6 +378,29 @@ TEST(SOL_DynSolverHHT, CorrectionAndConvergenceTest) {
     EXPECT_EQ(s.isConverged(), c.converged) << c.prev << " " << c.now;
     EXPECT_EQ(s.newtonLog.str(), c.logged ? "\nInformation: Xi is one at time 0" : "");
   }
+
+  // a step whose own local error c h^2 |qdd - qddHat| is far below the tolerance: the remaining
+  // velocity change also stays below 0.001 of it, or below 1e-6 tol sqrt(nPhys)
+  s.hhtParameter->globalErrorTolerance = 1e-6;
+  for (unsigned i = 0; i < 7; ++i) values(s.qddHat)[i] = values(s.qdd)[i];
+  values(s.qddHat)[0] -= 1e-3;
+  const double k = 0.3025 - 1.0 / 5.4;
+  const double localBound = 1e-3 * k * 1e-4 * 1e-3;  // velocity change
+  const double toleranceBound = bound * 0.6 * 0.01;
+  ASSERT_LT(1e-3 * toleranceBound, 0.9 * localBound);
+  ASSERT_LT(1.1 * localBound, toleranceBound);
+  const struct {
+    double velocityChange;
+    bool converged;
+  } local[] = {{0.9 * localBound, true},
+               {1.1 * localBound, false},  // below the tolerance's bound
+               {0.9e-3 * toleranceBound, true}};
+  for (const auto& c : local) {
+    // xi = 1/2: remaining = |c|, the velocity change gamma h |c|
+    s.correctionNorm = c.velocityChange / (0.6 * 0.01);
+    s.correctionNormPrev = 2.0 * s.correctionNorm;
+    EXPECT_EQ(s.isConverged(), c.converged) << c.velocityChange;
+  }
 }
 
 TEST(SOL_DynSolverHHT, AcceptAndRejectStep) {
