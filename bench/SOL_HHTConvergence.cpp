@@ -2,8 +2,12 @@
 // h = 2e-3 ... 1.25e-4 at fixed steps, on spinning bodies, a heavy top, pendulums, a chain and a
 // four-bar, against independent references (closed forms, or minimal coordinates integrated by
 // classical Runge-Kutta at a step of 1e-5), with ModifyNewmark no and yes; and the spectral
-// radius at infinity of the scheme on a linear oscillator. A program, not a test:
-//   build/bench/tv_convergence [part of a model name]
+// radius at infinity of the scheme on a linear oscillator. Then the step-size control at three
+// tolerances, with and without reused factorisations, with steps landing on the end time only
+// or on output times every 0.01 s; the accelerations at output times after short landing
+// steps; and the four-bar under forced step sequences. A program, not a test:
+//   build/bench/tv_convergence [part of a model name | control[part of a model name] | landing
+//                               | sequences]
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -42,11 +46,6 @@ using Mat3 = std::array<double, 9>;  // row-major
 
 Vec3 cross(const Vec3& a, const Vec3& b) {
   return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-
-Vec3 times(const Mat3& A, const Vec3& x) {
-  return {A[0] * x[0] + A[1] * x[1] + A[2] * x[2], A[3] * x[0] + A[4] * x[1] + A[5] * x[2],
-          A[6] * x[0] + A[7] * x[1] + A[8] * x[2]};
 }
 
 Vec3 transposedTimes(const Mat3& A, const Vec3& x) {
@@ -352,9 +351,7 @@ Model fourBarModel(double T) {
 
 // ---- runs ----
 
-// The model's solver after a run to T at the fixed step h; null when it failed. Steps are held
-// at h: the local error test never rejects, and the corrector keeps the bound of the given
-// tolerance.
+// A run's objects; the solver holds the state at the end time.
 struct Run {
   std::unique_ptr<IO_TvsFileReader> reader;
   std::unique_ptr<IO_OutputManager> output;
@@ -363,10 +360,23 @@ struct Run {
   std::unique_ptr<SOL_Solver> solver;
 };
 
-// The model's solver after a run to T with the step-size control; null when it failed.
+// Options of a run besides the model, hMax, ModifyNewmark, tolerance and inner iterations.
+struct RunOptions {
+  // steps held at hMax: the local error test scaled away, the corrector's bound kept
+  bool fixedStep = false;
+  // > 0: the end time of each solver run is the next output time, as in the solver program
+  double outputStep = 0.0;
+  // when set, the size of step k (0, 1, ...), forced through the error estimate
+  std::function<double(int)> stepSizes;
+  // called at every output time with the accepted state there
+  std::function<void(const SOL_DynSolverHHT&)> atOutput;
+};
+
+// The model's solver after a run to T; false when it failed. Counts accepted steps and retries.
 bool runControlled(const std::string& folder, const Model& m, double hMax, bool modifyNewmark,
-                   const std::string& tolerance, const std::string& iterations, bool fixedStep,
-                   Run* run, double* steps = nullptr, double* rejected = nullptr) {
+                   const std::string& tolerance, const std::string& iterations,
+                   const RunOptions& options, Run* run, double* steps = nullptr,
+                   double* rejected = nullptr) {
   const std::string path = folder + "/model.tvs";
   {
     std::ofstream file(path);
@@ -383,38 +393,56 @@ bool runControlled(const std::string& folder, const Model& m, double hMax, bool 
   block->addKeyValue("MaxNumberOfInnerIterations", iterations);
   block->addKeyValue("GlobalErrorTolerance", tolerance);
   block->addKeyValue("SolverMaxTimeStep", number(hMax));
-  block->addKeyValue("SolverMinTimeStep", number(fixedStep ? 0.5 * hMax : 1e-9));
+  // fixed steps stop below hMax / 2, so a step shortened onto the end time takes hMax / 2
+  // instead; end times are multiples of the steps
+  const bool heldSteps = options.fixedStep && !options.stepSizes;
+  block->addKeyValue("SolverMinTimeStep", number(heldSteps ? 0.5 * hMax : 1e-9));
   block->addKeyValue("ModifyNewmark", modifyNewmark ? "yes" : "no");
   run->solver.reset(SOL_Solver::makeSolver(run->model.get(), block, run->output.get(), nullptr));
   auto* hht = dynamic_cast<SOL_DynSolverHHT*>(run->solver.get());
   if (hht == nullptr || !hht->errorText.empty()) return false;
-  // fixed steps: the error test scaled away, the corrector's bound kept
-  if (fixedStep) hht->errorDenominator *= 1e30;
-    run->model->copyInitialDataIntoPhysicalDofVector(&hht->q, &hht->qd);
-  hht->setEndTime(m.T);
+  if (options.fixedStep) hht->errorDenominator *= 1e30;
+  run->model->copyInitialDataIntoPhysicalDofVector(&hht->q, &hht->qd);
+  auto outputTime = [&](int k) {
+    return options.outputStep > 0.0 ? std::min(m.T, k * options.outputStep) : m.T;
+  };
+  int output = 1;
+  hht->setEndTime(outputTime(output));
   hht->setEndTimeEnforced(true);
   if (!hht->initialize()) return false;
-  if (fixedStep) hht->timeManagerHHT->errorEstimate = 0.0;  // first step h, not 0.9 h
+  if (options.fixedStep) hht->timeManagerHHT->errorEstimate = 0.0;  // first step h, not 0.9 h
   double accepted = 0.0, retried = 0.0, t = hht->getCurrentTime();
   for (int i = 0; i < 100000000; ++i) {
+    if (options.stepSizes) {
+      // h = estimate^(-1/6) 0.9 h_n
+      const double next = options.stepSizes(static_cast<int>(accepted));
+      hht->timeManagerHHT->errorEstimate = std::pow(0.9 * hht->timeManagerHHT->h / next, 6.0);
+    }
     const bool done = hht->solveNextStep();
     if (hht->getCurrentTime() > t)
       accepted += 1.0;
     else
       retried += 1.0;
     t = hht->getCurrentTime();
-    if (done) {
-      if (steps != nullptr) *steps = accepted;
-      if (rejected != nullptr) *rejected = retried;
-      return hht->isEndTimeReached();
+    if (!done) continue;
+    if (!hht->isEndTimeReached()) return false;
+    if (options.atOutput) options.atOutput(*hht);
+    if (t < m.T - 1e-12 * m.T) {
+      hht->setEndTime(outputTime(++output));
+      continue;
     }
+    if (steps != nullptr) *steps = accepted;
+    if (rejected != nullptr) *rejected = retried;
+    return true;
   }
   return false;
 }
 
 bool runFixedStep(const std::string& folder, const Model& m, double h, bool modifyNewmark,
                   Run* run) {
-  return runControlled(folder, m, h, modifyNewmark, "1e-10", "20, 0", true, run);
+  RunOptions options;
+  options.fixedStep = true;
+  return runControlled(folder, m, h, modifyNewmark, "1e-10", "20, 0", options, run);
 }
 
 // Largest |eigenvalue| of the one-step map of HHT on x'' + w^2 x = 0 at w h = 1e6, built column by
@@ -503,37 +531,92 @@ int main(int argc, char** argv) {
       std::printf("\n");
     }
   }
-  // the step-size control and the corrector: tighter tolerances, reused factorisations
-  if (only.empty() || only == "control") {
-    std::printf("step-size control, SolverMaxTimeStep 1e-3, ModifyNewmark yes\n");
-    std::printf("  %-28s %-8s %-8s %-9s %-9s %-12s %-12s\n", "model", "tol", "inner", "steps",
-                "rejected", "position", "velocity");
-    const Model chain = chainModel("10-bar chain", 10, 1.0, 1.0, 0.5, 1.0 / 12.0, 1.0);
-    const Model fourBar = fourBarModel(10.0);
-    const Model pendulum = chainModel("A01 pendulum", 1, 1.0, 1.0, 1.0, 1e-4, 10.0);
-    const struct {
-      const Model* model;
-      const char* tolerance;
-      const char* iterations;
-    } cases[] = {{&chain, "1e-6", "10, 0"},    {&chain, "1e-6", "10, 4"},
-                 {&fourBar, "1e-6", "10, 4"},  {&fourBar, "1e-8", "10, 4"},
-                 {&fourBar, "1e-9", "10, 4"},  {&fourBar, "1e-6", "10, 0"},
-                 {&fourBar, "1e-8", "10, 0"},  {&fourBar, "1e-9", "10, 0"},
-                 {&pendulum, "1e-6", "10, 4"}, {&pendulum, "1e-8", "10, 4"},
-                 {&pendulum, "1e-9", "10, 4"}};
-    for (const auto& c : cases) {
+  // the step-size control and the corrector: tighter tolerances, reused factorisations, steps
+  // landing on output times
+  if (only.empty() || only.compare(0, 7, "control") == 0) {
+    const std::string which = only.size() > 7 ? only.substr(7) : "";
+    std::printf("step-size control, SolverMaxTimeStep 1e-3, ModifyNewmark yes; output: the "
+                "times the steps land on\n");
+    std::printf("  %-30s %-6s %-8s %-7s %-8s %-8s %-12s %-12s\n", "model", "tol", "inner",
+                "output", "steps", "rejected", "position", "velocity");
+    std::vector<Model> controlled = models;
+    controlled[3] = chainModel("A01 pendulum", 1, 1.0, 1.0, 1.0, 1e-4, 10.0);
+    controlled[5] = fourBarModel(10.0);
+    for (const Model& m : controlled) {
+      if (m.name.find(which) == std::string::npos) continue;
+      const std::string name = m.name + ", T = " + number(m.T);
+      for (const char* iterations : {"10, 0", "10, 4"})
+        for (double outputStep : {0.0, 0.01})
+          for (const char* tolerance : {"1e-6", "1e-8", "1e-9"}) {
+            Run run;
+            RunOptions options;
+            options.outputStep = outputStep;
+            double steps = 0.0, rejected = 0.0, ep = 0.0, ev = 0.0;
+            const std::string output = outputStep > 0.0 ? number(outputStep) : "T";
+            if (!runControlled(folder, m, 1e-3, true, tolerance, iterations, options, &run,
+                               &steps, &rejected)) {
+              std::printf("  %-30s %-6s %-8s %-7s run failed\n", name.c_str(), tolerance,
+                          iterations, output.c_str());
+              continue;
+            }
+            m.errors(*run.solver, &ep, &ev);
+            std::printf("  %-30s %-6s %-8s %-7s %-8.0f %-8.0f %-12.3e %-12.3e\n", name.c_str(),
+                        tolerance, iterations, output.c_str(), steps, rejected, ep, ev);
+          }
+    }
+    std::printf("\n");
+  }
+  // Short steps onto output times: output every 1 ms lands on the steps of 1 ms; every 3.15 ms
+  // takes three steps and one of 0.15 ms. The pendulum's accelerations at the output times
+  // against its pin: x . a + v . v = 0.
+  if (only.empty() || only == "landing") {
+    std::printf("A01 pendulum, T = 2, tolerance 1e-6, 10, 0, SolverMaxTimeStep 1e-3: output "
+                "times landed on\n");
+    std::printf("  %-8s %-8s %-12s %-12s %-20s\n", "output", "steps", "position", "velocity",
+                "largest |x.a + v.v|");
+    const Model pendulum = chainModel("A01 pendulum", 1, 1.0, 1.0, 1.0, 1e-4, 2.0);
+    for (double outputStep : {0.001, 0.00315, 0.0101, 0.00105}) {
       Run run;
-      double steps = 0.0, rejected = 0.0, ep = 0.0, ev = 0.0;
-      if (!runControlled(folder, *c.model, 1e-3, true, c.tolerance, c.iterations, false, &run,
-                         &steps, &rejected)) {
-        std::printf("  %-28s %-8s %-8s run failed\n", c.model->name.c_str(), c.tolerance,
-                    c.iterations);
+      RunOptions options;
+      options.outputStep = outputStep;
+      double largest = 0.0, steps = 0.0, ep = 0.0, ev = 0.0;
+      options.atOutput = [&largest](const SOL_DynSolverHHT& s) {
+        const double* x = s.q.translationalViews[0]->data;
+        const double* v = s.qd.translationalViews[0]->data;
+        const double* a = s.qdd.translationalViews[0]->data;
+        largest = std::max(largest,
+                           std::fabs(x[0] * a[0] + x[2] * a[2] + v[0] * v[0] + v[2] * v[2]));
+      };
+      if (!runControlled(folder, pendulum, 1e-3, true, "1e-6", "10, 0", options, &run, &steps)) {
+        std::printf("  %-8g run failed\n", outputStep);
         continue;
       }
-      c.model->errors(*run.solver, &ep, &ev);
-      std::printf("  %-28s %-8s %-8s %-9.0f %-9.0f %-12.3e %-12.3e\n",
-                  (c.model->name + ", T = " + number(c.model->T)).c_str(), c.tolerance,
-                  c.iterations, steps, rejected, ep, ev);
+      pendulum.errors(*run.solver, &ep, &ev);
+      std::printf("  %-8g %-8.0f %-12.3e %-12.3e %-12.3e\n", outputStep, steps, ep, ev, largest);
+    }
+    std::printf("\n");
+  }
+  // The four-bar at steps of 0.5 ms, and with steps of 0.25 ms from t = 1.1 s on for 10, 40
+  // and 160 steps: the errors of the scheme's steps change sign around each revolution and
+  // cancel at constant steps; finer steps over part of it leave the rest uncancelled.
+  if (only.empty() || only == "sequences") {
+    std::printf("A02 four-bar, T = 3, forced step sequences, 20, 0, ModifyNewmark yes\n");
+    std::printf("  %-34s %-8s %-12s %-12s\n", "steps", "count", "position", "velocity");
+    const Model fourBar = fourBarModel(3.0);
+    for (int fine : {0, 10, 40, 160}) {
+      Run run;
+      RunOptions options;
+      options.fixedStep = true;
+      options.stepSizes = [fine](int k) { return k >= 2200 && k < 2200 + fine ? 2.5e-4 : 5e-4; };
+      double steps = 0.0, ep = 0.0, ev = 0.0;
+      const std::string what =
+          fine == 0 ? "0.5 ms" : "0.5 ms, " + std::to_string(fine) + " of 0.25 ms at t = 1.1";
+      if (!runControlled(folder, fourBar, 5e-4, true, "1e-10", "20, 0", options, &run, &steps)) {
+        std::printf("  %-34s run failed\n", what.c_str());
+        continue;
+      }
+      fourBar.errors(*run.solver, &ep, &ev);
+      std::printf("  %-34s %-8.0f %-12.3e %-12.3e\n", what.c_str(), steps, ep, ev);
     }
     std::printf("\n");
   }
