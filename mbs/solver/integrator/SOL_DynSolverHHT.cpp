@@ -482,11 +482,13 @@ void SOL_DynSolverHHT::recordVelocityResidual() {
 void SOL_DynSolverHHT::computeStartVelocities() {
   startVelocities = &qdPrev;
   const double h = timeManagerHHT->h;
-  if (lastStep <= 0.0 || h == lastStep || constraintJacobianSparse == nullptr ||
+  if (lastStep <= 0.0 || constraintJacobianSparse == nullptr ||
       !sparseSolver->isFactorizationAvailable())
     return;
   const double r = std::min(h / lastStep, maxBiasGrowth);
   const double keep = r * r;
+  // a change of a few per mille, as the step-size control makes, leaves no transient to speak of
+  if (std::fabs(1.0 - keep) < 0.01) return;
   // J [w; mu] = [0; v] gives w with C_q w = v
   std::fill(rhs.data, rhs.data + numOfPhysicalDof, 0.0);
   std::copy(velocityResidual.wholeVector->data,
