@@ -4,7 +4,8 @@
 // classical Runge-Kutta at a step of 1e-5), with ModifyNewmark no and yes; and the spectral
 // radius at infinity of the scheme on a linear oscillator. Then the step-size control at three
 // tolerances, with and without reused factorisations, with steps landing on the end time only
-// or on output times every 0.01 s; the accelerations at output times after short landing
+// or on output times every 0.01 s, and with a SolverMaxTimeStep that leaves every step to the
+// tolerance; the accelerations at output times after short landing
 // steps; and the four-bar under forced step sequences. A program, not a test:
 //   build/bench/tv_convergence [part of a model name | control[part of a model name] | landing
 //                               | sequences]
@@ -535,33 +536,40 @@ int main(int argc, char** argv) {
   // landing on output times
   if (only.empty() || only.compare(0, 7, "control") == 0) {
     const std::string which = only.size() > 7 ? only.substr(7) : "";
-    std::printf("step-size control, SolverMaxTimeStep 1e-3, ModifyNewmark yes; output: the "
+    std::printf("step-size control, ModifyNewmark yes; hMax: SolverMaxTimeStep; output: the "
                 "times the steps land on\n");
-    std::printf("  %-30s %-6s %-8s %-7s %-8s %-8s %-12s %-12s\n", "model", "tol", "inner",
-                "output", "steps", "rejected", "position", "velocity");
+    std::printf("  %-30s %-6s %-8s %-6s %-7s %-8s %-8s %-12s %-12s\n", "model", "tol", "inner",
+                "hMax", "output", "steps", "rejected", "position", "velocity");
     std::vector<Model> controlled = models;
     controlled[3] = chainModel("A01 pendulum", 1, 1.0, 1.0, 1.0, 1e-4, 10.0);
     controlled[5] = fourBarModel(10.0);
     for (const Model& m : controlled) {
       if (m.name.find(which) == std::string::npos) continue;
       const std::string name = m.name + ", T = " + number(m.T);
+      // hMax 1e-2 lets the tolerance set every step; output times only with 1e-3
+      const struct {
+        double hMax, outputStep;
+      } settings[] = {{1e-3, 0.0}, {1e-3, 0.01}, {1e-2, 0.0}};
       for (const char* iterations : {"10, 0", "10, 4"})
-        for (double outputStep : {0.0, 0.01})
+        for (const auto& setting : settings)
           for (const char* tolerance : {"1e-6", "1e-8", "1e-9"}) {
             Run run;
             RunOptions options;
-            options.outputStep = outputStep;
+            options.outputStep = setting.outputStep;
             double steps = 0.0, rejected = 0.0, ep = 0.0, ev = 0.0;
-            const std::string output = outputStep > 0.0 ? number(outputStep) : "T";
-            if (!runControlled(folder, m, 1e-3, true, tolerance, iterations, options, &run,
-                               &steps, &rejected)) {
-              std::printf("  %-30s %-6s %-8s %-7s run failed\n", name.c_str(), tolerance,
-                          iterations, output.c_str());
+            const std::string output =
+                setting.outputStep > 0.0 ? number(setting.outputStep) : "T";
+            const std::string hMax = number(setting.hMax);
+            if (!runControlled(folder, m, setting.hMax, true, tolerance, iterations, options,
+                               &run, &steps, &rejected)) {
+              std::printf("  %-30s %-6s %-8s %-6s %-7s run failed\n", name.c_str(), tolerance,
+                          iterations, hMax.c_str(), output.c_str());
               continue;
             }
             m.errors(*run.solver, &ep, &ev);
-            std::printf("  %-30s %-6s %-8s %-7s %-8.0f %-8.0f %-12.3e %-12.3e\n", name.c_str(),
-                        tolerance, iterations, output.c_str(), steps, rejected, ep, ev);
+            std::printf("  %-30s %-6s %-8s %-6s %-7s %-8.0f %-8.0f %-12.3e %-12.3e\n",
+                        name.c_str(), tolerance, iterations, hMax.c_str(), output.c_str(), steps,
+                        rejected, ep, ev);
           }
     }
     std::printf("\n");
