@@ -78,17 +78,6 @@ std::string absolutePath(const wxString& path) {
   return utf8(name.GetFullPath());
 }
 
-void rigidBodyModelMatrix(const RigidBodyRecord& b, double m[16]) {
-  for (int r = 0; r < 3; ++r) {
-    m[4 * r + 0] = b.xAxis[r];
-    m[4 * r + 1] = b.yAxis[r];
-    m[4 * r + 2] = b.zAxis[r];
-    m[4 * r + 3] = b.position[r];
-  }
-  m[12] = m[13] = m[14] = 0;
-  m[15] = 1;
-}
-
 // The marker actors that the postprocessing mode takes out of the view, in the order of kinds.
 std::vector<StudioProp*> forceAndConstraintMarkers(DATABASE& db) {
   std::vector<StudioProp*> markers;
@@ -390,7 +379,7 @@ void Talvero::OnPostprocessing(wxCommandEvent&) {
   gPostprocessingDialog->Show();
   for (RigidBodyRecord* b = gDatabase->rigidBodyHead; b; b = b->next) {
     double m[16];
-    rigidBodyModelMatrix(*b, m);
+    GUI_bodyFrameMatrix(*b, m);
     gView->SetUserTransform(b->bodyActor, m);
   }
   for (StudioProp* marker : forceAndConstraintMarkers(*gDatabase)) {
@@ -405,7 +394,7 @@ void Talvero::LeavePostprocessingMode() {
   treePane->Show();
   for (RigidBodyRecord* b = gDatabase->rigidBodyHead; b; b = b->next) {
     double m[16];
-    rigidBodyModelMatrix(*b, m);
+    GUI_bodyFrameMatrix(*b, m);
     gView->SetUserTransform(b->bodyActor, m);
   }
   for (StudioProp* marker : forceAndConstraintMarkers(*gDatabase)) gView->AddProp(marker);

@@ -29,15 +29,11 @@
 #include <vtkOrientationMarkerWidget.h>
 #include <vtkPropCollection.h>
 
-#include <wx/panel.h>
-
 #include <cmath>
 #include <cstdio>
 #include <sstream>
 
-#ifdef TALVERO_HAVE_WXVTK
 #include "GUI_VtkCanvas.h"
-#endif
 
 /// A view handle: the prop in the renderer and the mapper that feeds it.
 struct StudioProp {
@@ -51,17 +47,6 @@ vtkSmartPointer<vtkMatrix4x4> toMatrix(const double m[16]) {
   auto matrix = vtkSmartPointer<vtkMatrix4x4>::New();
   matrix->DeepCopy(m);
   return matrix;
-}
-
-void frameMatrix(const RigidBodyRecord& b, double m[16]) {
-  for (int r = 0; r < 3; ++r) {
-    m[4 * r + 0] = b.xAxis[r];
-    m[4 * r + 1] = b.yAxis[r];
-    m[4 * r + 2] = b.zAxis[r];
-    m[4 * r + 3] = b.position[r];
-  }
-  m[12] = m[13] = m[14] = 0;
-  m[15] = 1;
 }
 
 // The poly data of a shape word with its numbers; null for an unknown word or a mesh path that
@@ -128,17 +113,22 @@ void setAxesLook(vtkAxesActor* axes, double ambient, double diffuse, double opac
 
 }  // namespace
 
+void GUI_bodyFrameMatrix(const RigidBodyRecord& b, double m[16]) {
+  for (int r = 0; r < 3; ++r) {
+    m[4 * r + 0] = b.xAxis[r];
+    m[4 * r + 1] = b.yAxis[r];
+    m[4 * r + 2] = b.zAxis[r];
+    m[4 * r + 3] = b.position[r];
+  }
+  m[12] = m[13] = m[14] = 0;
+  m[15] = 1;
+}
+
 VTK::VTK(wxWindow* parent) {
-#ifdef TALVERO_HAVE_WXVTK
   canvas_ = new GUI_VtkCanvas(parent, 12100);
   window_ = canvas_;
   renderer_ = canvas_->getRenderer();
   renderer_->Register(nullptr);
-#else
-  window_ = new wxPanel(parent, 12100, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS);
-  window_->SetBackgroundColour(*wxWHITE);
-  renderer_ = vtkRenderer::New();
-#endif
   window_->SetName("view3d");
   vtkObject::GlobalWarningDisplayOff();
   renderer_->GetActiveCamera()->ParallelProjectionOn();
@@ -194,11 +184,7 @@ void VTK::EnableWidgets() {
   ShowGravityArrow(gravity_);
 }
 
-void VTK::Render() {
-#ifdef TALVERO_HAVE_WXVTK
-  canvas_->render();
-#endif
-}
+void VTK::Render() { canvas_->render(); }
 
 void VTK::ResetCamera() { renderer_->ResetCamera(); }
 
@@ -274,7 +260,7 @@ void VTK::BuildRigidBody(RigidBodyRecord& body) {
                                    body.color.blue / 255.0);
   actor->GetProperty()->SetOpacity((100 - body.transparency) * 0.01);
   double m[16];
-  frameMatrix(body, m);
+  GUI_bodyFrameMatrix(body, m);
   actor->SetUserMatrix(toMatrix(m));
   actorHandle->prop = actor;
   renderer_->AddActor(actor);

@@ -11,9 +11,11 @@ class vtkRenderer;
 class vtkOrientationMarkerWidget;
 class vtkActor;
 
-#ifdef TALVERO_HAVE_WXVTK
 class GUI_VtkCanvas;
-#endif
+
+/// Row-major 4 x 4 matrix of a rigid body's modelled frame: rotation columns its x, y and z
+/// axes, translation its position.
+void GUI_bodyFrameMatrix(const RigidBodyRecord& body, double matrix[16]);
 
 class VTK : public StudioView {
  public:
@@ -58,9 +60,7 @@ class VTK : public StudioView {
   void EnableWidgets();
 
   wxWindow* window_ = nullptr;
-#ifdef TALVERO_HAVE_WXVTK
   GUI_VtkCanvas* canvas_ = nullptr;
-#endif
   vtkRenderer* renderer_ = nullptr;
   vtkOrientationMarkerWidget* orientationWidget_ = nullptr;
   vtkOrientationMarkerWidget* gravityWidget_ = nullptr;
