@@ -48,7 +48,11 @@ def test(kit):
     # with results the postprocessing dialog opens; the window is closed over it
     app.menu("Display", "Postprocessing")
     kit.window("^Postprocessing$")
-    kit.screenshot("postprocessing")
+    # the mode hides the model tree: the 3-D view's white takes its place
+    tree = app.tree_box()
+    shown = kit.screenshot_when("postprocessing",
+                                lambda image: image.is_uniform(tree, 0.97), 5)
+    check(shown.is_uniform(tree, 0.97), "the model tree stays in the postprocessing mode")
     app.exit()
 
 
