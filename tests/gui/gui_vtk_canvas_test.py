@@ -1,5 +1,7 @@
 """The VTK canvas in a frame: nothing rendered before the frame shows, then a cone on the
-background; a drag turns the camera; a resize renders at the new size; the menu quits."""
+background; a drag turns the camera; keys reach the interaction style ('w' wireframe, 's'
+surface; 'q' and 'e' end nothing); a resize renders at the new size; the menu quits. A VTK
+repeating timer runs its ticks on the canvas' timers and stops when destroyed."""
 import sys
 
 import guikit
@@ -34,6 +36,17 @@ def test(kit):
     check(turned.differs(first, canvas) > 0.02, "a drag across the view did not turn the camera")
     check(turned.fraction(canvas, near(BACKGROUND)) > 0.3, "background lost after the drag")
 
+    # keys go to the interaction style: wireframe shows less of the cone, surface all of it
+    window.click(w // 2, h - 20)
+    window.key("w")
+    wire = kit.screenshot_when("wireframe", lambda image: image.differs(turned, canvas) > 0.01, 5)
+    check(wire.fraction(canvas, is_cone) < 0.5 * turned.fraction(canvas, is_cone),
+          "'w' did not switch to wireframe")
+    window.key("s", "q", "e")
+    surface = kit.screenshot_when("surface", lambda image: image.differs(turned, canvas) < 0.01, 5)
+    check(surface.differs(turned, canvas) < 0.01, "'s' did not switch back to surfaces")
+    check(demo.running(), "the style's exit keys ended the program")
+
     window.resize(500, 400)
     check(guikit.wait_for(lambda: window.geometry()[2:] == (500, 400), 5),
           "the frame did not take the new size: %s" % (window.geometry(),))
@@ -48,6 +61,16 @@ def test(kit):
 
     window.menu(0, 0)   # File > Quit
     demo.expect_clean_exit(10)
+
+    # five ticks of a repeating VTK timer, each turning the camera by 10 degrees
+    turning = kit.start([sys.argv[1], "--turn"])
+    window = turning.window("^talvero canvas demo$")
+    check(guikit.wait_for(lambda: "turned 5 times" in turning.stdout(), 10),
+          "the VTK timer did not tick five times: " + turning.stdout())
+    ticked = kit.screenshot("turned-by-timer")
+    check(ticked.differs(first, canvas) > 0.02, "the timer's ticks did not turn the camera")
+    window.menu(0, 0)
+    turning.expect_clean_exit(10)
 
 
 guikit.run(test)

@@ -1,10 +1,14 @@
 // A frame whose client area is a GUI_VtkCanvas showing a cone, for looking at the canvas under
-// Xvfb. File > Quit (Ctrl+Q) closes it.
+// Xvfb. File > Quit (Ctrl+Q) closes it. With the argument "--turn" a repeating VTK timer turns
+// the camera by 10 degrees five times, then ends.
 #include <cstdio>
+#include <cstring>
 
 #include <wx/wx.h>
 
 #include <vtkActor.h>
+#include <vtkCallbackCommand.h>
+#include <vtkCamera.h>
 #include <vtkConeSource.h>
 #include <vtkPolyDataMapper.h>
 #include <vtkProperty.h>
@@ -43,8 +47,35 @@ class DemoApp : public wxApp {
     std::printf("rendering ready before show: %s\n", canvas->isRenderingReady() ? "yes" : "no");
     std::fflush(stdout);
     frame->Show();
+    if (argc > 1 && std::strcmp(argv[1].c_str(), "--turn") == 0) startTurning(canvas);
     return true;
   }
+
+ private:
+  static void onTick(vtkObject*, unsigned long, void* clientData, void*) {
+    auto* app = static_cast<DemoApp*>(clientData);
+    app->canvas_->getRenderer()->GetActiveCamera()->Azimuth(10);
+    app->canvas_->render();
+    if (++app->ticks_ == 5) {
+      app->canvas_->getInteractor()->DestroyTimer(app->timerId_);
+      std::printf("turned 5 times\n");
+      std::fflush(stdout);
+    }
+  }
+
+  void startTurning(GUI_VtkCanvas* canvas) {
+    canvas_ = canvas;
+    tick_ = vtkSmartPointer<vtkCallbackCommand>::New();
+    tick_->SetCallback(&DemoApp::onTick);
+    tick_->SetClientData(this);
+    canvas->getInteractor()->AddObserver(vtkCommand::TimerEvent, tick_);
+    timerId_ = canvas->getInteractor()->CreateRepeatingTimer(100);
+  }
+
+  GUI_VtkCanvas* canvas_ = nullptr;
+  vtkSmartPointer<vtkCallbackCommand> tick_;
+  int timerId_ = 0;
+  int ticks_ = 0;
 };
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "GUI_VtkCanvas.h"
 
 #include <GL/glx.h>
+
+#include <algorithm>
+#include <cctype>
 #include <wx/dcclient.h>
 
 #include <vtkCommand.h>
@@ -51,7 +54,9 @@ GUI_VtkCanvas::GUI_VtkCanvas(wxWindow* parent, wxWindowID id)
         vtkCommand::WindowFrameEvent, vtkCommand::WindowSupportsOpenGLEvent,
         vtkCommand::WindowIsDirectEvent})
     renderWindow_->AddObserver(eventId, windowCallback_);
-  interactor_->AddObserver(vtkCommand::RenderEvent, windowCallback_);
+  for (unsigned long eventId : {vtkCommand::RenderEvent, vtkCommand::CreateTimerEvent,
+                                vtkCommand::DestroyTimerEvent, vtkCommand::ExitEvent})
+    interactor_->AddObserver(eventId, windowCallback_);
 
   Bind(wxEVT_PAINT, &GUI_VtkCanvas::onPaint, this);
   Bind(wxEVT_SIZE, &GUI_VtkCanvas::onSize, this);
@@ -62,6 +67,9 @@ GUI_VtkCanvas::GUI_VtkCanvas(wxWindow* parent, wxWindowID id)
                     wxEVT_RIGHT_DCLICK, wxEVT_MOTION, wxEVT_MOUSEWHEEL, wxEVT_ENTER_WINDOW,
                     wxEVT_LEAVE_WINDOW})
     Bind(type, &GUI_VtkCanvas::onMouse, this);
+  for (auto type : {wxEVT_KEY_DOWN, wxEVT_KEY_UP, wxEVT_CHAR})
+    Bind(type, &GUI_VtkCanvas::onKey, this);
+  Bind(wxEVT_TIMER, &GUI_VtkCanvas::onTimer, this);
 }
 
 GUI_VtkCanvas::~GUI_VtkCanvas() {
@@ -71,6 +79,7 @@ GUI_VtkCanvas::~GUI_VtkCanvas() {
   renderWindow_->RemoveObserver(windowCallback_);
   interactor_->RemoveObserver(windowCallback_);
   if (HasCapture()) ReleaseMouse();
+  for (auto& [id, timer] : timers_) delete timer;
   delete context_;
 }
 
@@ -183,6 +192,46 @@ void GUI_VtkCanvas::onMouseCaptureLost(wxMouseCaptureLostEvent&) {
   }
 }
 
+void GUI_VtkCanvas::onKey(wxKeyEvent& event) {
+  if (!initialised_) {
+    event.Skip();
+    return;
+  }
+  // VTK names keys by their character; keys without one (arrows, F keys) pass with code 0
+  const wxChar unicode = event.GetUnicodeKey();
+  const char code = (unicode != WXK_NONE && unicode < 128) ? static_cast<char>(unicode) : 0;
+  const char keySym[2] = {code, 0};
+  const wxEventType type = event.GetEventType();
+  interactor_->SetKeyEventInformation(event.ControlDown(), event.ShiftDown(),
+                                      type == wxEVT_CHAR ? code : static_cast<char>(std::tolower(code)),
+                                      0, keySym);
+  interactor_->SetAltKey(event.AltDown());
+  if (type == wxEVT_KEY_DOWN) {
+    interactor_->KeyPressEvent();
+  } else if (type == wxEVT_KEY_UP) {
+    interactor_->KeyReleaseEvent();
+  } else {
+    interactor_->CharEvent();
+  }
+  // menus and other windows see every key too
+  event.Skip();
+}
+
+void GUI_VtkCanvas::onTimer(wxTimerEvent& event) {
+  for (const auto& [platformId, timer] : timers_) {
+    if (timer != &event.GetTimer()) continue;
+    // before the first paint the interactor takes no events: the tick waits
+    if (!interactor_->GetEnabled()) {
+      timer->StartOnce(timer->GetInterval());
+      return;
+    }
+    // a repeating VTK timer is reset by the interactor through Destroy and Create
+    interactor_->SetTimerEventPlatformId(platformId);
+    interactor_->TimerEvent();
+    return;
+  }
+}
+
 void GUI_VtkCanvas::onRenderWindowEvent(vtkObject*, unsigned long eventId, void* clientData,
                                         void* callData) {
   auto* canvas = static_cast<GUI_VtkCanvas*>(clientData);
@@ -204,6 +253,27 @@ void GUI_VtkCanvas::onRenderWindowEvent(vtkObject*, unsigned long eventId, void*
       break;
     case vtkCommand::RenderEvent:
       canvas->Refresh(false);
+      break;
+    case vtkCommand::CreateTimerEvent: {
+      // one-shot wx timers: the interactor renews a repeating one after each tick
+      vtkGenericRenderWindowInteractor* interactor = canvas->interactor_;
+      const int platformId = interactor->GetTimerEventId();
+      wxTimer*& timer = canvas->timers_[platformId];
+      if (timer == nullptr) timer = new wxTimer(canvas, 1001);
+      timer->StartOnce(std::max(1, interactor->GetTimerEventDuration()));
+      interactor->SetTimerEventPlatformId(platformId);
+      break;
+    }
+    case vtkCommand::DestroyTimerEvent: {
+      auto found = canvas->timers_.find(canvas->interactor_->GetTimerEventPlatformId());
+      if (found != canvas->timers_.end()) {
+        delete found->second;
+        canvas->timers_.erase(found);
+      }
+      break;
+    }
+    case vtkCommand::ExitEvent:
+      // the style's exit keys do not end the program
       break;
     default:
       break;

@@ -1,11 +1,15 @@
 #pragma once
 // GUI_VtkCanvas: a wxGLCanvas that owns its GL context and a vtkGenericOpenGLRenderWindow that
-// renders into it. wx drives it: paint and size events render, mouse events go to a
+// renders into it. wx drives it: paint and size events render; mouse and key events go to a
 // vtkGenericRenderWindowInteractor with a trackball-camera style (left: rotate, middle or
-// shift+left: pan, right or wheel: zoom). Nothing is rendered before the canvas is shown on
-// screen (realised); render() before then is a no-op, and the first paint catches up.
+// shift+left: pan, right or wheel: zoom); the interactor's timers run on wxTimers. Nothing is
+// rendered before the canvas is shown on screen (realised); render() before then is a no-op,
+// and the first paint catches up. The interactor's exit request ('e', 'q') is ignored.
+
+#include <map>
 
 #include <wx/glcanvas.h>
+#include <wx/timer.h>
 
 #include <vtkCallbackCommand.h>
 #include <vtkGenericOpenGLRenderWindow.h>
@@ -36,6 +40,8 @@ class GUI_VtkCanvas : public wxGLCanvas {
   void onSize(wxSizeEvent& event);
   void onMouse(wxMouseEvent& event);
   void onMouseCaptureLost(wxMouseCaptureLostEvent& event);
+  void onKey(wxKeyEvent& event);
+  void onTimer(wxTimerEvent& event);
   static void onRenderWindowEvent(vtkObject* caller, unsigned long eventId, void* clientData,
                                   void* callData);
 
@@ -46,4 +52,5 @@ class GUI_VtkCanvas : public wxGLCanvas {
   vtkSmartPointer<vtkRenderer> renderer_;
   vtkSmartPointer<vtkGenericRenderWindowInteractor> interactor_;
   vtkSmartPointer<vtkCallbackCommand> windowCallback_;
+  std::map<int, wxTimer*> timers_;  // by the interactor's platform timer id
 };
