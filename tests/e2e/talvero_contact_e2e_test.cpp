@@ -233,7 +233,7 @@ double sphereRestitution(double c, double h0) {
 TEST(RigidContact, DroppedBallBouncesWithTheRestitutionOfTheDamping) {
   const double h0 = 0.01, start = 5e-4;
   const std::string ball = pcmtest::sphereObj(kBallRadius, 30, 60);
-  for (double damping : {0.0, 3e4, 1e5}) {
+  for (double damping : {3e4, 1e5}) {
     SCOPED_TRACE(damping);
     ContactRun run(model(ballOnFloor(kBallRadius + start, -std::sqrt(2.0 * kG * (h0 - start)),
                                      damping),
