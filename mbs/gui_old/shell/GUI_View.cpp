@@ -31,6 +31,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <sstream>
 
 #include "GUI_VtkCanvas.h"
@@ -49,15 +50,21 @@ vtkSmartPointer<vtkMatrix4x4> toMatrix(const double m[16]) {
   return matrix;
 }
 
-// The poly data of a shape word with its numbers; null for an unknown word or a mesh path that
-// is not an STL file.
+// The poly data of a shape word with its numbers; null for an unknown word, a size that is not
+// a positive number, or a mesh path that is not an STL file.
 vtkSmartPointer<vtkAlgorithm> shapeSource(const std::string& geometry) {
   std::istringstream in(geometry);
   std::string word;
   in >> word;
   double a = 1, b = 1, c = 1;
+  const auto sizes = [](std::initializer_list<double> values) {
+    for (double v : values)
+      if (!std::isfinite(v) || v <= 0) return false;
+    return true;
+  };
   if (word == "Sphere") {
     in >> a;
+    if (!sizes({a})) return nullptr;
     auto s = vtkSmartPointer<vtkSphereSource>::New();
     s->SetRadius(a);
     s->SetThetaResolution(24);
@@ -66,6 +73,7 @@ vtkSmartPointer<vtkAlgorithm> shapeSource(const std::string& geometry) {
   }
   if (word == "Cylinder") {
     in >> a >> b;
+    if (!sizes({a, b})) return nullptr;
     auto s = vtkSmartPointer<vtkCylinderSource>::New();
     s->SetRadius(a);
     s->SetHeight(b);
@@ -74,6 +82,7 @@ vtkSmartPointer<vtkAlgorithm> shapeSource(const std::string& geometry) {
   }
   if (word == "Cone") {
     in >> a >> b;
+    if (!sizes({a, b})) return nullptr;
     auto s = vtkSmartPointer<vtkConeSource>::New();
     s->SetRadius(a);
     s->SetHeight(b);
@@ -82,6 +91,7 @@ vtkSmartPointer<vtkAlgorithm> shapeSource(const std::string& geometry) {
   }
   if (word == "Box") {
     in >> a >> b >> c;
+    if (!sizes({a, b, c})) return nullptr;
     auto s = vtkSmartPointer<vtkCubeSource>::New();
     s->SetXLength(a);
     s->SetYLength(b);
