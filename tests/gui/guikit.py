@@ -3,9 +3,9 @@ screenshots (ImageMagick), with the message log of the program read back.
 
 A test script calls run(test) with a function test(kit). run() re-executes the script under
 xvfb-run (a fresh server with a fixed 1280x1024x24 screen) and exits with 77, the skip code
-registered in CTest, when xvfb-run, xdotool or ImageMagick is missing. Inside the server the
-function gets a Kit; a failed check raises Failure, which ends the test with exit code 1. The
-screenshots land in $TV_GUI_SHOTS (the build tree), and their paths are printed.
+registered in CTest, when xvfb-run, xdotool, ImageMagick or tesseract is missing. Inside the
+server the function gets a Kit; a failed check raises Failure, which ends the test with exit
+code 1. The screenshots land in $TV_GUI_SHOTS (the build tree), and their paths are printed.
 """
 
 import os
@@ -326,6 +326,8 @@ class Kit:
         full_env["NO_AT_BRIDGE"] = "1"     # no accessibility bus to wait for
         full_env["GTK_A11Y"] = "none"
         full_env["GSETTINGS_BACKEND"] = "memory"   # no dconf service here
+        # Mesa's software renderer starts a thread per core by default; tests run side by side
+        full_env.setdefault("LP_NUM_THREADS", "2")
         supp = os.environ.get("TV_GUI_LSAN_SUPP")
         if supp and os.path.exists(supp):
             lsan = full_env.get("LSAN_OPTIONS", "")
