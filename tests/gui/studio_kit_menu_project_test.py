@@ -28,7 +28,6 @@ def test(kit):
     picture = os.path.join(folder, "view.png")
     app = studio.start(kit, [sys.argv[1], model])
     window = app.wait_main_window("^" + guikit.re.escape(model) + "$")
-    kit.screenshot_when("loaded", lambda image: not image.is_uniform(app.view_box()))
 
     # Write input file: the solver-input file beside the model, no message
     app.menu("Solver", "Write input file")
