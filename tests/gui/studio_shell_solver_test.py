@@ -1,7 +1,7 @@
 """The solver run's start and outcome with a stand-in solver beside a copy of the studio: it
 gets exactly the solver-input path (a folder with blanks and dots) and "SCREENANDFILE", no shell
 between; an exit code other than 2 shows the code and the status file's error lines, imports
-nothing and leaves the studio running."""
+nothing and leaves the studio running; a solver that cannot be started is named."""
 import json
 import os
 import re
@@ -57,6 +57,20 @@ def test(kit):
                   "ERROR: stand-in failure one\nERROR: stand-in failure two", "message %r" % text)
     kit.screenshot("failed-run")
     check(studio.running(), "the studio ended after a failed run")
+    studio.stop()
+
+    # a solver program that cannot be started: its interpreter is missing
+    with open(solver, "w") as f:
+        f.write("#!/no/such/interpreter\n")
+    log2 = os.path.join(kit.shots, "messages-2.log")
+    studio = kit.start([studio_copy, model], env={"TALVERO_STUDIO_MESSAGE_LOG": log2})
+    window = studio.window("^" + re.escape(model) + "$", timeout=20)
+    window.key("ctrl+r")
+    check(guikit.wait_for(lambda: guikit.read_message_log(log2), 10), "no message after the run")
+    check(guikit.read_message_log(log2) == [(
+        "Error:", "Solver terminated with error-code: -1!\n\nThe solver program %s could not be "
+                  "started." % solver)], "messages %s" % guikit.read_message_log(log2))
+    check(studio.running(), "the studio ended after a failed start")
     studio.stop()
 
 

@@ -2,6 +2,7 @@
 
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
@@ -431,7 +432,10 @@ void Talvero::OnRunSolver(wxCommandEvent&) {
   // wxEXEC_SYNC disables the windows while the run lasts but keeps handling paint events
   long code = -1;
   const wxDateTime started = wxDateTime::Now();
-  if (wxFileName::IsFileExecutable(programPath)) code = wxExecute(argv, wxEXEC_SYNC);
+  if (wxFileName::IsFileExecutable(programPath)) {
+    wxLogNull quiet;  // a failed start is reported by the message below, not by a log window
+    code = wxExecute(argv, wxEXEC_SYNC);
+  }
   if (code == 2) {
     ImportResultFiles(wxString::FromUTF8(base));
     return;
@@ -440,6 +444,8 @@ void Talvero::OnRunSolver(wxCommandEvent&) {
   wxString message = wxString::Format(wxGetTranslation("Solver terminated with error-code: %ld!"), code);
   if (!wxFileName::IsFileExecutable(programPath))
     message += "\n\nThe solver program " + programPath + " was not found.";
+  else if (code == -1)
+    message += "\n\nThe solver program " + programPath + " could not be started.";
   // a status file left by an earlier run says nothing of this one
   wxDateTime written;
   const wxFileName status(wxString::FromUTF8(statusPath));
@@ -456,6 +462,7 @@ void Talvero::OnRunSolver(wxCommandEvent&) {
                                                           : wxString("xdg-open");
   const wxString statusArg = wxString::FromUTF8(statusPath);
   const wxChar* editorArgv[] = {editor.wc_str(), statusArg.wc_str(), nullptr};
+  wxLogNull quiet;
   wxExecute(editorArgv, wxEXEC_ASYNC);
 }
 
