@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+
 #include <wx/dcclient.h>
 
 #include <vtkCommand.h>
@@ -73,8 +74,12 @@ GUI_VtkCanvas::GUI_VtkCanvas(wxWindow* parent, wxWindowID id)
 }
 
 GUI_VtkCanvas::~GUI_VtkCanvas() {
-  // graphics resources are released in their own context, while the window still exists
-  if (initialised_ && makeCurrent()) renderWindow_->Finalize();
+  // graphics resources are released in their own context while the X window still exists,
+  // also when the closing frame has already hidden it
+  if (initialised_ && GetXWindow() != 0 && context_->SetCurrent(*this)) {
+    glxContext_ = glXGetCurrentContext();
+    renderWindow_->Finalize();
+  }
   renderWindow_->SetReadyForRendering(false);
   renderWindow_->RemoveObserver(windowCallback_);
   interactor_->RemoveObserver(windowCallback_);
