@@ -1,5 +1,8 @@
 #include "TIR_TireParameters_MF61.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const char* const requiredKeyList[] = {
@@ -44,4 +47,12 @@ TIR_TireParameters_MF61::TIR_TireParameters_MF61(IO_DataModelBlock* block)
     : TIR_TireParameters(block) {
   loadModel(requiredKeyList, sizeof requiredKeyList / sizeof requiredKeyList[0], defaults,
             sizeof defaults / sizeof defaults[0]);
+  // the turn-slip moment divides by sin(QDRP1 pi / 2): no tyre where that is zero
+  const bool loaded = std::find(parameterNames.begin(), parameterNames.end(), "QDRP1") !=
+                      parameterNames.end();
+  const double qdrp1 = getParameter("QDRP1");
+  if (loaded && std::fmod(qdrp1, 2.0) == 0.0)
+    warningText += "ERROR: In tyre property file <" + tirPath(block) + ">: QDRP1 = " +
+                   std::to_string(qdrp1) +
+                   " is an even whole number, for which the turn-slip moment is not defined!\n";
 }

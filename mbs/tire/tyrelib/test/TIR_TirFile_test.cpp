@@ -78,6 +78,9 @@ TEST(MakeTire, BadInputGivesNullAndAClearText) {
   badNumber.replace(badNumber.find("PKY1 = -15.324"), 14, "PKY1 = -15,324");
   std::string pac = good;
   pac.replace(pac.find("FITTYP                   = 61"), 29, "FITTYP = 61.0");
+  std::string qdrp1Zero = good, qdrp1Two = good;
+  qdrp1Zero.replace(qdrp1Zero.find("QDRP1 = 1"), 9, "QDRP1 = 0");
+  qdrp1Two.replace(qdrp1Two.find("QDRP1 = 1"), 9, "QDRP1 = -2");
   std::string binary("\x7f" "ELF\0\0\x01\x02[\x00\xff\xfe=\x80\n\x01", 17);
   struct Case {
     const char* name;
@@ -89,6 +92,9 @@ TEST(MakeTire, BadInputGivesNullAndAClearText) {
       {"fittyp.tir", pac, "Tyre model <61.0>"},
       {"truncated.tir", good.substr(0, good.find("[LATERAL_COEFFICIENTS]")),
        "WARNING: Key <PCY1> not found"},
+      // the turn-slip moment's csc(QDRP1 pi / 2) is infinite
+      {"qdrp1_zero.tir", qdrp1Zero, "QDRP1 = 0.000000 is an even whole number"},
+      {"qdrp1_two.tir", qdrp1Two, "QDRP1 = -2.000000 is an even whole number"},
       {"binary.tir", binary, "has no [MODEL] section"},
       {"empty.tir", "", "has no [MODEL] section"},
   };
