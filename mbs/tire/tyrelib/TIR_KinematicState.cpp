@@ -14,6 +14,11 @@ void cross(const double* a, const double* b, double* out) {
   out[2] = a[0] * b[1] - a[1] * b[0];
 }
 double sign(double v) { return v > 0.0 ? 1.0 : v < 0.0 ? -1.0 : 0.0; }
+// a divisor speed kept at least the low speed in magnitude, with its sign (+ for 0)
+double guarded(double v) {
+  const double low = TIR_KinematicState::lowSpeed;
+  return v <= -low || v >= low ? v : v < 0.0 ? -low : low;
+}
 
 }  // namespace
 
@@ -45,7 +50,7 @@ void TIR_KinematicState::updateGeometry(const double* q, const double* roadValue
   cells[RL] = norm(contactFrame.radius);
   cells[RLDOT] = dot(contactFrame.radiusRate, normal);
   cells[VX] = dot(wheelFrame.originVelocity, xc);
-  cells[VC] = norm(contactFrame.originVelocity);
+  cells[VC] = std::fmax(norm(contactFrame.originVelocity), lowSpeed);
   cells[VCX] = dot(contactFrame.originVelocity, xc);
   cells[OMEGA] = dot(wheelFrame.angularVelocity, spin);
   cells[PSIDOT] = dot(wheelFrame.angularVelocity, Ac + 6);
@@ -72,15 +77,16 @@ void TIR_KinematicState::updateSlips(double t, double Re) {
   lon.slipSpeed = dot(slipVelocity, xc);
   lon.effectiveSpeed = dot(effectiveVelocity, xc);
   // slip relative to the speed magnitude, so that the force opposes the patch's slip also
-  // when the wheel rolls backwards (V_x' < 0)
-  lon.kappaInstant = -lon.slipSpeed / std::fabs(lon.effectiveSpeed);
+  // when the wheel rolls backwards (V_x' < 0); below the low speed relative to that, so that
+  // the force stays finite and damps the slip out as the wheel comes to rest
+  lon.kappaInstant = -lon.slipSpeed / std::fabs(guarded(lon.effectiveSpeed));
   lon.kappa = lon.lastKappa + lon.weight(t) * (lon.kappaInstant - lon.lastKappa);
   cells[KAPPA] = lon.kappa;
 
   TIR_SideSlipAngle& side = sideSlip;
   side.lateralSpeed = dot(contactFrame.originVelocity, yc);
   side.speed = dot(effectiveVelocity, xc);
-  side.tangentInstant = -side.lateralSpeed / side.speed;
+  side.tangentInstant = -side.lateralSpeed / guarded(side.speed);
   side.tangent = side.lastTangent + side.weight(t) * (side.tangentInstant - side.lastTangent);
   side.alpha = std::atan(side.tangent);
   side.alphaStar = sign(side.speed) * side.tangent;
@@ -96,13 +102,17 @@ void TIR_KinematicState::slipDerivatives(double t) {
   double alphaRe = 0.0;
   double alphaStarRe = 0.0;
   const double vx = side.speed;
+  // below the low speed the side slip's divisor is a constant
+  const double sideRate = guarded(vx) != vx ? 0.0 : side.lateralSpeed / (vx * vx);
   for (int k = 0; k < 3; ++k) {
-    const double dKappaDvs = -w * xc[k] / std::fabs(lon.effectiveSpeed);
-    const double dKappaDv =
-        w * sign(lon.effectiveSpeed) * lon.slipSpeed * xc[k] / (lon.effectiveSpeed * lon.effectiveSpeed);
+    const double lonSpeed = guarded(lon.effectiveSpeed);
+    const double dKappaDvs = -w * xc[k] / std::fabs(lonSpeed);
+    const double dKappaDv = lonSpeed != lon.effectiveSpeed
+                                ? 0.0
+                                : w * sign(lonSpeed) * lon.slipSpeed * xc[k] / (lonSpeed * lonSpeed);
     kappaRe += dKappaDvs * slipVelocityRe[k] + dKappaDv * effectiveVelocityRe[k];
-    const double dAlphaStar = sign(vx) * (side.lateralSpeed / (vx * vx)) * xc[k];
-    const double dAlpha = (side.lateralSpeed / (vx * vx)) * xc[k] / (1.0 + side.tangent * side.tangent);
+    const double dAlphaStar = sign(vx) * sideRate * xc[k];
+    const double dAlpha = sideRate * xc[k] / (1.0 + side.tangent * side.tangent);
     alphaRe += dAlpha * effectiveVelocityRe[k];
     alphaStarRe += dAlphaStar * effectiveVelocityRe[k];
   }
@@ -191,7 +201,8 @@ void TIR_KinematicState::kinematicJacobian(double t) {
     value[RL] = sqrt(dot3(r, r));
     value[RLDOT] = dot3(rdot, normal1);
     value[VX] = dot3(vW, xcj);
-    value[VC] = sqrt(dot3(Pdot, Pdot));
+    const D1 vcSquared = dot3(Pdot, Pdot);
+    value[VC] = vcSquared.v < lowSpeed * lowSpeed ? D1{lowSpeed, 0.0} : sqrt(vcSquared);
     value[VCX] = dot3(Pdot, xcj);
     value[OMEGA] = omegaValue;
     value[PSIDOT] = psiDot;
@@ -202,12 +213,16 @@ void TIR_KinematicState::kinematicJacobian(double t) {
       vEff[k] = vW[k] + (Re / value[RL]) * rdot[k];
       vSlip[k] = vW[k] + (Re / value[RL]) * cross0(omega, r, k);
     }
-    const D1 lonSpeed = dot3(vEff, xcj);
+    // the divisors as in the slip update: at least the low speed in magnitude
+    auto guardedSpeed = [](const D1& v) {
+      return v.v <= -lowSpeed || v.v >= lowSpeed ? v : D1{v.v < 0.0 ? -lowSpeed : lowSpeed, 0.0};
+    };
+    const D1 lonSpeed = guardedSpeed(dot3(vEff, xcj));
     const D1 kappaInstant = -dot3(vSlip, xcj) / (lonSpeed.v < 0.0 ? -lonSpeed : lonSpeed);
     // the relaxed slips as far as their derivatives go: the committed values are constants
     value[KAPPA] = wLon * kappaInstant;
     const D1 vx = dot3(vEff, xcj);
-    const D1 tangent = wSide * (-dot3(Pdot, ycj) / vx);
+    const D1 tangent = wSide * (-dot3(Pdot, ycj) / guardedSpeed(vx));
     value[ALPHA] = atan(tangent);
     value[ALPHASTAR] = (vx.v > 0.0 ? 1.0 : vx.v < 0.0 ? -1.0 : 0.0) * tangent;
     for (int k = 0; k < numQuantities; ++k) jacobian[k][j] = value[k].d;

@@ -19,6 +19,9 @@ class TIR_KinematicState : public TIR_Item {
  public:
   enum Quantity { KAPPA, ALPHA, ALPHASTAR, GAMMA, GAMMASTAR, VX, VC, VCX, OMEGA, PSIDOT, RL, RLDOT };
   static const int numQuantities = 12;
+  /// Speed (m/s) below which the slips divide by this speed instead of V_x', and the floor of
+  /// VC, so that a wheel coming to rest keeps finite slips.
+  static constexpr double lowSpeed = 1.0;
 
   TIR_KinematicState(double initialOmega, double timeConstant);
   std::string getClassName() const override { return "TIR_KinematicState"; }

@@ -10,8 +10,8 @@ const TIR_NodeRow rows[] = {
      "0.0",
      "", ""},
     {"My",
-     "Fz*UNLOADED_RADIUS*(QSY1 + (Fx*QSY2)/FNOMIN + (QSY4*pow(VX,4))/pow(LONGVL,4) + QSY3*if(VX/LONGVL < 0,-(VX/LONGVL),VX/LONGVL))",
-     "VX", "Fz,Fx"},
+     "if(OMEGA*UNLOADED_RADIUS < -1,1,if(OMEGA*UNLOADED_RADIUS > 1,-1,-(OMEGA*UNLOADED_RADIUS)))*Fz*UNLOADED_RADIUS*(QSY1 + (Fx*QSY2)/FNOMIN + (QSY4*pow(VX,4))/pow(LONGVL,4) + QSY3*if(VX/LONGVL < 0,-(VX/LONGVL),VX/LONGVL))",
+     "OMEGA,VX", "Fz,Fx"},
 };
 
 }  // namespace

@@ -188,6 +188,53 @@ TYPED_TEST(TyreModel, SlippingWheelDissipatesInEitherDirection) {
   }
 }
 
+// A wheel rolling along -x (forwards for its contact patch) that comes to rest, rolling or
+// locked, and then turns on the spot: finite forces, Jacobians included, all the way; at rest
+// the slips are 0 and the rolling-resistance moment opposes the spin, vanishing with it.
+TYPED_TEST(TyreModel, WheelComingToRestKeepsFiniteForces) {
+  const double z = 0.3, Re = 0.305;
+  double road[3] = {0.0, 0.0, 0.0};
+  for (double spinRatio : {1.0, 0.0}) {
+    SCOPED_TRACE(::testing::Message() << "spin ratio " << spinRatio);
+    auto block = tyreBlock(tyreDataPath(Model<TypeParam>::file));
+    std::unique_ptr<TypeParam> tyre = makeModel<TypeParam>(block.get());
+    ASSERT_TRUE(tyre);
+    double t = 0.0;
+    auto at = [&](double v, double omega, double psiDot) {
+      double q[14] = {0.5, 0.2, z, 1, 0, 0, 0, v, 0, 0, 0, 0, 0.5 * omega, 0.5 * psiDot};
+      t += 0.01;
+      tyre->update(t, q, road);
+      tyre->updateJac(t);
+      tyre->setTimeOfLastSuccessfulStep(t);
+      const Results r = results(tyre.get());
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_TRUE(std::isfinite(r.forceCP[k]) && std::isfinite(r.torqueCP[k]) &&
+                    std::isfinite(r.force[k]) && std::isfinite(r.torque[k]))
+            << "v " << v << " component " << k;
+        for (int i = 0; i < 14; ++i)
+          EXPECT_TRUE(std::isfinite(tyre->forceJacobian[k][i]) &&
+                      std::isfinite(tyre->torqueJacobian[k][i]))
+              << "v " << v << " row " << k << " column " << i;
+      }
+      return r;
+    };
+    for (double v = -2.0; v < -1e-9; v += 0.25) {
+      const Results r = at(v, spinRatio * v / Re, 0.0);
+      // the rolling-resistance moment brakes the spin
+      EXPECT_LE(r.torqueCP[1] * v * spinRatio, 0.0);
+    }
+    const Results rest = at(0.0, 0.0, 0.0);
+    // at rest only the files' force offsets at zero slip are left beside the load
+    EXPECT_LT(rest.forceCP[2], -1000.0);
+    EXPECT_LT(std::fabs(rest.forceCP[0]), 0.03 * std::fabs(rest.forceCP[2]));
+    EXPECT_LT(std::fabs(rest.forceCP[1]), 0.03 * std::fabs(rest.forceCP[2]));
+    EXPECT_EQ(rest.torqueCP[1], 0.0);
+    // spinning on the spot, either way: the moment opposes the spin
+    for (double omega : {-3.0, 3.0}) EXPECT_LT(at(0.0, omega, 0.0).torqueCP[1] * omega, 0.0);
+    at(0.0, 0.0, 1.0);  // turning on the spot
+  }
+}
+
 // A tyre at rest at its first update keeps the spring law for life, without torques.
 TEST(MF61Tire, StandstillLawForLife) {
   auto block = tyreBlock(tyreDataPath("mf61_205_60R15.tir"));

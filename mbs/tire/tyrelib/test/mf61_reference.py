@@ -19,6 +19,8 @@ EQUATIONS = importlib.import_module(sys.argv[4] if len(sys.argv) > 4 else "mf61_
 PARTS, DEFAULTS = EQUATIONS.PARTS, EQUATIONS.DEFAULTS
 
 NAN = float("nan")
+# below this speed (m/s) the slips divide by it, and VC is at least this
+LOW_SPEED = 1.0
 INF = float("inf")
 
 
@@ -152,7 +154,7 @@ def kinematics(q):
     zc = [-v_ for v_ in n]
     k = {
         "GAMMASTAR": -dot(n, s),
-        "VX": dot(v, x), "VC": norm(Pdot), "VCX": dot(Pdot, x),
+        "VX": dot(v, x), "VC": max(norm(Pdot), LOW_SPEED), "VCX": dot(Pdot, x),
         "OMEGA": dot(omega, s), "PSIDOT": dot(omega, zc),
         "RL": norm(r), "RLDOT": dot(rdot, n),
     }
@@ -166,9 +168,10 @@ def slips(k, g, Re):
     v_eff = [g["v"][i] + Re / RL * g["rdot"][i] for i in range(3)]
     w_r = cross(g["omega"], g["r"])
     v_slip = [g["v"][i] + Re / RL * w_r[i] for i in range(3)]
-    k["KAPPA"] = ieee_div(-dot(v_slip, g["x"]), abs(dot(v_eff, g["x"])))
     Vx = dot(v_eff, g["x"])
-    T = ieee_div(-dot(g["Pdot"], g["y"]), Vx)
+    divisor = Vx if abs(Vx) >= LOW_SPEED else math.copysign(LOW_SPEED, Vx) if Vx < 0 else LOW_SPEED
+    k["KAPPA"] = -dot(v_slip, g["x"]) / abs(divisor)
+    T = -dot(g["Pdot"], g["y"]) / divisor
     k["ALPHA"] = math.atan(T)
     k["ALPHASTAR"] = (1.0 if Vx > 0 else -1.0 if Vx < 0 else 0.0) * T
 

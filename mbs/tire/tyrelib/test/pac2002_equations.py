@@ -79,7 +79,7 @@ PARTS = {
         ("Fyg0", "Fy0g0*GyKg0"),
         ("Ct", "QCZ1"),
         ("Bt", "(QBZ1 + DfZ*QBZ2 + pow(DfZ,2)*QBZ3)*(1 + pow(GAMMASTAR,2)*QBZ6 + QBZ5*if(GAMMASTAR < 0,-GAMMASTAR,GAMMASTAR))"),
-        ("Dt0", "(Fz*LTR*(QDZ1 + DfZ*QDZ2)*UNLOADED_RADIUS*VCX)/(FNOMIN*LFZ0*if(VCX < 0,-VCX,VCX))"),
+        ("Dt0", "(Fz*LTR*(QDZ1 + DfZ*QDZ2)*UNLOADED_RADIUS*if(VCX < 0,-1,1))/(FNOMIN*LFZ0)"),
         ("Dt", "Dt0*(1 + pow(GAMMASTAR,2)*QDZ4 + QDZ3*if(GAMMASTAR < 0,-GAMMASTAR,GAMMASTAR))"),
         ("KyA", "FNOMIN*LFZ0*PKY1*(1 - PKY3*if(GAMMASTAR < 0,-GAMMASTAR,GAMMASTAR))*sin(PKY4*atan(Fz/(FNOMIN*LFZ0*(PKY2 + pow(GAMMASTAR,2)*PKY5))))"),
         ("KxK", "exp(DfZ*PKX3)*Fz*(PKX1 + DfZ*PKX2)"),
@@ -95,7 +95,7 @@ PARTS = {
         ("Dy", "Fz*MuY"),
         ("By", "KyA/(Cy*Dy)"),
         ("Br", "By*Cy*QBZ10 + QBZ9/LMUY"),
-        ("Dr", "(Fz*LMUY*UNLOADED_RADIUS*VCX*cos(ALPHA)*(QDZ6 + DfZ*QDZ7 + GAMMASTAR*(QDZ8 + DfZ*QDZ9 + (QDZ10 + DfZ*QDZ11)*if(GAMMASTAR < 0,-GAMMASTAR,GAMMASTAR))))/if(VCX < 0,-VCX,VCX)"),
+        ("Dr", "Fz*LMUY*UNLOADED_RADIUS*if(VCX < 0,-1,1)*cos(ALPHA)*(QDZ6 + DfZ*QDZ7 + GAMMASTAR*(QDZ8 + DfZ*QDZ9 + (QDZ10 + DfZ*QDZ11)*if(GAMMASTAR < 0,-GAMMASTAR,GAMMASTAR)))"),
         ("SvYg", "Fz*GAMMASTAR*LKYC*LMUY*(PVY3 + DfZ*PVY4)"),
         ("KyG0", "Fz*LKYC*(PKY6 + DfZ*PKY7)"),
         ("ShY", "LHY*(PHY1 + DfZ*PHY2) + (GAMMASTAR*KyG0 - SvYg)/KyA"),
@@ -115,7 +115,7 @@ PARTS = {
     "My": [
         ("Fx", "0.0"),
         ("Fz", "0.0"),
-        ("My", "Fz*UNLOADED_RADIUS*(QSY1 + (Fx*QSY2)/FNOMIN + (QSY4*pow(VX,4))/pow(LONGVL,4) + QSY3*if(VX/LONGVL < 0,-(VX/LONGVL),VX/LONGVL))"),
+        ("My", "if(OMEGA*UNLOADED_RADIUS < -1,1,if(OMEGA*UNLOADED_RADIUS > 1,-1,-(OMEGA*UNLOADED_RADIUS)))*Fz*UNLOADED_RADIUS*(QSY1 + (Fx*QSY2)/FNOMIN + (QSY4*pow(VX,4))/pow(LONGVL,4) + QSY3*if(VX/LONGVL < 0,-(VX/LONGVL),VX/LONGVL))"),
     ],
 }
 
