@@ -7,7 +7,6 @@
 #include "MBS_Body.h"
 #include "MBS_BodyCommons.h"
 #include "MBS_ExpressionForceForms.h"
-#include "MBS_ExtSubForceForms.h"
 #include "MBS_Measure.h"
 #include "MBS_RefFrameMeasureRiBo_EP.h"
 #include "MBS_RefFrameMeasureRiBo_XDisp.h"
@@ -40,12 +39,7 @@ MBS_SingleRiBoTireForce::MBS_SingleRiBoTireForce(IO_DataModelBlock* block, MBS_M
   if (block == nullptr || body == nullptr || isErrorOccured()) return;
 
   createTireStateMeasures(block);
-  // a relative property file lies beside the model file
-  if (block->hasKey("Path2TirePar")) {
-    std::string path;
-    block->getValue("Path2TirePar", &path);
-    block->setValue("Path2TirePar", MBS_ExtSubForceForms::resolvePath(block, path));
-  }
+  // the tyre library finds a relative property file beside the model file
   std::string messages;
   tire = TIR_ExportTire::makeTire(block, &messages);
   if (tire == nullptr) {
