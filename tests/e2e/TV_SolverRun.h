@@ -15,11 +15,14 @@
 namespace tvtest {
 
 /// Runs the program on the input with SCREENANDFILE output and returns its exit code (-1 when
-/// it did not exit normally); the console output goes to consoleFile.
+/// it did not exit normally); the console output goes to consoleFile. A relative input is
+/// named from workingDirectory when that is given.
 inline int runSolverProgram(const std::string& program, const std::string& input,
-                            const std::string& consoleFile) {
+                            const std::string& consoleFile,
+                            const std::string& workingDirectory = "") {
   const std::string command =
-      "'" + program + "' '" + input + "' SCREENANDFILE > '" + consoleFile + "' 2>&1";
+      (workingDirectory.empty() ? "" : "cd '" + workingDirectory + "' && ") + "'" + program +
+      "' '" + input + "' SCREENANDFILE > '" + consoleFile + "' 2>&1";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -1,9 +1,14 @@
-// Runs the solver program on a driven wheel rolling on the flat road with an MF 6.1 tyre and
-// checks its steady state against the tyre model evaluated on its own.
+// Runs the solver program on a driven wheel rolling on the flat road with MF 6.1 and PAC2002
+// tyres and checks its steady state against the tyre model evaluated on its own; a vehicle on
+// four tyres rolling, braking and steering, against an independent evaluation of the tyre
+// equations; tyre blocks that are refused.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <locale>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -56,16 +61,26 @@ std::string drivenWheel(const std::string& tirFile, double z, double v, double o
          "EndSolver\n";
 }
 
-std::vector<std::vector<double>> forceRows(const TempDir& dir, std::size_t forces) {
-  std::istringstream stream(TempDir::read(dir.file("wheel.frf")));
+// The rows of a force result file, per output time, by force name.
+using ForceRows = std::vector<std::map<std::string, std::vector<double>>>;
+ForceRows forceRows(const std::string& path) {
+  std::istringstream stream(TempDir::read(path));
   std::string line;
+  while (std::getline(stream, line) && line != "Topology") {
+  }
+  std::getline(stream, line);
+  std::getline(stream, line);
+  std::vector<std::string> names;
+  std::istringstream words(line);
+  for (std::string name; words >> name;) names.push_back(name);
   while (std::getline(stream, line) && line != "Data") {
   }
   std::getline(stream, line);
-  std::vector<std::vector<double>> rows;
+  ForceRows rows;
   while (std::getline(stream, line)) {
-    for (std::size_t i = 0; i < forces && std::getline(stream, line); ++i)
-      rows.push_back(tvtest::numbersOf(line));
+    rows.emplace_back();
+    for (const std::string& name : names)
+      if (std::getline(stream, line)) rows.back()[name] = tvtest::numbersOf(line);
   }
   return rows;
 }
@@ -118,12 +133,303 @@ TEST(TyreForce, DrivenWheelReachesTheTyreModelsSteadySlip) {
   // driving: positive slip rolling forwards, negative rolling backwards
   EXPECT_LT(direction * tyre->getLongitudinalSlip(), 0.0);
 
-  const std::vector<std::vector<double>> rows = forceRows(dir, 2);
+  const ForceRows rows = forceRows(dir.file("wheel.frf"));
   ASSERT_FALSE(rows.empty());
-  const std::vector<double>& tyreRow = rows.back();
+  const std::vector<double>& tyreRow = rows.back().at("tyre");
   ASSERT_EQ(tyreRow.size(), 24u);
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(tyreRow[3 + i], F.data[i], 1e-6 * std::fabs(F.data[2]));
   // the ground side of the row is zero
   for (int i = 12; i < 24; ++i) EXPECT_EQ(tyreRow[i], 0.0);
   }
+}
+
+// A locked wheel on a light carrier, sliding at 2 m/s, comes to rest on its tyre: finite
+// results through the stop and after it.
+TEST(TyreForce, LockedWheelSlidesToRest) {
+  const double z = 0.3, v = -2.0;
+  for (const char* file : {"mf61_205_60R15.tir", "pac2002_195_65R15.tir"}) {
+    SCOPED_TRACE(file);
+    TempDir dir;
+    const std::string model =
+        body("1", 10.0, z, v, 0.0) + body("2", 50.0, z, v, 0.0) +
+        tvtest::genericLock("carrier", "2, 0", "0,0," + text(z), {"dy", "dz", "ax", "ay", "az"}) +
+        tvtest::genericLock("lock", "1, 2", "0,0," + text(z), {"dx", "dy", "dz", "ax", "ay", "az"}) +
+        "Force TireForce\n\tForceID = tyre\n\tBodyIDs = 1, 0\n\tPath2TirePar = " +
+        std::string(TV_TYRE_DATA_DIR) + "/" + file +
+        "\n\tUnitSystem = meter\n\tTimeConstantSlipStates = 0\nEndForce\n"
+        "Header talveroHeader\n% locked wheel\nEndHeader\n"
+        "Simulation Dynamic\n\tSimulationTimeEnd = 0.2\n\tOutputTimeStepSize = 0.01\n"
+        "\tWriteStateResultFile = yes\n\tWriteVelocityResultFile = yes\n"
+        "\tWriteForceResultFile = yes\nEndSimulation\n"
+        "Solver HHT\n\tAlpha = -0.3\n\tMaxNumberOfInnerIterations = 10, 4\n"
+        "\tGlobalErrorTolerance = 1e-6\n\tSolverMaxTimeStep = 2e-3\n\tModifyNewmark = yes\n"
+        "EndSolver\n";
+    const std::string path = dir.write("wheel.tvs", model);
+    ASSERT_EQ(tvtest::runSolverProgram(TALVERO_PROGRAM, path, dir.file("console.txt")), kSuccess)
+        << TempDir::read(dir.file("console.txt"));
+    const ResultFile velocities = tvtest::readResultFile(dir.file("wheel.vrf"), 2);
+    ASSERT_EQ(velocities.times.size(), 21u);
+    // sliding at about the friction's deceleration, then at rest
+    EXPECT_LT(velocities.rows[2][0][0], -0.5);
+    EXPECT_NEAR(velocities.rows.back()[0][0], 0.0, 1e-3);
+    for (const char* result : {"wheel.srf", "wheel.vrf", "wheel.frf"}) {
+      const std::string content = TempDir::read(dir.file(result));
+      EXPECT_EQ(content.find("nan"), std::string::npos) << result;
+      EXPECT_EQ(content.find("inf"), std::string::npos) << result;
+    }
+  }
+}
+
+// A tyre block whose property file is missing, is not a tyre's or makes no sound tyre refuses
+// the model with the tyre library's text; the solver does not start.
+TEST(TyreForce, RefusedTyreBlockGivesTheTyreLibrarysText) {
+  const std::string good = TempDir::read(std::string(TV_TYRE_DATA_DIR) + "/mf61_205_60R15.tir");
+  ASSERT_FALSE(good.empty());
+  std::string qdrp1Zero = good;
+  qdrp1Zero.replace(qdrp1Zero.find("QDRP1 = 1"), 9, "QDRP1 = 0");
+  struct Case {
+    const char* what;
+    const char* file;  // the property file written beside the model if not empty, or no key
+    std::string content;
+    std::string text;
+  } cases[] = {
+      {"no file named", nullptr, "",
+       "ERROR: Key <Path2TirePar> not found in read list of keys! Please check your input file!"},
+      {"missing file", "", "", "ERROR: Could not open file : "},
+      {"other format", "other.tir", "[MODEL]\nFITTYP = 5\n",
+       "ERROR: Tyre model <5> of tyre property file <"},
+      {"truncated", "truncated.tir", good.substr(0, good.find("[LATERAL_COEFFICIENTS]")),
+       "WARNING: Key <PCY1> not found in tyre property file <"},
+      {"QDRP1 0", "qdrp1.tir", qdrp1Zero, "QDRP1 = 0.000000 is an even whole number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string file = c.file == nullptr || *c.file == 0 ? "missing.tir" : c.file;
+    if (file != "missing.tir") dir.write(file, c.content);
+    std::string model = drivenWheel(file, 0.3, -10.0, -32.8, 0.0);
+    const std::string key = "\tPath2TirePar = missing.tir\n";
+    if (c.file == nullptr) model.erase(model.find(key), key.size());
+    const std::string path = dir.write("wheel.tvs", model);
+    EXPECT_EQ(tvtest::runSolverProgram(TALVERO_PROGRAM, path, dir.file("console.txt")), 3);
+    const std::string status = TempDir::read(dir.file("wheel.status"));
+    for (const std::string& text :
+         {c.text, std::string("ERROR in MBS_SingleRiBoTireForce: no tyre made from the block!"),
+          std::string("ERROR: The model <wheel> has errors! The simulation is not started!")})
+      EXPECT_NE(status.find(text), std::string::npos) << text << "\n---\n" << status;
+  }
+}
+
+namespace {
+
+// A chassis (body 5, centre of mass at x = y = 0) on four wheels, front left and right 1 and 2,
+// rear 3 and 4, each on a revolute about its spin axis and with a tyre; the wheels' y axes
+// point to -y, so that the tyres' forward direction is +x. Speed v along x, the wheels rolling
+// without slip; the front wheels steered by the angle steer about z, each wheel braked by the
+// torque brake.
+const double kSpeed = 10.0, kWheelbase = 2.6, kTrack = 1.5, kWheelZ = 0.295, kRadius = 0.305;
+const double kChassisMass = 1400.0, kWheelMass = 15.0, kWheelSpinInertia = 0.8;
+
+std::string vehicle(const std::string& tirFile, double brake, double steer, double end) {
+  std::string model = "Header talveroHeader\n% vehicle on four tyres\nEndHeader\n"
+      "Body Rigid_EulerParameter_PAI\n\tBodyName = Chassis\n\tBodyID = 5\n"
+      "\tInitialVelocityVector = " + text(kSpeed) + ",0,0\n\tInitialOmegaVector = 0,0,0\n"
+      "\tMass = " + text(kChassisMass) + "\n\tLocationCenterMass = 0,0,0.5\n"
+      "\tInertia = 400,1600,1800\n\tOrientationPAI = 1,0,0,0,1,0,0,0,1\nEndBody\n";
+  for (int i = 1; i <= 4; ++i) {
+    const std::string id = std::to_string(i);
+    const double x = i <= 2 ? 0.5 * kWheelbase : -0.5 * kWheelbase;
+    const double y = i % 2 == 1 ? 0.5 * kTrack : -0.5 * kTrack;
+    const double delta = i <= 2 ? steer : 0.0, c = std::cos(delta), s = std::sin(delta);
+    // the wheel axes: x back, y to the right, turned by the steer angle
+    const std::string axes = text(-c) + "," + text(-s) + ",0," + text(s) + "," + text(-c) + ",0,0,0,1";
+    const std::string centre = text(x) + "," + text(y) + "," + text(kWheelZ);
+    const double spin = kSpeed / kRadius;
+    model += "Body Rigid_EulerParameter_PAI\n\tBodyName = Wheel" + id + "\n\tBodyID = " + id +
+             "\n\tInitialVelocityVector = " + text(kSpeed) + ",0,0\n\tInitialOmegaVector = " +
+             text(-s * spin) + "," + text(c * spin) + ",0\n\tMass = " + text(kWheelMass) +
+             "\n\tLocationCenterMass = " + centre + "\n\tInertia = 0.5," +
+             text(kWheelSpinInertia) + ",0.5\n\tOrientationPAI = " + axes + "\nEndBody\n";
+    model += tvtest::genericLock("axle" + id, id + ", 5", centre, {"dx", "dy", "dz", "ax", "az"});
+    model.insert(model.size() - std::string("EndConstraint\n").size(),
+                 "\tConstraintOrientation = " + axes + "\n");
+    model += "Force TireForce\n\tForceID = tyre" + id + "\n\tBodyIDs = " + id +
+             ", 0\n\tPath2TirePar = " + tirFile +
+             "\n\tUnitSystem = meter\n\tTimeConstantSlipStates = 0\nEndForce\n";
+    if (brake != 0.0)
+      model += "Force GenericTorque\n\tForceID = brake" + id + "\n\tBodyIDs = " + id +
+               ", 5\n\tTorqueExpression = " + text(-brake) +
+               "\n\tAxis = 0, 1, 0\n\tAxisType = BodyFixed\nEndForce\n";
+  }
+  return model +
+         "Force Gravity\n\tForceID = gravity\n\tGravityAccVector = 0, 0, -9.81\nEndForce\n"
+         "Simulation Dynamic\n\tSimulationTimeEnd = " + text(end) +
+         "\n\tOutputTimeStepSize = 0.01\n\tWriteStateResultFile = yes\n"
+         "\tWriteVelocityResultFile = yes\n\tWriteForceResultFile = yes\nEndSimulation\n"
+         "Solver HHT\n\tAlpha = -0.3\n\tMaxNumberOfInnerIterations = 10, 4\n"
+         "\tGlobalErrorTolerance = 1e-6\n\tSolverMaxTimeStep = 2e-3\n\tModifyNewmark = yes\n"
+         "EndSolver\n";
+}
+
+// A vehicle model run from a temporary folder, its results and the tyre property file tir.
+struct VehicleRun {
+  explicit VehicleRun(const std::string& tirFile) : tir(tirFile) {}
+  VehicleRun(const std::string& tirFile, const std::string& tvs) : tir(tirFile) { run(tvs); }
+
+  /// Writes the model as the file name, relative to the folder (its folders made), and runs
+  /// it under that name from the folder.
+  void run(const std::string& tvs, const std::string& name = "vehicle.tvs") {
+    makeFolders(name);
+    dir.write(name, tvs);
+    exitCode = tvtest::runSolverProgram(TALVERO_PROGRAM, name, dir.file("console.txt"), dir.path);
+    const std::string base = name.substr(0, name.size() - 4);
+    states = tvtest::readResultFile(dir.file(base + ".srf"), 5);
+    velocities = tvtest::readResultFile(dir.file(base + ".vrf"), 5);
+    forces = forceRows(dir.file(base + ".frf"));
+  }
+  /// The folders of a file name relative to the folder.
+  void makeFolders(const std::string& name) const {
+    for (std::size_t at = name.find('/'); at != std::string::npos; at = name.find('/', at + 1))
+      ::mkdir(dir.file(name.substr(0, at)).c_str(), 0755);
+  }
+  std::string console() const { return TempDir::read(dir.file("console.txt")); }
+
+  // The contact-patch force and torque of each tyre at the wheels' final states by the
+  // independent evaluation of the tyre equations, by force name.
+  std::map<std::string, std::vector<double>> referenceTyres() const {
+    std::string wheels;
+    for (int i = 1; i <= 4; ++i) {
+      wheels += "tyre" + std::to_string(i);
+      for (const std::vector<double>* row : {&states.rows.back()[i], &velocities.rows.back()[i]})
+        for (double v : *row) wheels += " " + text(v);
+      wheels += "\n";
+    }
+    const bool pac = tir.find("pac2002") != std::string::npos;
+    const std::string command = "'" + std::string(TV_PYTHON) + "' '" + TV_TYRE_REFERENCE +
+                                "' --wheels '" + tir + "' '" + dir.write("wheels.txt", wheels) +
+                                "' " + (pac ? "pac2002_equations" : "mf61_equations") + " > '" +
+                                dir.file("reference.txt") + "'";
+    std::map<std::string, std::vector<double>> tyres;
+    if (std::system(command.c_str()) != 0) return tyres;
+    std::istringstream lines(TempDir::read(dir.file("reference.txt")));
+    for (std::string name, line; lines >> name && std::getline(lines, line);)
+      tyres[name] = tvtest::numbersOf(line);
+    return tyres;
+  }
+
+  // The chassis' velocity along x and yaw rate at output k from the end (0 the last).
+  double chassisSpeed(std::size_t k) const { return velocities.rows[velocities.rows.size() - 1 - k][0][0]; }
+  double yawRate(std::size_t k) const { return velocities.rows[velocities.rows.size() - 1 - k][0][5]; }
+
+  std::string tir;
+  TempDir dir;
+  int exitCode = -1;
+  ResultFile states, velocities;
+  ForceRows forces;
+};
+
+// Each tyre's force in its final result row is the independent evaluation's at the wheel's
+// final state.
+void expectForcesOfTheTyreEquations(const VehicleRun& run) {
+  const std::map<std::string, std::vector<double>> reference = run.referenceTyres();
+  ASSERT_EQ(reference.size(), 4u);
+  for (const auto& [name, expected] : reference) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(expected.size(), 6u);
+    const std::vector<double>& row = run.forces.back().at(name);
+    // the load, and the fixed-point tolerance of the two evaluations' loops
+    EXPECT_NEAR(row[5], expected[2], 1e-6 * std::fabs(expected[2]));
+    for (int k = 0; k < 2; ++k) EXPECT_NEAR(row[3 + k], expected[k], 1e-4 * std::fabs(expected[2]));
+  }
+}
+
+class Vehicle : public ::testing::TestWithParam<const char*> {
+ protected:
+  std::string tirFile() const { return std::string(TV_TYRE_DATA_DIR) + "/" + GetParam(); }
+  static double mass() { return kChassisMass + 4.0 * kWheelMass; }
+  // with the wheels' spin inertia at their rolling radius
+  static double rollingMass() { return mass() + 4.0 * kWheelSpinInertia / (kWheelZ * kRadius); }
+};
+
+// Rolling freely, the vehicle slows down by the tyres' rolling resistance alone: each tyre's
+// Fx balances its moment My at the loaded radius, and the deceleration is their sum over the
+// rolling mass.
+TEST_P(Vehicle, RollsDeceleratedByRollingResistance) {
+  VehicleRun run(tirFile(), vehicle(tirFile(), 0.0, 0.0, 0.2));
+  ASSERT_EQ(run.exitCode, kSuccess) << run.console();
+  ASSERT_EQ(run.velocities.times.size(), 21u);
+  expectForcesOfTheTyreEquations(run);
+  double drag = 0.0;
+  for (int i = 1; i <= 4; ++i) {
+    const std::vector<double>& row = run.forces.back().at("tyre" + std::to_string(i));
+    const double loadedRadius = run.states.rows.back()[i][2];
+    EXPECT_GT(row[10], 0.0);  // the patch torque about the spin axis brakes the wheel
+    EXPECT_NEAR(row[3], -row[10] / loadedRadius, 0.03 * row[10] / loadedRadius);
+    drag += row[10] / loadedRadius;
+  }
+  const double deceleration = (run.chassisSpeed(1) - run.chassisSpeed(0)) / 0.01;
+  EXPECT_NEAR(deceleration, drag / rollingMass(), 0.02 * drag / rollingMass());
+}
+
+// A braking torque on each wheel: a steady Fx of about the torque over the loaded radius, the
+// tyre equations' at the slip and load reached; the forces decelerate the vehicle's mass.
+TEST_P(Vehicle, BrakesWithTheTyreEquationsForce) {
+  const double brake = 300.0;
+  VehicleRun run(tirFile(), vehicle(tirFile(), brake, 0.0, 0.2));
+  ASSERT_EQ(run.exitCode, kSuccess) << run.console();
+  ASSERT_EQ(run.velocities.times.size(), 21u);
+  expectForcesOfTheTyreEquations(run);
+  double braking = 0.0;
+  for (int i = 1; i <= 4; ++i) {
+    const std::string name = "tyre" + std::to_string(i);
+    const double Fx = run.forces.back().at(name)[3];
+    const double before = run.forces[run.forces.size() - 2].at(name)[3];
+    EXPECT_NEAR(Fx, before, 0.01 * std::fabs(Fx));  // steady
+    EXPECT_NEAR(Fx, -brake / kWheelZ, 0.05 * brake / kWheelZ);
+    braking += Fx;
+  }
+  const double deceleration = (run.chassisSpeed(1) - run.chassisSpeed(0)) / 0.01;
+  EXPECT_NEAR(deceleration, -braking / mass(), 0.01 * std::fabs(braking) / mass());
+}
+
+// Front wheels steered to the left: lateral forces to the left (-y of the contact patch), the
+// tyre equations' at the slip angles reached, and a steady yaw rate near the kinematic
+// v steer / wheelbase.
+TEST_P(Vehicle, SteersWithTheTyreEquationsForce) {
+  const double steer = 0.03;
+  VehicleRun run(tirFile(), vehicle(tirFile(), 0.0, steer, 0.25));
+  ASSERT_EQ(run.exitCode, kSuccess) << run.console();
+  ASSERT_EQ(run.velocities.times.size(), 26u);
+  expectForcesOfTheTyreEquations(run);
+  for (const char* name : {"tyre1", "tyre2", "tyre3", "tyre4"})
+    EXPECT_LT(run.forces.back().at(name)[4], -100.0) << name;
+  const double r = run.yawRate(0);
+  EXPECT_NEAR(r, run.yawRate(1), 0.01 * r);
+  EXPECT_NEAR(r, kSpeed * steer / kWheelbase, 0.1 * kSpeed * steer / kWheelbase);
+}
+
+INSTANTIATE_TEST_SUITE_P(TyreFiles, Vehicle,
+                         ::testing::Values("mf61_205_60R15.tir", "pac2002_195_65R15.tir"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param).substr(0, 4);
+                         });
+
+}  // namespace
+
+// The shipped example, as it runs in build/examples/ named relative to the working folder: a
+// braked vehicle turning left, its tyre forces the tyre equations'.
+TEST(TyreForce, ShippedVehicleExampleBrakesInALeftTurn) {
+  const std::string tir = "mbs/tire/tyrelib/test/data/mf61_205_60R15.tir";
+  VehicleRun run(std::string(TV_TYRE_DATA_DIR) + "/mf61_205_60R15.tir");
+  run.makeFolders(tir);
+  run.dir.write(tir, TempDir::read(run.tir));
+  run.run(TempDir::read(std::string(TALVERO_EXAMPLES_DIR) + "/vehicle.tvs"),
+          "build/examples/vehicle.tvs");
+  ASSERT_EQ(run.exitCode, kSuccess) << run.console();
+  ASSERT_EQ(run.velocities.times.size(), 31u);
+  expectForcesOfTheTyreEquations(run);
+  EXPECT_GT(run.yawRate(0), 0.05);
+  EXPECT_LT(run.chassisSpeed(0), run.chassisSpeed(10) - 0.05);
+  for (const char* name : {"tyre1", "tyre2", "tyre3", "tyre4"})
+    EXPECT_LT(run.forces.back().at(name)[3], -250.0) << name;
 }

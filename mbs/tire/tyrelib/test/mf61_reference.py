@@ -3,6 +3,11 @@
 with the results that the tyre library prints for the same states (TIR_TyreStates).
 
 Usage: mf61_reference.py <TIR_TyreStates program> <tyre.tir> <states.txt> [equations module]
+       mf61_reference.py --wheels <tyre.tir> <wheels.txt> [equations module]
+
+The second form evaluates moving tyres at wheel states as the solver's result files give them,
+one line each: name, x y z, the rotation matrix column by column, the velocity and the
+body-fixed angular velocity; it prints per line the name, the contact-patch force and torque.
 
 Own property-file reading, wheel kinematics (complex-step time derivatives of the contact
 point), fixed-point loop and moments; the node equations come from mf61_equations.py (or the
@@ -266,5 +271,42 @@ def main():
     return 1 if failed else 0
 
 
+def euler_parameters(A):
+    """Euler parameters of the rotation matrix A (rows), by the largest of their squares."""
+    trace = A[0][0] + A[1][1] + A[2][2]
+    squares = [1 + trace, 1 + 2 * A[0][0] - trace, 1 + 2 * A[1][1] - trace, 1 + 2 * A[2][2] - trace]
+    i = squares.index(max(squares))
+    e = [0.0] * 4
+    e[i] = 0.5 * math.sqrt(squares[i])
+    f = 4 * e[i]
+    # the products 4 e_i e_j of the matrix entries
+    pairs = {(0, 1): A[2][1] - A[1][2], (0, 2): A[0][2] - A[2][0], (0, 3): A[1][0] - A[0][1],
+             (1, 2): A[0][1] + A[1][0], (1, 3): A[0][2] + A[2][0], (2, 3): A[1][2] + A[2][1]}
+    for j in range(4):
+        if j != i:
+            e[j] = pairs[(min(i, j), max(i, j))] / f
+    return e
+
+
+def wheels(tir, path):
+    p = read_tir(tir)
+    with open(path) as f:
+        for line in f:
+            words = line.split()
+            if not words:
+                continue
+            name, v = words[0], [float(w) for w in words[1:19]]
+            A = [[v[3 + 3 * c + r] for c in range(3)] for r in range(3)]
+            e = euler_parameters(A)
+            e0, e1, e2, e3 = e
+            # e-dot = G-bar^T w-bar / 2
+            G = [[-e1, e0, e3, -e2], [-e2, -e3, e0, e1], [-e3, e2, -e1, e0]]
+            edot = [0.5 * sum(G[i][j] * v[15 + i] for i in range(3)) for j in range(4)]
+            q = v[0:3] + e + v[12:15] + edot
+            Fc, Mc, _, _, _ = tyre(p, q, False, q[0:3])
+            print(name, *("%.15g" % x for x in Fc + Mc))
+    return 0
+
+
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(wheels(sys.argv[2], sys.argv[3]) if sys.argv[1] == "--wheels" else main())
