@@ -98,16 +98,15 @@ void exprTk_Interface::addSymbol(std::string* name, SymbolKind kind, double* add
   try {
     std::string lowerName = lowerCase(*name);
     if (findSymbol(lowerName) != nullptr) return;
-    symbols.push_back(Symbol{lowerName, kind, address, size, constant});
+    symbols.emplace(lowerName, Symbol{lowerName, kind, address, size, constant});
     parsed = false;
   } catch (...) {
   }
 }
 
 const exprTk_Interface::Symbol* exprTk_Interface::findSymbol(const std::string& lowerName) const {
-  for (const Symbol& symbol : symbols)
-    if (symbol.name == lowerName) return &symbol;
-  return nullptr;
+  const auto found = symbols.find(lowerName);
+  return found == symbols.end() ? nullptr : &found->second;
 }
 
 void exprTk_Interface::parse() {

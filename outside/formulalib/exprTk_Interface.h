@@ -2,7 +2,7 @@
 
 #include <memory>
 #include <string>
-#include <vector>
+#include <unordered_map>
 
 #include "formulalib_export.h"
 
@@ -56,7 +56,8 @@ class FORMULALIB_API exprTk_Interface {
   bool translate(std::string& lowerText, Compiled& compiled);
   void parse();
 
-  std::vector<Symbol> symbols;
+  /// by lower-case name: formulas of many symbols bind them in linear time
+  std::unordered_map<std::string, Symbol> symbols;
   std::string text;
   std::unique_ptr<Compiled> compiled;
   bool parsed = false;  // text and symbols unchanged since the last parse
