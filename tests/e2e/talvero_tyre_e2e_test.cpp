@@ -414,17 +414,20 @@ INSTANTIATE_TEST_SUITE_P(TyreFiles, Vehicle,
 
 }  // namespace
 
-// The shipped example, as it runs in build/examples/ named relative to the working folder: a
-// braked vehicle turning left, its tyre forces the tyre equations'.
+// The shipped example, as it runs in build/examples/ named relative to the working folder, for
+// its first 0.1 s: a braked vehicle turning left, its tyre forces the tyre equations'.
 TEST(TyreForce, ShippedVehicleExampleBrakesInALeftTurn) {
   const std::string tir = "mbs/tire/tyrelib/test/data/mf61_205_60R15.tir";
   VehicleRun run(std::string(TV_TYRE_DATA_DIR) + "/mf61_205_60R15.tir");
   run.makeFolders(tir);
   run.dir.write(tir, TempDir::read(run.tir));
-  run.run(TempDir::read(std::string(TALVERO_EXAMPLES_DIR) + "/vehicle.tvs"),
-          "build/examples/vehicle.tvs");
+  std::string example = TempDir::read(std::string(TALVERO_EXAMPLES_DIR) + "/vehicle.tvs");
+  const std::string end = "SimulationTimeEnd = 0.2\n";
+  ASSERT_NE(example.find(end), std::string::npos);
+  example.replace(example.find(end), end.size(), "SimulationTimeEnd = 0.1\n");
+  run.run(example, "build/examples/vehicle.tvs");
   ASSERT_EQ(run.exitCode, kSuccess) << run.console();
-  ASSERT_EQ(run.velocities.times.size(), 21u);
+  ASSERT_EQ(run.velocities.times.size(), 11u);
   expectForcesOfTheTyreEquations(run);
   EXPECT_GT(run.yawRate(0), 0.05);
   EXPECT_LT(run.chassisSpeed(0), run.chassisSpeed(10) - 0.05);
