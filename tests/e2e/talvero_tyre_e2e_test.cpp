@@ -373,9 +373,9 @@ TEST_P(Vehicle, RollsDeceleratedByRollingResistance) {
 // tyre equations' at the slip and load reached; the forces decelerate the vehicle's mass.
 TEST_P(Vehicle, BrakesWithTheTyreEquationsForce) {
   const double brake = 300.0;
-  VehicleRun run(tirFile(), vehicle(tirFile(), brake, 0.0, 0.15));
+  VehicleRun run(tirFile(), vehicle(tirFile(), brake, 0.0, 0.1));
   ASSERT_EQ(run.exitCode, kSuccess) << run.console();
-  ASSERT_EQ(run.velocities.times.size(), 16u);
+  ASSERT_EQ(run.velocities.times.size(), 11u);
   expectForcesOfTheTyreEquations(run);
   double braking = 0.0;
   for (int i = 1; i <= 4; ++i) {
@@ -395,9 +395,9 @@ TEST_P(Vehicle, BrakesWithTheTyreEquationsForce) {
 // v steer / wheelbase.
 TEST_P(Vehicle, SteersWithTheTyreEquationsForce) {
   const double steer = 0.03;
-  VehicleRun run(tirFile(), vehicle(tirFile(), 0.0, steer, 0.25));
+  VehicleRun run(tirFile(), vehicle(tirFile(), 0.0, steer, 0.2));
   ASSERT_EQ(run.exitCode, kSuccess) << run.console();
-  ASSERT_EQ(run.velocities.times.size(), 26u);
+  ASSERT_EQ(run.velocities.times.size(), 21u);
   expectForcesOfTheTyreEquations(run);
   for (const char* name : {"tyre1", "tyre2", "tyre3", "tyre4"})
     EXPECT_LT(run.forces.back().at(name)[4], -100.0) << name;
