@@ -227,6 +227,18 @@ TEST(TalveroInputs, BrokenModelsGiveTheirTextsAndExitCodes) {
   }
 }
 
+// The status output names a body by its "BodyName" line, which the reader makes the block's name.
+TEST(TalveroInputs, WarningNamesTheBodyByItsBodyName) {
+  const std::string leftHanded = replaced(twoBodies(""), "BodyID = 2\n",
+                                          "BodyID = 2\n\tOrientationPAI = 1,0,0,0,1,0,0,0,-1\n");
+  ModelRun run(leftHanded);
+  EXPECT_EQ(run.exitCode, kSuccess) << run.console();
+  const std::string text = "WARNING: Key <OrientationPAI> of body <Body2> is not finite";
+  EXPECT_TRUE(contains(run.status(), text)) << run.status();
+  EXPECT_TRUE(contains(run.console(), text));
+  EXPECT_FALSE(contains(run.status(), "noName"));
+}
+
 TEST(TalveroInputs, DirectoryAsInputIsAReadError) {
   TempDir dir;
   const std::string input = dir.file("model.tvs");

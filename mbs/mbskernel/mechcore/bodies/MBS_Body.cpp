@@ -63,6 +63,9 @@ MBS_Body::MBS_Body(IO_DataModelBlock* block, MBS_Model* model, unsigned bodyInde
   actors.reserve(actorCapacity);
   name = "noName";
   if (block == nullptr) return;
+  // the solver-input reader takes the first "BodyName" (or "Label") line as the block's name
+  // and drops it from the keys; a "BodyName" key left behind still wins
+  if (!block->name.empty()) name = block->name;
   if (block->hasKey("BodyName")) block->getValue("BodyName", &name);
   if (block->hasKey("RegardVelocityInertiaForcesInsideJacobian"))
     block->getValue("RegardVelocityInertiaForcesInsideJacobian",

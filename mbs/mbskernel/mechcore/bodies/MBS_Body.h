@@ -25,8 +25,9 @@ class MBS_ModelPhysicalDofVector;
 /// parameter, the commons and the pieces; the base only points at them.
 class MBS_Body : public MBS_ModelObject {
  public:
-  /// Reads "BodyName" (default "noName") and "RegardVelocityInertiaForcesInsideJacobian"
-  /// (default yes); a block with error text adds its error report to the body's error text.
+  /// Reads the name ("BodyName", else the block's name, else "noName") and
+  /// "RegardVelocityInertiaForcesInsideJacobian" (default yes); a block with error text adds its
+  /// error report to the body's error text.
   MBS_Body(IO_DataModelBlock* block, MBS_Model* model, unsigned bodyIndex, unsigned numFlexDof);
   MBS_Body(const MBS_Body&) = delete;
   MBS_Body& operator=(const MBS_Body&) = delete;
@@ -59,7 +60,7 @@ class MBS_Body : public MBS_ModelObject {
   /// r0 and A0 from the initial positions.
   void updateFrameFromState();
 
-  /// "BodyName", "noName" when absent
+  /// "BodyName", else the block's name, else "noName"
   std::string name;
   /// c0 of the inner constraint: e0^2 + e1^2 + e2^2 + e3^2 - 1 of the initial Euler parameters
   double normalizationOffset;

@@ -41,6 +41,7 @@ void setRot(MBS_ModelPhysicalDofVector& v, const double* x) {
 
 struct BodyKeyCase {
   const char* label;
+  std::string blockName;
   std::vector<std::pair<std::string, std::string>> keys;
   std::string name;
   bool regard;
@@ -51,7 +52,7 @@ class BodyKeys : public ::testing::TestWithParam<BodyKeyCase> {};
 
 TEST_P(BodyKeys, NameRegardFlagAndErrors) {
   const BodyKeyCase& c = GetParam();
-  IO_DataModelBlock block = bodyBlock();
+  IO_DataModelBlock block("Body", "body-1", c.blockName, "");
   for (const auto& kv : c.keys) block.addKeyValue(kv.first, kv.second);
   MBS_Body body(&block, nullptr, 0, 0);
   EXPECT_EQ(body.name, c.name);
@@ -69,13 +70,16 @@ TEST_P(BodyKeys, NameRegardFlagAndErrors) {
 INSTANTIATE_TEST_SUITE_P(
     MBS_Body, BodyKeys,
     ::testing::Values(
-        BodyKeyCase{"defaults", {}, "noName", true, false},
-        BodyKeyCase{"named", {{"BodyName", "Wheel Left"}}, "Wheel Left", true, false},
-        BodyKeyCase{"regardNo", {{"RegardVelocityInertiaForcesInsideJacobian", "no"}}, "noName",
-                    false, false},
-        BodyKeyCase{"regardYesUpper", {{"RegardVelocityInertiaForcesInsideJacobian", "YES"}},
+        BodyKeyCase{"defaults", "", {}, "noName", true, false},
+        // the reader has moved the "BodyName" line into the block's name
+        BodyKeyCase{"blockName", "Wheel Left", {}, "Wheel Left", true, false},
+        // a "Label" line before it named the block; the key stays and names the body
+        BodyKeyCase{"keyOverLabel", "lbl", {{"BodyName", "Hub"}}, "Hub", true, false},
+        BodyKeyCase{"regardNo", "", {{"RegardVelocityInertiaForcesInsideJacobian", "no"}},
+                    "noName", false, false},
+        BodyKeyCase{"regardYesUpper", "", {{"RegardVelocityInertiaForcesInsideJacobian", "YES"}},
                     "noName", true, false},
-        BodyKeyCase{"regardInvalid",
+        BodyKeyCase{"regardInvalid", "",
                     {{"BodyName", "b"}, {"RegardVelocityInertiaForcesInsideJacobian", "maybe"}},
                     "b", true, true}),
     [](const ::testing::TestParamInfo<BodyKeyCase>& info) {
