@@ -394,6 +394,17 @@ BeamModel buildBeamModel(const BeamSpec& spec) {
   return m;
 }
 
+const BeamModel& clampedBeam() {
+  static const BeamModel model = [] {
+    BeamSpec spec;
+    spec.elements = 12;
+    spec.modes = 4;
+    spec.interfaceNode = 0;
+    return buildBeamModel(spec);
+  }();
+  return model;
+}
+
 std::string mtxNumber(double v) {
   char text[40];
   std::snprintf(text, sizeof text, "%25.17E", v);

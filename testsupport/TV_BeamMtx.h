@@ -87,6 +87,10 @@ struct BeamModel {
 
 BeamModel buildBeamModel(const BeamSpec& spec);
 
+/// The cantilever of the end-to-end runs: 12 elements, the four lowest modes of the beam
+/// clamped at node 0 (x = -L/2); built once.
+const BeamModel& clampedBeam();
+
 /// MTX fields: a value as "%25.17E", a label or index as "%8ld"
 std::string mtxNumber(double value);
 std::string mtxLabel(long value);

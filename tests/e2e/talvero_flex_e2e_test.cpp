@@ -17,28 +17,17 @@ namespace {
 
 using tvtest::ResultFile;
 using tvtest::TempDir;
+using tvtest::clampedBeam;
 using tvtest::readResultFile;
 
 const int kSuccess = 2;
 const double kPi = 3.14159265358979323846;
 const double kG = 9.81;
 
-// the beam clamped at node 0 (x = -L/2), four modes
-const tvtest::BeamModel& beam() {
-  static const tvtest::BeamModel model = [] {
-    tvtest::BeamSpec spec;
-    spec.elements = 12;
-    spec.modes = 4;
-    spec.interfaceNode = 0;
-    return tvtest::buildBeamModel(spec);
-  }();
-  return model;
-}
-
 // translational shapes of the tip node in the body's modal coordinates (the converter scales
 // the mass-normalised modes by 1/omega), as a 3 x n matrix file
 std::string tipShapes() {
-  const tvtest::BeamModel& b = beam();
+  const tvtest::BeamModel& b = clampedBeam();
   const unsigned tip = static_cast<unsigned>(b.nodeX.size() - 1);
   const unsigned n = static_cast<unsigned>(b.frequencies.size());
   std::string text = "3 " + std::to_string(n) + "\n";
@@ -63,7 +52,7 @@ std::string flexBody(const std::string& mtxFile, const std::string& itf,
 // tip measure and gravity
 std::string cantilever(const std::string& mtxFile, const std::string& simulation,
                        const std::string& solver, const std::string& itf = "yes") {
-  const std::string node = std::to_string(beam().nodeLabels[0]);
+  const std::string node = std::to_string(clampedBeam().nodeLabels[0]);
   return "Header talveroHeader\n% cantilever\nEndHeader\n"
          "Body Rigid_EulerParameter_PAI\n\tBodyName = Clamp\n\tBodyID = 1\n\tMass = 0.5\n"
          "\tInertia = 0.01, 0.01, 0.01\n\tLocationCenterMass = -0.5, 0, 0\n"
@@ -97,7 +86,7 @@ struct CantileverRun {
   CantileverRun(const std::string& tvs, tvtest::MtxStorage storage = tvtest::MtxStorage::FullRows,
       bool crlf = false) {
     dir.write("tip.mat", tipShapes());
-    tvtest::writeBeamMtx(beam(), dir.file("beam.mtx"), storage, crlf);
+    tvtest::writeBeamMtx(clampedBeam(), dir.file("beam.mtx"), storage, crlf);
     path = dir.write("cantilever.tvs", tvs);
     exitCode = tvtest::runSolverProgram(TALVERO_PROGRAM, path, dir.file("console.txt"));
   }
@@ -111,8 +100,8 @@ struct CantileverRun {
 };
 
 // EIy of bending in x-z and the mass per length
-double bendingStiffness() { return beam().spec.youngsModulus * beam().spec.Iy; }
-double massPerLength() { return beam().spec.density * beam().spec.area; }
+double bendingStiffness() { return clampedBeam().spec.youngsModulus * clampedBeam().spec.Iy; }
+double massPerLength() { return clampedBeam().spec.density * clampedBeam().spec.area; }
 
 }  // namespace
 
@@ -127,7 +116,7 @@ TEST(FlexibleCantilever, StaticTipDeflectionUnderGravityForEveryFileLayout) {
                  {"full columns", tvtest::MtxStorage::FullColumns, false},
                  {"sparse", tvtest::MtxStorage::Sparse, false},
                  {"full rows, CRLF", tvtest::MtxStorage::FullRows, true}};
-  const double L = beam().spec.length;
+  const double L = clampedBeam().spec.length;
   const double expected = -massPerLength() * kG * std::pow(L, 4) / (8.0 * bendingStiffness());
   std::vector<double> tips;
   for (const Layout& layout : layouts) {
@@ -150,7 +139,7 @@ TEST(FlexibleCantilever, StaticTipDeflectionUnderGravityForEveryFileLayout) {
 TEST(FlexibleCantilever, FreeVibrationHasTheFirstBendingFrequency) {
   CantileverRun run(cantilever("beam.mtx", simulation("0.2", "5e-4"), kHHT));
   ASSERT_EQ(run.exitCode, kSuccess) << run.console();
-  const tvtest::BeamModel& b = beam();
+  const tvtest::BeamModel& b = clampedBeam();
   const unsigned n = static_cast<unsigned>(b.frequencies.size());
   const ResultFile states = run.result(".srf", 2), velocities = run.result(".vrf", 2),
                    accelerations = run.result(".arf", 2), measures = run.result(".mrf", 1);
@@ -217,7 +206,7 @@ TEST(FlexibleCantilever, FreeVibrationHasTheFirstBendingFrequency) {
 // its frame falls as a rigid body does
 TEST(FlexibleBody, RigidMotionLeavesTheModesAtRest) {
   TempDir dir;
-  tvtest::writeBeamMtx(beam(), dir.file("beam.mtx"), tvtest::MtxStorage::Sparse, false);
+  tvtest::writeBeamMtx(clampedBeam(), dir.file("beam.mtx"), tvtest::MtxStorage::Sparse, false);
   const std::string tvs = "Header talveroHeader\n% free beam\nEndHeader\n" +
                           flexBody("beam.mtx", "yes", "3, 0, 0") +
                           "Force Gravity\n\tForceID = gravity\n\tGravityAccVector = 0, 0, -9.81\n"
@@ -241,7 +230,7 @@ TEST(FlexibleBody, BadMtxFilesAreRefused) {
   std::string good;
   {
     TempDir dir;
-    tvtest::writeBeamMtx(beam(), dir.file("beam.mtx"), tvtest::MtxStorage::FullRows, false);
+    tvtest::writeBeamMtx(clampedBeam(), dir.file("beam.mtx"), tvtest::MtxStorage::FullRows, false);
     good = TempDir::read(dir.file("beam.mtx"));
   }
   const std::size_t selmod = good.find("SELMOD");

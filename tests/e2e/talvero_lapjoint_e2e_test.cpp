@@ -17,23 +17,12 @@
 namespace {
 
 using tvtest::TempDir;
+using tvtest::clampedBeam;
 
 const int kSuccess = 2;
 const double kMu = 0.5;
 
-// the beam clamped at node 0 (x = -L/2), four modes
-const tvtest::BeamModel& beam() {
-  static const tvtest::BeamModel model = [] {
-    tvtest::BeamSpec spec;
-    spec.elements = 12;
-    spec.modes = 4;
-    spec.interfaceNode = 0;
-    return tvtest::buildBeamModel(spec);
-  }();
-  return model;
-}
-
-unsigned tipNode() { return static_cast<unsigned>(beam().nodeX.size() - 1); }
+unsigned tipNode() { return static_cast<unsigned>(clampedBeam().nodeX.size() - 1); }
 
 // the last two nodes rest on two nodes of the middle: gravity (-z) presses them on; the
 // sideways direction y is the first tangential one
@@ -41,12 +30,12 @@ std::string writeJoint(const TempDir& dir) {
   const unsigned tip = tipNode();
   const std::vector<tvtest::LapJointPair> pairs = {{tip, tip / 2, 0.0, 101},
                                                    {tip - 1, tip / 2 - 1, 0.0, 102}};
-  return tvtest::writeLapJointData(beam(), pairs, {0, 1, 0}, {1, 0, 0}, {0, 0, -1}, dir.path,
-                                   "joint");
+  return tvtest::writeLapJointData(clampedBeam(), pairs, {0, 1, 0}, {1, 0, 0}, {0, 0, -1},
+                                   dir.path, "joint");
 }
 
 std::string model(const std::string& folder, const std::string& friction) {
-  const std::string node = std::to_string(beam().nodeLabels[0]);
+  const std::string node = std::to_string(clampedBeam().nodeLabels[0]);
   return "Header talveroHeader\n% lap joint\nEndHeader\n"
          "Body Rigid_EulerParameter_PAI\n\tBodyName = Clamp\n\tBodyID = 1\n\tMass = 0.5\n"
          "\tInertia = 0.01, 0.01, 0.01\n\tLocationCenterMass = -0.5, 0, 0\n"
@@ -83,7 +72,7 @@ struct JointRow {
 
 struct JointRun {
   explicit JointRun(const std::string& friction) {
-    tvtest::writeBeamMtx(beam(), dir.file("beam.mtx"), tvtest::MtxStorage::FullRows, false);
+    tvtest::writeBeamMtx(clampedBeam(), dir.file("beam.mtx"), tvtest::MtxStorage::FullRows, false);
     const std::string path = dir.write("joint.tvs", model(writeJoint(dir), friction));
     exitCode = tvtest::runSolverProgram(TALVERO_PROGRAM, path, dir.file("console.txt"));
     std::istringstream s(TempDir::read(dir.file("joint.9jrf")));
@@ -99,8 +88,8 @@ struct JointRun {
     const tvtest::ResultFile states = tvtest::readResultFile(dir.file("joint.srf"), 2);
     for (std::size_t k = 0; k < states.rows.size(); ++k) {
       double y = 0.0;
-      for (unsigned i = 0; i < beam().phi.cols; ++i)
-        y += beam().phi(6 * tipNode() + 1, i) * states.rows[k][1][12 + i];
+      for (unsigned i = 0; i < clampedBeam().phi.cols; ++i)
+        y += clampedBeam().phi(6 * tipNode() + 1, i) * states.rows[k][1][12 + i];
       tipTimes.push_back(states.times[k]);
       tipY.push_back(y);
     }

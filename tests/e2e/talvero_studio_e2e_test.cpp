@@ -77,24 +77,9 @@ std::vector<StudioModel> runnableModels() {
          addBody(db, v, "wheel2", 1);
          db.AddConstraint(groundJoint("axle1", "wheel one", 0));
          db.AddConstraint(groundJoint("axle2", "wheel2", 1));
-         GearRecord gear;
-         gear.name = "pair";
-         gear.body1 = "wheel one";
-         gear.body2 = "wheel2";
-         set3(gear.positionBody2, 1, 0, 0);
-         set3(gear.rotVectorBody1, 0, 0, 1);
-         set3(gear.rotVectorBody2, 0, 0, 1);
-         gear.gearRatio[0] = 1;
-         gear.gearRatio[1] = 2;
-         db.AddGear(gear);
+         db.AddGear(gearPair("wheel one", "wheel2"));
          db.AddMeasure(measure("turn", "wheel one", "angle", 4));
-         MotionRecord drive;
-         drive.name = "drive";
-         drive.body1 = "wheel one";
-         drive.body2 = "GROUND";
-         drive.measure = "turn";
-         drive.motionExpression = "2*simtime[]";
-         db.AddMotion(drive);
+         db.AddMotion(groundMotion("drive", "wheel one", "turn", "2*simtime[]"));
          db.gravityVector[2] = 0;
          for (RigidBodyRecord* body = db.rigidBodyHead; body; body = body->next) {
            set3(body->initialVelocity, 0, 0, 0);
@@ -105,22 +90,11 @@ std::vector<StudioModel> runnableModels() {
       {"a body on springs with data objects",
        [](DATABASE& db, StudioView& v, const std::string& dir) {
          addBody(db, v, "mass", 0);
-         GenericForceRecord spring;
-         spring.name = "spring";
-         spring.body1 = "mass";
-         spring.body2 = "GROUND";
-         spring.mode = "Space fixed";
+         GenericForceRecord spring = groundForce(
+             "spring", "mass", "Space fixed", "19.62+parval[stiffness]*akispl[simtime[],table]");
          set3(spring.direction, 0, 0, 1);
-         spring.forceExpression = "19.62+parval[stiffness]*akispl[simtime[],table]";
          db.AddGenericForce(spring);
-         GenericTorqueRecord twist;
-         twist.name = "twist";
-         twist.body1 = "mass";
-         twist.body2 = "GROUND";
-         twist.mode = "Body fixed";
-         set3(twist.direction, 0, 0, 1);
-         twist.torqueExpression = "0.1";
-         db.AddGenericTorque(twist);
+         db.AddGenericTorque(groundTorque("twist", "mass", "Body fixed", "0.1"));
          SplineRecord table;
          table.name = "table";
          table.pathToSplineData = dir + "/table.txt";

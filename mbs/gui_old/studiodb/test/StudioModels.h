@@ -23,6 +23,57 @@ inline void addBody(DATABASE& db, StudioView& view, const std::string& name, dou
   db.AddRigidBody(body);
 }
 
+/// Gear "pair" of ratio 1:2 between two wheels turning about z, the second one 1 along x.
+inline GearRecord gearPair(const std::string& body1, const std::string& body2) {
+  GearRecord gear;
+  gear.name = "pair";
+  gear.body1 = body1;
+  gear.body2 = body2;
+  set3(gear.positionBody2, 1, 0, 0);
+  set3(gear.rotVectorBody1, 0, 0, 1);
+  set3(gear.rotVectorBody2, 0, 0, 1);
+  gear.gearRatio[0] = 1;
+  gear.gearRatio[1] = 2;
+  return gear;
+}
+
+/// A motion of body against the ground, driving the measure along the expression.
+inline MotionRecord groundMotion(const std::string& name, const std::string& body,
+                                 const std::string& measure, const std::string& expression) {
+  MotionRecord motion;
+  motion.name = name;
+  motion.body1 = body;
+  motion.body2 = "GROUND";
+  motion.measure = measure;
+  motion.motionExpression = expression;
+  return motion;
+}
+
+/// A force on body against the ground; direction and points stay zero.
+inline GenericForceRecord groundForce(const std::string& name, const std::string& body,
+                                      const std::string& mode, const std::string& expression) {
+  GenericForceRecord force;
+  force.name = name;
+  force.body1 = body;
+  force.body2 = "GROUND";
+  force.mode = mode;
+  force.forceExpression = expression;
+  return force;
+}
+
+/// A torque about z on body against the ground.
+inline GenericTorqueRecord groundTorque(const std::string& name, const std::string& body,
+                                        const std::string& mode, const std::string& expression) {
+  GenericTorqueRecord torque;
+  torque.name = name;
+  torque.body1 = body;
+  torque.body2 = "GROUND";
+  torque.mode = mode;
+  set3(torque.direction, 0, 0, 1);
+  torque.torqueExpression = expression;
+  return torque;
+}
+
 inline std::vector<StudioModel> studioModels() {
   return {
       {"rigid bodies",
@@ -77,17 +128,7 @@ inline std::vector<StudioModel> studioModels() {
          addBody(db, v, "wheel2", 1);
          db.AddConstraint(groundJoint("axle1", "wheel1", 0));
          db.AddConstraint(groundJoint("axle2", "wheel2", 1));
-         GearRecord gear;
-         gear.name = "pair";
-         gear.body1 = "wheel1";
-         gear.body2 = "wheel2";
-         set3(gear.positionBody1, 0, 0, 0);
-         set3(gear.positionBody2, 1, 0, 0);
-         set3(gear.rotVectorBody1, 0, 0, 1);
-         set3(gear.rotVectorBody2, 0, 0, 1);
-         gear.gearRatio[0] = 1;
-         gear.gearRatio[1] = 2;
-         db.AddGear(gear);
+         db.AddGear(gearPair("wheel1", "wheel2"));
          MeasureRecord angle;
          angle.name = "turn";
          angle.body1 = "wheel1";
@@ -98,42 +139,21 @@ inline std::vector<StudioModel> studioModels() {
          set3(angle.vector1Body2, 1, 0, 0);
          set3(angle.vector2Body2, 0, 1, 0);
          db.AddMeasure(angle);
-         MotionRecord drive;
-         drive.name = "drive";
-         drive.body1 = "wheel1";
-         drive.body2 = "GROUND";
-         drive.measure = "turn";
-         drive.motionExpression = "2*t";
+         MotionRecord drive = groundMotion("drive", "wheel1", "turn", "2*t");
          drive.activationPeriod = 0.5;
          db.AddMotion(drive);
        }},
       {"generic forces and torques",
        [](DATABASE& db, StudioView& v, const std::string&) {
          addBody(db, v, "mass", 0);
-         GenericForceRecord spring;
-         spring.name = "spring";
-         spring.body1 = "mass";
-         spring.body2 = "GROUND";
-         spring.mode = "In-line-of-sight";
+         GenericForceRecord spring =
+             groundForce("spring", "mass", "In-line-of-sight", "-10*(dist-1)");
          set3(spring.pointOfApplicationBody2, 0, 0, 1);
-         spring.forceExpression = "-10*(dist-1)";
          db.AddGenericForce(spring);
-         GenericForceRecord push;
-         push.name = "push";
-         push.body1 = "mass";
-         push.body2 = "GROUND";
-         push.mode = "Space fixed";
+         GenericForceRecord push = groundForce("push", "mass", "Space fixed", "sin(t)");
          set3(push.direction, 1, 0, 0);
-         push.forceExpression = "sin(t)";
          db.AddGenericForce(push);
-         GenericTorqueRecord twist;
-         twist.name = "twist";
-         twist.body1 = "mass";
-         twist.body2 = "GROUND";
-         twist.mode = "Body fixed";
-         set3(twist.direction, 0, 0, 1);
-         twist.torqueExpression = "0.1";
-         db.AddGenericTorque(twist);
+         db.AddGenericTorque(groundTorque("twist", "mass", "Body fixed", "0.1"));
        }},
       {"tyre, contact and user-subroutine forces",
        [](DATABASE& db, StudioView& v, const std::string&) {
