@@ -73,11 +73,7 @@ std::vector<StudioModel> runnableModels() {
        }},
       {"two wheels on revolutes, geared, the first driven",
        [](DATABASE& db, StudioView& v, const std::string&) {
-         addBody(db, v, "wheel one", 0);
-         addBody(db, v, "wheel2", 1);
-         db.AddConstraint(groundJoint("axle1", "wheel one", 0));
-         db.AddConstraint(groundJoint("axle2", "wheel2", 1));
-         db.AddGear(gearPair("wheel one", "wheel2"));
+         addGearedWheels(db, v, "wheel one", "wheel2");
          db.AddMeasure(measure("turn", "wheel one", "angle", 4));
          db.AddMotion(groundMotion("drive", "wheel one", "turn", "2*simtime[]"));
          db.gravityVector[2] = 0;

@@ -37,6 +37,16 @@ inline GearRecord gearPair(const std::string& body1, const std::string& body2) {
   return gear;
 }
 
+/// Two wheels on revolutes about z at x = 0 and 1 ("axle1", "axle2"), geared by gearPair.
+inline void addGearedWheels(DATABASE& db, StudioView& view, const std::string& first,
+                            const std::string& second) {
+  addBody(db, view, first, 0);
+  addBody(db, view, second, 1);
+  db.AddConstraint(groundJoint("axle1", first, 0));
+  db.AddConstraint(groundJoint("axle2", second, 1));
+  db.AddGear(gearPair(first, second));
+}
+
 /// A motion of body against the ground, driving the measure along the expression.
 inline MotionRecord groundMotion(const std::string& name, const std::string& body,
                                  const std::string& measure, const std::string& expression) {
@@ -124,11 +134,7 @@ inline std::vector<StudioModel> studioModels() {
        }},
       {"gear and motion",
        [](DATABASE& db, StudioView& v, const std::string&) {
-         addBody(db, v, "wheel1", 0);
-         addBody(db, v, "wheel2", 1);
-         db.AddConstraint(groundJoint("axle1", "wheel1", 0));
-         db.AddConstraint(groundJoint("axle2", "wheel2", 1));
-         db.AddGear(gearPair("wheel1", "wheel2"));
+         addGearedWheels(db, v, "wheel1", "wheel2");
          MeasureRecord angle;
          angle.name = "turn";
          angle.body1 = "wheel1";
