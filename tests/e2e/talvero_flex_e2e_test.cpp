@@ -233,7 +233,8 @@ TEST(FlexibleBody, BadMtxFilesAreRefused) {
     tvtest::writeBeamMtx(clampedBeam(), dir.file("beam.mtx"), tvtest::MtxStorage::FullRows, false);
     good = TempDir::read(dir.file("beam.mtx"));
   }
-  const std::size_t selmod = good.find("SELMOD");
+  const std::size_t names = good.find("SELNOD SELMOD");
+  const std::size_t selmod = good.find("SELMOD FULL");
   std::string unknownUnit = good;
   unknownUnit.replace(unknownUnit.find("KILOGRAM"), 8, "POUNDSXX");
   // INVAR6 of four modes declared 5 x 5
@@ -250,7 +251,9 @@ TEST(FlexibleBody, BadMtxFilesAreRefused) {
   } cases[] = {
       {"no file", "", "ERROR: Could not open file : "},
       {"garbage bytes", std::string("\x01\xff\x00garbage\n\x7f\x80", 14), ""},
-      {"truncated", good.substr(0, selmod + 60), ""},
+      // the file ends in the block-name lines of its head: the reader has no text of its own
+      {"truncated head", good.substr(0, names + 40), ""},
+      {"truncated mode block", good.substr(0, selmod + 60), "SELMOD: error when reading block\n"},
       {"truncated block", good.substr(0, good.find("INVAR9 FULL") + 200),
        "INVAR9: error when reading block\n"},
       {"wrong count", wrongCount, "INVAR6: error when reading block\n"},
