@@ -20,6 +20,7 @@ import time
 import traceback
 
 SKIP = 77
+NO_DISPLAY = 75  # inner exit code: a program could not open the display; the test runs again
 SCREEN = "1280x1024x24"
 IMPORT = "/usr/bin/import"    # ImageMagick by full path: an early `convert` on PATH may be
 CONVERT = "/usr/bin/convert"  # something else
@@ -425,7 +426,10 @@ def run(test):
             started = os.path.exists(marker.name)
             if started:
                 os.unlink(marker.name)
-                sys.exit(rc)
+                if rc != NO_DISPLAY or attempt == 3:
+                    sys.exit(1 if rc == NO_DISPLAY else rc)
+                print("the test's X server refused its program, attempt %d" % (attempt + 1))
+                continue
             print("xvfb-run did not start the test (exit code %d), attempt %d" % (rc, attempt + 1))
         sys.exit(1)
 
@@ -447,6 +451,9 @@ def run(test):
         for program in kit.programs:
             print("stderr of %s (%s):\n%s" % (program.argv[0], program.err_path,
                                               program.stderr()[-2000:]), flush=True)
+        # now and then, with many servers starting at once, a program finds no display
+        if any("Unable to initialize GTK" in program.stderr() for program in kit.programs):
+            sys.exit(NO_DISPLAY)
         sys.exit(1)
     kit.finish()
     print("passed in %.1f s" % (time.monotonic() - start), flush=True)

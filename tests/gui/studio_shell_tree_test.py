@@ -5,6 +5,7 @@ import os
 import re
 import shutil
 import sys
+import time
 
 import guikit
 from guikit import check
@@ -39,6 +40,7 @@ def test(kit):
         ("arm", 2, ("arm", "Do you really want to delete this rigid body?")),
     ]
     for count, (row, entry, message) in enumerate(commands, 1):
+        time.sleep(0.5)  # the last pop-up menu has gone and gives the pointer back
         window.click(w - 130, 40)
         window.key("Home", *(["Down"] * ROWS[row]), "Menu", delay=0.05)
         kit.screenshot("menu-%d-%s" % (count, row.replace(" ", "-")))
