@@ -28,6 +28,16 @@ def splash_shown(program):
                                 "^Starting Talvero", check_rc=False).split())
 
 
+def cancel_until_ended(studio, dialog):
+    """Cancels the Save As dialog of Exit; a key that a dialog still being built has missed is
+    sent again."""
+    for _ in range(3):
+        if dialog.exists():
+            dialog.key("Escape")
+        if studio.wait(5) is not None:
+            return
+
+
 def test(kit):
     log = os.path.join(kit.shots, "messages.log")
     studio = kit.start([STUDIO], env={"TALVERO_STUDIO_MESSAGE_LOG": log})
@@ -79,7 +89,7 @@ def test(kit):
           "Exit asked %s" % guikit.read_message_log(log)[-2:])
     save_as = studio.window("^Save As$", timeout=10)
     kit.screenshot("save-as")
-    save_as.key("Escape")
+    cancel_until_ended(studio, save_as)
     studio.expect_clean_exit(15)
     check(guikit.read_message_log(log) == expected, "more messages: %s" % guikit.read_message_log(log))
 

@@ -28,6 +28,16 @@ def type_path(dialog, path):
     dialog.key("Return")
 
 
+def cancel_until_ended(studio, dialog):
+    """Cancels the Save As dialog of Exit; a key that a dialog still being built has missed is
+    sent again."""
+    for _ in range(3):
+        if dialog.exists():
+            dialog.key("Escape")
+        if studio.wait(5) is not None:
+            return
+
+
 def test(kit):
     folder = os.path.join(kit.shots, "runs with blanks.v2")
     os.makedirs(folder)
@@ -92,7 +102,7 @@ def test(kit):
 
     window.menu(0, 5)
     expect([(saved, "Do you really want to exit?"), (saved, "Save Model?")])
-    studio.window("^Save As$").key("Escape")
+    cancel_until_ended(studio, studio.window("^Save As$"))
     studio.expect_clean_exit(15)
 
 
