@@ -7,9 +7,11 @@
 // time per body and step, Newton iterations and factorisations per step, refinement steps per
 // sparse solve, the entries of the factors L+U per body, the time of one factorisation of the
 // last Jacobian (with new pivots and on the pivots of the last one), CPU time per wall time,
-// the peak memory, the drift at the end (the norm of the joints' position residual and the
-// change of the total energy) and the time to read, build and initialise the model.
+// the peak memory and the memory per body while the chain is built and stepped, the drift at
+// the end (the norm of the joints' position residual and the change of the total energy) and
+// the time to read, build and initialise the model.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -122,19 +124,27 @@ double jointResidualNorm(SOL_Solver& solver, MBS_Model* model) {
   return MBM_DenseVector::euclideanNorm(c.externalView, nullptr);
 }
 
-// VmHWM of /proc/self/status in MB; 0 when it cannot be read
-double peakResidentMegabytes() {
+// Field "VmHWM:" (peak) or "VmRSS:" (now) of /proc/self/status in KB; 0 when it cannot be read
+double residentKilobytes(const std::string& field) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.compare(0, 6, "VmHWM:") != 0) continue;
-    std::istringstream fields(line.substr(6));
+    if (line.compare(0, field.size(), field) != 0) continue;
+    std::istringstream fields(line.substr(field.size()));
     fields.imbue(std::locale::classic());
     double kilobytes = 0.0;
     fields >> kilobytes;
-    return kilobytes / 1024.0;
+    return kilobytes;
   }
   return 0.0;
+}
+
+// Lowers the resident high-water mark to the present resident size, so that VmHWM tells the
+// peak from here on; false when the kernel refuses
+bool resetResidentPeak() {
+  std::ofstream clearRefs("/proc/self/clear_refs");
+  clearRefs << "5";
+  return static_cast<bool>(clearRefs.flush());
 }
 
 // Mean wall time in ms of one factorisation of the matrix: with new pivots (a new solver each
@@ -178,9 +188,14 @@ void BM_HHT_PendulumChain(benchmark::State& state) {
   double steps = 0.0, seconds = 0.0, correctorUpdates = 0.0, factorizations = 0.0;
   double jointResidual = 0.0, energyDrift = 0.0, cpuSeconds = 0.0, buildSeconds = 0.0;
   double solves = 0.0, refinementSteps = 0.0, factorEntries = 0.0;
-  double newPivotsMs = 0.0, samePivotsMs = 0.0;
+  double newPivotsMs = 0.0, samePivotsMs = 0.0, peakKilobytes = 0.0, modelKilobytes = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
+    // the memory of this chain: the resident peak while it is built and stepped, above the
+    // resident size before
+    malloc_trim(0);
+    const bool peakReset = resetResidentPeak();
+    const double residentBefore = residentKilobytes("VmRSS:");
     const auto buildBegin = std::chrono::steady_clock::now();
     IO_TvsFileReader reader(path);
     std::string name = reader.getModelName();
@@ -232,6 +247,8 @@ void BM_HHT_PendulumChain(benchmark::State& state) {
     cpuSeconds += static_cast<double>(std::clock() - cpuBegin) / CLOCKS_PER_SEC;
 
     state.PauseTiming();
+    peakKilobytes = residentKilobytes("VmHWM:");
+    modelKilobytes = peakReset ? peakKilobytes - residentBefore : 0.0;
     if (!solver->isEndTimeReached()) {
       state.SkipWithError("the end time was not reached");
       break;
@@ -267,9 +284,10 @@ void BM_HHT_PendulumChain(benchmark::State& state) {
     state.counters["cpu/wall"] = cpuSeconds / seconds;
     // reading, building and initialising the model
     state.counters["build_s"] = buildSeconds / state.iterations();
-    // The resident high-water mark of the whole process: run in ascending N in one process,
-    // it is the peak of the largest chain so far.
-    state.counters["peakRSS_MB"] = peakResidentMegabytes();
+    // the resident peak of the process while the chain was built and stepped (before the
+    // factorisation timings), and the part of it above the resident size before, per body
+    state.counters["peakRSS_MB"] = peakKilobytes / 1024.0;
+    state.counters["KB/body"] = modelKilobytes / n;
     state.counters["|C(q)|"] = jointResidual;
     state.counters["dE/E_kin"] = energyDrift;
   }
@@ -289,7 +307,8 @@ BENCHMARK(BM_HHT_PendulumChain)
     ->ArgsProduct({{spherical, revolute}, {fresh}, {1000}, {100}})
     // 20 steps of 200 links, fresh factorisations: the revolute chain beside the spherical one
     ->ArgsProduct({{spherical, revolute}, {fresh}, {200}, {20}})
-    // a few steps of a long chain
-    ->Args({spherical, reuse, 10000, 10})
+    // the same 20 steps at every length, so that the start-up's corrections and
+    // factorisations weigh alike: cost and memory per body from 10 to 10,000 links
+    ->ArgsProduct({{spherical}, {reuse, fresh}, {10, 100, 1000, 10000}, {20}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
