@@ -372,6 +372,7 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::buildPlans() {
   }
   // the update the cell's flag selects
   planSums(modifiedHHT, plan);
+  plan = groupedByBlock(plan);
   std::vector<std::vector<double*>>().swap(subBlockPlaces);
   hasPlans = true;
 }
@@ -436,8 +437,13 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planPiece(
     const MBS_Body* velocityBody, bool modifiedHHT, unsigned columnBody) {
   if (piece == nullptr) return;
   const MBS_BodyBodyMatrixInstance* B = accumulationBlocks[block];
-  PlannedPiece planned = {piece,       scaling,    velocityBody,
-                          modifiedHHT, columnBody, static_cast<unsigned>(sums.transfers.size()),
+  PlannedPiece planned = {piece,
+                          block,
+                          scaling,
+                          velocityBody,
+                          modifiedHHT,
+                          columnBody,
+                          static_cast<unsigned>(sums.transfers.size()),
                           0};
   for (unsigned i = 0; i < 3; ++i) {
     for (unsigned k = 0; k < 3; ++k) {
@@ -449,6 +455,8 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planPiece(
       const bool product = modifiedHHT && k == 1;
       const unsigned ld = product ? X->numRows : X->getLeadingDimension();
       PlannedTransfer transfer = {X,
+                                  &piece->blocks[i][k],
+                                  X->data,
                                   i,
                                   k,
                                   X->numRows,
@@ -471,6 +479,40 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planPiece(
   }
   planned.endTransfer = static_cast<unsigned>(sums.transfers.size());
   sums.pieces.push_back(planned);
+}
+
+MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::SumPlan
+MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::groupedByBlock(const SumPlan& sums) {
+  std::vector<std::size_t> order(sums.pieces.size());
+  for (std::size_t p = 0; p < order.size(); ++p) order[p] = p;
+  // blocks own disjoint sparse values, so only the order within a block matters
+  std::stable_sort(order.begin(), order.end(), [&sums](std::size_t a, std::size_t b) {
+    return sums.pieces[a].block < sums.pieces[b].block;
+  });
+  SumPlan grouped;
+  grouped.pieces.reserve(sums.pieces.size());
+  grouped.transfers.reserve(sums.transfers.size());
+  grouped.sourceIndex.reserve(sums.sourceIndex.size());
+  grouped.destination.reserve(sums.destination.size());
+  for (std::size_t p : order) {
+    PlannedPiece planned = sums.pieces[p];
+    const unsigned firstTransfer = static_cast<unsigned>(grouped.transfers.size());
+    for (unsigned t = planned.firstTransfer; t < planned.endTransfer; ++t) {
+      PlannedTransfer transfer = sums.transfers[t];
+      const unsigned firstEntry = static_cast<unsigned>(grouped.destination.size());
+      for (unsigned e = transfer.firstEntry; e < transfer.endEntry; ++e) {
+        grouped.sourceIndex.push_back(sums.sourceIndex[e]);
+        grouped.destination.push_back(sums.destination[e]);
+      }
+      transfer.firstEntry = firstEntry;
+      transfer.endEntry = static_cast<unsigned>(grouped.destination.size());
+      grouped.transfers.push_back(transfer);
+    }
+    planned.firstTransfer = firstTransfer;
+    planned.endTransfer = static_cast<unsigned>(grouped.transfers.size());
+    grouped.pieces.push_back(planned);
+  }
+  return grouped;
 }
 
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::zeroAccumulationBlocks() {
@@ -500,13 +542,30 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::updateThroughBlocks(
   mapAccumulationBlocks();
 }
 
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::readAhead(const PlannedTransfer& transfer,
+                                                            const unsigned* destination) const {
+  // prefetches never fault, so addresses of a replaced block do no harm
+  __builtin_prefetch(transfer.slot);
+  __builtin_prefetch(transfer.source);
+  __builtin_prefetch(transfer.sourceValues);
+  if (transfer.firstEntry < transfer.endEntry)
+    __builtin_prefetch(values + destination[transfer.firstEntry], 1);
+}
+
 bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::updateByPlan(
     const SumPlan& sums, MBM_GeneralDenseMatrix** corrections) {
-  // the same sums as the blockwise update, in the same order, each entry added once where its
+  // the sums of the blockwise update, grouped by block, each entry added once where its
   // mapper would write the block
   for (unsigned value : mappedValues) values[value] = 0.0;
   const unsigned* source = sums.sourceIndex.data();
   const unsigned* destination = sums.destination.data();
+  // The piece, its block and the block's values are three dependent loads, each a cache miss
+  // in a large model; their addresses are known from the plan, so the loads of the transfer
+  // a few places ahead are started early.
+  const std::size_t numTransfers = sums.transfers.size();
+  const std::size_t lookAhead = 8;
+  for (std::size_t t = 0; t < lookAhead && t < numTransfers; ++t)
+    readAhead(sums.transfers[t], destination);
   for (const PlannedPiece& planned : sums.pieces) {
     if (planned.velocityBody != nullptr &&
         !planned.velocityBody->regardVelocityInertiaForcesInsideJacobian)
@@ -519,6 +578,7 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::updateByPlan(
       P = corrections[planned.columnBody];
     const bool hasP = P != nullptr && P->data != nullptr && P->numRows == 4 && P->numCols == 4;
     for (unsigned t = planned.firstTransfer; t < planned.endTransfer; ++t) {
+      if (t + lookAhead < numTransfers) readAhead(sums.transfers[t + lookAhead], destination);
       const PlannedTransfer& transfer = sums.transfers[t];
       const MBM_DenseStandAloneMatrix* X = planned.piece->blocks[transfer.row][transfer.col];
       // a replaced block may sit where the planned one was: its shape must match too

@@ -110,10 +110,11 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   bool valid;
 
  private:
-  // One scaled piece of an update, in the order of the sums: its sub-blocks' entries go to
-  // sparse values through transfers [firstTransfer, endTransfer).
+  // One scaled piece of an update: its sub-blocks' entries go to the sparse values of
+  // accumulation block `block` through transfers [firstTransfer, endTransfer).
   struct PlannedPiece {
     MBS_GeneralBodyBodyMatrix* piece;
+    std::size_t block;
     const double* scaling;
     // set for kinds 103 and 104: the sum is skipped while its setting is off
     const MBS_Body* velocityBody;
@@ -127,6 +128,9 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   // added to values[destination[e]] for e in [firstEntry, endEntry).
   struct PlannedTransfer {
     const MBM_DenseStandAloneMatrix* source;
+    // where the piece holds the block, and the block's values, when planned: read ahead
+    MBM_DenseStandAloneMatrix* const* slot;
+    const double* sourceValues;
     unsigned row;
     unsigned col;
     unsigned rows;
@@ -154,6 +158,10 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
 
   void buildPlans();
   void planSums(bool forModifiedHHT, SumPlan& sums);
+  // the plan's pieces grouped by accumulation block, in block order, each group in the order
+  // of the sums: every value still receives its terms in the same order, while an update
+  // walks the sparse values and the pieces of one body pair at a time
+  static SumPlan groupedByBlock(const SumPlan& sums);
   void planPiece(SumPlan& sums, MBS_GeneralBodyBodyMatrix* piece, std::size_t block,
                  const double* scaling, const MBS_Body* velocityBody, bool modifiedHHT,
                  unsigned columnBody);
@@ -161,6 +169,8 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   void updateThroughBlocks(bool forModifiedHHT, MBM_GeneralDenseMatrix** corrections);
   // false, leaving the values incomplete, when a piece no longer has a planned block
   bool updateByPlan(const SumPlan& sums, MBM_GeneralDenseMatrix** corrections);
+  // starts the loads of a transfer's block and of its first sparse value
+  void readAhead(const PlannedTransfer& transfer, const unsigned* destination) const;
   // where the mapper writes each entry (row, col) of sub-block (i, k) of block b, at
   // places[row + col * rows]; null for entries it does not write
   void mappedPlaces(std::size_t b, unsigned i, unsigned k, std::vector<double*>& places) const;
