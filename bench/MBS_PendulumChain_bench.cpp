@@ -4,9 +4,10 @@
 // z (five locks). Each runs with the integrator's reuse of factorisations and with a fresh
 // factorisation at every correction. The model is written as solver-input text, read back and
 // built by the simulation object. Reports wall time per simulated second, accepted steps, the
-// time per body and step, Newton iterations and factorisations per step, refinement steps per
-// sparse solve, the entries of the factors L+U per body, the time of one factorisation of the
-// last Jacobian (with new pivots and on the pivots of the last one), CPU time per wall time,
+// time per body and step and per body and Newton correction, Newton iterations and
+// factorisations per step, refinement steps per sparse solve, the entries of the factors L+U
+// per body, the time of one factorisation of the last Jacobian (with new pivots and on the
+// pivots of the last one), CPU time per wall time,
 // the peak memory and the memory per body while the chain is built and stepped, the drift at
 // the end (the norm of the joints' position residual and the change of the total energy) and
 // the time to read, build and initialise the model.
@@ -276,6 +277,9 @@ void BM_HHT_PendulumChain(benchmark::State& state) {
     state.counters["steps"] = steps / state.iterations();
     state.counters["us/body/step"] = 1e6 * seconds / steps / n;
     state.counters["newton/step"] = correctorUpdates / steps;
+    // the time per body and Newton correction, apart from how many corrections a step takes
+    state.counters["us/body/newton"] =
+        correctorUpdates > 0.0 ? 1e6 * seconds / correctorUpdates / n : 0.0;
     state.counters["LU/step"] = factorizations / steps;
     state.counters["refine/solve"] = solves > 0.0 ? refinementSteps / solves : 0.0;
     state.counters["LU_entries/body"] = factorEntries / n;
