@@ -20,3 +20,14 @@ void MBM_DenseMatMainDiag_2_CSR3_Mapper::map(double factor) {
     if (places[i]) *places[i] = factor * blockData[i * diagonalStride];
   }
 }
+
+void MBM_DenseMatMainDiag_2_CSR3_Mapper::appendTransfers(std::vector<const double*>& sources,
+                                                         std::vector<double*>& targets) const {
+  if (!blockData) return;
+  const unsigned diagonalStride = static_cast<unsigned>(leadingDimension) + 1;
+  for (unsigned i = 0; i < numRows; ++i) {
+    if (!places[i]) continue;
+    sources.push_back(blockData + i * diagonalStride);
+    targets.push_back(places[i]);
+  }
+}

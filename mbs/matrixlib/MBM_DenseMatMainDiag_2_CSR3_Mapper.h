@@ -12,4 +12,6 @@ class MBM_DenseMatMainDiag_2_CSR3_Mapper : public MBM_MatrixMapper {
 
   /// target(rowOffset + i, colOffset + i) := factor * block(i, i)
   void map(double factor) override;
+  void appendTransfers(std::vector<const double*>& sources,
+                       std::vector<double*>& targets) const override;
 };

@@ -37,3 +37,20 @@ void MBM_Dense_2_CSR3_Mapper::map(double factor) {
     for (unsigned r = 0; r < numRows; ++r) row[r] = factor * column[r];
   }
 }
+
+void MBM_Dense_2_CSR3_Mapper::appendTransfers(std::vector<const double*>& sources,
+                                              std::vector<double*>& targets) const {
+  if (!blockData) return;
+  const std::size_t ld = static_cast<std::size_t>(leadingDimension);
+  for (unsigned c = 0; c < numCols; ++c) {
+    const double* column = blockData + c * ld;
+    for (unsigned r = 0; r < numRows; ++r) {
+      double* place = nullptr;
+      if (!transposed && places[r] != nullptr) place = places[r] + c;
+      if (transposed && places[c] != nullptr) place = places[c] + r;
+      if (place == nullptr) continue;
+      sources.push_back(column + r);
+      targets.push_back(place);
+    }
+  }
+}

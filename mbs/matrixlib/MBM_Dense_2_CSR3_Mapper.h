@@ -15,4 +15,6 @@ class MBM_Dense_2_CSR3_Mapper : public MBM_MatrixMapper {
   /// target(rowOffset + r, colOffset + c) := factor * block(r, c), or
   /// target(rowOffset + c, colOffset + r) := factor * block(r, c) when transposed
   void map(double factor) override;
+  void appendTransfers(std::vector<const double*>& sources,
+                       std::vector<double*>& targets) const override;
 };

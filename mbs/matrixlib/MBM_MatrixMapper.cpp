@@ -20,6 +20,8 @@ MBM_MatrixMapper::MBM_MatrixMapper(MBM_DenseMatrix& blockMatrix, MBM_SparseMat_C
 
 void MBM_MatrixMapper::map(double) {}
 
+void MBM_MatrixMapper::appendTransfers(std::vector<const double*>&, std::vector<double*>&) const {}
+
 double* MBM_MatrixMapper::findPlace(unsigned r, unsigned c, unsigned count) const {
   if (!target->rowStart || !target->values || r >= target->numRows) return nullptr;
   const int* first = target->columnIndex + (target->rowStart[r] - 1);

@@ -17,6 +17,10 @@ class MBM_MatrixMapper {
 
   /// Assigns factor times the block entries to their places; nothing in the base.
   virtual void map(double factor);
+  /// The writes of map as pairs, in map's order: map(f) sets *targets[i] = f * *sources[i]
+  /// for every pair appended. Nothing in the base, whose map writes nothing.
+  virtual void appendTransfers(std::vector<const double*>& sources,
+                               std::vector<double*>& targets) const;
 
   MBM_DenseMatrix* block;
   double* blockData;

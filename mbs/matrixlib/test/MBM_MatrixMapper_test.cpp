@@ -149,4 +149,41 @@ TEST(MBM_MatrixMapper, MissingPatternEntriesAreFoundAtConstructionAndSkipped) {
   EXPECT_EQ(a.getValue(6, 7), before.getValue(6, 7));
 }
 
+// The transfers listed by a mapper, applied with a factor, write what its map writes: the
+// same places with the same values, skipping places the pattern lacks.
+TEST(MBM_MatrixMapper, TransfersAreTheWritesOfMap) {
+  const Target t = blockTarget();
+  Block b;
+  MBM_GeneralDenseMatrix square(3, 3, 4.0);
+  for (unsigned i = 0; i < 3; ++i) square.setValue(i, i, 1.0 + i);
+  for (bool withoutEntry66 : {false, true}) {
+    for (int which = 0; which < 3; ++which) {
+      MBM_SparseMat_CSR3 mapped = t.build(withoutEntry66);
+      MBM_SparseMat_CSR3 transferred = t.build(withoutEntry66);
+      auto mapperOf = [&](MBM_SparseMat_CSR3& a) -> MBM_MatrixMapper* {
+        if (which == 2) return new MBM_DenseMatMainDiag_2_CSR3_Mapper(square, a, 5, 5);
+        return new MBM_Dense_2_CSR3_Mapper(b.window, a, 5, 5, which == 1);
+      };
+      MBM_MatrixMapper* byMap = mapperOf(mapped);
+      MBM_MatrixMapper* byTransfers = mapperOf(transferred);
+      byMap->map(-3.0);
+      std::vector<const double*> sources;
+      std::vector<double*> targets;
+      byTransfers->appendTransfers(sources, targets);
+      ASSERT_EQ(sources.size(), targets.size());
+      // without (6, 6) a dense mapper loses the whole target row 6, a diagonal one that entry
+      const std::size_t all = which == 2 ? 3u : 9u;
+      const std::size_t lost = withoutEntry66 ? (which == 2 ? 1u : 3u) : 0u;
+      EXPECT_EQ(targets.size(), all - lost) << which;
+      for (std::size_t i = 0; i < targets.size(); ++i) *targets[i] = -3.0 * *sources[i];
+      for (unsigned i = 0; i < 10; ++i)
+        for (unsigned j = 0; j < 10; ++j)
+          EXPECT_EQ(transferred.getValue(i, j), mapped.getValue(i, j))
+              << which << " " << withoutEntry66 << " " << i << " " << j;
+      delete byMap;
+      delete byTransfers;
+    }
+  }
+}
+
 }  // namespace

@@ -72,14 +72,15 @@ bool MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure::initMappers(MBM_SparseMat_CS
         colOffset + bodyOffsets[externalPieceBodies[p]]);
     if (!MBS_allPlacesFound(externalMappers[p]->subMappers, 3)) complete = false;
   }
+  transfers = MBS_MapTransfers();
+  for (const MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3* mapper : innerMappers)
+    if (mapper != nullptr) transfers.append(mapper->subMappers, 3);
+  for (const MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3* mapper : externalMappers)
+    if (mapper != nullptr) transfers.append(mapper->subMappers, 3);
   return complete;
 }
 
 void MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure::mapIntoSparseMatrix() {
   if (!valid) return;
-  const double s = *scalingAddress;
-  for (MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3* mapper : innerMappers)
-    if (mapper != nullptr) MBS_mapSubMappers(mapper->subMappers, 3, s);
-  for (MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3* mapper : externalMappers)
-    if (mapper != nullptr) MBS_mapSubMappers(mapper->subMappers, 3, s);
+  transfers.map(*scalingAddress);
 }

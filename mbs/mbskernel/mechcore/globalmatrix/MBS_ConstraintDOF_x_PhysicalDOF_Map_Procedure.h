@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "MBS_PieceMapperUtil.h"
+
 class MBM_SparseMat_CSR3;
 class MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3;
 class MBS_General_CqT;
@@ -63,4 +65,8 @@ class MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure {
   std::vector<unsigned> externalOffsets;
   /// false when the model's lists do not fit the kind
   bool valid;
+
+ private:
+  // the writes of all mappers, inner then external, made by initMappers
+  MBS_MapTransfers transfers;
 };

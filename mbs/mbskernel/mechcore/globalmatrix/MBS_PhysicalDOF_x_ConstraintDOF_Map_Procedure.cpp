@@ -189,16 +189,17 @@ bool MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::initMappers(MBM_SparseMat_CS
         colOffset + externalOffsets[externalPieceConstraints[p]]);
     if (!MBS_allPlacesFound(externalMappers[p]->subMappers, 3)) complete = false;
   }
+  transfers = MBS_MapTransfers();
+  for (const MBS_GeneralTransposedConstrainedJacobianMapperCSR3* mapper : innerMappers)
+    if (mapper != nullptr) transfers.append(mapper->subMappers, 3);
+  for (const MBS_GeneralTransposedConstrainedJacobianMapperCSR3* mapper : externalMappers)
+    if (mapper != nullptr) transfers.append(mapper->subMappers, 3);
   return complete;
 }
 
 void MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::mapIntoSparseMatrix() {
   if (!valid) return;
-  const double s = *scalingAddress;
-  for (MBS_GeneralTransposedConstrainedJacobianMapperCSR3* mapper : innerMappers)
-    if (mapper != nullptr) MBS_mapSubMappers(mapper->subMappers, 3, s);
-  for (MBS_GeneralTransposedConstrainedJacobianMapperCSR3* mapper : externalMappers)
-    if (mapper != nullptr) MBS_mapSubMappers(mapper->subMappers, 3, s);
+  transfers.map(*scalingAddress);
 }
 
 void MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::multiplyCq(

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "MBS_PieceMapperUtil.h"
+
 class MBM_SparseMat_CSR3;
 class MBS_GeneralTransposedConstrainedJacobianMapperCSR3;
 class MBS_General_CqT;
@@ -90,4 +92,8 @@ class MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure {
   std::vector<unsigned> externalOffsets;
   /// false when the model's lists do not fit the kind
   bool valid;
+
+ private:
+  // the writes of all mappers, inner then external, made by initMappers
+  MBS_MapTransfers transfers;
 };

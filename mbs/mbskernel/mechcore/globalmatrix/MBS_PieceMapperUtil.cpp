@@ -39,3 +39,13 @@ void MBS_mapSubMappers(MBM_MatrixMapper* const* subMappers, unsigned count, doub
   for (unsigned k = 0; k < count; ++k)
     if (subMappers[k] != nullptr) subMappers[k]->map(factor);
 }
+
+void MBS_MapTransfers::append(const MBM_MatrixMapper* const* subMappers, unsigned count) {
+  for (unsigned k = 0; k < count; ++k)
+    if (subMappers[k] != nullptr) subMappers[k]->appendTransfers(sources, targets);
+}
+
+void MBS_MapTransfers::map(double factor) const {
+  const std::size_t n = targets.size();
+  for (std::size_t i = 0; i < n; ++i) *targets[i] = factor * *sources[i];
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 class MBM_DenseStandAloneMatrix;
 class MBM_MatrixMapper;
 class MBM_SparseMat_CSR3;
@@ -27,3 +29,14 @@ bool MBS_allPlacesFound(const MBM_MatrixMapper* const* subMappers, unsigned coun
 
 /// map(factor) of each present one of the count sub-mappers, in order.
 void MBS_mapSubMappers(MBM_MatrixMapper* const* subMappers, unsigned count, double factor);
+
+/// The writes of sub-mappers' maps as pairs, in map order: map(f) sets
+/// *targets[i] = f * *sources[i], so that a procedure maps all its pieces in one plain loop
+/// instead of walking mapper, sub-mapper and place objects.
+struct MBS_MapTransfers {
+  std::vector<const double*> sources;
+  std::vector<double*> targets;
+  /// the pairs of each present one of the count sub-mappers, in order
+  void append(const MBM_MatrixMapper* const* subMappers, unsigned count);
+  void map(double factor) const;
+};
