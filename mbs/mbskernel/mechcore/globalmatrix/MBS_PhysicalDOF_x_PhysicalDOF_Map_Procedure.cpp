@@ -372,7 +372,7 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::buildPlans() {
   }
   // the update the cell's flag selects
   planSums(modifiedHHT, plan);
-  plan = groupedByBlock(plan);
+  groupByBlock(plan);
   std::vector<std::vector<double*>>().swap(subBlockPlaces);
   hasPlans = true;
 }
@@ -481,38 +481,48 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planPiece(
   sums.pieces.push_back(planned);
 }
 
-MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::SumPlan
-MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::groupedByBlock(const SumPlan& sums) {
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::groupByBlock(SumPlan& sums) {
   std::vector<std::size_t> order(sums.pieces.size());
   for (std::size_t p = 0; p < order.size(); ++p) order[p] = p;
   // blocks own disjoint sparse values, so only the order within a block matters
   std::stable_sort(order.begin(), order.end(), [&sums](std::size_t a, std::size_t b) {
     return sums.pieces[a].block < sums.pieces[b].block;
   });
-  SumPlan grouped;
-  grouped.pieces.reserve(sums.pieces.size());
-  grouped.transfers.reserve(sums.transfers.size());
-  grouped.sourceIndex.reserve(sums.sourceIndex.size());
-  grouped.destination.reserve(sums.destination.size());
+  std::vector<PlannedPiece> pieces;
+  std::vector<PlannedTransfer> transfers;
+  // the entry range each new transfer had
+  std::vector<std::pair<unsigned, unsigned>> oldEntries;
+  pieces.reserve(sums.pieces.size());
+  transfers.reserve(sums.transfers.size());
+  oldEntries.reserve(sums.transfers.size());
+  unsigned entries = 0;
   for (std::size_t p : order) {
     PlannedPiece planned = sums.pieces[p];
-    const unsigned firstTransfer = static_cast<unsigned>(grouped.transfers.size());
+    const unsigned firstTransfer = static_cast<unsigned>(transfers.size());
     for (unsigned t = planned.firstTransfer; t < planned.endTransfer; ++t) {
       PlannedTransfer transfer = sums.transfers[t];
-      const unsigned firstEntry = static_cast<unsigned>(grouped.destination.size());
-      for (unsigned e = transfer.firstEntry; e < transfer.endEntry; ++e) {
-        grouped.sourceIndex.push_back(sums.sourceIndex[e]);
-        grouped.destination.push_back(sums.destination[e]);
-      }
-      transfer.firstEntry = firstEntry;
-      transfer.endEntry = static_cast<unsigned>(grouped.destination.size());
-      grouped.transfers.push_back(transfer);
+      oldEntries.emplace_back(transfer.firstEntry, transfer.endEntry);
+      transfer.firstEntry = entries;
+      entries += transfer.endEntry - oldEntries.back().first;
+      transfer.endEntry = entries;
+      transfers.push_back(transfer);
     }
     planned.firstTransfer = firstTransfer;
-    planned.endTransfer = static_cast<unsigned>(grouped.transfers.size());
-    grouped.pieces.push_back(planned);
+    planned.endTransfer = static_cast<unsigned>(transfers.size());
+    pieces.push_back(planned);
   }
-  return grouped;
+  // one entry list at a time, so that the plan is not held twice
+  auto regrouped = [&oldEntries](const std::vector<unsigned>& list) {
+    std::vector<unsigned> grouped;
+    grouped.reserve(list.size());
+    for (const std::pair<unsigned, unsigned>& range : oldEntries)
+      grouped.insert(grouped.end(), list.begin() + range.first, list.begin() + range.second);
+    return grouped;
+  };
+  sums.sourceIndex = regrouped(sums.sourceIndex);
+  sums.destination = regrouped(sums.destination);
+  sums.pieces.swap(pieces);
+  sums.transfers.swap(transfers);
 }
 
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::zeroAccumulationBlocks() {

@@ -161,7 +161,7 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   // the plan's pieces grouped by accumulation block, in block order, each group in the order
   // of the sums: every value still receives its terms in the same order, while an update
   // walks the sparse values and the pieces of one body pair at a time
-  static SumPlan groupedByBlock(const SumPlan& sums);
+  static void groupByBlock(SumPlan& sums);
   void planPiece(SumPlan& sums, MBS_GeneralBodyBodyMatrix* piece, std::size_t block,
                  const double* scaling, const MBS_Body* velocityBody, bool modifiedHHT,
                  unsigned columnBody);
