@@ -7,6 +7,23 @@ import shutil
 import guikit
 from guikit import check
 
+
+def counts_text(ocr):
+    """OCR text with the digits of the counts in parentheses read as digits."""
+    return re.sub(r"\(([0-9OoQD]+)\)",
+                  lambda m: "(" + m.group(1).translate(str.maketrans("OoQD", "0000")) + ")", ocr)
+
+
+def cancel_until_ended(program, dialog):
+    """Cancels the Save As dialog of Exit; a key that a dialog still being built has missed is
+    sent again."""
+    for _ in range(3):
+        if dialog.exists():
+            dialog.key("Escape")
+        if program.wait(5) is not None:
+            return
+
+
 SPLASH = "^Starting Talvero Pre/Postprocessor$"
 # menus and their items in menu-bar order, separators left out (keyboard order)
 MENUS = {
@@ -52,7 +69,7 @@ class Studio:
         self.menu("Project", "Exit")
         self.wait_message("\nDo you really want to exit\\?$", after=before)
         self.wait_message("\nSave Model\\?$", after=before)
-        self.kit.window("^Save As$").key("Escape")
+        cancel_until_ended(self.program, self.kit.window("^Save As$"))
         self.program.expect_clean_exit(15)
 
     def menu(self, menu, item):

@@ -7,6 +7,7 @@ import sys
 
 import guikit
 from guikit import check
+from studio import cancel_until_ended, counts_text
 
 STUDIO = sys.argv[1]
 
@@ -17,25 +18,9 @@ POSTPROCESSING, XY_PLOT = (2, 6), (2, 7)
 EXIT = (0, 5)
 
 
-def counts_text(ocr):
-    """OCR text with the digits of the counts in parentheses read as digits."""
-    return re.sub(r"\(([0-9OoQD]+)\)",
-                  lambda m: "(" + m.group(1).translate(str.maketrans("OoQD", "0000")) + ")", ocr)
-
-
 def splash_shown(program):
     return bool(guikit._xdotool("search", "--all", "--onlyvisible", "--pid", program.proc.pid, "--name",
                                 "^Starting Talvero", check_rc=False).split())
-
-
-def cancel_until_ended(studio, dialog):
-    """Cancels the Save As dialog of Exit; a key that a dialog still being built has missed is
-    sent again."""
-    for _ in range(3):
-        if dialog.exists():
-            dialog.key("Escape")
-        if studio.wait(5) is not None:
-            return
 
 
 def test(kit):

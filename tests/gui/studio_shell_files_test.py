@@ -10,14 +10,10 @@ import time
 
 import guikit
 from guikit import check
+from studio import cancel_until_ended, counts_text
 
 STUDIO = sys.argv[1]
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data")
-
-
-def counts_text(ocr):
-    return re.sub(r"\(([0-9OoQD]+)\)",
-                  lambda m: "(" + m.group(1).translate(str.maketrans("OoQD", "0000")) + ")", ocr)
 
 
 def type_path(dialog, path):
@@ -26,16 +22,6 @@ def type_path(dialog, path):
     dialog.type(path)
     time.sleep(0.5)
     dialog.key("Return")
-
-
-def cancel_until_ended(studio, dialog):
-    """Cancels the Save As dialog of Exit; a key that a dialog still being built has missed is
-    sent again."""
-    for _ in range(3):
-        if dialog.exists():
-            dialog.key("Escape")
-        if studio.wait(5) is not None:
-            return
 
 
 def test(kit):

@@ -9,17 +9,13 @@ import time
 
 import guikit
 from guikit import check
+from studio import cancel_until_ended, counts_text
 
 STUDIO = sys.argv[1]
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data")
 
 # rows of the pendulum model's tree, from the top
 ROWS = {"arm": 1, "gear": 7, "measures": 14}
-
-
-def counts_text(ocr):
-    return re.sub(r"\(([0-9OoQD]+)\)",
-                  lambda m: "(" + m.group(1).translate(str.maketrans("OoQD", "0000")) + ")", ocr)
 
 
 def test(kit):
