@@ -89,6 +89,15 @@ void CC_ModalForceCalculator::readContactData(const std::string& path) {
                  std::to_string(n) + "\n";
     return;
   }
+  // a label is a whole number of int's range after truncation; NaN and others have none
+  for (unsigned i = 0; i < n; ++i) {
+    const double label = labels.data[i];
+    if (!(label > -2147483649.0 && label < 2147483648.0)) {
+      errorText += "Lap-joint contact data file \"" + file(".SlaveLabels") + "\" holds label " +
+                   std::to_string(label) + ", not an integer label\n";
+      return;
+    }
+  }
   MBM_SparseMat_CSR3 A(file(".A"));
   if (!readOk(A, file(".A"), errorText)) return;
   const unsigned k = A.numRows;

@@ -126,6 +126,8 @@ TEST(CC_ModalForceCalculator, refusesBadFoldersWithTheirText) {
       {"N of 5 rows", ".N", "5 1 0\n", "holds 5 x 1, expected 6 x 1"},
       {"master modes of 2 rows", ".PhiMaster", "2 1\n0.5 0.5\n", "holds 2 x 1, expected 1 x 1"},
       {"too few labels", ".SlaveLabels", "1\n4\n", "holds 1 labels, expected at least 2"},
+      {"label beyond int", ".SlaveLabels", "2\n4 1e82\n", "not an integer label"},
+      {"label NaN", ".SlaveLabels", "2\nnan 4\n", "not an integer label"},
       {"no slave point", ".gap0", "0\n", "holds no slave point"},
   };
   for (const Case& c : cases) {
