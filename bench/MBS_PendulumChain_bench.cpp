@@ -24,6 +24,7 @@
 #include <sstream>
 #include <string>
 
+#include "BenchResident.h"
 #include "IO_DataModel.h"
 #include "IO_DataModelBlock.h"
 #include "IO_TvsFileReader.h"
@@ -125,29 +126,6 @@ double jointResidualNorm(SOL_Solver& solver, MBS_Model* model) {
   return MBM_DenseVector::euclideanNorm(c.externalView, nullptr);
 }
 
-// Field "VmHWM:" (peak) or "VmRSS:" (now) of /proc/self/status in KB; 0 when it cannot be read
-double residentKilobytes(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.compare(0, field.size(), field) != 0) continue;
-    std::istringstream fields(line.substr(field.size()));
-    fields.imbue(std::locale::classic());
-    double kilobytes = 0.0;
-    fields >> kilobytes;
-    return kilobytes;
-  }
-  return 0.0;
-}
-
-// Lowers the resident high-water mark to the present resident size, so that VmHWM tells the
-// peak from here on; false when the kernel refuses
-bool resetResidentPeak() {
-  std::ofstream clearRefs("/proc/self/clear_refs");
-  clearRefs << "5";
-  return static_cast<bool>(clearRefs.flush());
-}
-
 // Mean wall time in ms of one factorisation of the matrix: with new pivots (a new solver each
 // time) and on the pivots of the last factorisation.
 void timeFactorisations(const MBM_SparseMat_CSR3* matrix, double* newPivots,
@@ -195,8 +173,8 @@ void BM_HHT_PendulumChain(benchmark::State& state) {
     // the memory of this chain: the resident peak while it is built and stepped, above the
     // resident size before
     malloc_trim(0);
-    const bool peakReset = resetResidentPeak();
-    const double residentBefore = residentKilobytes("VmRSS:");
+    const bool peakReset = bench::resetResidentPeak();
+    const double residentBefore = bench::residentKilobytes("VmRSS:");
     const auto buildBegin = std::chrono::steady_clock::now();
     IO_TvsFileReader reader(path);
     std::string name = reader.getModelName();
@@ -248,7 +226,7 @@ void BM_HHT_PendulumChain(benchmark::State& state) {
     cpuSeconds += static_cast<double>(std::clock() - cpuBegin) / CLOCKS_PER_SEC;
 
     state.PauseTiming();
-    peakKilobytes = residentKilobytes("VmHWM:");
+    peakKilobytes = bench::residentKilobytes("VmHWM:");
     modelKilobytes = peakReset ? peakKilobytes - residentBefore : 0.0;
     if (!solver->isEndTimeReached()) {
       state.SkipWithError("the end time was not reached");

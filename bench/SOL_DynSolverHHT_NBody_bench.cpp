@@ -1,9 +1,10 @@
-// HHT integration of N free, spinning rigid bodies over one simulated second. Reports steps per
-// second, Newton iterations (corrector updates) per step, the time per step and body, and the
-// peak memory of the process so far (run in ascending N, it is the peak of the largest model).
-// The bodies do not interact, so the cost per step should grow about linearly in N.
+// HHT integration of N free, spinning rigid bodies (one simulated second; 20 steps at 10,000). Reports steps per
+// second, the time per step and body, Newton iterations (corrector updates) and factorisations
+// per step, refinement steps per sparse solve, the entries of the factors L+U per body, the peak
+// memory of the process so far and the resident memory per body while the model is built and
+// stepped. The bodies do not interact, so the cost per step should grow about linearly in N.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <locale>
@@ -11,12 +12,14 @@
 #include <sstream>
 #include <string>
 
+#include "BenchResident.h"
 #include "IO_DataModel.h"
 #include "IO_DataModelBlock.h"
 #include "IO_OutputManager.h"
 #include "MBS_Model.h"
 #include "SOL_DynSolverHHT.h"
 #include "SOL_Solver.h"
+#include "SparseSolver.h"
 
 namespace {
 
@@ -55,9 +58,15 @@ IO_DataModelBlock* hhtBlock() {
 
 void BM_HHT_FreeRigidBodies(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  double steps = 0.0, correctorUpdates = 0.0, seconds = 0.0;
+  const double endTime = state.range(1) / 1000.0;
+  double steps = 0.0, correctorUpdates = 0.0, factorizations = 0.0, seconds = 0.0;
+  double solves = 0.0, refinementSteps = 0.0, factorEntries = 0.0;
+  double peakKilobytes = 0.0, modelKilobytes = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
+    malloc_trim(0);
+    const bool peakReset = bench::resetResidentPeak();
+    const double residentBefore = bench::residentKilobytes("VmRSS:");
     // no console and no status file
     IO_OutputManager output("", "nbody", "", false, false);
     IO_DataModel dataModel("nbody", "");
@@ -71,7 +80,7 @@ void BM_HHT_FreeRigidBodies(benchmark::State& state) {
       break;
     }
     model->copyInitialDataIntoPhysicalDofVector(&solver->q, &solver->qd);
-    solver->setEndTime(1.0);
+    solver->setEndTime(endTime);
     solver->setEndTimeEnforced(true);
     if (!solver->initialize()) {
       state.SkipWithError("no initial state");
@@ -79,6 +88,9 @@ void BM_HHT_FreeRigidBodies(benchmark::State& state) {
     }
     const auto* hht = static_cast<const SOL_DynSolverHHT*>(solver.get());
     const double updatesBefore = hht->numFactorizations + hht->numReuseCorrections;
+    const double factorizationsBefore = hht->numFactorizations;
+    const double solvesBefore = hht->sparseSolver->numSolves;
+    const double refinementBefore = hht->sparseSolver->numRefinementSteps;
     state.ResumeTiming();
 
     const auto begin = std::chrono::steady_clock::now();
@@ -94,32 +106,39 @@ void BM_HHT_FreeRigidBodies(benchmark::State& state) {
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 
     state.PauseTiming();
+    peakKilobytes = bench::residentKilobytes("VmHWM:");
+    modelKilobytes = peakReset ? peakKilobytes - residentBefore : 0.0;
     if (!solver->isEndTimeReached()) {
       state.SkipWithError("the end time was not reached");
       break;
     }
     steps += accepted;
     correctorUpdates += hht->numFactorizations + hht->numReuseCorrections - updatesBefore;
+    factorizations += hht->numFactorizations - factorizationsBefore;
+    solves += hht->sparseSolver->numSolves - solvesBefore;
+    refinementSteps += hht->sparseSolver->numRefinementSteps - refinementBefore;
+    factorEntries = hht->sparseSolver->iparm[17];
     solver.reset();
     model.reset();
     state.ResumeTiming();
   }
   if (steps > 0.0) {
-    struct rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
     state.counters["steps/s"] = steps / seconds;
+    state.counters["us/body/step"] = 1e6 * seconds / steps / n;
     state.counters["newton/step"] = correctorUpdates / steps;
-    state.counters["us/step/body"] = 1e6 * seconds / steps / n;
-    state.counters["peakRSS_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    state.counters["LU/step"] = factorizations / steps;
+    state.counters["refine/solve"] = solves > 0.0 ? refinementSteps / solves : 0.0;
+    state.counters["LU_entries/body"] = factorEntries / n;
+    state.counters["peakRSS_MB"] = peakKilobytes / 1024.0;
+    state.counters["KB/body"] = modelKilobytes / n;
   }
 }
 
 }  // namespace
 
+// {bodies, simulated milliseconds}
 BENCHMARK(BM_HHT_FreeRigidBodies)
-    ->Arg(1)
-    ->Arg(10)
-    ->Arg(100)
-    ->Arg(1000)
+    ->ArgsProduct({{1, 10, 100, 1000}, {1000}})
+    ->Args({10000, 20})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
