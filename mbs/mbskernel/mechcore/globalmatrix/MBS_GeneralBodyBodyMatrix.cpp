@@ -10,7 +10,8 @@ MBS_GeneralBodyBodyMatrix::MBS_GeneralBodyBodyMatrix(unsigned rowsTrans, unsigne
                                                      unsigned colsRot, unsigned colsFlex)
     : blockList(9, nullptr),
       rowsOfKind{rowsTrans, rowsRot, rowsFlex},
-      colsOfKind{colsTrans, colsRot, colsFlex} {
+      colsOfKind{colsTrans, colsRot, colsFlex},
+      kinematics(MBS_KinematicsScratch::sharedByPieces()) {
   for (auto& row : blocks)
     for (auto& block : row) block = nullptr;
   for (unsigned r = 0; r < 3; ++r) {

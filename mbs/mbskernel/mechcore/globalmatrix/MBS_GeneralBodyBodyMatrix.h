@@ -52,7 +52,8 @@ class MBS_GeneralBodyBodyMatrix {
 
   MBM_DenseMatrix_ExternalDatas externalData1;
   MBM_DenseMatrix_ExternalDatas externalData2;
-  MBS_KinematicsScratch kinematics;
+  /// shared by all pieces (MBS_KinematicsScratch::sharedByPieces)
+  MBS_KinematicsScratch& kinematics;
 
  protected:
   // blockList := grid

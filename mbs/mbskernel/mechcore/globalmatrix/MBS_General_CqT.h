@@ -57,5 +57,6 @@ class MBS_General_CqT {
 
   MBM_DenseMatrix_ExternalDatas externalData1;
   MBM_DenseMatrix_ExternalDatas externalData2;
-  MBS_KinematicsScratch kinematics;
+  /// shared by all pieces (MBS_KinematicsScratch::sharedByPieces)
+  MBS_KinematicsScratch& kinematics;
 };

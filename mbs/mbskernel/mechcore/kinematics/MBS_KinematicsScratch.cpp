@@ -15,6 +15,11 @@ MBS_KinematicsScratch::~MBS_KinematicsScratch() {
   externalData2.data = nullptr;
 }
 
+MBS_KinematicsScratch& MBS_KinematicsScratch::sharedByPieces() {
+  static MBS_KinematicsScratch workspace;
+  return workspace;
+}
+
 namespace {
 
 // e from R(i, j) = R[i + j*ld]; returns the branch 1..4 (the component taken from sqrt(s))
