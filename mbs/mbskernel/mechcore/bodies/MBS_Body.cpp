@@ -60,7 +60,6 @@ MBS_Body::MBS_Body(IO_DataModelBlock* block, MBS_Model* model, unsigned bodyInde
       actorIDs(200, "-1"),
       r0(3, 0.0),
       A0(3, 3, 0.0) {
-  actors.reserve(actorCapacity);
   name = "noName";
   if (block == nullptr) return;
   // the solver-input reader takes the first "BodyName" (or "Label") line as the block's name

@@ -6,6 +6,7 @@
 #include "MBM_DenseMatrix_ExternalDatas.h"
 #include "MBM_DenseStandAloneVector.h"
 #include "MBM_GeneralDenseMatrix.h"
+#include "MBS_ActorIdentifiers.h"
 #include "MBS_GeneralBodyBodyMatrix.h"
 #include "MBS_General_CqT.h"
 #include "MBS_KinematicsScratch.h"
@@ -112,7 +113,7 @@ class MBS_Body : public MBS_ModelObject {
   /// "-1" where no actor is registered
   unsigned actorCapacity;
   std::vector<MBS_Actor*> actors;
-  std::vector<std::string> actorIDs;
+  MBS_ActorIdentifiers actorIDs;
 
   /// initial frame: position r0 (3) and rotation matrix A0 (3 x 3)
   MBM_DenseStandAloneVector r0;

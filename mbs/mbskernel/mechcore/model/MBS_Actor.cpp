@@ -113,9 +113,9 @@ void MBS_Actor::registerWithBody() {
   const std::size_t position = body->actors.size();
   if (position >= body->actorCapacity) {
     body->actorCapacity += 50;
-    body->actorIDs.resize(body->actorIDs.size() + 50, "-1");
+    body->actorIDs.resize(body->actorIDs.size() + 50);
   }
-  if (position < body->actorIDs.size()) body->actorIDs[position] = identifier;
+  body->actorIDs.set(position, identifier);
   body->actors.push_back(this);
 }
 

@@ -106,8 +106,8 @@ TEST(MBS_Body, LayoutAfterConstruction) {
   // actor registry: 200 slots, none used
   EXPECT_EQ(body.actorCapacity, 200u);
   EXPECT_TRUE(body.actors.empty());
-  EXPECT_GE(body.actors.capacity(), 200u);
-  EXPECT_EQ(body.actorIDs, std::vector<std::string>(200, "-1"));
+  ASSERT_EQ(body.actorIDs.size(), 200u);
+  for (std::size_t i = 0; i < 200; ++i) EXPECT_EQ(body.actorIDs[i], "-1");
   EXPECT_TRUE(body.isRigidBody());
   EXPECT_FALSE(body.isZeroInertiaRigidBody());
   body.setTimeOfLastSuccessfulStep(0.25);
