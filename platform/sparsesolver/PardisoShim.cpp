@@ -1,5 +1,6 @@
 #include "PardisoShim.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -47,7 +48,19 @@ struct SolverState {
   // KLU scaling and reciprocal pivot growth of the last fresh factorisation
   int factorScale = 0;
   double factorGrowth = 0.0;
+  // entries of the larger factor per entry of A in the last fresh factorisation (0 before
+  // the first): what the next one reserves
+  double fillRatio = 0.0;
 };
+
+// Room KLU reserves for each of L and U before a fresh factorisation, per entry of A: the fill
+// of the last one and a margin for other pivots, or the entries of A before the first. KLU
+// grows the factors when they need more (by 1.2 times), so this bounds nothing but the unused
+// reservation (its default is ten times the entries of A).
+const double fillMargin = 1.1;
+double initialReservation(const SolverState& s) {
+  return s.fillRatio > 0.0 ? fillMargin * s.fillRatio : 1.0;
+}
 
 int fromKluStatus(int status, int otherwise) {
   switch (status) {
@@ -169,6 +182,7 @@ int factorise(SolverState& s, int n, const double* a, const int* ia, int* iparm)
   }
 
   freeFactors(s);
+  s.common.initmem = initialReservation(s);
   s.numeric = klu_factor(cs, ri, values, s.symbolic, &s.common);
   if (!s.numeric) return fromKluStatus(s.common.status, errorZeroPivot);
   if (s.common.status != KLU_OK) {
@@ -177,6 +191,10 @@ int factorise(SolverState& s, int n, const double* a, const int* ia, int* iparm)
     return code;
   }
   s.factorScale = s.common.scale;
+  if (s.nnz > 0) {
+    const double larger = static_cast<double>(std::max(s.numeric->lnz, s.numeric->unz));
+    s.fillRatio = larger / s.nnz;
+  }
   s.factorGrowth = klu_rgrowth(cs, ri, values, s.symbolic, s.numeric, &s.common)
                        ? s.common.rgrowth
                        : 0.0;
