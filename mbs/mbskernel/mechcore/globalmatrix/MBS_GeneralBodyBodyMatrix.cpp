@@ -11,7 +11,7 @@ MBS_GeneralBodyBodyMatrix::MBS_GeneralBodyBodyMatrix(unsigned rowsTrans, unsigne
     : blockList(9, nullptr),
       rowsOfKind{rowsTrans, rowsRot, rowsFlex},
       colsOfKind{colsTrans, colsRot, colsFlex},
-      kinematics(MBS_KinematicsScratch::sharedByPieces()) {
+      kinematics(MBS_KinematicsScratch::shared()) {
   for (auto& row : blocks)
     for (auto& block : row) block = nullptr;
   for (unsigned r = 0; r < 3; ++r) {

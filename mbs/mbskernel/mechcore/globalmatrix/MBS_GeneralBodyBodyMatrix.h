@@ -52,7 +52,7 @@ class MBS_GeneralBodyBodyMatrix {
 
   MBM_DenseMatrix_ExternalDatas externalData1;
   MBM_DenseMatrix_ExternalDatas externalData2;
-  /// shared by all pieces (MBS_KinematicsScratch::sharedByPieces)
+  /// shared by all pieces (MBS_KinematicsScratch::shared)
   MBS_KinematicsScratch& kinematics;
 
  protected:

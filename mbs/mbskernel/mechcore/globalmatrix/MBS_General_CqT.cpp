@@ -8,7 +8,7 @@ MBS_General_CqT::MBS_General_CqT(unsigned rowsTrans, unsigned rowsRot, unsigned 
       blockList(3, nullptr),
       rowsOfKind{rowsTrans, rowsRot, rowsFlex},
       numEquations(nEquations),
-      kinematics(MBS_KinematicsScratch::sharedByPieces()) {
+      kinematics(MBS_KinematicsScratch::shared()) {
   for (unsigned k = 0; k < 3; ++k) {
     if (rowsOfKind[k] == 0 || numEquations == 0) continue;
     MBM_GeneralDenseMatrix* block = new MBM_GeneralDenseMatrix(rowsOfKind[k], numEquations, 0.0);

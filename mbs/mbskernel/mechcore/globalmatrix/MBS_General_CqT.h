@@ -57,6 +57,6 @@ class MBS_General_CqT {
 
   MBM_DenseMatrix_ExternalDatas externalData1;
   MBM_DenseMatrix_ExternalDatas externalData2;
-  /// shared by all pieces (MBS_KinematicsScratch::sharedByPieces)
+  /// shared by all pieces (MBS_KinematicsScratch::shared)
   MBS_KinematicsScratch& kinematics;
 };

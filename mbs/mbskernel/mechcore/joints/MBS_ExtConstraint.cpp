@@ -28,6 +28,7 @@ MBS_ExtConstraint::MBS_ExtConstraint(IO_DataModelBlock* block, MBS_Model* model,
       constraintIndex(constraintIndex),
       location(3, 0.0),
       orientation(3, 3, 0.0),
+      kinematics(MBS_KinematicsScratch::shared()),
       commons(nullptr),
       localLocation(3, 0.0),
       localOrientation(3, 3, 0.0) {

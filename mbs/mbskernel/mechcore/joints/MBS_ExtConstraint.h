@@ -93,7 +93,8 @@ class MBS_ExtConstraint : public MBS_ModelObject {
   MBS_Math math;
   MBM_DenseMatrix_ExternalDatas externalData1;
   MBM_DenseMatrix_ExternalDatas externalData2;
-  MBS_KinematicsScratch kinematics;
+  /// shared (MBS_KinematicsScratch::shared); used while the constraint is built
+  MBS_KinematicsScratch& kinematics;
   /// shared terms of the pieces; null unless the derived constraint creates (and owns) it
   MBS_ConstraintCommons* commons;
   /// location and orientation in body 1's initial frame: u = A0^T (location - r0),

@@ -15,7 +15,7 @@ MBS_KinematicsScratch::~MBS_KinematicsScratch() {
   externalData2.data = nullptr;
 }
 
-MBS_KinematicsScratch& MBS_KinematicsScratch::sharedByPieces() {
+MBS_KinematicsScratch& MBS_KinematicsScratch::shared() {
   static MBS_KinematicsScratch workspace;
   return workspace;
 }

@@ -18,9 +18,10 @@ class MBS_KinematicsScratch {
   MBS_KinematicsScratch& operator=(const MBS_KinematicsScratch&) = delete;
   ~MBS_KinematicsScratch();
 
-  /// The one workspace that all matrix pieces refer to: a piece computes its blocks without
-  /// it, so one instance serves them all instead of one per piece.
-  static MBS_KinematicsScratch& sharedByPieces();
+  /// The one workspace of the objects whose calls on it never overlap: the matrix pieces,
+  /// which compute their blocks without it, and the external constraints, which use it while
+  /// the model is built. One instance serves them all instead of one per object.
+  static MBS_KinematicsScratch& shared();
 
   /// e0..e3 of the rotation matrix R (3 x 3, R(i, j) = R[i + j*ld]) into out->data[0..3].
   static void eulerParametersFromRotationMatrix(unsigned ld, const double* R, MBM_DenseVector* out);
