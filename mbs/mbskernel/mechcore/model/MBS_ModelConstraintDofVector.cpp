@@ -107,37 +107,39 @@ void MBS_ModelConstraintDofVector::allocateAllFields(const std::vector<unsigned>
   if (I + E == 0) return;
   wholeVector = new MBM_DenseStandAloneVector(I + E);
 
+  // reserved in full, so that the views never move: the two parts and one per non-empty entry
+  std::size_t views = (I > 0) + (E > 0);
+  for (unsigned n : inner) views += n > 0;
+  for (unsigned m : external) views += m > 0;
+  viewStore.reserve(views);
+  auto view = [this](unsigned length, unsigned offset) {
+    viewStore.emplace_back(length, offset, *wholeVector);
+    return &viewStore.back();
+  };
   // inner rows first, body by body
   if (I > 0) {
-    innerView = new MBM_DenseSubVector(I, 0, *wholeVector);
+    innerView = view(I, 0);
     unsigned o = 0;
     for (unsigned n : inner) {
-      innerViews.push_back(n > 0 ? new MBM_DenseSubVector(n, o, *wholeVector) : nullptr);
+      innerViews.push_back(n > 0 ? view(n, o) : nullptr);
       o += n;
     }
   }
   // then the external rows, constraint by constraint
   if (E > 0) {
-    externalView = new MBM_DenseSubVector(E, I, *wholeVector);
+    externalView = view(E, I);
     unsigned o = I;
     for (unsigned m : external) {
-      externalViews.push_back(m > 0 ? new MBM_DenseSubVector(m, o, *wholeVector) : nullptr);
+      externalViews.push_back(m > 0 ? view(m, o) : nullptr);
       o += m;
     }
   }
 }
 
 void MBS_ModelConstraintDofVector::destroyAllFieldsAndSetToNULL() {
-  while (!innerViews.empty()) {
-    delete innerViews.back();
-    innerViews.pop_back();
-  }
-  while (!externalViews.empty()) {
-    delete externalViews.back();
-    externalViews.pop_back();
-  }
-  delete innerView;
-  delete externalView;
+  innerViews.clear();
+  externalViews.clear();
+  viewStore.clear();
   delete wholeVector;
   innerView = nullptr;
   externalView = nullptr;

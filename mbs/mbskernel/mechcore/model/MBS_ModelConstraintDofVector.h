@@ -59,6 +59,9 @@ class MECHCORE_API MBS_ModelConstraintDofVector : public MBS_ModelDofVector {
   std::vector<std::string> rowIdentifiers;
 
  private:
+  // the views above in one array: inner, per body, external, per constraint
+  std::vector<MBM_DenseSubVector> viewStore;
+
   void allocateAllFields(const std::vector<unsigned>& inner,
                          const std::vector<unsigned>& external);
   void destroyAllFieldsAndSetToNULL();

@@ -101,28 +101,32 @@ void MBS_ModelPhysicalDofVector::allocateAllFields(const std::vector<unsigned>& 
   for (std::size_t i = 0; i < nBodies; ++i) n += trans[i] + countAt(rot, i) + countAt(flex, i);
   wholeVector = new MBM_DenseStandAloneVector(n);
 
+  // reserved in full, so that the views never move: a body view and one per non-empty group
+  std::size_t views = nBodies;
+  for (std::size_t i = 0; i < nBodies; ++i)
+    views += (trans[i] > 0) + (countAt(rot, i) > 0) + (countAt(flex, i) > 0);
+  viewStore.reserve(views);
+  auto view = [this](unsigned length, unsigned offset) {
+    viewStore.emplace_back(length, offset, *wholeVector);
+    return &viewStore.back();
+  };
   unsigned o = 0;
   for (std::size_t i = 0; i < nBodies; ++i) {
     const unsigned t = trans[i], r = countAt(rot, i), f = countAt(flex, i);
-    bodyViews.push_back(new MBM_DenseSubVector(t + r + f, o, *wholeVector));
-    translationalViews.push_back(t > 0 ? new MBM_DenseSubVector(t, o, *wholeVector) : nullptr);
-    rotationalViews.push_back(r > 0 ? new MBM_DenseSubVector(r, o + t, *wholeVector) : nullptr);
-    flexibleViews.push_back(f > 0 ? new MBM_DenseSubVector(f, o + t + r, *wholeVector) : nullptr);
+    bodyViews.push_back(view(t + r + f, o));
+    translationalViews.push_back(t > 0 ? view(t, o) : nullptr);
+    rotationalViews.push_back(r > 0 ? view(r, o + t) : nullptr);
+    flexibleViews.push_back(f > 0 ? view(f, o + t + r) : nullptr);
     o += t + r + f;
   }
 }
 
 void MBS_ModelPhysicalDofVector::destroyAllFieldsAndSetToNULL() {
-  while (!bodyViews.empty()) {
-    delete translationalViews.back();
-    delete rotationalViews.back();
-    delete flexibleViews.back();
-    delete bodyViews.back();
-    translationalViews.pop_back();
-    rotationalViews.pop_back();
-    flexibleViews.pop_back();
-    bodyViews.pop_back();
-  }
+  translationalViews.clear();
+  rotationalViews.clear();
+  flexibleViews.clear();
+  bodyViews.clear();
+  viewStore.clear();
   delete wholeVector;
   wholeVector = nullptr;
 }

@@ -47,6 +47,9 @@ class MECHCORE_API MBS_ModelPhysicalDofVector : public MBS_ModelDofVector {
   std::vector<MBM_DenseSubVector*> flexibleViews;
 
  private:
+  // the views of the lists above, body by body (body, t, r, f), in one array
+  std::vector<MBM_DenseSubVector> viewStore;
+
   void allocateAllFields(const std::vector<unsigned>& trans, const std::vector<unsigned>& rot,
                          const std::vector<unsigned>& flex);
   void destroyAllFieldsAndSetToNULL();
