@@ -40,6 +40,18 @@ bool sameShape(const MBM_DenseMatrix* a, const MBM_DenseMatrix* b) {
   return a->numRows == b->numRows && a->numCols == b->numCols;
 }
 
+// True when every entry (r, c) of a rows x cols sub-block has a place, places[r + c * rows],
+// and the places of a row are consecutive values: places[r] + c.
+bool landsInRows(const std::vector<double*>& places, unsigned rows, unsigned cols) {
+  if (places.size() != static_cast<std::size_t>(rows) * cols) return false;
+  for (unsigned r = 0; r < rows; ++r) {
+    if (places[r] == nullptr) return false;
+    for (unsigned c = 1; c < cols; ++c)
+      if (places[r + c * rows] != places[r] + c) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure(
@@ -463,8 +475,20 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planPiece(
                                   X->numCols,
                                   X->getLeadingDimension(),
                                   static_cast<unsigned>(sums.destination.size()),
-                                  0};
+                                  0,
+                                  false,
+                                  ld,
+                                  static_cast<unsigned>(sums.rowPlaces.size())};
       const std::vector<double*>& places = subBlockPlaces[9 * block + 3 * i + k];
+      if (landsInRows(places, X->numRows, X->numCols)) {
+        // one place per row instead of one per entry: the same adds, a smaller plan
+        transfer.byRows = true;
+        for (unsigned r = 0; r < X->numRows; ++r)
+          sums.rowPlaces.push_back(static_cast<unsigned>(places[r] - values));
+        transfer.endEntry = transfer.firstEntry;
+        sums.transfers.push_back(transfer);
+        continue;
+      }
       for (unsigned c = 0; c < X->numCols; ++c) {
         for (unsigned r = 0; r < X->numRows; ++r) {
           double* place = places[r + c * X->numRows];
@@ -490,12 +514,15 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::groupByBlock(SumPlan& sums) {
   });
   std::vector<PlannedPiece> pieces;
   std::vector<PlannedTransfer> transfers;
-  // the entry range each new transfer had
+  // the entry range and the row-place range each new transfer had
   std::vector<std::pair<unsigned, unsigned>> oldEntries;
+  std::vector<std::pair<unsigned, unsigned>> oldRowPlaces;
   pieces.reserve(sums.pieces.size());
   transfers.reserve(sums.transfers.size());
   oldEntries.reserve(sums.transfers.size());
+  oldRowPlaces.reserve(sums.transfers.size());
   unsigned entries = 0;
+  unsigned rowPlaces = 0;
   for (std::size_t p : order) {
     PlannedPiece planned = sums.pieces[p];
     const unsigned firstTransfer = static_cast<unsigned>(transfers.size());
@@ -505,6 +532,10 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::groupByBlock(SumPlan& sums) {
       transfer.firstEntry = entries;
       entries += transfer.endEntry - oldEntries.back().first;
       transfer.endEntry = entries;
+      const unsigned rows = transfer.byRows ? transfer.rows : 0;
+      oldRowPlaces.emplace_back(transfer.firstRowPlace, transfer.firstRowPlace + rows);
+      transfer.firstRowPlace = rowPlaces;
+      rowPlaces += rows;
       transfers.push_back(transfer);
     }
     planned.firstTransfer = firstTransfer;
@@ -512,15 +543,17 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::groupByBlock(SumPlan& sums) {
     pieces.push_back(planned);
   }
   // one entry list at a time, so that the plan is not held twice
-  auto regrouped = [&oldEntries](const std::vector<unsigned>& list) {
+  auto regrouped = [](const std::vector<unsigned>& list,
+                      const std::vector<std::pair<unsigned, unsigned>>& ranges) {
     std::vector<unsigned> grouped;
     grouped.reserve(list.size());
-    for (const std::pair<unsigned, unsigned>& range : oldEntries)
+    for (const std::pair<unsigned, unsigned>& range : ranges)
       grouped.insert(grouped.end(), list.begin() + range.first, list.begin() + range.second);
     return grouped;
   };
-  sums.sourceIndex = regrouped(sums.sourceIndex);
-  sums.destination = regrouped(sums.destination);
+  sums.sourceIndex = regrouped(sums.sourceIndex, oldEntries);
+  sums.destination = regrouped(sums.destination, oldEntries);
+  sums.rowPlaces = regrouped(sums.rowPlaces, oldRowPlaces);
   sums.pieces.swap(pieces);
   sums.transfers.swap(transfers);
 }
@@ -552,14 +585,16 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::updateThroughBlocks(
   mapAccumulationBlocks();
 }
 
-void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::readAhead(const PlannedTransfer& transfer,
-                                                            const unsigned* destination) const {
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::readAhead(const SumPlan& sums,
+                                                            const PlannedTransfer& transfer) const {
   // prefetches never fault, so addresses of a replaced block do no harm
   __builtin_prefetch(transfer.slot);
   __builtin_prefetch(transfer.source);
   __builtin_prefetch(transfer.sourceValues);
-  if (transfer.firstEntry < transfer.endEntry)
-    __builtin_prefetch(values + destination[transfer.firstEntry], 1);
+  if (transfer.byRows)
+    __builtin_prefetch(values + sums.rowPlaces[transfer.firstRowPlace], 1);
+  else if (transfer.firstEntry < transfer.endEntry)
+    __builtin_prefetch(values + sums.destination[transfer.firstEntry], 1);
 }
 
 bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::updateByPlan(
@@ -569,13 +604,14 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::updateByPlan(
   for (unsigned value : mappedValues) values[value] = 0.0;
   const unsigned* source = sums.sourceIndex.data();
   const unsigned* destination = sums.destination.data();
+  const unsigned* rowPlaces = sums.rowPlaces.data();
   // The piece, its block and the block's values are three dependent loads, each a cache miss
   // in a large model; their addresses are known from the plan, so the loads of the transfer
   // a few places ahead are started early.
   const std::size_t numTransfers = sums.transfers.size();
   const std::size_t lookAhead = 8;
   for (std::size_t t = 0; t < lookAhead && t < numTransfers; ++t)
-    readAhead(sums.transfers[t], destination);
+    readAhead(sums, sums.transfers[t]);
   for (const PlannedPiece& planned : sums.pieces) {
     if (planned.velocityBody != nullptr &&
         !planned.velocityBody->regardVelocityInertiaForcesInsideJacobian)
@@ -588,7 +624,7 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::updateByPlan(
       P = corrections[planned.columnBody];
     const bool hasP = P != nullptr && P->data != nullptr && P->numRows == 4 && P->numCols == 4;
     for (unsigned t = planned.firstTransfer; t < planned.endTransfer; ++t) {
-      if (t + lookAhead < numTransfers) readAhead(sums.transfers[t + lookAhead], destination);
+      if (t + lookAhead < numTransfers) readAhead(sums, sums.transfers[t + lookAhead]);
       const PlannedTransfer& transfer = sums.transfers[t];
       const MBM_DenseStandAloneMatrix* X = planned.piece->blocks[transfer.row][transfer.col];
       // a replaced block may sit where the planned one was: its shape must match too
@@ -612,6 +648,13 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::updateByPlan(
         if (W == nullptr) continue;
         workspace.matMatMult(*X, *P, *W, false, false, -1.0, 0.0);
         const double* w = W->data;
+        if (transfer.byRows) {
+          const unsigned* rowPlace = rowPlaces + transfer.firstRowPlace;
+          for (unsigned c = 0; c < transfer.cols; ++c) {
+            const double* column = w + c * transfer.sourceLeadingDimension;
+            for (unsigned r = 0; r < transfer.rows; ++r) values[rowPlace[r] + c] += column[r];
+          }
+        }
         for (unsigned e = transfer.firstEntry; e < transfer.endEntry; ++e)
           values[destination[e]] += w[source[e]];
         continue;
@@ -619,6 +662,13 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::updateByPlan(
       if (s == 0.0) continue;
       // B += s X
       const double* x = X->data;
+      if (transfer.byRows) {
+        const unsigned* rowPlace = rowPlaces + transfer.firstRowPlace;
+        for (unsigned c = 0; c < transfer.cols; ++c) {
+          const double* column = x + c * transfer.sourceLeadingDimension;
+          for (unsigned r = 0; r < transfer.rows; ++r) values[rowPlace[r] + c] += s * column[r];
+        }
+      }
       for (unsigned e = transfer.firstEntry; e < transfer.endEntry; ++e)
         values[destination[e]] += s * x[source[e]];
     }

@@ -125,7 +125,9 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
     unsigned endTransfer;
   };
   // Sub-block (row, col) of a piece, of the shape planned: the value at sourceIndex[e] is
-  // added to values[destination[e]] for e in [firstEntry, endEntry).
+  // added to values[destination[e]] for e in [firstEntry, endEntry). A transfer byRows, whose
+  // entries all land in rows of consecutive values, lists no entries: entry (r, c) at
+  // r + c * sourceLeadingDimension goes to values[rowPlaces[firstRowPlace + r] + c].
   struct PlannedTransfer {
     const MBM_DenseStandAloneMatrix* source;
     // where the piece holds the block, and the block's values, when planned: read ahead
@@ -138,12 +140,17 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
     unsigned leadingDimension;
     unsigned firstEntry;
     unsigned endEntry;
+    bool byRows;
+    unsigned sourceLeadingDimension;
+    unsigned firstRowPlace;
   };
   struct SumPlan {
     std::vector<PlannedPiece> pieces;
     std::vector<PlannedTransfer> transfers;
     std::vector<unsigned> sourceIndex;
     std::vector<unsigned> destination;
+    // per row of each transfer byRows: the value that receives its entry in column 0
+    std::vector<unsigned> rowPlaces;
   };
   // the plan of the update the modified-HHT flag selects; made by initMappers once every
   // place was found
@@ -170,7 +177,7 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   // false, leaving the values incomplete, when a piece no longer has a planned block
   bool updateByPlan(const SumPlan& sums, MBM_GeneralDenseMatrix** corrections);
   // starts the loads of a transfer's block and of its first sparse value
-  void readAhead(const PlannedTransfer& transfer, const unsigned* destination) const;
+  void readAhead(const SumPlan& sums, const PlannedTransfer& transfer) const;
   // where the mapper writes each entry (row, col) of sub-block (i, k) of block b, at
   // places[row + col * rows]; null for entries it does not write
   void mappedPlaces(std::size_t b, unsigned i, unsigned k, std::vector<double*>& places) const;
