@@ -77,6 +77,7 @@ bool MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure::initMappers(MBM_SparseMat_CS
     if (mapper != nullptr) transfers.append(mapper->subMappers, 3);
   for (const MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3* mapper : externalMappers)
     if (mapper != nullptr) transfers.append(mapper->subMappers, 3);
+  transfers.shrink();
   return complete;
 }
 

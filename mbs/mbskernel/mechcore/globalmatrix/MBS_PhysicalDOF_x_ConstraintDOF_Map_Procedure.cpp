@@ -194,6 +194,7 @@ bool MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::initMappers(MBM_SparseMat_CS
     if (mapper != nullptr) transfers.append(mapper->subMappers, 3);
   for (const MBS_GeneralTransposedConstrainedJacobianMapperCSR3* mapper : externalMappers)
     if (mapper != nullptr) transfers.append(mapper->subMappers, 3);
+  transfers.shrink();
   return complete;
 }
 

@@ -41,11 +41,23 @@ void MBS_mapSubMappers(MBM_MatrixMapper* const* subMappers, unsigned count, doub
 }
 
 void MBS_MapTransfers::append(const MBM_MatrixMapper* const* subMappers, unsigned count) {
-  for (unsigned k = 0; k < count; ++k)
-    if (subMappers[k] != nullptr) subMappers[k]->appendTransfers(sources, targets);
+  std::vector<double*> places;
+  for (unsigned k = 0; k < count; ++k) {
+    const MBM_MatrixMapper* mapper = subMappers[k];
+    if (mapper == nullptr || mapper->target == nullptr) continue;
+    places.clear();
+    mapper->appendTransfers(sources, places);
+    values = mapper->target->values;
+    for (double* place : places) targets.push_back(static_cast<unsigned>(place - values));
+  }
+}
+
+void MBS_MapTransfers::shrink() {
+  sources.shrink_to_fit();
+  targets.shrink_to_fit();
 }
 
 void MBS_MapTransfers::map(double factor) const {
   const std::size_t n = targets.size();
-  for (std::size_t i = 0; i < n; ++i) *targets[i] = factor * *sources[i];
+  for (std::size_t i = 0; i < n; ++i) values[targets[i]] = factor * *sources[i];
 }

@@ -31,12 +31,17 @@ bool MBS_allPlacesFound(const MBM_MatrixMapper* const* subMappers, unsigned coun
 void MBS_mapSubMappers(MBM_MatrixMapper* const* subMappers, unsigned count, double factor);
 
 /// The writes of sub-mappers' maps as pairs, in map order: map(f) sets
-/// *targets[i] = f * *sources[i], so that a procedure maps all its pieces in one plain loop
-/// instead of walking mapper, sub-mapper and place objects.
+/// values[targets[i]] = f * *sources[i], so that a procedure maps all its pieces in one plain
+/// loop instead of walking mapper, sub-mapper and place objects.
 struct MBS_MapTransfers {
   std::vector<const double*> sources;
-  std::vector<double*> targets;
-  /// the pairs of each present one of the count sub-mappers, in order
+  /// positions in the value array of the sub-mappers' target matrix
+  std::vector<unsigned> targets;
+  double* values = nullptr;
+  /// the pairs of each present one of the count sub-mappers, in order; all sub-mappers of
+  /// one set of transfers write into the same matrix
   void append(const MBM_MatrixMapper* const* subMappers, unsigned count);
+  /// Gives back the room the appends left unused.
+  void shrink();
   void map(double factor) const;
 };
