@@ -214,6 +214,45 @@ TEST(PardisoShim, FillOfChainJacobiansGrowsLinearly) {
   }
 }
 
+// Five-point Laplacian of a k x k grid, unsymmetric in its off-diagonal values: its factors
+// hold several times its entries whatever the ordering.
+Csr gridLaplacian(int k) {
+  const int n = k * k;
+  std::vector<std::vector<double>> A(n, std::vector<double>(n, 0.0));
+  for (int i = 0; i < k; ++i) {
+    for (int j = 0; j < k; ++j) {
+      const int p = i * k + j;
+      A[p][p] = 4.0;
+      if (i > 0) A[p][p - k] = -1.0;
+      if (i + 1 < k) A[p][p + k] = -0.9;
+      if (j > 0) A[p][p - 1] = -1.1;
+      if (j + 1 < k) A[p][p + 1] = -0.8;
+    }
+  }
+  return Csr(A);
+}
+
+TEST(PardisoShim, FactorsThatOutgrowTheirFirstReservationSolveAlikeWhenFactoredAgain) {
+  const Csr A = gridLaplacian(16);
+  Shim shim;
+  double dummy = 0.0;
+  ASSERT_EQ(shim.call(11, A, &dummy, &dummy), 0);
+  std::vector<double> xTrue(A.n);
+  for (int i = 0; i < A.n; ++i) xTrue[i] = std::sin(0.3 + i);
+  std::vector<double> b = A.times(xTrue);
+  std::vector<double> first;
+  ASSERT_EQ(shim.factorAndSolve(A, b, first), 0);
+  EXPECT_LE(A.backwardError(first, b), 1e-14);
+  // L + U - I hold more than twice the entries and rows of A, so one factor outgrew the room of
+  // the first factorisation (the entries of A and one per row)
+  EXPECT_GT(shim.iparm[17], 2 * (static_cast<int>(A.a.size()) + A.n));
+  // the same pattern analysed again: fresh factors in the room learnt from the first ones
+  ASSERT_EQ(shim.call(11, A, &dummy, &dummy), 0);
+  std::vector<double> again;
+  ASSERT_EQ(shim.factorAndSolve(A, b, again), 0);
+  EXPECT_EQ(again, first);
+}
+
 TEST(PardisoShim, AnalysisOfTheSamePatternDropsOnlyTheFactors) {
   Shim shim;
   double dummy = 0.0;
