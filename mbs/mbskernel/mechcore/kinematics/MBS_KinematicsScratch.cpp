@@ -16,7 +16,7 @@ MBS_KinematicsScratch::~MBS_KinematicsScratch() {
 }
 
 MBS_KinematicsScratch& MBS_KinematicsScratch::shared() {
-  static MBS_KinematicsScratch workspace;
+  thread_local MBS_KinematicsScratch workspace;
   return workspace;
 }
 

@@ -20,7 +20,8 @@ class MBS_KinematicsScratch {
 
   /// The one workspace of the objects whose calls on it never overlap: the matrix pieces,
   /// which compute their blocks without it, and the external constraints, which use it while
-  /// the model is built. One instance serves them all instead of one per object.
+  /// the model is built. One instance per thread serves them all instead of one per object, so
+  /// models built in different threads at once never share it.
   static MBS_KinematicsScratch& shared();
 
   /// e0..e3 of the rotation matrix R (3 x 3, R(i, j) = R[i + j*ld]) into out->data[0..3].
