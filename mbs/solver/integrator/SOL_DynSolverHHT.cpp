@@ -125,6 +125,8 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
       lambdaSaved(model),
       e2Saved(model),
       e2NormSaved(0.0),
+      correctionNormSaved(0.0),
+      correctionNormPrevSaved(0.0),
       timeManagerHHT(nullptr),
       hhtParameter(nullptr),
       debugManager(nullptr),
@@ -327,7 +329,7 @@ bool SOL_DynSolverHHT::solveNextStep() {
           if (k < maxReuse) continue;
           break;
         }
-        if (isConverged()) {
+        if (isConverged(true)) {
           converged = true;
           break;
         }
@@ -368,7 +370,7 @@ bool SOL_DynSolverHHT::solveNextStep() {
       failureReason = 4;
       break;
     }
-    if (iterationsThisStep >= 2 && isConverged()) {
+    if (iterationsThisStep >= 2 && isConverged(false)) {
       converged = true;
       break;
     }
@@ -744,7 +746,7 @@ void SOL_DynSolverHHT::computeScalingValues() {
   scalingValues.assign(values, values + 12);
 }
 
-bool SOL_DynSolverHHT::isConverged() {
+bool SOL_DynSolverHHT::isConverged(bool reusedFactorization) {
   const double h = timeManagerHHT->h;
   // xi = |dqdd_k| / |dqdd_k-1|, the contraction rate of the corrections
   const double xi = correctionNormPrev > 1e-16 ? correctionNorm / correctionNormPrev : 1.0;
@@ -760,10 +762,12 @@ bool SOL_DynSolverHHT::isConverged() {
   for (unsigned i = 0; i < numOfPhysicalDof; ++i) sum += (a[i] / w[i]) * (a[i] / w[i]);
   if (correctionNorm <= 16.0 * std::numeric_limits<double>::epsilon() * std::sqrt(sum))
     return true;
-  // corrections that no longer contract are at the noise of the linear solves (an
-  // ill-conditioned Jacobian near a singular position): accepted within the position-level
-  // bound h^2 |dqdd| / sqrt(errorDenominator) <= factor
+  // corrections of a fresh factorisation that no longer contract are at the noise of the
+  // linear solves (an ill-conditioned Jacobian near a singular position): accepted within the
+  // position-level bound h^2 |dqdd| / sqrt(errorDenominator) <= factor. With a reused
+  // factorisation they mean that it no longer fits: on to a fresh one.
   const double f = hhtParameter->newtonToleranceFactor;
+  if (xi >= 1.0 && reusedFactorization) return false;
   if (xi >= 1.0 && correctionNorm * correctionNorm * h * h * h * h <= errorDenominator * f * f)
     return true;
   // The velocity change that the remaining Newton error d = xi |dqdd| / (1 - xi) makes,
@@ -818,6 +822,8 @@ void SOL_DynSolverHHT::saveIterate() {
   e1NormSaved = e1Norm;
   e2Saved = e2;
   e2NormSaved = e2Norm;
+  correctionNormSaved = correctionNorm;
+  correctionNormPrevSaved = correctionNormPrev;
 }
 
 void SOL_DynSolverHHT::restoreIterate() {
@@ -825,6 +831,9 @@ void SOL_DynSolverHHT::restoreIterate() {
   qd = qdSaved;
   qdd = qddSaved;
   lambda = lambdaSaved;
+  // the contraction rate of the next correction is measured against the kept ones
+  correctionNorm = correctionNormSaved;
+  correctionNormPrev = correctionNormPrevSaved;
 }
 
 void SOL_DynSolverHHT::writeDebugRows(double t, double h) {

@@ -89,8 +89,9 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   void computeScalingValues();
   /// Newton convergence from the ratio of the last two correction norms: the remaining error's
   /// velocity change below newtonToleranceFactor times the tolerance and times the step's own
-  /// local error.
-  bool isConverged();
+  /// local error. Corrections that do not contract end the iteration only with a fresh
+  /// factorisation (reusedFactorization false).
+  bool isConverged(bool reusedFactorization);
   /// e1Norm or e2Norm above the given norms by more than round-off of their terms
   bool residualRose(double e1Before, double e2Before) const;
 
@@ -188,6 +189,8 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   MBS_ModelConstraintDofVector lambdaSaved;
   MBS_ModelConstraintDofVector e2Saved;
   double e2NormSaved;
+  double correctionNormSaved;
+  double correctionNormPrevSaved;
   /// the base's timeManager, typed
   SOL_SimTimeManagerHHT* timeManagerHHT;
   /// the base's parameter, typed (owned by SOL_Solver)
@@ -203,6 +206,11 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   /// of the modified Newmark update, 4 x 4; owned
   std::vector<MBM_GeneralDenseMatrix*> eulerParameterVelocityJacobians;
 
+  /// the iterate with its residuals and correction norms, before a correction with a reused
+  /// factorisation, and back after one that raised a residual
+  void saveIterate();
+  void restoreIterate();
+
  private:
   // the modified Newmark update of one body's Euler parameters
   void updateEulerParameterVelocities(unsigned body);
@@ -211,8 +219,6 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   // accuracy switch after the attempt: on at the fifth consecutive failure of kind 1 or 4,
   // off 101 attempts after the last one that met the condition
   void switchAccuracy(bool condition, double t);
-  void saveIterate();
-  void restoreIterate();
   void writeDebugRows(double t, double h);
   // the summary's line with the entries of the last factorisation, empty without one
   std::string factorEntriesLine() const;

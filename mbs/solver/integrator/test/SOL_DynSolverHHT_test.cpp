@@ -352,6 +352,14 @@ TEST(SOL_DynSolverHHT, CorrectionAndConvergenceTest) {
   EXPECT_EQ(s.correctionNormPrev, 7.0);
   EXPECT_DOUBLE_EQ(s.correctionNorm, 5.0);  // sqrt(3^2 + (8/2)^2)
   EXPECT_EQ(values(s.lambda)[0], 100.25);
+  // an iterate restored after a rejected correction gets back the norms of its corrections,
+  // against which the next contraction rate is measured
+  s.saveIterate();
+  s.applyCorrection();
+  s.restoreIterate();
+  EXPECT_EQ(values(s.qdd)[0], 4.0);
+  EXPECT_EQ(s.correctionNormPrev, 7.0);
+  EXPECT_DOUBLE_EQ(s.correctionNorm, 5.0);
 
   // converged when gamma h xi |c| / (1 - xi) <= 0.001 tol sqrt(nPhys), xi = |c| / |c_prev|,
   // when |c| is at round-off of |qdd / w| = sqrt(16 + 20.25 + 5), or when the corrections no
@@ -375,9 +383,17 @@ TEST(SOL_DynSolverHHT, CorrectionAndConvergenceTest) {
     s.hhtParameter->globalErrorTolerance = c.tolerance;
     s.correctionNormPrev = c.prev;
     s.correctionNorm = c.now;
-    EXPECT_EQ(s.isConverged(), c.converged) << c.prev << " " << c.now;
+    EXPECT_EQ(s.isConverged(false), c.converged) << c.prev << " " << c.now;
     EXPECT_EQ(s.newtonLog.str(), c.logged ? "\nInformation: Xi is one at time 0" : "");
   }
+  // with a reused factorisation, corrections that grow are no convergence, however small
+  s.correctionNormPrev = 0.9 * positionBound;
+  s.correctionNorm = 0.99 * positionBound;
+  EXPECT_FALSE(s.isConverged(true));
+  s.correctionNorm = 0.5 * s.correctionNormPrev;
+  s.hhtParameter->globalErrorTolerance = 1.0;
+  EXPECT_TRUE(s.isConverged(true));
+  s.hhtParameter->globalErrorTolerance = 1e-6;
 
   // a step whose own local error c h^2 |qdd - qddHat| is far below the tolerance: the remaining
   // velocity change also stays below 0.001 of it, or below 1e-6 tol sqrt(nPhys)
@@ -399,7 +415,7 @@ TEST(SOL_DynSolverHHT, CorrectionAndConvergenceTest) {
     // xi = 1/2: remaining = |c|, the velocity change gamma h |c|
     s.correctionNorm = c.velocityChange / (0.6 * 0.01);
     s.correctionNormPrev = 2.0 * s.correctionNorm;
-    EXPECT_EQ(s.isConverged(), c.converged) << c.velocityChange;
+    EXPECT_EQ(s.isConverged(false), c.converged) << c.velocityChange;
   }
 }
 
