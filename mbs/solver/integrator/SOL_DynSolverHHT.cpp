@@ -299,7 +299,7 @@ bool SOL_DynSolverHHT::solveNextStep() {
   // predictor: the Newmark history for this step size
   computeAccelerationHistory();
   computeStartVelocities();
-  qdd = qddHat;
+  startIterate();
   updateStatesFromAccelerations();
   computeResidual();
   iterationsThisStep = 0;
@@ -548,6 +548,17 @@ void SOL_DynSolverHHT::computeAccelerationHistory() {
   const double ar = hhtParameter->alpha * stepRatio;
   const double* zm = zHistory[m].data();
   for (unsigned i = 0; i < numOfPhysicalDof; ++i) hat[i] = zn[i] + ar * (zn[i] - zm[i]);
+}
+
+void SOL_DynSolverHHT::startIterate() {
+  qdd = qddHat;
+  if (historyCount < 2) return;
+  // z_n + (1 + alpha) r (z_n - z_m): the Newmark acceleration whose true acceleration is z
+  // extrapolated linearly over [t_m, t_n], off the solution by O(h^2) where qddHat is O(h)
+  const double* zn = zPrev.wholeVector->data;
+  const double* zm = zHistory[historyBase].data();
+  double* a = qdd.wholeVector->data;
+  for (unsigned i = 0; i < numOfPhysicalDof; ++i) a[i] += stepRatio * (zn[i] - zm[i]);
 }
 
 void SOL_DynSolverHHT::updateStatesFromAccelerations() {

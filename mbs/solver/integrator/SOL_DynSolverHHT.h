@@ -53,7 +53,7 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   /// to |q| and counts towards a forced refactorisation; qdd then holds z.
   void acceptStep() override;
 
-  /// qddHat, the Newmark history for the current step size; the predictor starts from it.
+  /// qddHat, the Newmark history for the current step size.
   void computeAccelerationHistory();
   /// The start velocities of an attempt whose step h differs from the last accepted one h_n.
   /// The constraints hold positions only: the accepted velocities break C_q qd + C_t = 0 by a
@@ -76,6 +76,9 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   void recordHistory(double t);
   /// q and qd from qdd by Newmark; with ModifyNewmark the Euler-parameter velocities by the
   /// modified update and its 4 x 4 derivative per body.
+  /// qdd at the start of the corrector: qddHat + r (z_n - z_m), or qddHat before the second
+  /// step; the Newmark update keeps qddHat
+  void startIterate();
   void updateStatesFromAccelerations();
   /// forceVector = C_q^T lambda - Q_e - Q_v + Q_k + Q_d at the current iterate
   void computeForceVector();

@@ -154,16 +154,17 @@ TEST(SOL_DynSolverHHT, NewmarkUpdateAgainstHandValues) {
   SOL_HHTTestRun run;  // alpha -0.1: beta 0.3025, gamma 0.6
   SOL_DynSolverHHT& s = *run.solver;
   // the history qddHat = z_n - 0.1 (h / (t_n - t_m)) (z_n - z_m) takes the place of qdd_n, over
-  // the newest interval of at least h / 2 = 0.05
+  // the newest interval of at least h / 2 = 0.05; the corrector starts from the Newmark
+  // acceleration of z extrapolated over that interval, qddHat + (h / (t_n - t_m)) (z_n - z_m)
   const struct {
     const char* what;
     std::vector<double> times, z;
-    double qddHat;
-  } cases[] = {{"start", {0.0}, {3.0}, 3.0},
-               {"same step", {0.0, 0.1}, {21.0, 1.0}, 3.0},
-               {"twice the step before", {0.0, 0.2}, {21.0, 1.0}, 2.0},
-               {"half the step before", {0.0, 0.05}, {12.0, 2.0}, 4.0},
-               {"after a short step", {0.0, 0.1, 0.11}, {23.0, 100.0, 1.0}, 3.0}};
+    double qddHat, start;
+  } cases[] = {{"start", {0.0}, {3.0}, 3.0, 3.0},
+               {"same step", {0.0, 0.1}, {21.0, 1.0}, 3.0, -17.0},
+               {"twice the step before", {0.0, 0.2}, {21.0, 1.0}, 2.0, -8.0},
+               {"half the step before", {0.0, 0.05}, {12.0, 2.0}, 4.0, -16.0},
+               {"after a short step", {0.0, 0.1, 0.11}, {23.0, 100.0, 1.0}, 3.0, -17.0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     s.timeManagerHHT->h = 0.1;
@@ -190,6 +191,11 @@ TEST(SOL_DynSolverHHT, NewmarkUpdateAgainstHandValues) {
     s.updateStatesFromAccelerations();
     EXPECT_NEAR(values(s.q)[0], 1.2 + 0.005 * c.qddHat, 1e-14);
     EXPECT_NEAR(values(s.qd)[0], 2.0 + 0.1 * c.qddHat, 1e-14);
+    s.startIterate();
+    for (unsigned i = 0; i < 7; ++i) {
+      EXPECT_NEAR(values(s.qdd)[i], c.start, 1e-13);
+      EXPECT_NEAR(values(s.qddHat)[i], c.qddHat, 1e-13);
+    }
   }
   EXPECT_DOUBLE_EQ(s.halfHSquared, 0.005);
   EXPECT_DOUBLE_EQ(s.gammaH, 0.06);
