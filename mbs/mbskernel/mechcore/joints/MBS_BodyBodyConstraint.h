@@ -32,8 +32,9 @@ class MBS_BodyBodyConstraint : public MBS_ExtConstraint {
   ~MBS_BodyBodyConstraint() override;
 
   /// out.body1 += C_q^T(1) lambda_c, out.body2 += C_q^T(2) lambda_c.
+  /// Final: the model adds the one-row pieces' forces itself, from the pieces' columns.
   void getConstraintForces(MBS_ModelConstraintDofVector* lambda,
-                           MBS_ModelPhysicalDofVector* out) override;
+                           MBS_ModelPhysicalDofVector* out) final;
   /// Nothing: the derived constraint writes its rows.
   void getAndUpdateConstraints(double t, MBS_ModelPhysicalDofVector* q,
                                MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* qdd,

@@ -28,8 +28,9 @@ class MBS_SingleBodyConstraint : public MBS_ExtConstraint {
   ~MBS_SingleBodyConstraint() override;
 
   /// out.body += C_q^T lambda_c.
+  /// Final: the model adds the one-row pieces' forces itself, from the pieces' columns.
   void getConstraintForces(MBS_ModelConstraintDofVector* lambda,
-                           MBS_ModelPhysicalDofVector* out) override;
+                           MBS_ModelPhysicalDofVector* out) final;
   /// Nothing: the derived constraint writes its row.
   void getAndUpdateConstraints(double t, MBS_ModelPhysicalDofVector* q,
                                MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* qdd,

@@ -11,6 +11,7 @@
 #include "MBM_GeneralDenseMatrix.h"
 #include "MBS_Actor.h"
 #include "MBS_Body.h"
+#include "MBS_BodyBodyConstraint.h"
 #include "MBS_BodyCommons.h"
 #include "MBS_ConstraintCommons.h"
 #include "MBS_DataObject.h"
@@ -25,6 +26,7 @@
 #include "MBS_ModelPhysicalDofVector.h"
 #include "MBS_Parameter.h"
 #include "MBS_ResultFileManager.h"
+#include "MBS_SingleBodyConstraint.h"
 #include "MBS_FlexBody_Full.h"
 #include "MBS_FlexBody_Full_Parameter.h"
 #include "MBS_RigidBody_EulerP_PAI.h"
@@ -81,6 +83,38 @@ std::vector<IO_DataModelBlock*> blocksOfType(const IO_DataModel* dataModel,
   for (std::size_t i = 0; i < n; ++i)
     if (dataModel->blockTypes[i] == type) found.push_back(dataModel->blocks[i]);
   return found;
+}
+
+// o_k += b_k lambda0 over the groups t, r, f of one body, as addSingleEquationForces adds it
+inline void addRowForces(const double* const* values, const unsigned* rows, double lambda0,
+                         double* o) {
+  for (unsigned k = 0; k < 3; ++k) {
+    const double* b = values[k];
+    if (b != nullptr) {
+      if (rows[k] == 3) {
+        o[0] += b[0] * lambda0;
+        o[1] += b[1] * lambda0;
+        o[2] += b[2] * lambda0;
+      } else if (rows[k] == 4) {
+        o[0] += b[0] * lambda0;
+        o[1] += b[1] * lambda0;
+        o[2] += b[2] * lambda0;
+        o[3] += b[3] * lambda0;
+      } else {
+        for (unsigned i = 0; i < rows[k]; ++i) o[i] += b[i] * lambda0;
+      }
+    }
+    o += rows[k];
+  }
+}
+
+// the place of view inside whole, or false when the view lies outside it
+bool placeIn(const MBM_DenseVector* view, const MBM_DenseVector* whole, unsigned* start) {
+  if (view == nullptr || whole == nullptr || view->data < whole->data ||
+      view->data + view->size > whole->data + whole->size)
+    return false;
+  *start = static_cast<unsigned>(view->data - whole->data);
+  return true;
 }
 
 void writeIdentityFrame(double* row) {
@@ -440,8 +474,95 @@ void MBS_InternalModel::getConstraintForces(MBS_ModelConstraintDofVector* lambda
                                                   part(out, b, k), false);
     }
   }
-  for (MBS_ExtConstraint* constraint : externalConstraints)
-    constraint->getConstraintForces(lambda, out);
+  if (lambda->wholeVector == nullptr) {
+    for (MBS_ExtConstraint* constraint : externalConstraints)
+      constraint->getConstraintForces(lambda, out);
+    return;
+  }
+  const VectorLayout layout{externalConstraints.size(), bodies.size(),
+                            lambda->externalViews.size(),  out->bodyViews.size(),
+                            lambda->wholeVector->size,     out->wholeVector->size};
+  if (!rowForceTermsMade || !(layout == rowForceLayout)) {
+    makeRowForceTerms(lambda, out);
+    rowForceLayout = layout;
+    rowForceTermsMade = true;
+  }
+  // one walk in list order; the pieces' columns are fetched a few terms ahead
+  const double* l = lambda->wholeVector->data;
+  double* o = out->wholeVector->data;
+  const std::size_t n = rowForceTerms.size();
+  constexpr std::size_t ahead = 8;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + ahead < n) {
+      const RowForceTerm& next = rowForceTerms[i + ahead];
+      __builtin_prefetch(next.values[0]);
+      __builtin_prefetch(next.values[1]);
+    }
+    const RowForceTerm& term = rowForceTerms[i];
+    if (term.constraint != nullptr)
+      term.constraint->getConstraintForces(lambda, out);
+    else
+      addRowForces(term.values, term.rows, l[term.lambdaIndex], o + term.outStart);
+  }
+}
+
+void MBS_InternalModel::makeRowForceTerms(MBS_ModelConstraintDofVector* lambda,
+                                          MBS_ModelPhysicalDofVector* out) {
+  rowForceTerms.clear();
+  std::vector<RowForceTerm> terms;
+  for (MBS_ExtConstraint* constraint : externalConstraints) {
+    // the pieces whose forces the constraint's getConstraintForces adds, with their bodies
+    // and the sizes of their work vectors
+    const MBS_General_CqT* pieces[2] = {nullptr, nullptr};
+    unsigned bodyIndices[2] = {0, 0}, workSizes[2] = {0, 0}, count = 0;
+    if (const auto* pair = dynamic_cast<const MBS_BodyBodyConstraint*>(constraint)) {
+      pieces[0] = pair->CqT_1;
+      pieces[1] = pair->CqT_2;
+      bodyIndices[0] = pair->bodyIndex1;
+      bodyIndices[1] = pair->bodyIndex2;
+      workSizes[0] = pair->workVector1.size;
+      workSizes[1] = pair->workVector2.size;
+      count = 2;
+    } else if (const auto* single = dynamic_cast<const MBS_SingleBodyConstraint*>(constraint)) {
+      pieces[0] = single->CqT;
+      bodyIndices[0] = single->bodyIndex;
+      workSizes[0] = single->workVector.size;
+      count = 1;
+    }
+    // terms only where every piece takes the one-row path; otherwise the constraint's own call
+    bool plain = count > 0;
+    terms.clear();
+    for (unsigned j = 0; j < count && plain; ++j) {
+      const MBS_General_CqT* CqT = pieces[j];
+      // the cases in which the constraint adds nothing for this body
+      if (CqT == nullptr || constraint->constraintIndex >= lambda->externalViews.size() ||
+          bodyIndices[j] >= out->bodyViews.size())
+        continue;
+      const MBM_DenseVector* lambdaC = lambda->externalViews[constraint->constraintIndex];
+      const MBM_DenseVector* outBody = out->bodyViews[bodyIndices[j]];
+      if (lambdaC == nullptr || outBody == nullptr || outBody->size != workSizes[j]) continue;
+
+      RowForceTerm term{};
+      const unsigned* rows = CqT->rowsOfKind;
+      plain = lambdaC->size == 1 && rows[0] + rows[1] + rows[2] == outBody->size &&
+              placeIn(lambdaC, lambda->wholeVector, &term.lambdaIndex) &&
+              placeIn(outBody, out->wholeVector, &term.outStart);
+      for (unsigned k = 0; k < 3 && plain; ++k) {
+        const MBM_DenseStandAloneMatrix* B = CqT->blocks[k];
+        plain = B == nullptr || (B->numRows == rows[k] && B->numCols == 1);
+        term.values[k] = B != nullptr ? B->data : nullptr;
+        term.rows[k] = rows[k];
+      }
+      terms.push_back(term);
+    }
+    if (plain) {
+      rowForceTerms.insert(rowForceTerms.end(), terms.begin(), terms.end());
+    } else {
+      RowForceTerm call{};
+      call.constraint = constraint;
+      rowForceTerms.push_back(call);
+    }
+  }
 }
 
 void MBS_InternalModel::getExternalForces(double t, MBS_ModelPhysicalDofVector* q,

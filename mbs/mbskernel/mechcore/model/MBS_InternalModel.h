@@ -173,6 +173,32 @@ class MBS_InternalModel : public MBS_Model {
   MBM_DenseMatrix_ExternalDatas externalData2;
 
  private:
+  // out.body += B lambda_0 of one body's piece of a one-row constraint, B the piece's columns
+  // t, r, f one after the other (null for zeros)
+  struct RowForceTerm {
+    const double* values[3];
+    unsigned rows[3];
+    // the row in the whole constraint vector, the body's first entry in the whole physical one
+    unsigned lambdaIndex;
+    unsigned outStart;
+    // when set, the constraint adds its own forces and the other fields are unused
+    MBS_ExtConstraint* constraint;
+  };
+  // the external constraints' share of getConstraintForces in list order, made once for the
+  // vector layout it was made with
+  std::vector<RowForceTerm> rowForceTerms;
+  struct VectorLayout {
+    std::size_t constraints = 0, bodies = 0, lambdaViews = 0, outViews = 0;
+    unsigned lambdaSize = 0, outSize = 0;
+    bool operator==(const VectorLayout& o) const {
+      return constraints == o.constraints && bodies == o.bodies && lambdaViews == o.lambdaViews &&
+             outViews == o.outViews && lambdaSize == o.lambdaSize && outSize == o.outSize;
+    }
+  };
+  VectorLayout rowForceLayout;
+  bool rowForceTermsMade = false;
+  void makeRowForceTerms(MBS_ModelConstraintDofVector* lambda, MBS_ModelPhysicalDofVector* out);
+
   // position of the first occurrence of each identifier in bodyIdentifiers[0 ..
   // indexedBodyIdentifiers - 1]
   std::unordered_map<std::string, std::size_t> bodyPositionOfID;
