@@ -1,0 +1,83 @@
+// The model's loops over its elements against the elements' own calls, bit for bit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "MBS_LockTestBench.h"
+
+using namespace locktest;
+
+namespace {
+
+// adds lambda_0 times (1, 2, ..., 7) to body 0 through its own getConstraintForces
+struct MarkerConstraint : MBS_ExtConstraint {
+  explicit MarkerConstraint(MBS_Model* m) : MBS_ExtConstraint(nullptr, m, 0, 1) {}
+  void getConstraintForces(MBS_ModelConstraintDofVector* lambda,
+                           MBS_ModelPhysicalDofVector* out) override {
+    const double l = lambda->externalViews[0]->data[0];
+    for (unsigned i = 0; i < 7; ++i) out->bodyViews[0]->data[i] += (i + 1.0) * l;
+  }
+};
+
+std::vector<double> values(const MBM_DenseVector* v) {
+  return std::vector<double>(v->data, v->data + v->size);
+}
+
+// a chain of three bodies: two spherical joints (three one-row locks each, one with two more
+// rows holding the axes) and a point of body 3 held on a plane of the ground
+std::string threeBodies() {
+  return body("1", {0, 0, 0}) + body("2", {1, 0.2, 0}, rotation({1, 1, 0}, 0.4)) +
+         body("3", {2, -0.1, 0.3}) +
+         generic("a", {"BodyIDs = 1, 2", "Location = 0.5, 0.1, 0", "dxFixed = yes",
+                       "dyFixed = yes", "dzFixed = yes"}) +
+         generic("b", {"BodyIDs = 2, 3", "Location = 1.5, 0, 0.1", "dxFixed = yes",
+                       "dyFixed = yes", "dzFixed = yes", "axFixed = yes", "ayFixed = yes"}) +
+         generic("g", {"BodyIDs = 3, 0", "Location = 2, 0, 0.5", "dzFixed = yes"});
+}
+
+// sum over the elements in the model's order of their own force calls
+std::vector<double> ownConstraintForces(LockBench& b, MBS_ModelPhysicalDofVector& out) {
+  std::fill(out.wholeVector->data, out.wholeVector->data + out.wholeVector->size, 0.0);
+  for (unsigned i = 0; i < b.model->bodies.size(); ++i) {
+    const MBS_General_CqT* CqT = b.model->bodies[i]->innerCqT;
+    const double l = b.lambda.innerViews[i]->data[0];
+    double* o = out.rotationalViews[i]->data;
+    for (unsigned k = 0; k < 4; ++k) o[k] += CqT->blocks[1]->data[k] * l;
+  }
+  for (MBS_ExtConstraint* constraint : b.model->externalConstraints)
+    constraint->getConstraintForces(&b.lambda, &out);
+  return values(out.wholeVector);
+}
+
+}  // namespace
+
+TEST(MBS_ModelEvaluation, ConstraintForcesAreTheElementsOwnSumInListOrder) {
+  LockBench b(threeBodies());
+  ASSERT_EQ(b.model->getNumOfExternalConstraints(), 9u) << b.model->errorString;
+  b.scramble(0.2);
+  MBS_ModelConstraintDofVector c(b.model);
+  b.model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(0.0, &b.q, &b.qd,
+                                                                          &b.qd, &c);
+  MBS_ModelPhysicalDofVector out(b.model), expected(b.model);
+
+  for (double shift : {0.0, 1.3}) {
+    // new multipliers between the calls; the forces follow them
+    for (unsigned i = 0; i < b.lambda.getNumOfConstraints(); ++i)
+      b.lambda.wholeVector->data[i] += shift * std::cos(0.7 * i);
+    std::fill(out.wholeVector->data, out.wholeVector->data + out.getNumOfDof(), 7.0);
+    b.model->getConstraintForces(&b.lambda, &out);
+    const std::vector<double> own = ownConstraintForces(b, expected);
+    EXPECT_EQ(values(out.wholeVector), own);
+    EXPECT_GT(std::abs(own[9]), 0.1);
+  }
+
+  // an element that adds its own forces, put between the locks, is called in its place
+  MarkerConstraint marker(b.model);
+  b.model->externalConstraints.insert(b.model->externalConstraints.begin() + 4, &marker);
+  b.model->getConstraintForces(&b.lambda, &out);
+  const std::vector<double> own = ownConstraintForces(b, expected);
+  b.model->externalConstraints.erase(b.model->externalConstraints.begin() + 4);
+  EXPECT_EQ(values(out.wholeVector), own);
+}
