@@ -358,14 +358,40 @@ void MBS_InternalModel::updateMeasures(double t, MBS_ModelPhysicalDofVector* q,
   for (MBS_Measure* measure : measures) measure->evaluate(t, q, qd, qdd, nullptr);
 }
 
+void MBS_InternalModel::makeEvaluationLists() {
+  bodyUpdates.clear();
+  for (MBS_Body* body : bodies)
+    bodyUpdates.push_back({body->commons, body->parameter, body->massMatrix, body->innerCqT});
+  constraintPieces.clear();
+  for (MBS_ExtConstraint* constraint : externalConstraints)
+    for (MBS_General_CqT* piece : constraint->CqTPieces)
+      if (piece != nullptr) constraintPieces.push_back(piece);
+  listedBodies = bodies.size();
+  listedConstraints = externalConstraints.size();
+  evaluationListsMade = true;
+}
+
 void MBS_InternalModel::updateMatricesForEquationOfMotion(double t, MBS_ModelPhysicalDofVector* q,
                                                           MBS_ModelPhysicalDofVector* qd,
                                                           MBS_ModelPhysicalDofVector* qdd) {
   if (!fitsBodies(q)) return;
-  for (MBS_Body* body : bodies) {
-    if (body->commons != nullptr) body->commons->update(body->parameter, t, q, qd, qdd);
-    if (body->massMatrix != nullptr) body->massMatrix->update(t, q, qd, qdd, nullptr);
-    if (body->innerCqT != nullptr) body->innerCqT->update(t, q, qd, qdd);
+  if (!evaluationListsMade || listedBodies != bodies.size() ||
+      listedConstraints != externalConstraints.size())
+    makeEvaluationLists();
+  // the objects of a body a few ahead are fetched while this one is updated
+  constexpr std::size_t ahead = 4;
+  const std::size_t n = bodyUpdates.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + ahead < n) {
+      const BodyUpdate& next = bodyUpdates[i + ahead];
+      __builtin_prefetch(next.commons);
+      __builtin_prefetch(next.massMatrix);
+      __builtin_prefetch(next.innerCqT);
+    }
+    const BodyUpdate& body = bodyUpdates[i];
+    if (body.commons != nullptr) body.commons->update(body.parameter, t, q, qd, qdd);
+    if (body.massMatrix != nullptr) body.massMatrix->update(t, q, qd, qdd, nullptr);
+    if (body.innerCqT != nullptr) body.innerCqT->update(t, q, qd, qdd);
   }
 }
 
@@ -375,9 +401,15 @@ void MBS_InternalModel::updateMatricesForEquationOfMotionAndComputeResiduumForCo
   updateMatricesForEquationOfMotion(t, q, qd, qdd);
   updateMeasures(t, q, qd, qdd);
   getAndUpdateConstraints(t, q, qd, qdd, c);
-  for (MBS_ExtConstraint* constraint : externalConstraints)
-    for (MBS_General_CqT* piece : constraint->CqTPieces)
-      if (piece != nullptr) piece->update(t, q, qd, qdd);
+  if (!evaluationListsMade || listedBodies != bodies.size() ||
+      listedConstraints != externalConstraints.size())
+    makeEvaluationLists();
+  constexpr std::size_t ahead = 4;
+  const std::size_t n = constraintPieces.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + ahead < n) __builtin_prefetch(constraintPieces[i + ahead]);
+    constraintPieces[i]->update(t, q, qd, qdd);
+  }
 }
 
 void MBS_InternalModel::updateMatricesForJacobian(double t, MBS_ModelPhysicalDofVector* q,

@@ -14,8 +14,12 @@ class IO_DataModelBlock;
 class IO_OutputManager;
 class MBS_Actor;
 class MBS_Body;
+class MBS_BodyCommons;
+class MBS_BodyParameter;
 class MBS_DataObject;
 class MBS_ExtConstraint;
+class MBS_General_CqT;
+class MBS_GeneralBodyBodyMatrix;
 class MBS_Force;
 class MBS_Measure;
 class MBS_ModelObject;
@@ -198,6 +202,22 @@ class MBS_InternalModel : public MBS_Model {
   VectorLayout rowForceLayout;
   bool rowForceTermsMade = false;
   void makeRowForceTerms(MBS_ModelConstraintDofVector* lambda, MBS_ModelPhysicalDofVector* out);
+
+  // what an evaluation of the equations of motion and the constraint residual updates, in
+  // build order: per body its commons, parameter, mass piece and inner C_q^T piece, and every
+  // external constraint's C_q^T pieces; made once the element lists are complete (the pieces
+  // of built elements do not change)
+  struct BodyUpdate {
+    MBS_BodyCommons* commons;
+    MBS_BodyParameter* parameter;
+    MBS_GeneralBodyBodyMatrix* massMatrix;
+    MBS_General_CqT* innerCqT;
+  };
+  std::vector<BodyUpdate> bodyUpdates;
+  std::vector<MBS_General_CqT*> constraintPieces;
+  std::size_t listedBodies = 0, listedConstraints = 0;
+  bool evaluationListsMade = false;
+  void makeEvaluationLists();
 
   // position of the first occurrence of each identifier in bodyIdentifiers[0 ..
   // indexedBodyIdentifiers - 1]

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "MBS_BodyCommons.h"
 #include "MBS_LockTestBench.h"
 
 using namespace locktest;
@@ -51,6 +52,25 @@ std::vector<double> ownConstraintForces(LockBench& b, MBS_ModelPhysicalDofVector
   return values(out.wholeVector);
 }
 
+// the values of every block of the C_q^T pieces of the constraints and the bodies, of the
+// bodies' mass pieces and of their rotation matrices
+std::vector<double> evaluatedPieces(MBS_InternalModel* model) {
+  std::vector<double> all;
+  auto add = [&all](const MBM_DenseMatrix* B) {
+    if (B != nullptr) all.insert(all.end(), B->data, B->data + B->numRows * B->numCols);
+  };
+  for (const MBS_ExtConstraint* constraint : model->externalConstraints)
+    for (const MBS_General_CqT* piece : constraint->CqTPieces)
+      for (const MBM_DenseStandAloneMatrix* B : piece->blocks) add(B);
+  for (const MBS_Body* body : model->bodies) {
+    for (const MBM_DenseStandAloneMatrix* B : body->innerCqT->blocks) add(B);
+    for (const auto& row : body->massMatrix->blocks)
+      for (const MBM_DenseStandAloneMatrix* B : row) add(B);
+    add(&body->commons->A);
+  }
+  return all;
+}
+
 }  // namespace
 
 TEST(MBS_ModelEvaluation, ConstraintForcesAreTheElementsOwnSumInListOrder) {
@@ -80,4 +100,27 @@ TEST(MBS_ModelEvaluation, ConstraintForcesAreTheElementsOwnSumInListOrder) {
   const std::vector<double> own = ownConstraintForces(b, expected);
   b.model->externalConstraints.erase(b.model->externalConstraints.begin() + 4);
   EXPECT_EQ(values(out.wholeVector), own);
+}
+
+TEST(MBS_ModelEvaluation, ResidualEvaluationUpdatesEveryPieceAtTheNewState) {
+  LockBench b(threeBodies());
+  MBS_ModelConstraintDofVector c(b.model);
+  b.model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(0.0, &b.q, &b.qd,
+                                                                          &b.qd, &c);
+  b.scramble(0.3);
+  b.model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(0.0, &b.q, &b.qd,
+                                                                          &b.qd, &c);
+  const std::vector<double> byModel = evaluatedPieces(b.model);
+
+  // the elements' own updates at the same state, in the order the model owes them
+  for (MBS_Body* body : b.model->bodies) {
+    body->commons->update(body->parameter, 0.0, &b.q, &b.qd, &b.qd);
+    body->massMatrix->update(0.0, &b.q, &b.qd, &b.qd, nullptr);
+    body->innerCqT->update(0.0, &b.q, &b.qd, &b.qd);
+  }
+  for (MBS_ExtConstraint* constraint : b.model->externalConstraints) {
+    constraint->getAndUpdateConstraints(0.0, &b.q, &b.qd, &b.qd, &c);
+    for (MBS_General_CqT* piece : constraint->CqTPieces) piece->update(0.0, &b.q, &b.qd, &b.qd);
+  }
+  EXPECT_EQ(byModel, evaluatedPieces(b.model));
 }
