@@ -19,19 +19,6 @@ using Forms = MBS_LockForms;
 
 namespace {
 
-// r1, r2 and A1 = A(p1), A2 = A(p2) of the two bodies at q; false when q lacks either body
-bool bodyFrames(const MBS_ModelPhysicalDofVector* q, unsigned bodyIndex1, unsigned bodyIndex2,
-                const double** r1, double* A1, const double** r2, double* A2) {
-  *r1 = Forms::group(q, bodyIndex1, 0);
-  const double* p1 = Forms::group(q, bodyIndex1, 1);
-  *r2 = Forms::group(q, bodyIndex2, 0);
-  const double* p2 = Forms::group(q, bodyIndex2, 1);
-  if (*r1 == nullptr || p1 == nullptr || *r2 == nullptr || p2 == nullptr) return false;
-  MBS_EulerParameterForms::rotationMatrix(p1, A1);
-  MBS_EulerParameterForms::rotationMatrix(p2, A2);
-  return true;
-}
-
 // a = A1 d1; b2 = A2 u2; rP2 = r2 + b2; w = rP2 - r1 into the lock's members; returns a . w - s1
 double updateOffsetTerms(MBS_RiBo_RiBo_TransFix* lock, const double* r1, const double* A1,
                          const double* r2, const double* A2) {
@@ -93,6 +80,15 @@ MBS_RiBo_RiBo_TransFix::MBS_RiBo_RiBo_TransFix(IO_DataModelBlock* block, MBS_Mod
 
   // c0 = a . w - s1 with a = A1 d1, w = r2 + A2 u2 - r1
   initialResidual = updateOffsetTerms(this, r1, A1, r2, A2);
+  last.bodyIndex1 = bodyIndex1;
+  last.bodyIndex2 = bodyIndex2;
+  last.constraintIndex = constraintIndex;
+  for (int i = 0; i < 3; ++i) {
+    last.d1[i] = localAxisBody1.data[i];
+    last.u2[i] = localPointBody2.data[i];
+  }
+  last.s1 = axisOffsetBody1;
+  last.c0 = initialResidual;
 
   // the 21 piece transposes the blocks of the 12 piece
   auto* piece12 = new MBS_RiBo_RiBo_TransFix_CqTLe_q_12(this);
@@ -107,29 +103,27 @@ MBS_RiBo_RiBo_TransFix::~MBS_RiBo_RiBo_TransFix() { deletePieces(); }
 
 bool MBS_RiBo_RiBo_TransFix::formAxisAndOffset(const MBS_ModelPhysicalDofVector* q, double* a,
                                                double* w) const {
-  if (residualCoordinatesKnown) {
-    const double* r1 = Forms::group(q, bodyIndex1, 0);
-    const double* p1 = Forms::group(q, bodyIndex1, 1);
-    const double* r2 = Forms::group(q, bodyIndex2, 0);
-    const double* p2 = Forms::group(q, bodyIndex2, 1);
-    if (r1 == nullptr || p1 == nullptr || r2 == nullptr || p2 == nullptr) return false;
-    // the same coordinates, bit for bit, give the same terms
-    const double* last = residualCoordinates;
-    if (Forms::sameBits(r1, last, 3) && Forms::sameBits(p1, last + 3, 4) &&
-        Forms::sameBits(r2, last + 7, 3) && Forms::sameBits(p2, last + 10, 4)) {
-      for (int i = 0; i < 3; ++i) {
-        a[i] = axisBody1.data[i];
-        w[i] = pointOffset.data[i];
-      }
-      return true;
+  const double* r1 = Forms::group(q, last.bodyIndex1, 0);
+  const double* p1 = Forms::group(q, last.bodyIndex1, 1);
+  const double* r2 = Forms::group(q, last.bodyIndex2, 0);
+  const double* p2 = Forms::group(q, last.bodyIndex2, 1);
+  if (r1 == nullptr || p1 == nullptr || r2 == nullptr || p2 == nullptr) return false;
+  // the same coordinates, bit for bit, give the same terms
+  const double* x = last.coordinates;
+  if (last.known && Forms::sameBits(r1, x, 3) && Forms::sameBits(p1, x + 3, 4) &&
+      Forms::sameBits(r2, x + 7, 3) && Forms::sameBits(p2, x + 10, 4)) {
+    for (int i = 0; i < 3; ++i) {
+      a[i] = last.a[i];
+      w[i] = last.w[i];
     }
+    return true;
   }
-  const double *r1, *r2;
   double A1[9], A2[9], b2[3];
-  if (!bodyFrames(q, bodyIndex1, bodyIndex2, &r1, A1, &r2, A2)) return false;
+  MBS_EulerParameterForms::rotationMatrix(p1, A1);
+  MBS_EulerParameterForms::rotationMatrix(p2, A2);
   // a = A1 d1, w = r2 + A2 u2 - r1
-  Forms::rotate(A1, localAxisBody1.data, a);
-  Forms::rotate(A2, localPointBody2.data, b2);
+  Forms::rotate(A1, last.d1, a);
+  Forms::rotate(A2, last.u2, b2);
   for (int i = 0; i < 3; ++i) w[i] = r2[i] + b2[i] - r1[i];
   return true;
 }
@@ -139,15 +133,34 @@ void MBS_RiBo_RiBo_TransFix::getAndUpdateConstraints(double t, MBS_ModelPhysical
                                                      MBS_ModelPhysicalDofVector* qdd,
                                                      MBS_ModelConstraintDofVector* c) {
   MBS_ExtConstraint::getAndUpdateConstraints(t, q, qd, qdd, c);
-  double* row = Forms::rows(c, constraintIndex);
-  const double *r1, *r2;
+  double* row = Forms::rows(c, last.constraintIndex);
+  const double* r1 = Forms::group(q, last.bodyIndex1, 0);
+  const double* p1 = Forms::group(q, last.bodyIndex1, 1);
+  const double* r2 = Forms::group(q, last.bodyIndex2, 0);
+  const double* p2 = Forms::group(q, last.bodyIndex2, 1);
+  if (row == nullptr || r1 == nullptr || p1 == nullptr || r2 == nullptr || p2 == nullptr) return;
   double A1[9], A2[9];
-  if (row == nullptr || !bodyFrames(q, bodyIndex1, bodyIndex2, &r1, A1, &r2, A2)) return;
-  // C = a . w - s1 - c0
-  row[0] = updateOffsetTerms(this, r1, A1, r2, A2) - initialResidual;
-  gatherCoordinates(r1, Forms::group(q, bodyIndex1, 1), r2, Forms::group(q, bodyIndex2, 1),
-                    residualCoordinates);
-  residualCoordinatesKnown = true;
+  MBS_EulerParameterForms::rotationMatrix(p1, A1);
+  MBS_EulerParameterForms::rotationMatrix(p2, A2);
+  // a = A1 d1; b2 = A2 u2; rP2 = r2 + b2; w = rP2 - r1; C = a . w - s1 - c0
+  double* a = last.a;
+  double* w = last.w;
+  double b2[3], rP2[3];
+  Forms::rotate(A1, last.d1, a);
+  Forms::rotate(A2, last.u2, b2);
+  for (int i = 0; i < 3; ++i) {
+    rP2[i] = r2[i] + b2[i];
+    w[i] = rP2[i] - r1[i];
+  }
+  row[0] = Forms::dot(a, w) - last.s1 - last.c0;
+  for (int i = 0; i < 3; ++i) {
+    axisBody1.data[i] = a[i];
+    rotatedPointBody2.data[i] = b2[i];
+    pointBody2.data[i] = rP2[i];
+    pointOffset.data[i] = w[i];
+  }
+  gatherCoordinates(r1, p1, r2, p2, last.coordinates);
+  last.known = true;
 }
 
 void MBS_RiBo_RiBo_TransFix::getConstraintForcesAndTorques4ResultFile(

@@ -68,7 +68,17 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
   MBM_DenseStandAloneVector outputPointBody2;
 
  private:
-  // r1, p1, r2, p2 of the last residual, when residualCoordinatesKnown
-  double residualCoordinates[14];
-  bool residualCoordinatesKnown = false;
+  friend class MBS_RiBo_RiBo_TransFix_CqT_1;
+  friend class MBS_RiBo_RiBo_TransFix_CqT_2;
+  // what a residual and the C_q^T pieces read and write, side by side in a few cache lines:
+  // copies of the body and constraint indices, d1, u2, s1 and c0, then r1, p1, r2, p2 of the
+  // last residual (when known) with its a and w
+  struct ResidualTerms {
+    unsigned bodyIndex1, bodyIndex2, constraintIndex;
+    bool known;
+    double d1[3], u2[3], s1, c0;
+    double coordinates[14];
+    double a[3], w[3];
+  };
+  ResidualTerms last{};
 };
