@@ -366,6 +366,19 @@ void MBS_InternalModel::makeEvaluationLists() {
   for (MBS_ExtConstraint* constraint : externalConstraints)
     for (MBS_General_CqT* piece : constraint->CqTPieces)
       if (piece != nullptr) constraintPieces.push_back(piece);
+  bodyJacobianUpdates.clear();
+  for (const MBS_Body* body : bodies)
+    bodyJacobianUpdates.push_back({body, body->commons, body->parameter, body->Qvv_q,
+                                   body->Qvv_qd, body->MQdd_q, body->CqLi_q, body->innerCqTdT});
+  constraintJacobianUpdates.clear();
+  for (MBS_ExtConstraint* constraint : externalConstraints) {
+    if (constraint->commons != nullptr)
+      constraintJacobianUpdates.push_back({constraint->commons, nullptr, nullptr});
+    for (MBS_GeneralBodyBodyMatrix* piece : constraint->CqTLe_qPieces)
+      if (piece != nullptr) constraintJacobianUpdates.push_back({nullptr, piece, nullptr});
+    for (MBS_General_CqT* piece : constraint->CqTdTPieces)
+      if (piece != nullptr) constraintJacobianUpdates.push_back({nullptr, nullptr, piece});
+  }
   listedBodies = bodies.size();
   listedConstraints = externalConstraints.size();
   evaluationListsMade = true;
@@ -375,9 +388,7 @@ void MBS_InternalModel::updateMatricesForEquationOfMotion(double t, MBS_ModelPhy
                                                           MBS_ModelPhysicalDofVector* qd,
                                                           MBS_ModelPhysicalDofVector* qdd) {
   if (!fitsBodies(q)) return;
-  if (!evaluationListsMade || listedBodies != bodies.size() ||
-      listedConstraints != externalConstraints.size())
-    makeEvaluationLists();
+  if (!evaluationListsFit()) makeEvaluationLists();
   // the objects of a body a few ahead are fetched while this one is updated
   constexpr std::size_t ahead = 4;
   const std::size_t n = bodyUpdates.size();
@@ -401,9 +412,7 @@ void MBS_InternalModel::updateMatricesForEquationOfMotionAndComputeResiduumForCo
   updateMatricesForEquationOfMotion(t, q, qd, qdd);
   updateMeasures(t, q, qd, qdd);
   getAndUpdateConstraints(t, q, qd, qdd, c);
-  if (!evaluationListsMade || listedBodies != bodies.size() ||
-      listedConstraints != externalConstraints.size())
-    makeEvaluationLists();
+  if (!evaluationListsFit()) makeEvaluationLists();
   constexpr std::size_t ahead = 4;
   const std::size_t n = constraintPieces.size();
   for (std::size_t i = 0; i < n; ++i) {
@@ -417,25 +426,42 @@ void MBS_InternalModel::updateMatricesForJacobian(double t, MBS_ModelPhysicalDof
                                                   MBS_ModelPhysicalDofVector* qdd,
                                                   MBS_ModelConstraintDofVector* lambda) {
   if (!fitsBodies(q)) return;
-  for (MBS_Body* body : bodies) {
-    if (body->commons != nullptr)
-      body->commons->updateForJacobian(body->parameter, t, q, qd, qdd);
-    if (body->regardVelocityInertiaForcesInsideJacobian) {
-      if (body->Qvv_q != nullptr) body->Qvv_q->update(t, q, qd, qdd, nullptr);
-      if (body->Qvv_qd != nullptr) body->Qvv_qd->update(t, q, qd, qdd, nullptr);
+  if (!evaluationListsFit()) makeEvaluationLists();
+  constexpr std::size_t ahead = 4;
+  const std::size_t nBodies = bodyJacobianUpdates.size();
+  for (std::size_t i = 0; i < nBodies; ++i) {
+    if (i + ahead < nBodies) {
+      const BodyJacobianUpdate& next = bodyJacobianUpdates[i + ahead];
+      __builtin_prefetch(&next.body->regardVelocityInertiaForcesInsideJacobian);
+      __builtin_prefetch(next.MQdd_q);
+      __builtin_prefetch(next.CqLi_q);
+      __builtin_prefetch(next.innerCqTdT);
     }
-    if (body->MQdd_q != nullptr) body->MQdd_q->update(t, q, qd, qdd, nullptr);
-    if (body->CqLi_q != nullptr) body->CqLi_q->update(t, q, qd, qdd, lambda);
-    if (body->innerCqTdT != nullptr) body->innerCqTdT->update(t, q, qd, qdd);
+    const BodyJacobianUpdate& body = bodyJacobianUpdates[i];
+    if (body.commons != nullptr) body.commons->updateForJacobian(body.parameter, t, q, qd, qdd);
+    if (body.body->regardVelocityInertiaForcesInsideJacobian) {
+      if (body.Qvv_q != nullptr) body.Qvv_q->update(t, q, qd, qdd, nullptr);
+      if (body.Qvv_qd != nullptr) body.Qvv_qd->update(t, q, qd, qdd, nullptr);
+    }
+    if (body.MQdd_q != nullptr) body.MQdd_q->update(t, q, qd, qdd, nullptr);
+    if (body.CqLi_q != nullptr) body.CqLi_q->update(t, q, qd, qdd, lambda);
+    if (body.innerCqTdT != nullptr) body.innerCqTdT->update(t, q, qd, qdd);
   }
   for (MBS_Force* force : forces) force->updateMatricesForJacobian(t, q, qd, qdd);
-  for (MBS_ExtConstraint* constraint : externalConstraints) {
-    if (constraint->commons != nullptr)
-      constraint->commons->updateForJacobian(t, q, qd, qdd, nullptr);
-    for (MBS_GeneralBodyBodyMatrix* piece : constraint->CqTLe_qPieces)
-      if (piece != nullptr) piece->update(t, q, qd, qdd, lambda);
-    for (MBS_General_CqT* piece : constraint->CqTdTPieces)
-      if (piece != nullptr) piece->update(t, q, qd, qdd);
+  const std::size_t n = constraintJacobianUpdates.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + ahead < n) {
+      const ConstraintJacobianUpdate& next = constraintJacobianUpdates[i + ahead];
+      __builtin_prefetch(next.CqTLe_q != nullptr ? static_cast<const void*>(next.CqTLe_q)
+                                                 : static_cast<const void*>(next.CqTdT));
+    }
+    const ConstraintJacobianUpdate& update = constraintJacobianUpdates[i];
+    if (update.commons != nullptr)
+      update.commons->updateForJacobian(t, q, qd, qdd, nullptr);
+    else if (update.CqTLe_q != nullptr)
+      update.CqTLe_q->update(t, q, qd, qdd, lambda);
+    else
+      update.CqTdT->update(t, q, qd, qdd);
   }
 }
 

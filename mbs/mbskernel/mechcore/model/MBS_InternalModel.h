@@ -16,6 +16,7 @@ class MBS_Actor;
 class MBS_Body;
 class MBS_BodyCommons;
 class MBS_BodyParameter;
+class MBS_ConstraintCommons;
 class MBS_DataObject;
 class MBS_ExtConstraint;
 class MBS_General_CqT;
@@ -215,6 +216,30 @@ class MBS_InternalModel : public MBS_Model {
   };
   std::vector<BodyUpdate> bodyUpdates;
   std::vector<MBS_General_CqT*> constraintPieces;
+  // the same for the Jacobian's pieces: per body (its flag read from the body at each update)
+  // and, per external constraint, its commons, (C_q^T lambda)_q and C_q^T-dot pieces in call
+  // order, one of the three set per entry
+  struct BodyJacobianUpdate {
+    const MBS_Body* body;
+    MBS_BodyCommons* commons;
+    MBS_BodyParameter* parameter;
+    MBS_GeneralBodyBodyMatrix* Qvv_q;
+    MBS_GeneralBodyBodyMatrix* Qvv_qd;
+    MBS_GeneralBodyBodyMatrix* MQdd_q;
+    MBS_GeneralBodyBodyMatrix* CqLi_q;
+    MBS_General_CqT* innerCqTdT;
+  };
+  struct ConstraintJacobianUpdate {
+    MBS_ConstraintCommons* commons;
+    MBS_GeneralBodyBodyMatrix* CqTLe_q;
+    MBS_General_CqT* CqTdT;
+  };
+  std::vector<BodyJacobianUpdate> bodyJacobianUpdates;
+  std::vector<ConstraintJacobianUpdate> constraintJacobianUpdates;
+  bool evaluationListsFit() const {
+    return evaluationListsMade && listedBodies == bodies.size() &&
+           listedConstraints == externalConstraints.size();
+  }
   std::size_t listedBodies = 0, listedConstraints = 0;
   bool evaluationListsMade = false;
   void makeEvaluationLists();

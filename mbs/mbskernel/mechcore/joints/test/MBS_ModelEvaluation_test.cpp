@@ -71,6 +71,31 @@ std::vector<double> evaluatedPieces(MBS_InternalModel* model) {
   return all;
 }
 
+// the values of every block of the Jacobian's pieces of the bodies and the constraints
+std::vector<double> jacobianPieces(MBS_InternalModel* model) {
+  std::vector<double> all;
+  auto add = [&all](const MBM_DenseMatrix* B) {
+    if (B != nullptr) all.insert(all.end(), B->data, B->data + B->numRows * B->numCols);
+  };
+  auto addPiece = [&add](const MBS_GeneralBodyBodyMatrix* piece) {
+    if (piece != nullptr)
+      for (const auto& row : piece->blocks)
+        for (const MBM_DenseStandAloneMatrix* B : row) add(B);
+  };
+  for (const MBS_Body* body : model->bodies) {
+    for (const MBS_GeneralBodyBodyMatrix* piece :
+         {body->Qvv_q, body->Qvv_qd, body->MQdd_q, body->CqLi_q})
+      addPiece(piece);
+    for (const MBM_DenseStandAloneMatrix* B : body->innerCqTdT->blocks) add(B);
+  }
+  for (const MBS_ExtConstraint* constraint : model->externalConstraints) {
+    for (const MBS_GeneralBodyBodyMatrix* piece : constraint->CqTLe_qPieces) addPiece(piece);
+    for (const MBS_General_CqT* piece : constraint->CqTdTPieces)
+      for (const MBM_DenseStandAloneMatrix* B : piece->blocks) add(B);
+  }
+  return all;
+}
+
 }  // namespace
 
 TEST(MBS_ModelEvaluation, ConstraintForcesAreTheElementsOwnSumInListOrder) {
@@ -123,4 +148,41 @@ TEST(MBS_ModelEvaluation, ResidualEvaluationUpdatesEveryPieceAtTheNewState) {
     for (MBS_General_CqT* piece : constraint->CqTPieces) piece->update(0.0, &b.q, &b.qd, &b.qd);
   }
   EXPECT_EQ(byModel, evaluatedPieces(b.model));
+}
+
+TEST(MBS_ModelEvaluation, JacobianUpdateUpdatesEveryPieceAtTheNewState) {
+  LockBench b(threeBodies());
+  // body 2 leaves its velocity-inertia pieces out of the Jacobian
+  b.model->bodies[1]->regardVelocityInertiaForcesInsideJacobian = false;
+  MBS_ModelConstraintDofVector c(b.model);
+  auto evaluate = [&] {
+    b.model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(0.0, &b.q, &b.qd,
+                                                                            &b.qd, &c);
+    b.model->updateMatricesForJacobian(0.0, &b.q, &b.qd, &b.qd, &b.lambda);
+  };
+  evaluate();
+  b.scramble(0.3);
+  evaluate();
+  const std::vector<double> byModel = jacobianPieces(b.model);
+
+  for (MBS_Body* body : b.model->bodies) {
+    if (body->regardVelocityInertiaForcesInsideJacobian) {
+      body->Qvv_q->update(0.0, &b.q, &b.qd, &b.qd, nullptr);
+      body->Qvv_qd->update(0.0, &b.q, &b.qd, &b.qd, nullptr);
+    }
+    body->MQdd_q->update(0.0, &b.q, &b.qd, &b.qd, nullptr);
+    body->CqLi_q->update(0.0, &b.q, &b.qd, &b.qd, &b.lambda);
+    body->innerCqTdT->update(0.0, &b.q, &b.qd, &b.qd);
+  }
+  for (MBS_ExtConstraint* constraint : b.model->externalConstraints) {
+    for (MBS_GeneralBodyBodyMatrix* piece : constraint->CqTLe_qPieces)
+      piece->update(0.0, &b.q, &b.qd, &b.qd, &b.lambda);
+    for (MBS_General_CqT* piece : constraint->CqTdTPieces) piece->update(0.0, &b.q, &b.qd, &b.qd);
+  }
+  EXPECT_EQ(byModel, jacobianPieces(b.model));
+
+  // body 2's velocity-inertia pieces kept the first state: updated now, they change
+  const std::vector<double> kept = jacobianPieces(b.model);
+  b.model->bodies[1]->Qvv_q->update(0.0, &b.q, &b.qd, &b.qd, nullptr);
+  EXPECT_NE(kept, jacobianPieces(b.model));
 }
