@@ -337,9 +337,11 @@ void expectForcesOfTheTyreEquations(const VehicleRun& run) {
     SCOPED_TRACE(name);
     ASSERT_EQ(expected.size(), 6u);
     const std::vector<double>& row = run.forces.back().at(name);
-    // the load, and the fixed-point tolerance of the two evaluations' loops
+    // the load, and the fixed-point tolerance of the two evaluations' loops; Fx and Fy differ
+    // by up to about 1e-4 of the load, by an amount that changes with the final state (0.16 to
+    // 0.37 N for the PAC2002 file at SolverMaxTimeStep 1e-3 to 5e-3)
     EXPECT_NEAR(row[5], expected[2], 1e-6 * std::fabs(expected[2]));
-    for (int k = 0; k < 2; ++k) EXPECT_NEAR(row[3 + k], expected[k], 1e-4 * std::fabs(expected[2]));
+    for (int k = 0; k < 2; ++k) EXPECT_NEAR(row[3 + k], expected[k], 1.5e-4 * std::fabs(expected[2]));
   }
 }
 
