@@ -97,6 +97,8 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
       constraintJacobianSparse(nullptr),
       velocityResidual(model),
       constraintTimeDerivative(model),
+      constraintProduct(model),
+      constraintCorrection(model),
       startVelocities(&qdPrev),
       qdStart(model),
       lastStep(0.0),
@@ -136,14 +138,15 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
       forceTermScale(0.0) {
   newtonLog.imbue(std::locale::classic());
   for (MBS_ModelPhysicalDofVector* v :
-       {&e1, &forceVectorPrev, &forceVector, &scratch, &qdStart, &accelerationChange, &zPrev, &z,
-        &qddHat,
+       {&e1, &forceVectorPrev, &forceVector, &scratch, &constraintCorrection, &qdStart,
+        &accelerationChange, &zPrev, &z, &qddHat,
         &correctionPrev, &correction, &qSaved, &qdSaved, &qddSaved, &e1Saved})
     setAll(*v, 0.0);
   setAll(errorWeights, 1.0);
   setAll(e2, 0.0);
   setAll(velocityResidual, 0.0);
   setAll(constraintTimeDerivative, 0.0);
+  setAll(constraintProduct, 0.0);
   setAll(lambdaSaved, 0.0);
   setAll(e2Saved, 0.0);
 
@@ -491,18 +494,34 @@ void SOL_DynSolverHHT::computeStartVelocities() {
   const double keep = r * r;
   // a change of a few per mille, as the step-size control makes, leaves no transient to speak of
   if (std::fabs(1.0 - keep) < 0.01) return;
-  // J [w; mu] = [0; v] gives w with C_q w = v
-  std::fill(rhs.data, rhs.data + numOfPhysicalDof, 0.0);
-  std::copy(velocityResidual.wholeVector->data,
-            velocityResidual.wholeVector->data + numOfConstraintDof, rhs.data + numOfPhysicalDof);
-  sparseSolver->setRightHandSide(&rhs);
-  if (!sparseSolver->solve()) return;
-  sparseSolver->getSolution(&solution);
-  for (unsigned i = 0; i < numOfPhysicalDof; ++i)
-    if (!std::isfinite(solution.data[i])) return;
+  // w with C_q w = v, J [w; mu] = [0; v], J = [A, C_q^T; C_q, 0] the last factorised Newton
+  // matrix; a reused factorisation is of an earlier state, whose C_q leaves part of v, so a
+  // second solve takes up what C_q of the accepted state (constraintJacobian holds it) finds
+  // left of v
+  const double* v = velocityResidual.wholeVector->data;
+  double* w = constraintCorrection.wholeVector->data;
+  std::fill(w, w + numOfPhysicalDof, 0.0);
+  for (int pass = 0; pass < 2; ++pass) {
+    const double* r = v;
+    if (pass > 0) {
+      constraintJacobianSparse->multiplyDenseVector(constraintCorrection.wholeVector,
+                                                    constraintProduct.wholeVector);
+      double* rest = constraintProduct.wholeVector->data;
+      for (unsigned j = 0; j < numOfConstraintDof; ++j) rest[j] = v[j] - rest[j];
+      r = rest;
+    }
+    std::fill(rhs.data, rhs.data + numOfPhysicalDof, 0.0);
+    std::copy(r, r + numOfConstraintDof, rhs.data + numOfPhysicalDof);
+    sparseSolver->setRightHandSide(&rhs);
+    if (!sparseSolver->solve()) return;
+    sparseSolver->getSolution(&solution);
+    for (unsigned i = 0; i < numOfPhysicalDof; ++i)
+      if (!std::isfinite(solution.data[i])) return;
+    for (unsigned i = 0; i < numOfPhysicalDof; ++i) w[i] += solution.data[i];
+  }
   const double* x = qdPrev.wholeVector->data;
   double* y = qdStart.wholeVector->data;
-  for (unsigned i = 0; i < numOfPhysicalDof; ++i) y[i] = x[i] - (1.0 - keep) * solution.data[i];
+  for (unsigned i = 0; i < numOfPhysicalDof; ++i) y[i] = x[i] - (1.0 - keep) * w[i];
   startVelocities = &qdStart;
 }
 

@@ -144,6 +144,9 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   /// C_q qd + C_t of the last accepted state, and C_t there
   MBS_ModelConstraintDofVector velocityResidual;
   MBS_ModelConstraintDofVector constraintTimeDerivative;
+  /// work vectors of computeStartVelocities: C_q w, and w
+  MBS_ModelConstraintDofVector constraintProduct;
+  MBS_ModelPhysicalDofVector constraintCorrection;
   /// the velocities the Newmark update of the current attempt starts from (qdPrev or
   /// qdStart), and the corrected copy
   MBS_ModelPhysicalDofVector* startVelocities;
