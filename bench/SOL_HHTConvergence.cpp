@@ -367,7 +367,7 @@ struct RunOptions {
   bool fixedStep = false;
   // > 0: the end time of each solver run is the next output time, as in the solver program
   double outputStep = 0.0;
-  // when set, the size of step k (0, 1, ...), forced through the error estimate
+  // when set, the size of step k (0, 1, ...), forced through SolverMaxTimeStep
   std::function<double(int)> stepSizes;
   // called at every output time with the accepted state there
   std::function<void(const SOL_DynSolverHHT&)> atOutput;
@@ -415,9 +415,9 @@ bool runControlled(const std::string& folder, const Model& m, double hMax, bool 
   double accepted = 0.0, retried = 0.0, t = hht->getCurrentTime();
   for (int i = 0; i < 100000000; ++i) {
     if (options.stepSizes) {
-      // h = estimate^(-1/6) 0.9 h_n
-      const double next = options.stepSizes(static_cast<int>(accepted));
-      hht->timeManagerHHT->errorEstimate = std::pow(0.9 * hht->timeManagerHHT->h / next, 6.0);
+      // with the error test scaled away the step is SolverMaxTimeStep
+      hht->timeManagerHHT->parameter->solverMaxTimeStep =
+          options.stepSizes(static_cast<int>(accepted));
     }
     const bool done = hht->solveNextStep();
     if (hht->getCurrentTime() > t)

@@ -418,9 +418,12 @@ TEST(StepSizeChanges, ShortLandingStepsKeepAPendulumAsAccurateAsRegularSteps) {
 
 TEST(StepSizeControl, TighterTolerancesMakeAFourBarThroughItsSingularPositionsMoreAccurate) {
   // The parallelogram four-bar of three 1 m, 1 kg bars under gravity -y, crank upright with its
-  // tip at 1 m/s: it falls through the positions where all bars line up. One degree of
-  // freedom, the crank angle: (5/3) m L^2 theta'' = -2 m g L cos(theta). The positions at the
-  // end time against it.
+  // tip at 1 m/s: it falls through the positions where all bars line up, fast at the bottom of
+  // each turn and slow at the top. One degree of freedom, the crank angle: (5/3) m L^2 theta'' =
+  // -2 m g L cos(theta). The positions at the end time against it. At SolverMaxTimeStep 1e-3
+  // the tolerance 1e-6 holds every step at 1e-3, whose errors largely cancel over a turn; 1e-8
+  // shortens the steps in the fast part only, and is no more accurate unless the step sizes
+  // follow the motion without lag.
   const std::string J = "0.0833333333333333";
   const std::string elements =
       body("1", "0,0.5,0", 1.0, J + ",0.01," + J, "0,0,-1", "0.5,0,0") +
@@ -431,37 +434,51 @@ TEST(StepSizeControl, TighterTolerancesMakeAFourBarThroughItsSingularPositionsMo
       lock("rockerPin", "3, 0", "1, 0, 0", {"dx", "dy", "dz", "ax", "ay"}) +
       lock("closure", "2, 3", "1, 1, 0", {"dx", "dy"}) +
       "Force Gravity\n\tForceID = gravity\n\tGravityAccVector = 0, -9.81, 0\nEndForce\n";
-  const double T = 2.0;
-  const double theta = angleOfCosineLaw(1.2 * 9.81, 1.57079632679489662, -1.0, {T})[0];
-  const double c = std::cos(theta), s = std::sin(theta);
-  const double centres[3][2] = {{0.5 * c, 0.5 * s}, {0.5 + c, s}, {1.0 + 0.5 * c, 0.5 * s}};
-  std::vector<double> errors;
-  for (const char* tolerance : {"1e-6", "1e-8", "1e-9"}) {
-    SCOPED_TRACE(tolerance);
-    TempDir dir;
-    const std::string path = dir.write(
-        "fourbar.tvs",
-        model(elements, "2", "2",
-              std::string("\t MaxNumberOfInnerIterations = 10, 4\n\t GlobalErrorTolerance = ") +
-                  tolerance + "\n\t SolverMaxTimeStep = 1e-3\n\t ModifyNewmark = yes\n"));
-    ASSERT_EQ(runTalvero(path, dir.file("console.txt")), kSuccess)
-        << TempDir::read(dir.file("console.txt"));
-    const ResultFile states = readResultFile(dir.file("fourbar.srf"), 3);
-    ASSERT_EQ(states.times.size(), 2u);
-    ASSERT_NEAR(states.times[1], T, 1e-12);
-    double error = 0.0;
-    for (int b = 0; b < 3; ++b) {
-      const std::vector<double>& x = states.rows[1][b];
-      ASSERT_GE(x.size(), 2u);
-      error = std::max(error, std::hypot(x[0] - centres[b][0], x[1] - centres[b][1]));
+  const struct {
+    const char* iterations;
+    const char* endTime;
+    double T, largestAtLoosest;
+  } cases[] = {
+      // reused factorisations, about a turn (1.9 s)
+      {"10, 4", "2", 2.0, 1e-5},
+      // full Newton, two turns
+      {"10, 0", "4", 4.0, 3e-5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.iterations);
+    const double theta = angleOfCosineLaw(1.2 * 9.81, 1.57079632679489662, -1.0, {c.T})[0];
+    const double cs = std::cos(theta), sn = std::sin(theta);
+    const double centres[3][2] = {{0.5 * cs, 0.5 * sn}, {0.5 + cs, sn}, {1.0 + 0.5 * cs, 0.5 * sn}};
+    std::vector<double> errors;
+    for (const char* tolerance : {"1e-6", "1e-8", "1e-9"}) {
+      SCOPED_TRACE(tolerance);
+      TempDir dir;
+      const std::string path = dir.write(
+          "fourbar.tvs",
+          model(elements, c.endTime, c.endTime,
+                std::string("\t MaxNumberOfInnerIterations = ") + c.iterations +
+                    "\n\t GlobalErrorTolerance = " + tolerance +
+                    "\n\t SolverMaxTimeStep = 1e-3\n\t ModifyNewmark = yes\n"));
+      ASSERT_EQ(runTalvero(path, dir.file("console.txt")), kSuccess)
+          << TempDir::read(dir.file("console.txt"));
+      const ResultFile states = readResultFile(dir.file("fourbar.srf"), 3);
+      ASSERT_EQ(states.times.size(), 2u);
+      ASSERT_NEAR(states.times[1], c.T, 1e-12);
+      double error = 0.0;
+      for (int b = 0; b < 3; ++b) {
+        const std::vector<double>& x = states.rows[1][b];
+        ASSERT_GE(x.size(), 2u);
+        error = std::max(error, std::hypot(x[0] - centres[b][0], x[1] - centres[b][1]));
+      }
+      errors.push_back(error);
     }
-    errors.push_back(error);
+    std::printf("four-bar, %s: position error at t = %s %.3e, %.3e, %.3e at tolerance 1e-6, "
+                "1e-8, 1e-9\n",
+                c.iterations, c.endTime, errors[0], errors[1], errors[2]);
+    EXPECT_LT(errors[0], c.largestAtLoosest);
+    EXPECT_LE(errors[1], errors[0]);
+    EXPECT_LE(errors[2], 0.5 * errors[1]);
   }
-  std::printf("four-bar: position error at t = 2 %.3e, %.3e, %.3e at tolerance 1e-6, 1e-8, 1e-9\n",
-              errors[0], errors[1], errors[2]);
-  EXPECT_LT(errors[0], 1e-5);
-  EXPECT_LE(errors[1], errors[0]);
-  EXPECT_LE(errors[2], 0.5 * errors[1]);
 }
 
 }  // namespace

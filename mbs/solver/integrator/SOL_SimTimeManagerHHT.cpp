@@ -1,5 +1,6 @@
 #include "SOL_SimTimeManagerHHT.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "SOL_SolverParameter.h"
@@ -19,17 +20,35 @@ double SOL_SimTimeManagerHHT::stepBack() {
 double SOL_SimTimeManagerHHT::advance(double hRequest) {
   const double hMax = maxStep();
   if (hRequest < 0.0) {
-    // h = errorEstimate^(-1/6) * (h * safetyFactor)
-    if (errorEstimate > 0.0)
-      h = std::pow(errorEstimate, -1.0 / 6.0) * (h * safetyFactor);
-    else
+    if (errorEstimate > 0.0) {
+      // The estimate of the accepted step is c h^6. The next step takes c at its middle, one
+      // step on along the trend of the last steps, so that the step follows where the motion
+      // is rather than where it was: a step size that lags the motion lets the steps' errors
+      // accumulate where at constant steps they cancel over a cycle. A step shortened onto the
+      // end time has an estimate too small to tell c from the remainder of the corrector and
+      // of the projection; the steps before it tell c.
+      double logC = std::log(errorEstimate) - 6.0 * std::log(h);
+      if (shortenedOntoEnd && errorConstantCount > 0)
+        logC = logErrorConstants[errorConstantCount - 1];
+      else
+        rememberErrorConstant(logC);
+      const double hEstimate = safetyFactor * std::exp(-(logC + errorConstantTrend()) / 6.0);
+      // hMax joins the estimate as a further error of the same order, 1/h^6 = 1/hEstimate^6 +
+      // 1/hMax^6, so that the step meets the cap smoothly and not at a kink
+      h = std::pow(std::pow(hEstimate, -6.0) + std::pow(hMax, -6.0), -1.0 / 6.0);
+    } else {
       h = hMax;
+    }
   } else {
     h = hRequest;
+    // a rejected step breaks the trend
+    errorConstantCount = 0;
   }
   if (h > hMax) h = hMax;
   // land the last step on tEnd instead of leaving a sliver shorter than 0.1 h
+  shortenedOntoEnd = false;
   if (parameter != nullptr && parameter->endTimeEnforced && 1.1 * h > tEnd - t) {
+    shortenedOntoEnd = tEnd - t < h;
     h = tEnd - t;
     if (h < minStep()) h = minStep();
   }
@@ -38,7 +57,27 @@ double SOL_SimTimeManagerHHT::advance(double hRequest) {
   return t;
 }
 
+void SOL_SimTimeManagerHHT::rememberErrorConstant(double logC) {
+  if (errorConstantCount == kTrendSteps + 1) {
+    std::copy(logErrorConstants + 1, logErrorConstants + kTrendSteps + 1, logErrorConstants);
+    --errorConstantCount;
+  }
+  logErrorConstants[errorConstantCount++] = logC;
+}
+
+double SOL_SimTimeManagerHHT::errorConstantTrend() const {
+  if (errorConstantCount < kTrendSteps + 1) return 0.0;
+  const double perStep =
+      (logErrorConstants[kTrendSteps] - logErrorConstants[0]) / static_cast<double>(kTrendSteps);
+  // at most a factor 2 per step, so that an event (contact, a switched force) is not
+  // extrapolated
+  const double limit = std::log(2.0);
+  return std::max(-limit, std::min(limit, perStep));
+}
+
 void SOL_SimTimeManagerHHT::reset() {
+  errorConstantCount = 0;
+  shortenedOntoEnd = false;
   endReached = false;
   tStart = 0.0;
   tEnd = 0.0;

@@ -4,9 +4,11 @@
 
 #include "SOL_SimTimeManager.h"
 
-/// Step-size control of the HHT integrator: h_new = errorEstimate^(-1/6) * 0.9 * h after an
-/// accepted step, the requested size after a rejected one, capped at SolverMaxTimeStep; with
-/// the end time enforced the last step lands on tEnd.
+/// Step-size control of the HHT integrator. After an accepted step the estimate is read as
+/// c h^6; c is carried one step on along its trend over the last steps (at most a factor 2 per
+/// step) and the next step is h = 0.9 c^(-1/6), joined with SolverMaxTimeStep as
+/// 1/h^6 + 1/hMax^6; after a rejected step the requested size, capped at SolverMaxTimeStep.
+/// With the end time enforced the last step lands on tEnd.
 class SOL_SimTimeManagerHHT : public SOL_SimTimeManager {
  public:
   /// t = 0, h = SolverMaxTimeStep of the parameter object (not owned, must outlive this).
@@ -23,4 +25,14 @@ class SOL_SimTimeManagerHHT : public SOL_SimTimeManager {
  private:
   double maxStep() const;
   double minStep() const;
+  void rememberErrorConstant(double logC);
+  /// change of ln c per step over the last kTrendSteps accepted steps, 0 until there are so many
+  double errorConstantTrend() const;
+
+  static constexpr int kTrendSteps = 6;
+  /// ln c of the last accepted steps since the last rejection or reset, oldest first
+  double logErrorConstants[kTrendSteps + 1] = {};
+  int errorConstantCount = 0;
+  /// the last proposed step was shortened by the landing rule
+  bool shortenedOntoEnd = false;
 };

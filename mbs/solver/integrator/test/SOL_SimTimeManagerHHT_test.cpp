@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "IO_DataModelBlock.h"
@@ -50,21 +51,23 @@ TEST(SOL_SimTimeManagerHHT, ConstructedState) {
 
 TEST(SOL_SimTimeManagerHHT, AdvanceDecisions) {
   const AdvanceCase cases[] = {
-      // h = est^(-1/6) * 0.9 * h; est 1 shrinks by 0.9
-      {"first step after construction", 1.0, 1e-6, false, 10.0, 0.0, 1.0, 1.0, -1.0, 0.9, 0.9,
-       false},
+      // without a trend h_e = est^(-1/6) * 0.9 * h, joined with hMax as
+      // h = (h_e^-6 + hMax^-6)^(-1/6): est 1 at hMax gives (0.9^-6 + 1)^(-1/6) hMax
+      {"first step after construction", 1.0, 1e-6, false, 10.0, 0.0, 1.0, 1.0, -1.0,
+       0.8382864850163572, 0.8382864850163572, false},
       {"estimate 0 gives hMax", 1.0, 1e-6, false, 10.0, 2.0, 0.1, 0.0, -1.0, 1.0, 3.0, false},
-      {"estimate 1/64 doubles times 0.9", 1.0, 1e-6, false, 10.0, 2.0, 0.1, 1.0 / 64.0, -1.0,
-       0.18, 2.18, false},
-      {"growth capped at hMax", 1.0, 1e-6, false, 10.0, 0.0, 0.5, 1e-12, -1.0, 1.0, 1.0, false},
+      {"estimate 1/64 doubles times 0.9, joined with hMax", 1.0, 1e-6, false, 10.0, 2.0, 0.1,
+       1.0 / 64.0, -1.0, 0.17999897965352407, 2.17999897965352407, false},
+      {"growth meets hMax", 1.0, 1e-6, false, 10.0, 0.0, 0.5, 1e-12, -1.0, 0.9999999999799288,
+       0.9999999999799288, false},
       {"retry takes the request", 1.0, 1e-6, false, 10.0, 0.0, 0.1, 1.0, 0.05, 0.05, 0.05,
        false},
       {"retry above hMax is cut", 1.0, 1e-6, false, 10.0, 0.0, 0.1, 1.0, 5.0, 1.0, 1.0, false},
       // landing rule: 1.1 h > tEnd - t gives h = tEnd - t
       {"landing stretches the last step", 1.0, 1e-6, true, 1.05, 0.0, 1.0, 1e-12, -1.0, 1.05,
        1.05, true},
-      {"no landing while 1.1 h <= tEnd - t", 1.0, 1e-6, true, 1.2, 0.0, 1.0, 1e-12, -1.0, 1.0,
-       1.0, false},
+      {"no landing while 1.1 h <= tEnd - t", 1.0, 1e-6, true, 1.2, 0.0, 1.0, 1e-12, -1.0,
+       0.9999999999996864, 0.9999999999996864, false},
       {"landing shortens the last step", 1.0, 1e-6, true, 1.2, 1.0, 1.0, 1e-12, -1.0, 0.2, 1.2,
        true},
       {"landing below hMin takes hMin", 1.0, 1e-6, true, 1.0 + 1e-9, 1.0, 1.0, 1.0, -1.0, 1e-6,
@@ -84,6 +87,81 @@ TEST(SOL_SimTimeManagerHHT, AdvanceDecisions) {
     EXPECT_NEAR(f.manager->t, c.expectedT, 1e-14);
     EXPECT_EQ(t, f.manager->t);
     EXPECT_EQ(f.manager->endReached, c.expectedEnd);
+  }
+}
+
+namespace {
+
+// Accepts steps whose estimates are c h^6 with c growing by the given factor from step to
+// step, starting at h = 1e-3; returns the last c.
+double acceptSteps(SOL_SimTimeManagerHHT* manager, int count, double c, double growth) {
+  for (int k = 0; k < count; ++k) {
+    if (k > 0) c *= growth;
+    manager->errorEstimate = c * std::pow(manager->h, 6.0);
+    manager->advance(-1.0);
+  }
+  return c;
+}
+
+// the step for an error constant c, hMax 100 (its share below 1e-18 at steps below 0.1)
+double stepFor(double c) { return 0.9 * std::pow(c, -1.0 / 6.0); }
+
+}  // namespace
+
+TEST(SOL_SimTimeManagerHHT, StepTakesTheErrorConstantOneStepOnAlongItsTrend) {
+  const struct {
+    const char* name;
+    double growth, expectedGrowth;
+  } cases[] = {
+      {"constant", 1.0, 1.0},
+      {"growing", 1.5, 1.5},
+      {"falling", 1.0 / 1.5, 1.0 / 1.5},
+      {"a jump is taken as a factor 2", 8.0, 2.0},
+      {"a drop is taken as a factor 1/2", 1.0 / 8.0, 0.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TimeManagerFixture f(100.0, 1e-9, false);
+    f.manager->tEnd = 100.0;
+    f.manager->h = 1e-3;
+    // six steps tell no trend yet
+    double last = acceptSteps(f.manager, 6, 1e12, c.growth);
+    EXPECT_NEAR(f.manager->h, stepFor(last), 1e-11 * f.manager->h);
+    // the seventh does: the change of ln c per step over the last six
+    last = acceptSteps(f.manager, 1, last * c.growth, 1.0);
+    EXPECT_NEAR(f.manager->h, stepFor(last * c.expectedGrowth), 1e-11 * f.manager->h);
+  }
+}
+
+TEST(SOL_SimTimeManagerHHT, RejectionAndLandingStepsLeaveNoTrend) {
+  {
+    SCOPED_TRACE("a rejection starts the trend again");
+    TimeManagerFixture f(100.0, 1e-9, false);
+    f.manager->tEnd = 100.0;
+    f.manager->h = 1e-3;
+    acceptSteps(f.manager, 7, 1e12, 1.5);
+    f.manager->stepBack();
+    f.manager->advance(0.5 * f.manager->h);
+    acceptSteps(f.manager, 1, 3e12, 1.0);
+    EXPECT_NEAR(f.manager->h, stepFor(3e12), 1e-11 * f.manager->h);
+  }
+  {
+    SCOPED_TRACE("a step shortened onto the end time does not tell c");
+    TimeManagerFixture f(100.0, 1e-9, true);
+    f.manager->tEnd = 100.0;
+    f.manager->h = 1e-3;
+    acceptSteps(f.manager, 7, 1e12, 1.0);
+    // steps of stepFor(1e12) = 9e-3: one and a half of them are left to the end time
+    const double h = stepFor(1e12);
+    f.manager->tEnd = f.manager->t + h + 0.5 * h;
+    acceptSteps(f.manager, 2, 1e12, 1.0);
+    ASSERT_TRUE(f.manager->endReached);
+    ASSERT_NEAR(f.manager->h, 0.5 * h, 1e-11 * h);
+    // its estimate is at the level of the corrector's remainder, far from c h^6
+    f.manager->tEnd = 100.0;
+    f.manager->errorEstimate = 1e-30;
+    f.manager->advance(-1.0);
+    EXPECT_NEAR(f.manager->h, h, 1e-11 * h);
   }
 }
 
