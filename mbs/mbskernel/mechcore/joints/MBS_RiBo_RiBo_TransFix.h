@@ -70,7 +70,12 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
  private:
   friend class MBS_RiBo_RiBo_TransFix_CqT_1;
   friend class MBS_RiBo_RiBo_TransFix_CqT_2;
-  // what a residual and the C_q^T pieces read and write, side by side in a few cache lines:
+  friend class MBS_RiBo_RiBo_TransFix_CqTdT_1;
+  friend class MBS_RiBo_RiBo_TransFix_CqTdT_2;
+  friend class MBS_RiBo_RiBo_TransFix_CqTLe_q_11;
+  friend class MBS_RiBo_RiBo_TransFix_CqTLe_q_12;
+  friend class MBS_RiBo_RiBo_TransFix_CqTLe_q_22;
+  // what a residual and the pieces read and write, side by side in a few cache lines:
   // copies of the body and constraint indices, d1, u2, s1 and c0, then r1, p1, r2, p2 of the
   // last residual (when known) with its a and w
   struct ResidualTerms {

@@ -29,8 +29,8 @@ void MBS_RiBo_RiBo_TransFix_CqTLe_q_11::update(double, MBS_ModelPhysicalDofVecto
   if (p1 == nullptr || blocks[0][1] == nullptr || blocks[1][0] == nullptr ||
       blocks[1][1] == nullptr || !lock->formAxisAndOffset(q, a, w))
     return;
-  const double l = Forms::multiplier(lambda, lock->constraintIndex);
-  const double* d1 = lock->localAxisBody1.data;
+  const double l = Forms::multiplier(lambda, lock->last.constraintIndex);
+  const double* d1 = lock->last.d1;
 
   // tr = -lambda M(p1, d1)^T, rt = -lambda M(p1, d1)
   double M[12];

@@ -32,7 +32,7 @@ void MBS_RiBo_RiBo_TransFix_CqTdT_1::update(double, MBS_ModelPhysicalDofVector* 
   const double* pd2 = Forms::group(qd, otherBodyIndex, 1);
   if (rd1 == nullptr || pd1 == nullptr || rd2 == nullptr || pd2 == nullptr)
     rd1 = pd1 = rd2 = pd2 = atRest;
-  const double* d1 = lock->localAxisBody1.data;
+  const double* d1 = lock->last.d1;
 
   // t = -ad, ad = M(p1, d1)^T pd1
   double ad[3];
@@ -40,7 +40,7 @@ void MBS_RiBo_RiBo_TransFix_CqTdT_1::update(double, MBS_ModelPhysicalDofVector* 
   for (int i = 0; i < 3; ++i) blocks[0]->data[i] = -ad[i];
   // r = M(pd1, d1) w + M(p1, d1) wd, wd = rd2 + M(p2, u2)^T pd2 - rd1
   double wd[3], first[4], second[4];
-  Forms::mTransposedTimes(p2, lock->localPointBody2.data, pd2, wd);
+  Forms::mTransposedTimes(p2, lock->last.u2, pd2, wd);
   for (int i = 0; i < 3; ++i) wd[i] += rd2[i] - rd1[i];
   Forms::mTimes(pd1, d1, w, first);
   Forms::mTimes(p1, d1, wd, second);

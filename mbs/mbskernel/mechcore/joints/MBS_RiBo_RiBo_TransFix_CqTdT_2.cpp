@@ -29,11 +29,11 @@ void MBS_RiBo_RiBo_TransFix_CqTdT_2::update(double, MBS_ModelPhysicalDofVector* 
   const double* pd1 = Forms::group(qd, otherBodyIndex, 1);
   const double* pd2 = Forms::group(qd, bodyIndex, 1);
   if (pd1 == nullptr || pd2 == nullptr) pd1 = pd2 = atRest;
-  const double* u2 = lock->localPointBody2.data;
+  const double* u2 = lock->last.u2;
 
   // t = ad, ad = M(p1, d1)^T pd1
   double ad[3];
-  Forms::mTransposedTimes(p1, lock->localAxisBody1.data, pd1, ad);
+  Forms::mTransposedTimes(p1, lock->last.d1, pd1, ad);
   for (int i = 0; i < 3; ++i) blocks[0]->data[i] = ad[i];
   // r = M(pd2, u2) a + M(p2, u2) ad
   double first[4], second[4];
