@@ -792,23 +792,25 @@ bool SOL_DynSolverHHT::isConverged(bool reusedFactorization) {
   for (unsigned i = 0; i < numOfPhysicalDof; ++i) sum += (a[i] / w[i]) * (a[i] / w[i]);
   if (correctionNorm <= 16.0 * std::numeric_limits<double>::epsilon() * std::sqrt(sum))
     return true;
-  // corrections of a fresh factorisation that no longer contract are at the noise of the
-  // linear solves (an ill-conditioned Jacobian near a singular position): accepted within the
-  // position-level bound h^2 |dqdd| / sqrt(errorDenominator) <= factor. With a reused
-  // factorisation they mean that it no longer fits: on to a fresh one.
-  const double f = hhtParameter->newtonToleranceFactor;
-  if (xi >= 1.0 && reusedFactorization) return false;
-  if (xi >= 1.0 && correctionNorm * correctionNorm * h * h * h * h <= errorDenominator * f * f)
-    return true;
   // The velocity change that the remaining Newton error d = xi |dqdd| / (1 - xi) makes,
   // gamma h d, stays below factor * tol (rms, per unit time): velocity errors add up from step
   // to step, so a bound on the position change alone (beta h^2 d) lets a reused factorisation
   // leave errors far above the accepted local error.
-  const double remaining = xi * correctionNorm / (1.0 - xi);
   const SOL_DynSolverHHTParameter& p = *hhtParameter;
-  const double velocityChange = p.gamma * h * std::fabs(remaining);
+  const double f = p.newtonToleranceFactor;
   const double bound =
       f * p.globalErrorTolerance * std::sqrt(static_cast<double>(numOfPhysicalDof));
+  // Corrections that no longer contract are at the noise of the linear solves (an
+  // ill-conditioned Jacobian near a singular position, a long chain). With a fresh
+  // factorisation they are accepted within the position-level bound h^2 |dqdd| /
+  // sqrt(errorDenominator) <= factor. A reused one also stalls when it no longer fits: its
+  // correction is accepted only when its whole velocity change gamma h |dqdd| is within the
+  // bound.
+  if (xi >= 1.0 && reusedFactorization) return p.gamma * h * correctionNorm <= bound;
+  if (xi >= 1.0 && correctionNorm * correctionNorm * h * h * h * h <= errorDenominator * f * f)
+    return true;
+  const double remaining = xi * correctionNorm / (1.0 - xi);
+  const double velocityChange = p.gamma * h * std::fabs(remaining);
   if (!(velocityChange <= bound)) return false;
   // It also stays below factor times the step's own local error c h^2 |qdd - qddHat| (c the
   // constant of the error estimate), down to factor^2 of the bound: with steps held at

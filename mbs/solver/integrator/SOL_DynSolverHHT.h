@@ -92,8 +92,8 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   void computeScalingValues();
   /// Newton convergence from the ratio of the last two correction norms: the remaining error's
   /// velocity change below newtonToleranceFactor times the tolerance and times the step's own
-  /// local error. Corrections that do not contract end the iteration only with a fresh
-  /// factorisation (reusedFactorization false).
+  /// local error. Corrections of a reused factorisation (reusedFactorization true) that do
+  /// not contract end the iteration only when they are that small themselves.
   bool isConverged(bool reusedFactorization);
   /// e1Norm or e2Norm above the given norms by more than round-off of their terms
   bool residualRose(double e1Before, double e2Before) const;

@@ -392,14 +392,22 @@ TEST(SOL_DynSolverHHT, CorrectionAndConvergenceTest) {
     EXPECT_EQ(s.isConverged(false), c.converged) << c.prev << " " << c.now;
     EXPECT_EQ(s.newtonLog.str(), c.logged ? "\nInformation: Xi is one at time 0" : "");
   }
-  // with a reused factorisation, corrections that grow are no convergence, however small
-  s.correctionNormPrev = 0.9 * positionBound;
-  s.correctionNorm = 0.99 * positionBound;
-  EXPECT_FALSE(s.isConverged(true));
-  s.correctionNorm = 0.5 * s.correctionNormPrev;
-  s.hhtParameter->globalErrorTolerance = 1.0;
-  EXPECT_TRUE(s.isConverged(true));
+  // with a reused factorisation, corrections that grow are no convergence within the
+  // position-level bound, only when gamma h |c| is within the velocity bound
   s.hhtParameter->globalErrorTolerance = 1e-6;
+  ASSERT_LT(1.1 * bound, 0.9 * positionBound);
+  const struct {
+    double prev, now;
+    bool converged;
+  } reused[] = {{0.5 * positionBound, 0.9 * positionBound, false},
+                {0.5 * bound, 1.1 * bound, false},
+                {0.5 * bound, 0.9 * bound, true},
+                {4.0 * bound, 0.99 * bound, true}};  // contracting, as above
+  for (const auto& c : reused) {
+    s.correctionNormPrev = c.prev;
+    s.correctionNorm = c.now;
+    EXPECT_EQ(s.isConverged(true), c.converged) << c.prev << " " << c.now;
+  }
 
   // a step whose own local error c h^2 |qdd - qddHat| is far below the tolerance: the remaining
   // velocity change also stays below 0.001 of it, or below 1e-6 tol sqrt(nPhys)
