@@ -147,28 +147,10 @@ bool MBS_ExtConstraint::addSingleEquationForces(const MBS_General_CqT* CqT, doub
     if (B != nullptr && (B->numRows != rows[k] || B->numCols != 1)) return false;
   }
   // out.body_k += B_k lambda_0: the sum the work vector would give, without it
-  double* o = outBody->data;
-  for (unsigned k = 0; k < 3; ++k) {
-    const MBM_DenseStandAloneMatrix* B = CqT->blocks[k];
-    if (B != nullptr) {
-      const double* b = B->data;
-      if (rows[k] == 3) {
-        // the translations, unrolled
-        o[0] += b[0] * lambda0;
-        o[1] += b[1] * lambda0;
-        o[2] += b[2] * lambda0;
-      } else if (rows[k] == 4) {
-        // the Euler parameters, unrolled
-        o[0] += b[0] * lambda0;
-        o[1] += b[1] * lambda0;
-        o[2] += b[2] * lambda0;
-        o[3] += b[3] * lambda0;
-      } else {
-        for (unsigned i = 0; i < rows[k]; ++i) o[i] += b[i] * lambda0;
-      }
-    }
-    o += rows[k];
-  }
+  const double* values[3];
+  for (unsigned k = 0; k < 3; ++k)
+    values[k] = CqT->blocks[k] != nullptr ? CqT->blocks[k]->data : nullptr;
+  addRowForces(values, rows, lambda0, outBody->data);
   return true;
 }
 

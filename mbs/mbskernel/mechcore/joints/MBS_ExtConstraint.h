@@ -102,6 +102,11 @@ class MBS_ExtConstraint : public MBS_ModelObject {
   MBM_DenseStandAloneVector localLocation;
   MBM_GeneralDenseMatrix localOrientation;
 
+  /// o_k += b_k lambda0 over the groups t, r, f of one body (values[k] null: no group k);
+  /// o advances by rows[k] per group
+  static inline void addRowForces(const double* const* values, const unsigned* rows,
+                                  double lambda0, double* o);
+
  protected:
   /// True when the block has "Location"; otherwise the missing-key text is appended (a lock
   /// whose attachment point has no default is refused with it).
@@ -131,3 +136,28 @@ class MBS_ExtConstraint : public MBS_ModelObject {
                            MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
                            MBS_ModelPhysicalDofVector* qdd, MBM_DenseVector* outRows);
 };
+
+inline void MBS_ExtConstraint::addRowForces(const double* const* values, const unsigned* rows,
+                                            double lambda0, double* o) {
+  for (unsigned k = 0; k < 3; ++k) {
+    const double* b = values[k];
+    if (b != nullptr) {
+      if (rows[k] == 3) {
+        // the translations, unrolled
+        o[0] += b[0] * lambda0;
+        o[1] += b[1] * lambda0;
+        o[2] += b[2] * lambda0;
+      } else if (rows[k] == 4) {
+        // the Euler parameters, unrolled
+        o[0] += b[0] * lambda0;
+        o[1] += b[1] * lambda0;
+        o[2] += b[2] * lambda0;
+        o[3] += b[3] * lambda0;
+      } else {
+        for (unsigned i = 0; i < rows[k]; ++i) o[i] += b[i] * lambda0;
+      }
+    }
+    o += rows[k];
+  }
+}
+

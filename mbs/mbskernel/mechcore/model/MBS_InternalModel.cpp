@@ -85,29 +85,6 @@ std::vector<IO_DataModelBlock*> blocksOfType(const IO_DataModel* dataModel,
   return found;
 }
 
-// o_k += b_k lambda0 over the groups t, r, f of one body, as addSingleEquationForces adds it
-inline void addRowForces(const double* const* values, const unsigned* rows, double lambda0,
-                         double* o) {
-  for (unsigned k = 0; k < 3; ++k) {
-    const double* b = values[k];
-    if (b != nullptr) {
-      if (rows[k] == 3) {
-        o[0] += b[0] * lambda0;
-        o[1] += b[1] * lambda0;
-        o[2] += b[2] * lambda0;
-      } else if (rows[k] == 4) {
-        o[0] += b[0] * lambda0;
-        o[1] += b[1] * lambda0;
-        o[2] += b[2] * lambda0;
-        o[3] += b[3] * lambda0;
-      } else {
-        for (unsigned i = 0; i < rows[k]; ++i) o[i] += b[i] * lambda0;
-      }
-    }
-    o += rows[k];
-  }
-}
-
 // the place of view inside whole, or false when the view lies outside it
 bool placeIn(const MBM_DenseVector* view, const MBM_DenseVector* whole, unsigned* start) {
   if (view == nullptr || whole == nullptr || view->data < whole->data ||
@@ -560,7 +537,7 @@ void MBS_InternalModel::getConstraintForces(MBS_ModelConstraintDofVector* lambda
     if (term.constraint != nullptr)
       term.constraint->getConstraintForces(lambda, out);
     else
-      addRowForces(term.values, term.rows, l[term.lambdaIndex], o + term.outStart);
+      MBS_ExtConstraint::addRowForces(term.values, term.rows, l[term.lambdaIndex], o + term.outStart);
   }
 }
 
