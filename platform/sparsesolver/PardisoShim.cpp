@@ -51,6 +51,9 @@ struct SolverState {
   // entries of the larger factor per entry of A in the last fresh factorisation (0 before
   // the first): what the next one reserves
   double fillRatio = 0.0;
+  // backward error of the last solve on the current factors that computed it, before any
+  // refinement step; negative while unknown
+  double unrefinedError = -1.0;
 };
 
 // Room KLU reserves for each of L and U before a fresh factorisation, per entry of A: the fill
@@ -76,6 +79,7 @@ void freeFactors(SolverState& s) {
   if (s.numeric) klu_free_numeric(&s.numeric, &s.common);
   s.numeric = nullptr;
   s.factorised = false;
+  s.unrefinedError = -1.0;
 }
 
 void freeAll(SolverState& s) {
@@ -169,11 +173,18 @@ int factorise(SolverState& s, int n, const double* a, const int* ia, int* iparm)
   int* ri = s.rowIndex.data();
   s.common.scale = iparm[10] != 0 ? kluScaleMax : 0;
 
+  s.unrefinedError = -1.0;
+
   // same pattern: keep the pivot order of the last factorisation while it stays stable
   if (s.numeric && s.factorScale == s.common.scale) {
-    if (klu_refactor(cs, ri, values, s.symbolic, s.numeric, &s.common) &&
-        s.common.status == KLU_OK &&
-        klu_rgrowth(cs, ri, values, s.symbolic, s.numeric, &s.common) &&
+    // the pattern is the one checked at the first factorisation: without scaling the
+    // refactorisation skips KLU's pass that checks it again
+    const int scale = s.common.scale;
+    if (scale == 0) s.common.scale = -1;
+    const bool refactored = klu_refactor(cs, ri, values, s.symbolic, s.numeric, &s.common) &&
+                            s.common.status == KLU_OK;
+    s.common.scale = scale;
+    if (refactored && klu_rgrowth(cs, ri, values, s.symbolic, s.numeric, &s.common) &&
         s.common.rgrowth >= maxGrowthLoss * s.factorGrowth) {
       s.factorised = true;
       reportFactorStatistics(s, iparm);
@@ -274,14 +285,19 @@ int solve(SolverState& s, int n, const double* a, const int* ia, const double* b
     return fromKluStatus(s.common.status, errorZeroPivot);
 
   // iterative refinement: x += A^-1 (b - A x) while the backward error is above the required
-  // one and at least halves
+  // one and at least halves. Once a solve on these factors met the required error unrefined,
+  // they are taken to meet it for every right-hand side: the error is not computed again
+  // until the next factorisation.
   const double eps = std::numeric_limits<double>::epsilon();
   const double required = s.requiredBackwardError > eps ? s.requiredBackwardError : eps;
-  const int maxSteps = iparm[7] > 0 ? iparm[7] : 0;
+  const bool factorsMeetRequired = s.unrefinedError >= 0.0 && s.unrefinedError <= required;
+  const int maxSteps = iparm[7] > 0 && !factorsMeetRequired ? iparm[7] : 0;
   double lastError = 3.0;
   int steps = 0;
   while (steps < maxSteps) {
     const double error = backwardError(s, a, b, x);
+    // a zero error (as of a zero right-hand side) tells nothing of the factors
+    if (steps == 0 && error != 0.0) s.unrefinedError = error;
     if (!(error > required) || 2.0 * error > lastError) break;
     if (!klu_tsolve(s.symbolic, s.numeric, n, 1, s.residual.data(), &s.common))
       return fromKluStatus(s.common.status, errorZeroPivot);

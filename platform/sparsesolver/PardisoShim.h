@@ -24,7 +24,10 @@
 // - Phase 33 solves A x = b into x, b unchanged, and then refines x with at most iparm[7]
 //   steps x += A^-1 (b - A x), stopping early once the componentwise backward error is at
 //   the handle's required backward error (machine precision unless setRequiredBackwardError
-//   gave a larger one) or stops halving; iparm[6] receives the steps taken.
+//   gave a larger one) or stops halving; iparm[6] receives the steps taken. Once a solve on
+//   the current factors met the required error before any step, the following solves on
+//   them neither compute it nor refine, up to the next phase 22. The values a of phase 33
+//   are those of the last phase 22.
 // - iparm[17] and iparm[18], when negative on entry to phase 22, receive the number of
 //   entries of L and U (diagonal counted once) and the factorisation's MFLOP count.
 //
@@ -43,8 +46,9 @@ void pardiso(void* pt[64], const int* maxfct, const int* mnum, const int* mtype,
              int* error);
 
 /// Refinement at phase 33 of the handle stops once the componentwise backward error is at most
-/// max(backwardError, machine precision); kept until phase -1. Returns false, changing nothing,
-/// for a handle without phase 11.
+/// max(backwardError, machine precision), and factors whose solve met that unrefined are not
+/// refined again; kept until phase -1. Returns false, changing nothing, for a handle without
+/// phase 11.
 bool setRequiredBackwardError(void* pt[64], double backwardError);
 
 }  // namespace pardisoshim

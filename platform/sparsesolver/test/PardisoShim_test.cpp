@@ -291,19 +291,23 @@ TEST(PardisoShim, RefactorisationWithUnstablePivotsPivotsAgain) {
   EXPECT_EQ(shim.iparm[6], 0);
 }
 
+// Diagonals just above KLU's pivot tolerance (0.001 of the column) are taken as pivots and
+// give a pivot growth of about 1e3 per step; an odd order leaves a row without a partner.
+Csr growingPivots(int n) {
+  std::vector<std::vector<double>> rows(n, std::vector<double>(n, 0.0));
+  for (int i = 0; i < n; ++i) {
+    rows[i][i] = 0.0011 * (1.0 + 0.01 * i);
+    if (i + 1 < n) rows[i][i + 1] = 1.0 + 0.1 * i;
+    if (i > 0) rows[i][i - 1] = -0.9 + 0.05 * i;
+    rows[i][(i * 7 + 3) % n] += 0.5;
+  }
+  return Csr(rows);
+}
+
 TEST(PardisoShim, IterativeRefinementReachesTheRequiredBackwardError) {
-  // diagonals just above KLU's pivot tolerance (0.001 of the column) are taken as pivots and
-  // give a pivot growth of about 1e3 per step; an odd order leaves a row without a partner
   for (int n : {30, 45}) {
     SCOPED_TRACE("order " + std::to_string(n));
-    std::vector<std::vector<double>> rows(n, std::vector<double>(n, 0.0));
-    for (int i = 0; i < n; ++i) {
-      rows[i][i] = 0.0011 * (1.0 + 0.01 * i);
-      if (i + 1 < n) rows[i][i + 1] = 1.0 + 0.1 * i;
-      if (i > 0) rows[i][i - 1] = -0.9 + 0.05 * i;
-      rows[i][(i * 7 + 3) % n] += 0.5;
-    }
-    const Csr A(rows);
+    const Csr A = growingPivots(n);
     std::vector<double> xTrue(n);
     for (int i = 0; i < n; ++i) xTrue[i] = std::sin(1.0 + i);
     const double eps = std::numeric_limits<double>::epsilon();
@@ -335,6 +339,51 @@ TEST(PardisoShim, IterativeRefinementReachesTheRequiredBackwardError) {
     EXPECT_LE(steps, fullSteps);
     int fewer = 0;
     EXPECT_GT(solve(steps - 1, required, &fewer), required);
+  }
+}
+
+TEST(PardisoShim, FactorsWhoseSolveMetTheRequiredErrorUnrefinedAreNotRefinedUntilFactoredAgain) {
+  // on these factors A sin(1 + i) is solved to about 5e-12 unrefined, the first unit vector to
+  // about 1e-10, and A e_1 exactly
+  const Csr A = growingPivots(30);
+  std::vector<double> xTrue(A.n);
+  for (int i = 0; i < A.n; ++i) xTrue[i] = std::sin(1.0 + i);
+  const std::vector<double> accurate = A.times(xTrue);
+  std::vector<double> unit(A.n, 0.0);
+  unit[0] = 1.0;
+  std::vector<double> column(A.n, 0.0);
+  column[1] = 1.0;
+  const std::vector<double> exact = A.times(column);
+  const double required = 2e-11;
+
+  Shim shim;
+  double dummy = 0.0;
+  ASSERT_EQ(shim.call(11, A, &dummy, &dummy), 0);
+  ASSERT_TRUE(pardisoshim::setRequiredBackwardError(shim.pt, required));
+  const struct {
+    const char* name;
+    bool factorFirst;
+    const std::vector<double>* b;
+    bool refined;
+    bool meetsRequired;
+  } solves[] = {
+      {"met unrefined", true, &accurate, false, true},
+      {"on factors that met it", false, &unit, false, false},
+      {"refined on new factors", true, &unit, true, true},
+      {"refined again", false, &unit, true, true},
+      {"met unrefined later", false, &accurate, false, true},
+      {"on factors that met it later", false, &unit, false, false},
+      {"exact on new factors", true, &exact, false, true},
+      {"refined after an exact solve", false, &unit, true, true},
+  };
+  for (const auto& c : solves) {
+    SCOPED_TRACE(c.name);
+    if (c.factorFirst) ASSERT_EQ(shim.call(22, A, &dummy, &dummy), 0);
+    std::vector<double> b = *c.b;
+    std::vector<double> x(A.n, 0.0);
+    ASSERT_EQ(shim.call(33, A, b.data(), x.data()), 0);
+    EXPECT_EQ(shim.iparm[6] > 0, c.refined);
+    EXPECT_EQ(A.backwardError(x, b) <= required, c.meetsRequired) << A.backwardError(x, b);
   }
 }
 
