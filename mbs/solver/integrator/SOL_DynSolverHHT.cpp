@@ -10,6 +10,7 @@
 #include "IO_StatusOutput.h"
 #include "IO_TextFunctions.h"
 #include "MBM_GeneralDenseMatrix.h"
+#include "MathShimSparse.h"
 #include "MBM_SparseMat_CSR3.h"
 #include "MBS_GlobalModelMatrix.h"
 #include "MBS_MatrixPieceKind.h"
@@ -321,10 +322,8 @@ bool SOL_DynSolverHHT::solveNextStep() {
         ++iterationsThisStep;
         saveIterate();
         buildRightHandSide();
-        sparseSolver->setRightHandSide(&rhs);
         // a failed solve gives no usable correction: on to a fresh factorisation
-        if (!sparseSolver->solve()) break;
-        sparseSolver->getSolution(&solution);
+        if (!sparseSolver->solve(&rhs, &solution)) break;
         applyCorrection();
         updateStatesFromAccelerations();
         computeResidual();
@@ -360,12 +359,10 @@ bool SOL_DynSolverHHT::solveNextStep() {
       globalMatrix->update();
     buildRightHandSide();
     sparseSolver->setMatrixValues(sparseJacobian);
-    sparseSolver->setRightHandSide(&rhs);
-    if (!sparseSolver->factorizeAndSolve()) {
+    if (!sparseSolver->factorizeAndSolve(&rhs, &solution)) {
       failureReason = 3;
       break;
     }
-    sparseSolver->getSolution(&solution);
     applyCorrection();
     updateStatesFromAccelerations();
     computeResidual();
@@ -461,12 +458,14 @@ void SOL_DynSolverHHT::removeConstraintDirections() {
   double* d = accelerationChange.wholeVector->data;
   std::copy(d, d + numOfPhysicalDof, solution.data);
   std::fill(solution.data + numOfPhysicalDof, solution.data + numOfAllDof, 0.0);
-  sparseJacobian->multiplyDenseVector(&solution, &rhs);
+  // C_q d from the constraint rows alone
+  const int* rowStart = sparseJacobian->rowStart + numOfPhysicalDof;
+  mathshim::mkl_dcsrmv('N', static_cast<int>(numOfConstraintDof), static_cast<int>(numOfAllDof),
+                       1.0, sparseJacobian->values, sparseJacobian->columnIndex, rowStart,
+                       rowStart + 1, solution.data, 0.0, rhs.data + numOfPhysicalDof);
   std::fill(rhs.data, rhs.data + numOfPhysicalDof, 0.0);
-  sparseSolver->setRightHandSide(&rhs);
   // a failed solve leaves the whole change in the estimate
-  if (!sparseSolver->solve()) return;
-  sparseSolver->getSolution(&solution);
+  if (!sparseSolver->solve(&rhs, &solution)) return;
   for (unsigned i = 0; i < numOfPhysicalDof; ++i)
     if (!std::isfinite(solution.data[i])) return;
   for (unsigned i = 0; i < numOfPhysicalDof; ++i) d[i] -= solution.data[i];
@@ -512,9 +511,7 @@ void SOL_DynSolverHHT::computeStartVelocities() {
     }
     std::fill(rhs.data, rhs.data + numOfPhysicalDof, 0.0);
     std::copy(r, r + numOfConstraintDof, rhs.data + numOfPhysicalDof);
-    sparseSolver->setRightHandSide(&rhs);
-    if (!sparseSolver->solve()) return;
-    sparseSolver->getSolution(&solution);
+    if (!sparseSolver->solve(&rhs, &solution)) return;
     for (unsigned i = 0; i < numOfPhysicalDof; ++i)
       if (!std::isfinite(solution.data[i])) return;
     for (unsigned i = 0; i < numOfPhysicalDof; ++i) w[i] += solution.data[i];

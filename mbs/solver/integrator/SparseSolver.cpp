@@ -140,14 +140,28 @@ bool SparseSolver::factorize() {
   return true;
 }
 
-bool SparseSolver::solve() {
+bool SparseSolver::solve() { return solveInto(b.get(), x.get()); }
+
+bool SparseSolver::solve(const MBM_DenseVector* rhs, MBM_DenseVector* solution) {
+  // a vector that does not fit leaves the factorisation as it is
+  if (!rhs || !solution || !rhs->data || !solution->data || rhs->data == solution->data ||
+      static_cast<int64_t>(rhs->size) < n || static_cast<int64_t>(solution->size) < n) {
+    error = errorInconsistentInput;
+    errorText = "ERROR during forward/backward substitution (phase 33). MKL error code: " +
+                std::to_string(error) + "\n";
+    return false;
+  }
+  return solveInto(rhs->data, solution->data);
+}
+
+bool SparseSolver::solveInto(const double* rhs, double* solution) {
   if (!factorizationAvailable) {
     errorText = "ERROR: No factorization available!\n";
     return false;
   }
   phase = 33;
   iparm[3] = 0;
-  if (callSolver(b.get(), x.get()) != 0) {
+  if (callSolver(rhs, solution) != 0) {
     errorText = "ERROR during forward/backward substitution (phase 33). MKL error code: " +
                 std::to_string(error) + "\n";
     factorizationAvailable = false;
@@ -162,6 +176,12 @@ bool SparseSolver::factorizeAndSolve() {
   if (reanalyzeBeforeFactorization && !analyze()) return false;
   if (!factorize()) return false;
   return solve();
+}
+
+bool SparseSolver::factorizeAndSolve(const MBM_DenseVector* rhs, MBM_DenseVector* solution) {
+  if (reanalyzeBeforeFactorization && !analyze()) return false;
+  if (!factorize()) return false;
+  return solve(rhs, solution);
 }
 
 void SparseSolver::setRequiredBackwardError(double backwardError) {

@@ -42,6 +42,11 @@ class SparseSolver {
   bool solve();
   /// Phase 11 while scaling and matching are on, then phases 22 and 33.
   bool factorizeAndSolve();
+  /// solve and factorizeAndSolve from the first n entries of rhs into the first n entries of
+  /// solution, without the copies through b and x (both left as they are); false, with
+  /// error -1, for a missing or shorter vector or solution over rhs.
+  bool solve(const MBM_DenseVector* rhs, MBM_DenseVector* solution);
+  bool factorizeAndSolve(const MBM_DenseVector* rhs, MBM_DenseVector* solution);
   /// Refinement of the solves stops once the componentwise backward error is at most this
   /// (never below machine precision, the default), as the owning iteration needs no more.
   void setRequiredBackwardError(double backwardError);
@@ -85,6 +90,8 @@ class SparseSolver {
  private:
   // runs `phase`; rhs and solution are read at phase 33 only
   int32_t callSolver(const double* rhs, double* solution);
+  // phase 33 from rhs into solution (n entries each)
+  bool solveInto(const double* rhs, double* solution);
   // 0 when the arrays hold the matrix, else the code that the phases report
   int32_t storageError;
 };

@@ -92,6 +92,47 @@ TEST(SparseSolver, FactorsSolvesAndRefactorsOnOnePattern) {
   }
 }
 
+TEST(SparseSolver, SolvesBetweenTheCallersVectorsWithoutTouchingItsOwn) {
+  MBM_SparseMat_CSR3 jacobian = saddlePoint(2.0, 3.0, 1.0);
+  SparseSolver solver(&jacobian);
+  const std::vector<double> rhs = {4.0, 6.0, 1.0};
+  MBM_DenseStandAloneVector b = vectorOf(rhs);
+  MBM_DenseStandAloneVector x(3, 0.0);
+  EXPECT_FALSE(solver.solve(&b, &x));
+  EXPECT_EQ(solver.errorText, noFactorization);
+  solver.setMatrixValues(&jacobian);
+  ASSERT_TRUE(solver.factorizeAndSolve(&b, &x));
+  expectNear(std::vector<double>(x.data, x.data + 3), closedForm(2.0, 3.0, 1.0, rhs));
+  EXPECT_EQ(std::vector<double>(b.data, b.data + 3), rhs);
+  // the solver's own right-hand side and solution stay as they were
+  expectNear(solutionOf(solver), {0.0, 0.0, 0.0});
+
+  const std::vector<double> rhs2 = {-1.0, 2.0, 0.5};
+  MBM_DenseStandAloneVector b2 = vectorOf(rhs2);
+  ASSERT_TRUE(solver.solve(&b2, &x));
+  expectNear(std::vector<double>(x.data, x.data + 3), closedForm(2.0, 3.0, 1.0, rhs2));
+
+  // vectors that do not fit fail and leave the factorisation
+  MBM_DenseStandAloneVector shorter(2, 1.0);
+  const struct {
+    const char* name;
+    const MBM_DenseVector* rhs;
+    MBM_DenseVector* solution;
+  } unfit[] = {{"no right-hand side", nullptr, &x},
+               {"no solution", &b, nullptr},
+               {"shorter right-hand side", &shorter, &x},
+               {"shorter solution", &b, &shorter},
+               {"solution over the right-hand side", &x, &x}};
+  for (const auto& c : unfit) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(solver.solve(c.rhs, c.solution));
+    EXPECT_EQ(solver.errorText,
+              "ERROR during forward/backward substitution (phase 33). MKL error code: -1\n");
+    EXPECT_TRUE(solver.isFactorizationAvailable());
+  }
+  EXPECT_EQ(solver.numSolves, 2u);
+}
+
 TEST(SparseSolver, SingularMatrixGivesTheZeroPivotCodeAndEndsTheFactorisation) {
   for (bool scalingAndMatching : {false, true}) {
     SCOPED_TRACE(scalingAndMatching ? "scaling and matching on" : "off");
