@@ -51,6 +51,9 @@ struct SolverState {
   // entries of the larger factor per entry of A in the last fresh factorisation (0 before
   // the first): what the next one reserves
   double fillRatio = 0.0;
+  // MFLOP count of the factors, kept over refactorisations (same pivots, same patterns of L
+  // and U); negative until counted
+  int factorMflops = -1;
   // backward error of the last solve on the current factors that computed it, before any
   // refinement step; negative while unknown
   double unrefinedError = -1.0;
@@ -149,8 +152,11 @@ int analyse(SolverState& s, int n, const int* ia, const int* ja, const int* ipar
 
 void reportFactorStatistics(SolverState& s, int* iparm) {
   if (iparm[17] < 0) iparm[17] = s.numeric->lnz + s.numeric->unz - s.n;
-  if (iparm[18] < 0 && klu_flops(s.symbolic, s.numeric, &s.common))
-    iparm[18] = static_cast<int>(s.common.flops / 1.0e6);
+  if (iparm[18] < 0) {
+    if (s.factorMflops < 0 && klu_flops(s.symbolic, s.numeric, &s.common))
+      s.factorMflops = static_cast<int>(s.common.flops / 1.0e6);
+    if (s.factorMflops >= 0) iparm[18] = s.factorMflops;
+  }
 }
 
 int factorise(SolverState& s, int n, const double* a, const int* ia, int* iparm) {
@@ -193,6 +199,7 @@ int factorise(SolverState& s, int n, const double* a, const int* ia, int* iparm)
   }
 
   freeFactors(s);
+  s.factorMflops = -1;
   s.common.initmem = initialReservation(s);
   s.numeric = klu_factor(cs, ri, values, s.symbolic, &s.common);
   if (!s.numeric) return fromKluStatus(s.common.status, errorZeroPivot);
