@@ -751,14 +751,19 @@ void SOL_DynSolverHHT::applyCorrection() {
 void SOL_DynSolverHHT::buildRightHandSide() {
   const double h = timeManagerHHT->h;
   const double betaH2 = hhtParameter->beta * h * h;
-  const double eps = std::numeric_limits<double>::epsilon();  // 2^-52
   double* b = rhs.data;
   const double* r1 = e1.wholeVector->data;
   for (unsigned i = 0; i < numOfPhysicalDof; ++i) b[i] = -r1[i];
   if (e2.wholeVector == nullptr) return;
+  // A constraint entry at round-off of its terms (a few ulps of the coordinates, at least
+  // 2^-52) asks for no correction: divided by beta h^2 it would move the accelerations by
+  // noise that grows with the coordinates (a long chain, a model far from the origin), and
+  // the iteration would chase it instead of converging.
+  const double eps = std::numeric_limits<double>::epsilon();  // 2^-52
+  const double roundOff = std::max(eps, 8.0 * eps * e2TermScale);
   const double* r2 = e2.wholeVector->data;
   for (unsigned j = 0; j < numOfConstraintDof; ++j)
-    b[numOfPhysicalDof + j] = std::fabs(r2[j]) < eps ? 0.0 : -r2[j] / betaH2;
+    b[numOfPhysicalDof + j] = std::fabs(r2[j]) < roundOff ? 0.0 : -r2[j] / betaH2;
 }
 
 void SOL_DynSolverHHT::computeScalingValues() {

@@ -86,7 +86,8 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   void computeResidual();
   /// qdd and lambda += solution; correction and its weighted norm.
   void applyCorrection();
-  /// rhs = (-e1, -e2/(beta h^2)), an e2 entry below 2^-52 in magnitude giving exactly 0
+  /// rhs = (-e1, -e2/(beta h^2)), an e2 entry at round-off of its terms (below 8 ulps of
+  /// e2TermScale, and below 2^-52) giving exactly 0
   void buildRightHandSide();
   /// scalingValues for the current h, in the order of the kinds of the global matrix
   void computeScalingValues();

@@ -325,6 +325,16 @@ TEST(SOL_DynSolverHHT, RightHandSideAndScalingValues) {
   for (unsigned i = 0; i < 14; ++i) EXPECT_EQ(s.rhs.data[i], -(i + 1.0));
   EXPECT_EQ(s.rhs.data[14], 0.0);
   EXPECT_DOUBLE_EQ(s.rhs.data[15], -1e-15 / betaH2);
+  // with coordinates of 1e4 an entry within 8 ulps of them (1.8e-11) is round-off
+  s.e2TermScale = 1e4;
+  const struct {
+    double e2, rhs;
+  } rows[] = {{1.7e-11, 0.0}, {-1.7e-11, 0.0}, {1.9e-11, -1.9e-11 / betaH2}};
+  for (const auto& row : rows) {
+    values(s.e2)[1] = row.e2;
+    s.buildRightHandSide();
+    EXPECT_DOUBLE_EQ(s.rhs.data[15], row.rhs) << row.e2;
+  }
 
   // alpha 0: kind 101 scaled by 1, kind 102 by beta h^2
   s.computeScalingValues();
