@@ -563,6 +563,53 @@ TEST(SOL_DynSolverHHT, TiltedSpinConvergesAtSecondOrderWithBothUpdates) {
   }
 }
 
+namespace {
+
+// A chain of links zig-zagging in y from the ground point x0 along x, joined by spherical
+// joints, under gravity along -z.
+std::string sphericalChain(int links, double x0) {
+  std::string text;
+  for (int i = 1; i <= links; ++i) {
+    const std::string y = i % 2 ? "0.2" : "0", yJoint = "0.1";
+    const std::string x = std::to_string(x0 + i), xJoint = std::to_string(x0 + i - 0.5);
+    const std::string id = std::to_string(i), previous = std::to_string(i - 1);
+    text += "Body Rigid_EulerParameter_PAI\nBodyName = L" + id + "\nBodyID = " + id +
+            "\nMass = 1\nInertia = 0.01, 0.08, 0.08\nLocationCenterMass = " + x + ", " + y +
+            ", 0\nOrientationPAI = 1, 0, 0, 0, 1, 0, 0, 0, 1\nInitialVelocityVector = 0, 0, 0\n"
+            "InitialOmegaVector = 0, 0, 0\nEndBody\nConstraint Generic\nConstraintID = J" + id +
+            "\nBodyIDs = " + id + ", " + previous + "\nLocation = " + xJoint + ", " + yJoint +
+            ", 0\ndxFixed = yes\ndyFixed = yes\ndzFixed = yes\nEndConstraint\n";
+  }
+  return text + "Force Gravity\nForceID = g\nGravityAccVector = 0, 0, -9.81\nEndForce\n";
+}
+
+}  // namespace
+
+TEST(SOL_DynSolverHHT, ChainFarFromTheOriginReusesFactorisationsAsAtIt) {
+  // Far from the origin the joints' residuals are at round-off of the coordinates (1e5 m: 1e-11)
+  // after every correction; the corrector converges as it does at the origin, with as many
+  // factorisations, and the motion is the same within the tolerance.
+  const SOL_Keys keys = hhtKeys({{"MaxNumberOfInnerIterations", "10, 4"},
+                                 {"SolverMaxTimeStep", "1e-3"},
+                                 {"ModifyNewmark", "yes"}});
+  const double offsets[2] = {0.0, 1e5};
+  uint32_t factorisations[2] = {0, 0}, corrections[2] = {0, 0};
+  double tip[2][3] = {};
+  for (int k = 0; k < 2; ++k) {
+    SOL_HHTTestRun run(keys, sphericalChain(6, offsets[k]));
+    ASSERT_TRUE(run.runTo(0.05));
+    factorisations[k] = run.solver->numFactorizations;
+    corrections[k] = run.solver->numFactorizations + run.solver->numReuseCorrections;
+    const double* r = run.solver->q.translationalViews[5]->data;
+    tip[k][0] = r[0] - offsets[k];
+    tip[k][1] = r[1];
+    tip[k][2] = r[2];
+  }
+  EXPECT_LE(factorisations[1], factorisations[0] + 1);
+  EXPECT_LE(corrections[1], corrections[0] + 3);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(tip[1][i], tip[0][i], 1e-6) << i;
+}
+
 TEST(SOL_DynSolverHHT, RunsContinueFromTheEndOfTheLast) {
   SOL_HHTTestRun run;
   SOL_DynSolverHHT& s = *run.solver;
