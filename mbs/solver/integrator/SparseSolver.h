@@ -48,7 +48,8 @@ class SparseSolver {
   bool solve(const MBM_DenseVector* rhs, MBM_DenseVector* solution);
   bool factorizeAndSolve(const MBM_DenseVector* rhs, MBM_DenseVector* solution);
   /// Refinement of the solves stops once the componentwise backward error is at most this
-  /// (never below machine precision, the default), as the owning iteration needs no more.
+  /// (never below machine precision, the default), as the owning iteration needs no more;
+  /// once a solve met it unrefined, the solves on the same factorisation skip the check.
   void setRequiredBackwardError(double backwardError);
   void enableScalingAndMatching();
   void disableScalingAndMatching();
