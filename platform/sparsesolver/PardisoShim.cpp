@@ -20,7 +20,8 @@ const int errorZeroPivot = -4;
 const int errorIntegerOverflow = -8;
 
 // A refactorisation whose reciprocal pivot growth falls below this fraction of the growth of
-// the last fresh factorisation is repeated with new pivots.
+// the last fresh factorisation is repeated with new pivots. The growth is computed only when
+// the first solve on the refactorised factors misses the required backward error.
 const double maxGrowthLoss = 1.0e-2;
 
 // KLU's max-norm scaling, used while scaling is on
@@ -51,6 +52,8 @@ struct SolverState {
   // entries of the larger factor per entry of A in the last fresh factorisation (0 before
   // the first): what the next one reserves
   double fillRatio = 0.0;
+  // the factors are a refactorisation whose pivot growth is not checked yet
+  bool growthUnchecked = false;
   // MFLOP count of the factors, kept over refactorisations (same pivots, same patterns of L
   // and U); negative until counted
   int factorMflops = -1;
@@ -82,6 +85,7 @@ void freeFactors(SolverState& s) {
   if (s.numeric) klu_free_numeric(&s.numeric, &s.common);
   s.numeric = nullptr;
   s.factorised = false;
+  s.growthUnchecked = false;
   s.unrefinedError = -1.0;
 }
 
@@ -159,6 +163,8 @@ void reportFactorStatistics(SolverState& s, int* iparm) {
   }
 }
 
+int factoriseWithNewPivots(SolverState& s, double* values, int* iparm);
+
 int factorise(SolverState& s, int n, const double* a, const int* ia, int* iparm) {
   if (!s.analysed || !hasAnalysedShape(s, n, ia) || (s.nnz > 0 && a == nullptr))
     return errorInconsistentInput;
@@ -190,14 +196,26 @@ int factorise(SolverState& s, int n, const double* a, const int* ia, int* iparm)
     const bool refactored = klu_refactor(cs, ri, values, s.symbolic, s.numeric, &s.common) &&
                             s.common.status == KLU_OK;
     s.common.scale = scale;
-    if (refactored && klu_rgrowth(cs, ri, values, s.symbolic, s.numeric, &s.common) &&
-        s.common.rgrowth >= maxGrowthLoss * s.factorGrowth) {
+    if (refactored) {
       s.factorised = true;
+      s.growthUnchecked = true;
       reportFactorStatistics(s, iparm);
       return 0;
     }
   }
+  return factoriseWithNewPivots(s, values, iparm);
+}
 
+// True when the refactorised factors keep the pivot growth of the last fresh factorisation.
+bool keepsGrowth(SolverState& s, const double* a) {
+  return klu_rgrowth(s.columnStart.data(), s.rowIndex.data(), const_cast<double*>(a), s.symbolic,
+                     s.numeric, &s.common) &&
+         s.common.rgrowth >= maxGrowthLoss * s.factorGrowth;
+}
+
+int factoriseWithNewPivots(SolverState& s, double* values, int* iparm) {
+  int* cs = s.columnStart.data();
+  int* ri = s.rowIndex.data();
   freeFactors(s);
   s.factorMflops = -1;
   s.common.initmem = initialReservation(s);
@@ -291,18 +309,40 @@ int solve(SolverState& s, int n, const double* a, const int* ia, const double* b
   if (!klu_tsolve(s.symbolic, s.numeric, n, 1, x, &s.common))
     return fromKluStatus(s.common.status, errorZeroPivot);
 
+  const double eps = std::numeric_limits<double>::epsilon();
+  const double required = s.requiredBackwardError > eps ? s.requiredBackwardError : eps;
+  // the first solve on refactorised factors: their pivot growth matters only when its
+  // backward error misses the required one; factors that lost it get new pivots
+  bool errorKnown = false;
+  double error = 0.0;
+  if (s.growthUnchecked) {
+    s.growthUnchecked = false;
+    error = backwardError(s, a, b, x);
+    errorKnown = true;
+    if (!(error <= required) && !keepsGrowth(s, a)) {
+      iparm[17] = -1;
+      iparm[18] = -1;
+      const int code = factoriseWithNewPivots(s, const_cast<double*>(a), iparm);
+      if (code != 0) return code;
+      for (int i = 0; i < n; ++i) x[i] = b[i];
+      if (!klu_tsolve(s.symbolic, s.numeric, n, 1, x, &s.common))
+        return fromKluStatus(s.common.status, errorZeroPivot);
+      errorKnown = false;
+    }
+  }
+
   // iterative refinement: x += A^-1 (b - A x) while the backward error is above the required
   // one and at least halves. Once a solve on these factors met the required error unrefined,
   // they are taken to meet it for every right-hand side: the error is not computed again
   // until the next factorisation.
-  const double eps = std::numeric_limits<double>::epsilon();
-  const double required = s.requiredBackwardError > eps ? s.requiredBackwardError : eps;
   const bool factorsMeetRequired = s.unrefinedError >= 0.0 && s.unrefinedError <= required;
   const int maxSteps = iparm[7] > 0 && !factorsMeetRequired ? iparm[7] : 0;
   double lastError = 3.0;
   int steps = 0;
   while (steps < maxSteps) {
-    const double error = backwardError(s, a, b, x);
+    // residual holds b - A x while the error is known
+    if (!errorKnown) error = backwardError(s, a, b, x);
+    errorKnown = false;
     // a zero error (as of a zero right-hand side) tells nothing of the factors
     if (steps == 0 && error != 0.0) s.unrefinedError = error;
     if (!(error > required) || 2.0 * error > lastError) break;

@@ -275,20 +275,28 @@ TEST(PardisoShim, AnalysisOfTheSamePatternDropsOnlyTheFactors) {
 
 TEST(PardisoShim, RefactorisationWithUnstablePivotsPivotsAgain) {
   // the first values make the diagonal the pivots; the second ones would give a growth of
-  // 1e12 on those pivots, so without refinement only new pivots give an accurate solution
-  Shim shim;
-  shim.iparm[7] = 0;
-  const Csr first({{4, 1}, {1, 3}});
-  const Csr second({{1e-12, 1}, {1, 1e-12}});
-  double dummy = 0.0;
-  ASSERT_EQ(shim.call(11, first, &dummy, &dummy), 0);
-  std::vector<double> b = first.times({1.0, 1.0});
-  std::vector<double> x;
-  ASSERT_EQ(shim.factorAndSolve(first, b, x), 0);
-  b = second.times({1.0, 2.0});
-  ASSERT_EQ(shim.factorAndSolve(second, b, x), 0);
-  expectNear(x, {1.0, 2.0}, 1e-14);
-  EXPECT_EQ(shim.iparm[6], 0);
+  // 1e12 on those pivots, so only new pivots give an accurate solution without refinement
+  for (int maxSteps : {0, 4}) {
+    SCOPED_TRACE("refinement steps " + std::to_string(maxSteps));
+    Shim shim;
+    shim.iparm[7] = maxSteps;
+    const Csr first({{4, 1}, {1, 3}});
+    const Csr second({{1e-12, 1}, {1, 1e-12}});
+    double dummy = 0.0;
+    ASSERT_EQ(shim.call(11, first, &dummy, &dummy), 0);
+    std::vector<double> b = first.times({1.0, 1.0});
+    std::vector<double> x;
+    ASSERT_EQ(shim.factorAndSolve(first, b, x), 0);
+    b = second.times({1.0, 2.0});
+    ASSERT_EQ(shim.factorAndSolve(second, b, x), 0);
+    expectNear(x, {1.0, 2.0}, 1e-14);
+    EXPECT_EQ(shim.iparm[6], 0);
+    // the new pivots serve the next right-hand side
+    b = second.times({-3.0, 0.5});
+    ASSERT_EQ(shim.call(33, second, b.data(), x.data()), 0);
+    expectNear(x, {-3.0, 0.5}, 1e-14);
+    EXPECT_EQ(shim.iparm[6], 0);
+  }
 }
 
 // Diagonals just above KLU's pivot tolerance (0.001 of the column) are taken as pivots and
@@ -378,7 +386,9 @@ TEST(PardisoShim, FactorsWhoseSolveMetTheRequiredErrorUnrefinedAreNotRefinedUnti
   };
   for (const auto& c : solves) {
     SCOPED_TRACE(c.name);
-    if (c.factorFirst) ASSERT_EQ(shim.call(22, A, &dummy, &dummy), 0);
+    if (c.factorFirst) {
+      ASSERT_EQ(shim.call(22, A, &dummy, &dummy), 0);
+    }
     std::vector<double> b = *c.b;
     std::vector<double> x(A.n, 0.0);
     ASSERT_EQ(shim.call(33, A, b.data(), x.data()), 0);
