@@ -681,23 +681,11 @@ void SOL_DynSolverHHT::twoGTimes(const double* e, const double* x, double* out) 
 }
 
 void SOL_DynSolverHHT::computeForceVector() {
-  const double t = timeManagerHHT->t;
   // F = C_q^T lambda - Q_e - Q_v + Q_k + Q_d
-  const unsigned n = numOfPhysicalDof;
-  model->getConstraintForces(&lambda, &forceVector);
-  forceTermScale = maxAbs(forceVector, n);
-  model->getExternalForces(t, &q, &qd, &z, &scratch);
-  forceTermScale = std::max(forceTermScale, maxAbs(scratch, n));
-  math.vecVecSumInPlaceScaling(&scratch, &forceVector, -1.0, 1.0);
-  model->getVelInertiaForces(&q, &qd, &scratch);
-  forceTermScale = std::max(forceTermScale, maxAbs(scratch, n));
-  math.vecVecSumInPlaceScaling(&scratch, &forceVector, -1.0, 1.0);
-  model->getElasticForces(&q, &scratch);
-  forceTermScale = std::max(forceTermScale, maxAbs(scratch, n));
-  math.vecVecSumInPlaceScaling(&scratch, &forceVector, 1.0, 1.0);
-  model->getDampingForces(&qd, &scratch);
-  forceTermScale = std::max(forceTermScale, maxAbs(scratch, n));
-  math.vecVecSumInPlaceScaling(&scratch, &forceVector, 1.0, 1.0);
+  double scales[2];
+  model->getResidualForces(timeManagerHHT->t, &q, &qd, &z, &lambda, &forceVector, nullptr,
+                           &scratch, scales);
+  forceTermScale = scales[0];
 }
 
 void SOL_DynSolverHHT::computeResidual() {
@@ -710,14 +698,14 @@ void SOL_DynSolverHHT::computeResidual() {
   for (unsigned i = 0; i < n; ++i) zv[i] = (a[i] + alpha * zn[i]) / (1.0 + alpha);
   model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(timeManagerHHT->t, &q,
                                                                           &qd, &z, &e2);
-  computeForceVector();
   // e1 = M z + F
-  e1 = forceVector;
-  model->getAccInertiaForces(&z, &scratch);
-  math.vecVecSumInPlaceScaling(&scratch, &e1, 1.0, 1.0);
+  double scales[2];
+  model->getResidualForces(timeManagerHHT->t, &q, &qd, &z, &lambda, &forceVector, &e1, &scratch,
+                           scales);
+  forceTermScale = scales[0];
   e1Norm = norm(e1.wholeVector);
   e2Norm = norm(e2.wholeVector);
-  e1TermScale = std::max(forceTermScale, maxAbs(scratch, n));
+  e1TermScale = std::max(forceTermScale, scales[1]);
   // constraint rows combine coordinates of q; the Euler rows hold terms of size 1
   e2TermScale = std::max(1.0, maxAbs(q, n));
 }

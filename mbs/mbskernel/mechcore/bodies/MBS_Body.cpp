@@ -1,6 +1,7 @@
 #include "MBS_Body.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "IO_DataModelBlock.h"
 #include "MBM_DenseSubVector.h"
@@ -83,6 +84,40 @@ void MBS_Body::getElasticForces(MBS_ModelPhysicalDofVector* /*q*/,
 
 void MBS_Body::getDampingForces(MBS_ModelPhysicalDofVector* /*qd*/,
                                 MBS_ModelPhysicalDofVector* /*out*/) {}
+
+void MBS_Body::getResidualForceTerms(MBS_ModelPhysicalDofVector* q,
+                                     MBS_ModelPhysicalDofVector* qd,
+                                     MBS_ModelPhysicalDofVector* x,
+                                     MBS_ModelPhysicalDofVector* work,
+                                     MBS_ModelPhysicalDofVector* forces,
+                                     MBS_ModelPhysicalDofVector* residual, double* scales) {
+  if (work == nullptr || forces == nullptr) return;
+  const MBM_DenseVector* view = forces->bodyViews[bodyIndex];
+  if (view == nullptr || view->data == nullptr) return;
+  const unsigned n = view->size;
+  double* f = view->data;
+  const double* w = work->bodyViews[bodyIndex]->data;
+  auto raise = [&](const double* v, double* scale) {
+    for (unsigned i = 0; i < n; ++i) *scale = std::max(*scale, std::fabs(v[i]));
+  };
+  raise(f, &scales[0]);
+  raise(w, &scales[0]);
+  for (unsigned i = 0; i < n; ++i) f[i] = f[i] - w[i];
+  getVelInertiaForces(q, qd, work);
+  raise(w, &scales[0]);
+  for (unsigned i = 0; i < n; ++i) f[i] = f[i] - w[i];
+  getElasticForces(q, work);
+  raise(w, &scales[0]);
+  for (unsigned i = 0; i < n; ++i) f[i] = w[i] + f[i];
+  getDampingForces(qd, work);
+  raise(w, &scales[0]);
+  for (unsigned i = 0; i < n; ++i) f[i] = w[i] + f[i];
+  if (x == nullptr || residual == nullptr) return;
+  getAccInertiaForces(x, work);
+  raise(w, &scales[1]);
+  double* r = residual->bodyViews[bodyIndex]->data;
+  for (unsigned i = 0; i < n; ++i) r[i] = w[i] + f[i];
+}
 
 void MBS_Body::getMqddDqTimesW(MBS_ModelPhysicalDofVector* w, MBS_ModelPhysicalDofVector* out) {
   if (w == nullptr || out == nullptr) return;

@@ -158,3 +158,68 @@ void MBS_RigidBody_EulerP_PAI::getDampingForces(MBS_ModelPhysicalDofVector* /*qd
                                                 MBS_ModelPhysicalDofVector* out) {
   if (out != nullptr) setToZero(out->bodyViews[bodyIndex]);
 }
+
+void MBS_RigidBody_EulerP_PAI::getResidualForceTerms(
+    MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* x,
+    MBS_ModelPhysicalDofVector* work, MBS_ModelPhysicalDofVector* forces,
+    MBS_ModelPhysicalDofVector* residual, double* scales) {
+  const MBM_DenseVector* view = forces != nullptr ? forces->bodyViews[bodyIndex] : nullptr;
+  if (commons == nullptr || massMatrix == nullptr || work == nullptr || view == nullptr ||
+      view->size != 7) {
+    MBS_Body::getResidualForceTerms(q, qd, x, work, forces, residual, scales);
+    return;
+  }
+  double* f = view->data;
+  const double* w = work->bodyViews[bodyIndex]->data;
+  const MBS_RigidBody_EulerP_PAI_Commons* c =
+      static_cast<const MBS_RigidBody_EulerP_PAI_Commons*>(commons);
+
+  // Q_v = (0, -(B^T Omega J) omega), B^T Omega J 4 x 3 column-major
+  double qv[7] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+  if (!isZeroInertia) {
+    const double* a = c->BTOmegaJ.data;
+    const double* omega = c->omegaBar.data;
+    for (unsigned i = 0; i < 4; ++i) {
+      double sum = a[i] * omega[0];
+      sum += a[i + 4] * omega[1];
+      sum += a[i + 8] * omega[2];
+      qv[3 + i] = -sum;
+    }
+  }
+  double scale = scales[0];
+  for (unsigned i = 0; i < 7; ++i) {
+    scale = std::max(scale, std::fabs(f[i]));
+    scale = std::max(scale, std::fabs(w[i]));
+    scale = std::max(scale, std::fabs(qv[i]));
+    // the elastic and damping terms are +0, whose sum turns a -0 into +0
+    f[i] = ((f[i] - w[i]) - qv[i]) + 0.0;
+  }
+  scales[0] = scale;
+  if (x == nullptr || residual == nullptr) return;
+
+  // M x = (M_tt x_t, M_rr x_r), M_tt diagonal, M_rr 4 x 4 column-major; each product is added to
+  // a zeroed part
+  const double* xb = x->bodyViews[bodyIndex]->data;
+  double mx[7] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+  if (const MBM_DenseStandAloneMatrix* tt = massMatrix->blocks[0][0]) {
+    for (unsigned i = 0; i < 3; ++i) mx[i] = tt->data[4 * i] * xb[i] + 0.0;
+  }
+  if (const MBM_DenseStandAloneMatrix* rr = massMatrix->blocks[1][1]) {
+    const double* a = rr->data;
+    const double* xr = xb + 3;
+    for (unsigned i = 0; i < 4; ++i) {
+      double sum = a[i] * xr[0];
+      sum += a[i + 4] * xr[1];
+      sum += a[i + 8] * xr[2];
+      sum += a[i + 12] * xr[3];
+      mx[3 + i] = sum + 0.0;
+    }
+  }
+  double* r = residual->bodyViews[bodyIndex]->data;
+  scale = scales[1];
+  for (unsigned i = 0; i < 7; ++i) {
+    scale = std::max(scale, std::fabs(mx[i]));
+    r[i] = mx[i] + f[i];
+  }
+  scales[1] = scale;
+}

@@ -29,6 +29,11 @@ class MBS_RigidBody_EulerP_PAI : public MBS_Body {
   void getElasticForces(MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* out) override;
   /// out.body = 0
   void getDampingForces(MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* out) override;
+  /// The base's terms and order by fixed-size products on the body's 7 coordinates.
+  void getResidualForceTerms(MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
+                             MBS_ModelPhysicalDofVector* x, MBS_ModelPhysicalDofVector* work,
+                             MBS_ModelPhysicalDofVector* forces,
+                             MBS_ModelPhysicalDofVector* residual, double* scales) override;
   bool isRigidBody() const override { return true; }
   bool isZeroInertiaRigidBody() const override { return isZeroInertia; }
 

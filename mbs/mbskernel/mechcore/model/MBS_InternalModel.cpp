@@ -609,6 +609,26 @@ void MBS_InternalModel::getExternalForces(double t, MBS_ModelPhysicalDofVector* 
   for (MBS_Force* force : forces) force->addExternalForces(t, q, qd, nullptr, out);
 }
 
+void MBS_InternalModel::getResidualForces(double t, MBS_ModelPhysicalDofVector* q,
+                                          MBS_ModelPhysicalDofVector* qd,
+                                          MBS_ModelPhysicalDofVector* x,
+                                          MBS_ModelConstraintDofVector* lambda,
+                                          MBS_ModelPhysicalDofVector* forces,
+                                          MBS_ModelPhysicalDofVector* residual,
+                                          MBS_ModelPhysicalDofVector* work, double* scales) {
+  if (!fitsBodies(forces) || !fitsBodies(work) || (x != nullptr && !fitsBodies(x)) ||
+      (residual != nullptr && !fitsBodies(residual))) {
+    MBS_Model::getResidualForces(t, q, qd, x, lambda, forces, residual, work, scales);
+    return;
+  }
+  getConstraintForces(lambda, forces);
+  getExternalForces(t, q, qd, x, work);
+  scales[0] = 0.0;
+  scales[1] = 0.0;
+  if (x == nullptr) residual = nullptr;
+  for (MBS_Body* body : bodies) body->getResidualForceTerms(q, qd, x, work, forces, residual, scales);
+}
+
 void MBS_InternalModel::getExternalForcesDPar(double t, MBS_ModelPhysicalDofVector* q,
                                               MBS_ModelPhysicalDofVector* qd,
                                               MBS_ModelPhysicalDofVector* qdd, std::string* name,

@@ -79,6 +79,11 @@ class MBS_InternalModel : public MBS_Model {
                            MBS_ModelPhysicalDofVector* out) override;
   void getExternalForces(double t, MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
                          MBS_ModelPhysicalDofVector* qdd, MBS_ModelPhysicalDofVector* out) override;
+  /// Constraint and external forces, then one walk over the bodies for their own terms.
+  void getResidualForces(double t, MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
+                         MBS_ModelPhysicalDofVector* x, MBS_ModelConstraintDofVector* lambda,
+                         MBS_ModelPhysicalDofVector* forces, MBS_ModelPhysicalDofVector* residual,
+                         MBS_ModelPhysicalDofVector* work, double* scales) override;
   void getExternalForcesDPar(double t, MBS_ModelPhysicalDofVector* q,
                              MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* qdd,
                              std::string* name, MBS_ModelPhysicalDofVector* out) override;

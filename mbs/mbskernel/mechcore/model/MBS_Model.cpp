@@ -1,9 +1,14 @@
 #include "MBS_Model.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "IO_DataModel.h"
 #include "IO_OutputManager.h"
 #include "IO_TimingLogInit.h"
 #include "MBS_InternalModel.h"
+#include "MBS_ModelConstraintDofVector.h"
+#include "MBS_ModelPhysicalDofVector.h"
 
 MBS_Model::MBS_Model(IO_DataModel* dataModel, IO_OutputManager* manager)
     : MBS_Item(),
@@ -119,6 +124,48 @@ void MBS_Model::getConstraintForces(MBS_ModelConstraintDofVector*, MBS_ModelPhys
 
 void MBS_Model::getExternalForces(double, MBS_ModelPhysicalDofVector*, MBS_ModelPhysicalDofVector*,
                                   MBS_ModelPhysicalDofVector*, MBS_ModelPhysicalDofVector*) {}
+
+void MBS_Model::getResidualForces(double t, MBS_ModelPhysicalDofVector* q,
+                                  MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* x,
+                                  MBS_ModelConstraintDofVector* lambda,
+                                  MBS_ModelPhysicalDofVector* forces,
+                                  MBS_ModelPhysicalDofVector* residual,
+                                  MBS_ModelPhysicalDofVector* work, double* scales) {
+  scales[0] = 0.0;
+  scales[1] = 0.0;
+  if (forces == nullptr || forces->wholeVector == nullptr || work == nullptr ||
+      work->wholeVector == nullptr)
+    return;
+  const unsigned n = std::min(forces->wholeVector->size, work->wholeVector->size);
+  double* f = forces->wholeVector->data;
+  const double* w = work->wholeVector->data;
+  // raises the force scale to the largest |entry| of work, then f = f - w or f = w + f
+  auto addTerm = [&](bool subtract) {
+    for (unsigned i = 0; i < n; ++i) scales[0] = std::max(scales[0], std::fabs(w[i]));
+    if (subtract)
+      for (unsigned i = 0; i < n; ++i) f[i] = f[i] - w[i];
+    else
+      for (unsigned i = 0; i < n; ++i) f[i] = w[i] + f[i];
+  };
+  getConstraintForces(lambda, forces);
+  for (unsigned i = 0; i < n; ++i) scales[0] = std::max(scales[0], std::fabs(f[i]));
+  getExternalForces(t, q, qd, x, work);
+  addTerm(true);
+  getVelInertiaForces(q, qd, work);
+  addTerm(true);
+  getElasticForces(q, work);
+  addTerm(false);
+  getDampingForces(qd, work);
+  addTerm(false);
+  if (x == nullptr || residual == nullptr || residual->wholeVector == nullptr) return;
+  getAccInertiaForces(x, work);
+  double* r = residual->wholeVector->data;
+  const unsigned m = std::min(n, residual->wholeVector->size);
+  for (unsigned i = 0; i < m; ++i) {
+    scales[1] = std::max(scales[1], std::fabs(w[i]));
+    r[i] = w[i] + f[i];
+  }
+}
 
 void MBS_Model::getExternalForcesDPar(double, MBS_ModelPhysicalDofVector*,
                                       MBS_ModelPhysicalDofVector*, MBS_ModelPhysicalDofVector*,

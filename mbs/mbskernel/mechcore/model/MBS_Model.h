@@ -85,6 +85,16 @@ class MECHCORE_API MBS_Model : public MBS_Item {
   virtual void getExternalForces(double t, MBS_ModelPhysicalDofVector* q,
                                  MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* qdd,
                                  MBS_ModelPhysicalDofVector* out);
+  /// The force terms of the dynamic residual in one pass: forces = C_q^T lambda - Q_e - Q_v +
+  /// Q_k + Q_d, added in this order per coordinate, and, unless x or residual is null,
+  /// residual = M x + forces. scales[0] is the largest |entry| of the five force terms,
+  /// scales[1] that of M x (0 without it). work is overwritten.
+  virtual void getResidualForces(double t, MBS_ModelPhysicalDofVector* q,
+                                 MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* x,
+                                 MBS_ModelConstraintDofVector* lambda,
+                                 MBS_ModelPhysicalDofVector* forces,
+                                 MBS_ModelPhysicalDofVector* residual,
+                                 MBS_ModelPhysicalDofVector* work, double* scales);
   virtual void getExternalForcesDPar(double t, MBS_ModelPhysicalDofVector* q,
                                      MBS_ModelPhysicalDofVector* qd,
                                      MBS_ModelPhysicalDofVector* qdd, std::string* name,
