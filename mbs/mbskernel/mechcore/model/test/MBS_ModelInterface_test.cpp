@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -171,4 +173,60 @@ TEST_F(ModelInterface, StateRowsOfTheResultFile) {
   // A of e = (1/2, 1/2, 1/2, 1/2) maps x to y, y to z, z to x; columns (0,1,0), (0,0,1), (1,0,0)
   expectNear(row0, {1, 2, 3, 0, 1, 0, 0, 0, 1, 1, 0, 0}, 1e-15);
   expectNear(row1, {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}, 1e-15);
+}
+
+// The one-walk residual forces against the same terms taken one model operation at a time
+// (the base's composition), entry by entry to the last bit, with and without M x.
+TEST(ModelResidualForces, EqualTheTermsOneByOne) {
+  MBS_TestModel built(rigidBodyBlock("Body_A", "1") + rigidBodyBlock("Body_Z", "2", "0") +
+                      rigidBodyBlock("Body_N", "3", "2.0", "0, 0, 0",
+                                     "RegardVelocityInertiaForcesInsideJacobian = no\n") +
+                      "Constraint Generic\nConstraintID = joint\nBodyIDs = 1, 3\n"
+                      "Location = 0.5, 1, 1.5\ndxFixed = yes\ndyFixed = yes\ndzFixed = yes\n"
+                      "axFixed = yes\nEndConstraint\n"
+                      "Force Gravity\nForceID = gravity\nGravityAccVector = 0, -9.81, 0\n"
+                      "EndForce\n");
+  MBS_InternalModel* model = built.internal();
+  ASSERT_TRUE(model->errorString.empty()) << model->errorString;
+  MBS_ModelPhysicalDofVector q(model), qd(model), x(model), work(model);
+  MBS_ModelConstraintDofVector lambda(model);
+  model->copyInitialDataIntoPhysicalDofVector(&q, &qd);
+  // Euler parameters off unit length, rates and accelerations without symmetry
+  setValues(q.rotationalViews[0], {0.6, 0.5, -0.4, 0.45});
+  setValues(q.rotationalViews[2], {0.9, -0.1, 0.3, 0.2});
+  for (unsigned i = 0; i < x.getNumOfDof(); ++i) {
+    x.wholeVector->data[i] = std::sin(1.0 + 0.7 * i);
+    qd.wholeVector->data[i] += 0.3 * std::cos(2.0 + 1.1 * i);
+  }
+  for (unsigned j = 0; j < lambda.getNumOfConstraints(); ++j)
+    lambda.wholeVector->data[j] = 2.5 * std::cos(0.4 + 1.3 * j);
+  model->updateMatricesForEquationOfMotion(0.3, &q, &qd, &x);
+
+  auto bits = [](double v) {
+    std::uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+  };
+  for (bool withInertia : {true, false}) {
+    SCOPED_TRACE(withInertia ? "with M x" : "forces only");
+    MBS_ModelPhysicalDofVector forces(model), residual(model), forcesRef(model),
+        residualRef(model);
+    double scales[2] = {-1.0, -1.0}, scalesRef[2] = {-1.0, -1.0};
+    MBS_ModelPhysicalDofVector* r = withInertia ? &residual : nullptr;
+    MBS_ModelPhysicalDofVector* rRef = withInertia ? &residualRef : nullptr;
+    model->getResidualForces(0.3, &q, &qd, &x, &lambda, &forces, r, &work, scales);
+    model->MBS_Model::getResidualForces(0.3, &q, &qd, &x, &lambda, &forcesRef, rRef, &work,
+                                        scalesRef);
+    for (unsigned i = 0; i < forces.getNumOfDof(); ++i) {
+      EXPECT_EQ(bits(forces.wholeVector->data[i]), bits(forcesRef.wholeVector->data[i]))
+          << "force " << i;
+      if (withInertia)
+        EXPECT_EQ(bits(residual.wholeVector->data[i]), bits(residualRef.wholeVector->data[i]))
+            << "residual " << i;
+    }
+    EXPECT_EQ(scales[0], scalesRef[0]);
+    EXPECT_EQ(scales[1], scalesRef[1]);
+    EXPECT_GT(scales[0], 0.0);
+    EXPECT_EQ(scales[1] > 0.0, withInertia);
+  }
 }
