@@ -162,15 +162,14 @@ void MBS_RigidBody_EulerP_PAI::getDampingForces(MBS_ModelPhysicalDofVector* /*qd
 void MBS_RigidBody_EulerP_PAI::getResidualForceTerms(
     MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* x,
     MBS_ModelPhysicalDofVector* work, MBS_ModelPhysicalDofVector* forces,
-    MBS_ModelPhysicalDofVector* residual, double* scales) {
-  const MBM_DenseVector* view = forces != nullptr ? forces->bodyViews[bodyIndex] : nullptr;
-  if (commons == nullptr || massMatrix == nullptr || work == nullptr || view == nullptr ||
-      view->size != 7) {
-    MBS_Body::getResidualForceTerms(q, qd, x, work, forces, residual, scales);
+    MBS_ModelPhysicalDofVector* residual, unsigned first, double* scales) {
+  if (commons == nullptr || massMatrix == nullptr || numTransDof != 3 || numRotDof != 4 ||
+      numFlexDof != 0) {
+    MBS_Body::getResidualForceTerms(q, qd, x, work, forces, residual, first, scales);
     return;
   }
-  double* f = view->data;
-  const double* w = work->bodyViews[bodyIndex]->data;
+  double* f = forces->wholeVector->data + first;
+  const double* w = work->wholeVector->data + first;
   const MBS_RigidBody_EulerP_PAI_Commons* c =
       static_cast<const MBS_RigidBody_EulerP_PAI_Commons*>(commons);
 
@@ -199,7 +198,7 @@ void MBS_RigidBody_EulerP_PAI::getResidualForceTerms(
 
   // M x = (M_tt x_t, M_rr x_r), M_tt diagonal, M_rr 4 x 4 column-major; each product is added to
   // a zeroed part
-  const double* xb = x->bodyViews[bodyIndex]->data;
+  const double* xb = x->wholeVector->data + first;
   double mx[7] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
   if (const MBM_DenseStandAloneMatrix* tt = massMatrix->blocks[0][0]) {
     for (unsigned i = 0; i < 3; ++i) mx[i] = tt->data[4 * i] * xb[i] + 0.0;
@@ -215,7 +214,7 @@ void MBS_RigidBody_EulerP_PAI::getResidualForceTerms(
       mx[3 + i] = sum + 0.0;
     }
   }
-  double* r = residual->bodyViews[bodyIndex]->data;
+  double* r = residual->wholeVector->data + first;
   scale = scales[1];
   for (unsigned i = 0; i < 7; ++i) {
     scale = std::max(scale, std::fabs(mx[i]));

@@ -33,7 +33,8 @@ class MBS_RigidBody_EulerP_PAI : public MBS_Body {
   void getResidualForceTerms(MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
                              MBS_ModelPhysicalDofVector* x, MBS_ModelPhysicalDofVector* work,
                              MBS_ModelPhysicalDofVector* forces,
-                             MBS_ModelPhysicalDofVector* residual, double* scales) override;
+                             MBS_ModelPhysicalDofVector* residual, unsigned first,
+                             double* scales) override;
   bool isRigidBody() const override { return true; }
   bool isZeroInertiaRigidBody() const override { return isZeroInertia; }
 

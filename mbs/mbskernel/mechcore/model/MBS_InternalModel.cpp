@@ -356,6 +356,12 @@ void MBS_InternalModel::makeEvaluationLists() {
     for (MBS_General_CqT* piece : constraint->CqTdTPieces)
       if (piece != nullptr) constraintJacobianUpdates.push_back({nullptr, nullptr, piece});
   }
+  bodyStarts.clear();
+  bodyCoordinates = 0;
+  for (const MBS_Body* body : bodies) {
+    bodyStarts.push_back(bodyCoordinates);
+    bodyCoordinates += body->numTransDof + body->numRotDof + body->numFlexDof;
+  }
   listedBodies = bodies.size();
   listedConstraints = externalConstraints.size();
   evaluationListsMade = true;
@@ -616,8 +622,14 @@ void MBS_InternalModel::getResidualForces(double t, MBS_ModelPhysicalDofVector* 
                                           MBS_ModelPhysicalDofVector* forces,
                                           MBS_ModelPhysicalDofVector* residual,
                                           MBS_ModelPhysicalDofVector* work, double* scales) {
-  if (!fitsBodies(forces) || !fitsBodies(work) || (x != nullptr && !fitsBodies(x)) ||
-      (residual != nullptr && !fitsBodies(residual))) {
+  if (!evaluationListsFit()) makeEvaluationLists();
+  if (x == nullptr) residual = nullptr;
+  // the bodies read their coordinates at their first indices in the whole vectors
+  auto fitsWhole = [this](const MBS_ModelPhysicalDofVector* v) {
+    return v == nullptr || (fitsBodies(v) && v->wholeVector->size == bodyCoordinates);
+  };
+  if (forces == nullptr || work == nullptr || !fitsWhole(forces) || !fitsWhole(work) ||
+      !fitsWhole(x) || !fitsWhole(residual)) {
     MBS_Model::getResidualForces(t, q, qd, x, lambda, forces, residual, work, scales);
     return;
   }
@@ -625,8 +637,9 @@ void MBS_InternalModel::getResidualForces(double t, MBS_ModelPhysicalDofVector* 
   getExternalForces(t, q, qd, x, work);
   scales[0] = 0.0;
   scales[1] = 0.0;
-  if (x == nullptr) residual = nullptr;
-  for (MBS_Body* body : bodies) body->getResidualForceTerms(q, qd, x, work, forces, residual, scales);
+  const std::size_t n = bodies.size();
+  for (std::size_t i = 0; i < n; ++i)
+    bodies[i]->getResidualForceTerms(q, qd, x, work, forces, residual, bodyStarts[i], scales);
 }
 
 void MBS_InternalModel::getExternalForcesDPar(double t, MBS_ModelPhysicalDofVector* q,

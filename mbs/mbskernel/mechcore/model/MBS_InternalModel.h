@@ -240,6 +240,9 @@ class MBS_InternalModel : public MBS_Model {
     MBS_General_CqT* CqTdT;
   };
   std::vector<BodyJacobianUpdate> bodyJacobianUpdates;
+  // per body the index of its first coordinate in a physical vector, and their count
+  std::vector<unsigned> bodyStarts;
+  unsigned bodyCoordinates = 0;
   std::vector<ConstraintJacobianUpdate> constraintJacobianUpdates;
   bool evaluationListsFit() const {
     return evaluationListsMade && listedBodies == bodies.size() &&
