@@ -60,12 +60,16 @@ void MBS_GravityForce::addExternalForces(double t, MBS_ModelPhysicalDofVector*,
                                          MBS_ModelPhysicalDofVector* out) {
   if (out == nullptr) return;
   const double s = getRunInFactor(t);
+  // no weight yet: out unchanged
+  if (s == 0.0) return;
   const std::size_t n = std::min(bodyGravityForces.size(), out->translationalViews.size());
   for (std::size_t i = 0; i < n; ++i) {
     MBM_DenseSubVector* view = out->translationalViews[i];
     if (view == nullptr || view->data == nullptr || view->size < 3) continue;
     // out.t_i = s m_i g + out.t_i
-    bodyGravityForces[i]->scaleAndAddVector(*view, s, 1.0);
+    const double* w = bodyGravityForces[i]->data;
+    double* o = view->data;
+    for (unsigned k = 0; k < 3; ++k) o[k] = s * w[k] + o[k];
   }
 }
 
