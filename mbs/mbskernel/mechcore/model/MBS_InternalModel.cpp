@@ -335,6 +335,31 @@ void MBS_InternalModel::updateMeasures(double t, MBS_ModelPhysicalDofVector* q,
   for (MBS_Measure* measure : measures) measure->evaluate(t, q, qd, qdd, nullptr);
 }
 
+MBS_InternalModel::InnerRowForceTerm MBS_InternalModel::innerRowForceTerm(const MBS_Body* body,
+                                                                         unsigned lambdaIndex,
+                                                                         unsigned outStart) {
+  InnerRowForceTerm inner{{{nullptr, nullptr, nullptr},
+                           {body->numTransDof, body->numRotDof, body->numFlexDof},
+                           lambdaIndex,
+                           outStart,
+                           nullptr},
+                          false};
+  RowForceTerm& term = inner.term;
+  const MBS_General_CqT* CqT = body->innerCqT;
+  if (CqT == nullptr || body->numInnerConstraintDof != 1) return inner;
+  for (unsigned k = 0; k < 3; ++k) {
+    const MBM_DenseStandAloneMatrix* B = CqT->blocks[k];
+    if (B == nullptr || term.rows[k] == 0) continue;
+    // a column of 3 or 4 rows, whose product the row kernel repeats exactly
+    if (B->numCols != 1 || B->numRows != term.rows[k] || (B->numRows != 3 && B->numRows != 4) ||
+        B->isDiagonal() || B->isSubMatrix() || B->data == nullptr)
+      return inner;
+    term.values[k] = B->data;
+  }
+  inner.plain = true;
+  return inner;
+}
+
 void MBS_InternalModel::makeEvaluationLists() {
   bodyUpdates.clear();
   for (MBS_Body* body : bodies)
@@ -358,9 +383,13 @@ void MBS_InternalModel::makeEvaluationLists() {
   }
   bodyStarts.clear();
   bodyCoordinates = 0;
+  innerRowForceTerms.clear();
+  innerRows = 0;
   for (const MBS_Body* body : bodies) {
     bodyStarts.push_back(bodyCoordinates);
+    innerRowForceTerms.push_back(innerRowForceTerm(body, innerRows, bodyCoordinates));
     bodyCoordinates += body->numTransDof + body->numRotDof + body->numFlexDof;
+    innerRows += body->numInnerConstraintDof;
   }
   listedBodies = bodies.size();
   listedConstraints = externalConstraints.size();
@@ -507,8 +536,22 @@ void MBS_InternalModel::getConstraintForces(MBS_ModelConstraintDofVector* lambda
   setToZero(out->wholeVector);
   if (lambda == nullptr) return;
   if (fitsBodies(lambda)) {
+    if (!evaluationListsFit()) makeEvaluationLists();
+    // plain one-row pieces straight from the whole vectors when they are laid out as listed
+    const bool whole = lambda->wholeVector != nullptr &&
+                       lambda->getNumOfInternalConstraints() == innerRows &&
+                       out->wholeVector->size == bodyCoordinates;
+    const double* l = whole ? lambda->wholeVector->data : nullptr;
+    double* o = out->wholeVector->data;
     // out.body(k) = C_q^T(k) lambda_inner(b), k = t, r, f
     for (unsigned b = 0; b < bodies.size(); ++b) {
+      const InnerRowForceTerm& inner = innerRowForceTerms[b];
+      if (whole && inner.plain) {
+        const RowForceTerm& term = inner.term;
+        MBS_ExtConstraint::addRowForces(term.values, term.rows, l[term.lambdaIndex],
+                                        o + term.outStart);
+        continue;
+      }
       const MBS_General_CqT* CqT = bodies[b]->innerCqT;
       if (CqT == nullptr) continue;
       for (unsigned k = 0; k < 3; ++k) addProduct(CqT->blocks[k], lambda->innerViews[b],

@@ -243,6 +243,16 @@ class MBS_InternalModel : public MBS_Model {
   // per body the index of its first coordinate in a physical vector, and their count
   std::vector<unsigned> bodyStarts;
   unsigned bodyCoordinates = 0;
+  // per body its inner C_q^T as a row force term, unless plain is false (general products),
+  // and the count of inner rows
+  struct InnerRowForceTerm {
+    RowForceTerm term;
+    bool plain;
+  };
+  std::vector<InnerRowForceTerm> innerRowForceTerms;
+  unsigned innerRows = 0;
+  static InnerRowForceTerm innerRowForceTerm(const MBS_Body* body, unsigned lambdaIndex,
+                                             unsigned outStart);
   std::vector<ConstraintJacobianUpdate> constraintJacobianUpdates;
   bool evaluationListsFit() const {
     return evaluationListsMade && listedBodies == bodies.size() &&
