@@ -1,31 +1,54 @@
 #include "MBS_BodyCommons.h"
 
+#include <new>
+
 #include "MBM_DenseSubVector.h"
 #include "MBS_Body.h"
 #include "MBS_ModelPhysicalDofVector.h"
 
 namespace {
 
-// element (i, j) of a column-major matrix with leading dimension numRows
-inline double& at(MBM_DenseMatrix& M, unsigned i, unsigned j) { return M.data[i + j * M.numRows]; }
-
-// rows (-x1, x0, x3, -x2), (-x2, -x3, x0, x1), (-x3, x2, -x1, x0) of Gbar(x), x given doubled
-void writeGbar(MBM_DenseMatrix& M, double x0, double x1, double x2, double x3) {
-  at(M, 0, 0) = -x1; at(M, 0, 1) = x0;  at(M, 0, 2) = x3;  at(M, 0, 3) = -x2;
-  at(M, 1, 0) = -x2; at(M, 1, 1) = -x3; at(M, 1, 2) = x0;  at(M, 1, 3) = x1;
-  at(M, 2, 0) = -x3; at(M, 2, 1) = x2;  at(M, 2, 2) = -x1; at(M, 2, 3) = x0;
+// rows (-x1, x0, x3, -x2), (-x2, -x3, x0, x1), (-x3, x2, -x1, x0) of Gbar(x), x given doubled,
+// into a column-major 3 x 4 array
+void writeGbar(double* M, double x0, double x1, double x2, double x3) {
+  M[0] = -x1; M[3] = x0;  M[6] = x3;  M[9] = -x2;
+  M[1] = -x2; M[4] = -x3; M[7] = x0;  M[10] = x1;
+  M[2] = -x3; M[5] = x2;  M[8] = -x1; M[11] = x0;
 }
 
-// the transpose of writeGbar into a 4 x 3 matrix
-void writeGbarTransposed(MBM_DenseMatrix& M, double x0, double x1, double x2, double x3) {
-  at(M, 0, 0) = -x1; at(M, 1, 0) = x0;  at(M, 2, 0) = x3;  at(M, 3, 0) = -x2;
-  at(M, 0, 1) = -x2; at(M, 1, 1) = -x3; at(M, 2, 1) = x0;  at(M, 3, 1) = x1;
-  at(M, 0, 2) = -x3; at(M, 1, 2) = x2;  at(M, 2, 2) = -x1; at(M, 3, 2) = x0;
+// the transpose of writeGbar into a column-major 4 x 3 array
+void writeGbarTransposed(double* M, double x0, double x1, double x2, double x3) {
+  M[0] = -x1; M[1] = x0;  M[2] = x3;  M[3] = -x2;
+  M[4] = -x2; M[5] = -x3; M[6] = x0;  M[7] = x1;
+  M[8] = -x3; M[9] = x2;  M[10] = -x1; M[11] = x0;
 }
 
 }  // namespace
 
-MBS_BodyCommons::MBS_BodyCommons(MBS_Body* body)
+namespace {
+
+// offsets of the base terms in the block (see kDerivedTermsOffset and kLaterTerms)
+constexpr unsigned kA = 0, kGbar2 = 9, kOmegaBar = 21, kG2 = 24, kGbarEd2 = 36;
+constexpr unsigned kGbar2T = 0, kGbarEd2T = 12, kOmegaBarTilde = 24, kGbar2TOmegaBarTilde = 33,
+                   kAT = 45;
+constexpr std::align_val_t kLineAlignment{64};
+
+}  // namespace
+
+void MBS_BodyCommons::AlignedFree::operator()(double* p) const {
+  ::operator delete[](p, kLineAlignment);
+}
+
+void MBS_BodyCommons::place(MBM_DenseMatrix_ExternalDatas& view, unsigned rows, unsigned cols,
+                            double* data) {
+  view.numRows = rows;
+  view.numCols = cols;
+  view.data = data;
+}
+
+MBS_BodyCommons::MBS_BodyCommons(MBS_Body* body) : MBS_BodyCommons(body, 0) {}
+
+MBS_BodyCommons::MBS_BodyCommons(MBS_Body* body, unsigned numDerivedTerms)
     : body(body),
       bodyIndex(body ? body->bodyIndex : 0),
       e0(0.0), e1(0.0), e2(0.0), e3(0.0),
@@ -34,16 +57,24 @@ MBS_BodyCommons::MBS_BodyCommons(MBS_Body* body)
       e1e2(0.0), e1e3(0.0), e2e2(0.0), e2e3(0.0), e3e3(0.0),
       ed0(0.0), ed1(0.0), ed2(0.0), ed3(0.0),
       ed0x2(0.0), ed1x2(0.0), ed2x2(0.0), ed3x2(0.0),
-      Gbar2(3, 4, 0.0),
-      G2(3, 4, 0.0),
-      Gbar2T(4, 3, 0.0),
-      GbarEd2T(4, 3, 0.0),
-      GbarEd2(3, 4, 0.0),
-      omegaBar(3, 0.0),
-      omegaBarTilde(3, 0.0),
-      Gbar2TOmegaBarTilde(4, 3, 0.0),
-      A(3, 3, 0.0),
-      AT(3, 3, 0.0) {}
+      omegaBar(3, nullptr) {
+  // one block on cache-line boundaries, zeroed
+  const unsigned count = kDerivedTermsOffset + numDerivedTerms + kLaterTerms;
+  terms.reset(static_cast<double*>(::operator new[](count * sizeof(double), kLineAlignment)));
+  double* t = terms.get();
+  for (unsigned k = 0; k < count; ++k) t[k] = 0.0;
+  laterTerms = t + kDerivedTermsOffset + numDerivedTerms;
+  place(A, 3, 3, t + kA);
+  place(Gbar2, 3, 4, t + kGbar2);
+  omegaBar.data = t + kOmegaBar;
+  place(G2, 3, 4, t + kG2);
+  place(GbarEd2, 3, 4, t + kGbarEd2);
+  place(Gbar2T, 4, 3, laterTerms + kGbar2T);
+  place(GbarEd2T, 4, 3, laterTerms + kGbarEd2T);
+  place(omegaBarTilde, 3, 3, laterTerms + kOmegaBarTilde);
+  place(Gbar2TOmegaBarTilde, 4, 3, laterTerms + kGbar2TOmegaBarTilde);
+  place(AT, 3, 3, laterTerms + kAT);
+}
 
 MBS_BodyCommons::~MBS_BodyCommons() = default;
 
@@ -73,15 +104,16 @@ void MBS_BodyCommons::writeRotationMatrix() {
   // A = [1 - 2(e2e2 + e3e3), 2(e1e2 - e0e3), 2(e1e3 + e0e2);
   //      2(e1e2 + e0e3), 1 - 2(e1e1 + e3e3), 2(e2e3 - e0e1);
   //      2(e1e3 - e0e2), 2(e2e3 + e0e1), 1 - 2(e1e1 + e2e2)]
-  at(A, 0, 0) = 1.0 - 2.0 * (e2e2 + e3e3);
-  at(A, 1, 0) = 2.0 * (e1e2 + e0e3);
-  at(A, 2, 0) = 2.0 * (e1e3 - e0e2);
-  at(A, 0, 1) = 2.0 * (e1e2 - e0e3);
-  at(A, 1, 1) = 1.0 - 2.0 * (e1e1 + e3e3);
-  at(A, 2, 1) = 2.0 * (e2e3 + e0e1);
-  at(A, 0, 2) = 2.0 * (e1e3 + e0e2);
-  at(A, 1, 2) = 2.0 * (e2e3 - e0e1);
-  at(A, 2, 2) = 1.0 - 2.0 * (e1e1 + e2e2);
+  double* a = terms.get() + kA;
+  a[0] = 1.0 - 2.0 * (e2e2 + e3e3);
+  a[1] = 2.0 * (e1e2 + e0e3);
+  a[2] = 2.0 * (e1e3 - e0e2);
+  a[3] = 2.0 * (e1e2 - e0e3);
+  a[4] = 1.0 - 2.0 * (e1e1 + e3e3);
+  a[5] = 2.0 * (e2e3 + e0e1);
+  a[6] = 2.0 * (e1e3 + e0e2);
+  a[7] = 2.0 * (e2e3 - e0e1);
+  a[8] = 1.0 - 2.0 * (e1e1 + e2e2);
 }
 
 void MBS_BodyCommons::update(MBS_BodyParameter* /*parameter*/, double /*t*/,
@@ -103,29 +135,31 @@ void MBS_BodyCommons::update(MBS_BodyParameter* /*parameter*/, double /*t*/,
   ed3x2 = 2.0 * ed3;
 
   // 2*Gbar(e), its transpose, 2*G(e), 2*Gbar(ed) and its transpose
-  writeGbar(Gbar2, e0x2, e1x2, e2x2, e3x2);
-  writeGbarTransposed(Gbar2T, e0x2, e1x2, e2x2, e3x2);
-  at(G2, 0, 0) = -e1x2; at(G2, 0, 1) = e0x2;  at(G2, 0, 2) = -e3x2; at(G2, 0, 3) = e2x2;
-  at(G2, 1, 0) = -e2x2; at(G2, 1, 1) = e3x2;  at(G2, 1, 2) = e0x2;  at(G2, 1, 3) = -e1x2;
-  at(G2, 2, 0) = -e3x2; at(G2, 2, 1) = -e2x2; at(G2, 2, 2) = e1x2;  at(G2, 2, 3) = e0x2;
-  writeGbarTransposed(GbarEd2T, ed0x2, ed1x2, ed2x2, ed3x2);
-  writeGbar(GbarEd2, ed0x2, ed1x2, ed2x2, ed3x2);
+  double* t = terms.get();
+  writeGbar(t + kGbar2, e0x2, e1x2, e2x2, e3x2);
+  writeGbarTransposed(laterTerms + kGbar2T, e0x2, e1x2, e2x2, e3x2);
+  double* g = t + kG2;
+  g[0] = -e1x2; g[3] = e0x2;  g[6] = -e3x2; g[9] = e2x2;
+  g[1] = -e2x2; g[4] = e3x2;  g[7] = e0x2;  g[10] = -e1x2;
+  g[2] = -e3x2; g[5] = -e2x2; g[8] = e1x2;  g[11] = e0x2;
+  writeGbarTransposed(laterTerms + kGbarEd2T, ed0x2, ed1x2, ed2x2, ed3x2);
+  writeGbar(t + kGbarEd2, ed0x2, ed1x2, ed2x2, ed3x2);
 
   // omegaBar = 2*Gbar(e)*ed
-  double* w = omegaBar.data;
+  double* w = t + kOmegaBar;
   w[0] = 2.0 * (-e1 * ed0 + e0 * ed1 + e3 * ed2 - e2 * ed3);
   w[1] = 2.0 * (-e2 * ed0 - e3 * ed1 + e0 * ed2 + e1 * ed3);
   w[2] = 2.0 * (-e3 * ed0 + e2 * ed1 - e1 * ed2 + e0 * ed3);
 
   // omegaBarTilde = [0, -w3, w2; w3, 0, -w1; -w2, w1, 0]
-  at(omegaBarTilde, 0, 0) = 0.0;   at(omegaBarTilde, 0, 1) = -w[2]; at(omegaBarTilde, 0, 2) = w[1];
-  at(omegaBarTilde, 1, 0) = w[2];  at(omegaBarTilde, 1, 1) = 0.0;   at(omegaBarTilde, 1, 2) = -w[0];
-  at(omegaBarTilde, 2, 0) = -w[1]; at(omegaBarTilde, 2, 1) = w[0];  at(omegaBarTilde, 2, 2) = 0.0;
+  double* wT = laterTerms + kOmegaBarTilde;  // 3 x 3
+  wT[0] = 0.0;   wT[3] = -w[2]; wT[6] = w[1];
+  wT[1] = w[2];  wT[4] = 0.0;   wT[7] = -w[0];
+  wT[2] = -w[1]; wT[5] = w[0];  wT[8] = 0.0;
 
   // Gbar2TOmegaBarTilde = (2*Gbar(e))^T * omegaBarTilde
-  const double* gT = Gbar2T.data;         // 4 x 3
-  const double* wT = omegaBarTilde.data;  // 3 x 3
-  double* gw = Gbar2TOmegaBarTilde.data;  // 4 x 3
+  const double* gT = laterTerms + kGbar2T;          // 4 x 3
+  double* gw = laterTerms + kGbar2TOmegaBarTilde;  // 4 x 3
   for (unsigned i = 0; i < 4; ++i) {
     for (unsigned j = 0; j < 3; ++j) {
       double sum = 0.0;
@@ -136,8 +170,8 @@ void MBS_BodyCommons::update(MBS_BodyParameter* /*parameter*/, double /*t*/,
 
   writeRotationMatrix();
   // AT = A^T
-  const double* a = A.data;
-  double* aT = AT.data;
+  const double* a = t + kA;
+  double* aT = laterTerms + kAT;
   for (unsigned j = 0; j < 3; ++j)
     for (unsigned i = 0; i < 3; ++i) aT[j + 3 * i] = a[i + 3 * j];
 }

@@ -1,18 +1,20 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "MBM_DenseMatrix_ExternalDatas.h"
-#include "MBM_DenseStandAloneVector.h"
-#include "MBM_GeneralDenseMatrix.h"
-#include "MBM_SkewSymmetricDenseMatrix.h"
+#include "MBM_DenseVectorExternalField.h"
 
 class MBS_Body;
 class MBS_BodyParameter;
 class MBS_ModelPhysicalDofVector;
 
 /// Terms of one body's current Euler parameters e = (e0, e1, e2, e3) and rates ed, shared by
-/// all pieces of the body. Every matrix is allocated once here and overwritten by the updates.
+/// all pieces of the body. The matrices and vectors below are views into one block of doubles,
+/// allocated once here and overwritten in place by the updates: first the terms the pieces
+/// read at every evaluation (A, 2*Gbar, omegaBar, 2*G, 2*Gbar(ed)), then the derived commons'
+/// own terms, then the rest.
 class MBS_BodyCommons {
  public:
   explicit MBS_BodyCommons(MBS_Body* body);
@@ -44,32 +46,53 @@ class MBS_BodyCommons {
   double ed0x2, ed1x2, ed2x2, ed3x2;
 
   /// 2*Gbar(e) = B (3 x 4); Gbar rows (-e1, e0, e3, -e2), (-e2, -e3, e0, e1), (-e3, e2, -e1, e0)
-  MBM_GeneralDenseMatrix Gbar2;
+  MBM_DenseMatrix_ExternalDatas Gbar2;
   /// 2*G(e) (3 x 4); G rows (-e1, e0, -e3, e2), (-e2, e3, e0, -e1), (-e3, -e2, e1, e0)
-  MBM_GeneralDenseMatrix G2;
+  MBM_DenseMatrix_ExternalDatas G2;
   /// (2*Gbar(e))^T = B^T (4 x 3)
-  MBM_GeneralDenseMatrix Gbar2T;
+  MBM_DenseMatrix_ExternalDatas Gbar2T;
   /// (2*Gbar(ed))^T (4 x 3)
-  MBM_GeneralDenseMatrix GbarEd2T;
+  MBM_DenseMatrix_ExternalDatas GbarEd2T;
   /// 2*Gbar(ed) = Bd (3 x 4)
-  MBM_GeneralDenseMatrix GbarEd2;
+  MBM_DenseMatrix_ExternalDatas GbarEd2;
   /// omegaBar = 2*Gbar(e)*ed, angular velocity in body axes (3)
-  MBM_DenseStandAloneVector omegaBar;
+  MBM_DenseVectorExternalField omegaBar;
   /// skew matrix of omegaBar (3 x 3): omegaBarTilde*v = omegaBar x v
-  MBM_SkewSymmetricDenseMatrix omegaBarTilde;
+  MBM_DenseMatrix_ExternalDatas omegaBarTilde;
   /// (2*Gbar(e))^T * omegaBarTilde (4 x 3)
-  MBM_GeneralDenseMatrix Gbar2TOmegaBarTilde;
+  MBM_DenseMatrix_ExternalDatas Gbar2TOmegaBarTilde;
   /// rotation matrix A(e), body to global (3 x 3); not normalised
-  MBM_GeneralDenseMatrix A;
+  MBM_DenseMatrix_ExternalDatas A;
   /// A^T (3 x 3)
-  MBM_GeneralDenseMatrix AT;
+  MBM_DenseMatrix_ExternalDatas AT;
 
   MBM_DenseMatrix_ExternalDatas externalData1;
   MBM_DenseMatrix_ExternalDatas externalData2;
 
  protected:
+  /// The same with room for numDerivedTerms doubles of a derived commons, placed right after
+  /// the terms the pieces read (derivedTerms()).
+  MBS_BodyCommons(MBS_Body* body, unsigned numDerivedTerms);
+  double* derivedTerms() { return terms.get() + kDerivedTermsOffset; }
+  /// Makes view a rows x cols window at data.
+  static void place(MBM_DenseMatrix_ExternalDatas& view, unsigned rows, unsigned cols,
+                    double* data);
+
+  // offsets in the block: A 9, Gbar2 12, omegaBar 3, G2 12, GbarEd2 12, then the derived
+  // terms, then Gbar2T 12, GbarEd2T 12, omegaBarTilde 9, Gbar2TOmegaBarTilde 12, AT 9
+  static constexpr unsigned kDerivedTermsOffset = 48;
+  static constexpr unsigned kLaterTerms = 54;
+
   // e, its doubles and the ten products from the body's rotational sub-vector of q
   void readEulerParameters(MBS_ModelPhysicalDofVector* q);
   // A from the ten products
   void writeRotationMatrix();
+
+ private:
+  struct AlignedFree {
+    void operator()(double* p) const;
+  };
+  std::unique_ptr<double[], AlignedFree> terms;
+  // the terms after the derived ones
+  double* laterTerms = nullptr;
 };

@@ -5,16 +5,20 @@
 
 namespace {
 
-inline double& at(MBM_DenseMatrix& M, unsigned i, unsigned j) { return M.data[i + j * M.numRows]; }
+// offsets in the derived terms: JB 12 (3 x 4), BTOmegaJ 12 (4 x 3), Jomega 3
+constexpr unsigned kJB = 0, kBTOmegaJ = 12, kJomega = 24, kTerms = 27;
 
 }  // namespace
 
 MBS_RigidBody_EulerP_PAI_Commons::MBS_RigidBody_EulerP_PAI_Commons(MBS_Body* body)
-    : MBS_BodyCommons(body),
-      JB(3, 4, 0.0),
-      Jomega(3, 0.0),
-      BTOmegaJ(4, 3, 0.0),
-      isZeroMass(body != nullptr && body->getMass() == 0.0) {}
+    : MBS_BodyCommons(body, kTerms),
+      Jomega(3, nullptr),
+      isZeroMass(body != nullptr && body->getMass() == 0.0) {
+  double* t = derivedTerms();
+  place(JB, 3, 4, t + kJB);
+  place(BTOmegaJ, 4, 3, t + kBTOmegaJ);
+  Jomega.data = t + kJomega;
+}
 
 MBS_RigidBody_EulerP_PAI_Commons::~MBS_RigidBody_EulerP_PAI_Commons() = default;
 
@@ -33,23 +37,27 @@ void MBS_RigidBody_EulerP_PAI_Commons::update(MBS_BodyParameter* parameter, doub
   const double Brows[3][4] = {{-e1x2, e0x2, e3x2, -e2x2},
                               {-e2x2, -e3x2, e0x2, e1x2},
                               {-e3x2, e2x2, -e1x2, e0x2}};
+  double* own = derivedTerms();
+  double* jb = own + kJB;
   for (unsigned i = 0; i < 3; ++i)
-    for (unsigned j = 0; j < 4; ++j) at(JB, i, j) = J[i] * Brows[i][j];
+    for (unsigned j = 0; j < 4; ++j) jb[i + 3 * j] = J[i] * Brows[i][j];
 
   // BTOmegaJ(i, j) = sum_k B(k, i)*Omega(k, j)*J_j
   // with Omega = [0, -w2, w1; w2, 0, -w0; -w1, w0, 0]
   const double* w = omegaBar.data;
+  double* btoj = own + kBTOmegaJ;
   for (unsigned i = 0; i < 4; ++i) {
-    at(BTOmegaJ, i, 0) = (Brows[1][i] * w[2] - Brows[2][i] * w[1]) * J[0];
-    at(BTOmegaJ, i, 1) = (Brows[2][i] * w[0] - Brows[0][i] * w[2]) * J[1];
-    at(BTOmegaJ, i, 2) = (Brows[0][i] * w[1] - Brows[1][i] * w[0]) * J[2];
+    btoj[i] = (Brows[1][i] * w[2] - Brows[2][i] * w[1]) * J[0];
+    btoj[i + 4] = (Brows[2][i] * w[0] - Brows[0][i] * w[2]) * J[1];
+    btoj[i + 8] = (Brows[0][i] * w[1] - Brows[1][i] * w[0]) * J[2];
   }
 
   // Jomega = J*omega
   if (body != nullptr && body->regardVelocityInertiaForcesInsideJacobian) {
-    Jomega.data[0] = J[0] * w[0];
-    Jomega.data[1] = J[1] * w[1];
-    Jomega.data[2] = J[2] * w[2];
+    double* jw = own + kJomega;
+    jw[0] = J[0] * w[0];
+    jw[1] = J[1] * w[1];
+    jw[2] = J[2] * w[2];
   }
 }
 

@@ -2,12 +2,13 @@
 
 #include <string>
 
-#include "MBM_DenseStandAloneVector.h"
-#include "MBM_GeneralDenseMatrix.h"
+#include "MBM_DenseMatrix_ExternalDatas.h"
+#include "MBM_DenseVectorExternalField.h"
 #include "MBS_BodyCommons.h"
 
 /// Commons of a rigid body: besides the base terms (B = Gbar2, B^T = Gbar2T, omega = omegaBar,
-/// Omega = omegaBarTilde, A) the inertia products that its pieces share.
+/// Omega = omegaBarTilde, A) the inertia products that its pieces share, in the base's block
+/// right after the terms that the pieces read with them.
 class MBS_RigidBody_EulerP_PAI_Commons : public MBS_BodyCommons {
  public:
   explicit MBS_RigidBody_EulerP_PAI_Commons(MBS_Body* body);
@@ -25,11 +26,11 @@ class MBS_RigidBody_EulerP_PAI_Commons : public MBS_BodyCommons {
                          MBS_ModelPhysicalDofVector* qdd) override;
 
   /// J*B (3 x 4)
-  MBM_GeneralDenseMatrix JB;
+  MBM_DenseMatrix_ExternalDatas JB;
   /// J*omega (3)
-  MBM_DenseStandAloneVector Jomega;
+  MBM_DenseVectorExternalField Jomega;
   /// B^T*Omega*J (4 x 3)
-  MBM_GeneralDenseMatrix BTOmegaJ;
+  MBM_DenseMatrix_ExternalDatas BTOmegaJ;
   /// the body's mass is 0.0: only the base terms are formed
   bool isZeroMass;
 };
