@@ -47,15 +47,15 @@ MBS_RiBo_RiBo_TransFix::MBS_RiBo_RiBo_TransFix(IO_DataModelBlock* block, MBS_Mod
     : MBS_BodyBodyConstraint(block, model, constraintIndex, 1),
       initialResidual(0.0),
       axisOffsetBody1(0.0),
-      localAxisBody1(3, 0.0),
-      axisBody1(3, 0.0),
-      localPointBody2(3, 0.0),
-      pointBody2(3, 0.0),
-      pointOffset(3, 0.0),
-      rotatedPointBody2(3, 0.0),
-      localPointBody1(3, 0.0),
-      outputPointBody1(3, 0.0),
-      outputPointBody2(3, 0.0) {
+      localAxisBody1(3, last.d1),
+      axisBody1(3, last.a),
+      localPointBody2(3, last.u2),
+      pointBody2(3, last.rP2),
+      pointOffset(3, last.w),
+      rotatedPointBody2(3, last.b2),
+      localPointBody1(3, last.u1),
+      outputPointBody1(3, last.outputU1),
+      outputPointBody2(3, last.outputU2) {
   if (block == nullptr || !errorString.empty() || direction > 2) return;
   if (!hasRequiredLocation(block)) return;
 
@@ -83,10 +83,6 @@ MBS_RiBo_RiBo_TransFix::MBS_RiBo_RiBo_TransFix(IO_DataModelBlock* block, MBS_Mod
   last.bodyIndex1 = bodyIndex1;
   last.bodyIndex2 = bodyIndex2;
   last.constraintIndex = constraintIndex;
-  for (int i = 0; i < 3; ++i) {
-    last.d1[i] = localAxisBody1.data[i];
-    last.u2[i] = localPointBody2.data[i];
-  }
   last.s1 = axisOffsetBody1;
   last.c0 = initialResidual;
 
@@ -145,7 +141,8 @@ void MBS_RiBo_RiBo_TransFix::getAndUpdateConstraints(double t, MBS_ModelPhysical
   // a = A1 d1; b2 = A2 u2; rP2 = r2 + b2; w = rP2 - r1; C = a . w - s1 - c0
   double* a = last.a;
   double* w = last.w;
-  double b2[3], rP2[3];
+  double* b2 = last.b2;
+  double* rP2 = last.rP2;
   Forms::rotate(A1, last.d1, a);
   Forms::rotate(A2, last.u2, b2);
   for (int i = 0; i < 3; ++i) {
@@ -153,12 +150,6 @@ void MBS_RiBo_RiBo_TransFix::getAndUpdateConstraints(double t, MBS_ModelPhysical
     w[i] = rP2[i] - r1[i];
   }
   row[0] = Forms::dot(a, w) - last.s1 - last.c0;
-  for (int i = 0; i < 3; ++i) {
-    axisBody1.data[i] = a[i];
-    rotatedPointBody2.data[i] = b2[i];
-    pointBody2.data[i] = rP2[i];
-    pointOffset.data[i] = w[i];
-  }
   gatherCoordinates(r1, p1, r2, p2, last.coordinates);
   last.known = true;
 }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "MBM_DenseStandAloneVector.h"
+#include "MBM_DenseVectorExternalField.h"
 #include "MBS_BodyBodyConstraint.h"
 
 class IO_DataModelBlock;
@@ -44,28 +44,28 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
   /// the terms of that residual are copied.
   bool formAxisAndOffset(const MBS_ModelPhysicalDofVector* q, double* a, double* w) const;
 
-  // the members that every residual reads or writes come first, next to each other
   /// c0, the residual of the initial configuration
   double initialResidual;
   /// s1 = d1 . u1
   double axisOffsetBody1;
+  // the vectors are views into the lock's residual terms below
   /// d1, the lock axis in body-1 coordinates
-  MBM_DenseStandAloneVector localAxisBody1;
+  MBM_DenseVectorExternalField localAxisBody1;
   /// a = A1 d1 of the last residual
-  MBM_DenseStandAloneVector axisBody1;
+  MBM_DenseVectorExternalField axisBody1;
   /// u2, the attachment point in body-2 coordinates
-  MBM_DenseStandAloneVector localPointBody2;
+  MBM_DenseVectorExternalField localPointBody2;
   /// rP2 = r2 + A2 u2 of the last residual
-  MBM_DenseStandAloneVector pointBody2;
+  MBM_DenseVectorExternalField pointBody2;
   /// w = rP2 - r1 of the last residual
-  MBM_DenseStandAloneVector pointOffset;
+  MBM_DenseVectorExternalField pointOffset;
   /// b2 = A2 u2 of the last residual
-  MBM_DenseStandAloneVector rotatedPointBody2;
+  MBM_DenseVectorExternalField rotatedPointBody2;
   /// u1, the attachment point in body-1 coordinates
-  MBM_DenseStandAloneVector localPointBody1;
+  MBM_DenseVectorExternalField localPointBody1;
   /// u1 and u2 once more, for the result output
-  MBM_DenseStandAloneVector outputPointBody1;
-  MBM_DenseStandAloneVector outputPointBody2;
+  MBM_DenseVectorExternalField outputPointBody1;
+  MBM_DenseVectorExternalField outputPointBody2;
 
  private:
   friend class MBS_RiBo_RiBo_TransFix_CqT_1;
@@ -76,14 +76,17 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
   friend class MBS_RiBo_RiBo_TransFix_CqTLe_q_12;
   friend class MBS_RiBo_RiBo_TransFix_CqTLe_q_22;
   // what a residual and the pieces read and write, side by side in a few cache lines:
-  // copies of the body and constraint indices, d1, u2, s1 and c0, then r1, p1, r2, p2 of the
-  // last residual (when known) with its a and w
-  struct ResidualTerms {
+  // copies of the body and constraint indices, d1 and u2; a, w, s1 and c0; r1, p1, r2, p2 of
+  // the last residual (when known); b2 and rP2; last what only the construction and the
+  // result output read
+  struct alignas(64) ResidualTerms {
     unsigned bodyIndex1, bodyIndex2, constraintIndex;
     bool known;
-    double d1[3], u2[3], s1, c0;
+    double d1[3], u2[3];
+    double a[3], w[3], s1, c0;
     double coordinates[14];
-    double a[3], w[3];
+    double b2[3], rP2[3];
+    double u1[3], outputU1[3], outputU2[3];
   };
   ResidualTerms last{};
 };
