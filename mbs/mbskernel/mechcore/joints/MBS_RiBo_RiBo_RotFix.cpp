@@ -20,12 +20,12 @@ using Forms = MBS_LockForms;
 MBS_RiBo_RiBo_RotFix::MBS_RiBo_RiBo_RotFix(IO_DataModelBlock* block, MBS_Model* model,
                                            unsigned constraintIndex, unsigned axisIndex)
     : MBS_BodyBodyConstraint(block, model, constraintIndex, 1),
-      localAxisBody1(3, 0.0),
-      localAxisBody2(3, 0.0),
-      axisBody1(3, 0.0),
-      axisBody2(3, 0.0),
-      localPointBody1(3, 0.0),
-      localPointBody2(3, 0.0),
+      localAxisBody1(3, last.u1),
+      localAxisBody2(3, last.w2),
+      axisBody1(3, last.u),
+      axisBody2(3, last.w),
+      localPointBody1(3, last.s1),
+      localPointBody2(3, last.s2),
       initialAxisProduct(0.0) {
   if (block == nullptr || !errorString.empty() || axisIndex > 2) return;
   const MBS_Body* body1 = bodies[0];
@@ -49,6 +49,10 @@ MBS_RiBo_RiBo_RotFix::MBS_RiBo_RiBo_RotFix(IO_DataModelBlock* block, MBS_Model* 
   Forms::rotate(A1, localAxisBody1.data, axisBody1.data);
   Forms::rotate(A2, localAxisBody2.data, axisBody2.data);
   initialAxisProduct = Forms::dot(axisBody1.data, axisBody2.data);
+  last.bodyIndex1 = bodyIndex1;
+  last.bodyIndex2 = bodyIndex2;
+  last.constraintIndex = constraintIndex;
+  last.c0 = initialAxisProduct;
 
   // the 21 piece transposes the blocks of the 12 piece
   auto* piece12 = new MBS_RiBo_RiBo_RotFix_CqTLe_q_12(this);
@@ -63,15 +67,15 @@ MBS_RiBo_RiBo_RotFix::~MBS_RiBo_RiBo_RotFix() { deletePieces(); }
 
 bool MBS_RiBo_RiBo_RotFix::formAxes(const MBS_ModelPhysicalDofVector* q, double* u,
                                     double* w) const {
-  const double* p1 = Forms::group(q, bodyIndex1, 1);
-  const double* p2 = Forms::group(q, bodyIndex2, 1);
+  const double* p1 = Forms::group(q, last.bodyIndex1, 1);
+  const double* p2 = Forms::group(q, last.bodyIndex2, 1);
   if (p1 == nullptr || p2 == nullptr) return false;
   // the same Euler parameters, bit for bit, give the same axes
-  if (residualParametersKnown && Forms::sameBits(p1, residualParameters, 4) &&
-      Forms::sameBits(p2, residualParameters + 4, 4)) {
+  if (last.known && Forms::sameBits(p1, last.parameters, 4) &&
+      Forms::sameBits(p2, last.parameters + 4, 4)) {
     for (int i = 0; i < 3; ++i) {
-      u[i] = axisBody1.data[i];
-      w[i] = axisBody2.data[i];
+      u[i] = last.u[i];
+      w[i] = last.w[i];
     }
     return true;
   }
@@ -79,8 +83,8 @@ bool MBS_RiBo_RiBo_RotFix::formAxes(const MBS_ModelPhysicalDofVector* q, double*
   MBS_EulerParameterForms::rotationMatrix(p1, A1);
   MBS_EulerParameterForms::rotationMatrix(p2, A2);
   // u = A1 u1, w = A2 w2
-  Forms::rotate(A1, localAxisBody1.data, u);
-  Forms::rotate(A2, localAxisBody2.data, w);
+  Forms::rotate(A1, last.u1, u);
+  Forms::rotate(A2, last.w2, w);
   return true;
 }
 
@@ -89,13 +93,13 @@ void MBS_RiBo_RiBo_RotFix::getAndUpdateConstraints(double t, MBS_ModelPhysicalDo
                                                    MBS_ModelPhysicalDofVector* qdd,
                                                    MBS_ModelConstraintDofVector* c) {
   MBS_ExtConstraint::getAndUpdateConstraints(t, q, qd, qdd, c);
-  double* row = Forms::rows(c, constraintIndex);
-  if (row == nullptr || !formAxes(q, axisBody1.data, axisBody2.data)) return;
+  double* row = Forms::rows(c, last.constraintIndex);
+  if (row == nullptr || !formAxes(q, last.u, last.w)) return;
   // C = u . w - c0
-  row[0] = Forms::dot(axisBody1.data, axisBody2.data) - initialAxisProduct;
-  std::memcpy(residualParameters, Forms::group(q, bodyIndex1, 1), 4 * sizeof(double));
-  std::memcpy(residualParameters + 4, Forms::group(q, bodyIndex2, 1), 4 * sizeof(double));
-  residualParametersKnown = true;
+  row[0] = Forms::dot(last.u, last.w) - last.c0;
+  std::memcpy(last.parameters, Forms::group(q, last.bodyIndex1, 1), 4 * sizeof(double));
+  std::memcpy(last.parameters + 4, Forms::group(q, last.bodyIndex2, 1), 4 * sizeof(double));
+  last.known = true;
 }
 
 void MBS_RiBo_RiBo_RotFix::getConstraintForcesAndTorques4ResultFile(

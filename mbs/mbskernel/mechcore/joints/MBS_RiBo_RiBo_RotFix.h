@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "MBM_DenseStandAloneVector.h"
+#include "MBM_DenseVectorExternalField.h"
 #include "MBS_BodyBodyConstraint.h"
 
 class IO_DataModelBlock;
@@ -44,21 +44,38 @@ class MBS_RiBo_RiBo_RotFix : public MBS_BodyBodyConstraint {
   /// axes of that residual are copied.
   bool formAxes(const MBS_ModelPhysicalDofVector* q, double* u, double* w) const;
 
+  // the vectors are views into the lock's residual terms below
   /// u1, the body-1 axis in body-1 coordinates
-  MBM_DenseStandAloneVector localAxisBody1;
+  MBM_DenseVectorExternalField localAxisBody1;
   /// w2, the body-2 axis in body-2 coordinates
-  MBM_DenseStandAloneVector localAxisBody2;
+  MBM_DenseVectorExternalField localAxisBody2;
   /// u = A1 u1 and w = A2 w2 of the last residual
-  MBM_DenseStandAloneVector axisBody1;
-  MBM_DenseStandAloneVector axisBody2;
+  MBM_DenseVectorExternalField axisBody1;
+  MBM_DenseVectorExternalField axisBody2;
   /// s1, s2: the joint point ("Location", the origin without the key) in body coordinates
-  MBM_DenseStandAloneVector localPointBody1;
-  MBM_DenseStandAloneVector localPointBody2;
+  MBM_DenseVectorExternalField localPointBody1;
+  MBM_DenseVectorExternalField localPointBody2;
   /// c0 = u . w at construction
   double initialAxisProduct;
 
  private:
-  // p1, p2 of the last residual, when residualParametersKnown
-  double residualParameters[8];
-  bool residualParametersKnown = false;
+  friend class MBS_RiBo_RiBo_RotFix_CqT_1;
+  friend class MBS_RiBo_RiBo_RotFix_CqT_2;
+  friend class MBS_RiBo_RiBo_RotFix_CqTdT_1;
+  friend class MBS_RiBo_RiBo_RotFix_CqTdT_2;
+  friend class MBS_RiBo_RiBo_RotFix_CqTLe_q_11;
+  friend class MBS_RiBo_RiBo_RotFix_CqTLe_q_12;
+  friend class MBS_RiBo_RiBo_RotFix_CqTLe_q_22;
+  // what a residual and the pieces read and write, side by side in a few cache lines:
+  // copies of the body and constraint indices, u1 and w2; u and w; c0; p1, p2 of the last
+  // residual (when known); last the points that only the result output reads
+  struct alignas(64) ResidualTerms {
+    unsigned bodyIndex1, bodyIndex2, constraintIndex;
+    bool known;
+    double u1[3], w2[3];
+    double u[3], w[3], c0;
+    double parameters[8];
+    double s1[3], s2[3];
+  };
+  ResidualTerms last{};
 };

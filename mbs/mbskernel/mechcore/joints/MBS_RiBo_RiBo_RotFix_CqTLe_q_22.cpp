@@ -27,7 +27,7 @@ void MBS_RiBo_RiBo_RotFix_CqTLe_q_22::update(double, MBS_ModelPhysicalDofVector*
                                              MBS_ModelConstraintDofVector* lambda) {
   double axes[2][3];
   if (blocks[1][1] == nullptr || !lock->formAxes(q, axes[0], axes[1])) return;
-  const double l = Forms::multiplier(lambda, lock->constraintIndex);
+  const double l = Forms::multiplier(lambda, lock->last.constraintIndex);
   // rr = lambda H(w2, u)
-  Forms::scaledHMatrix(l, lock->localAxisBody2.data, axes[0], blocks[1][1]->data);
+  Forms::scaledHMatrix(l, lock->last.w2, axes[0], blocks[1][1]->data);
 }

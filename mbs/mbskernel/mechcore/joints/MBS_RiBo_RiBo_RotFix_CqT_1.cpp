@@ -24,5 +24,5 @@ void MBS_RiBo_RiBo_RotFix_CqT_1::update(double, MBS_ModelPhysicalDofVector* q,
   double u[3], w[3];
   if (p1 == nullptr || blocks[1] == nullptr || !lock->formAxes(q, u, w)) return;
   // r = M(p1, u1) w
-  Forms::mTimes(p1, lock->localAxisBody1.data, w, blocks[1]->data);
+  Forms::mTimes(p1, lock->last.u1, w, blocks[1]->data);
 }

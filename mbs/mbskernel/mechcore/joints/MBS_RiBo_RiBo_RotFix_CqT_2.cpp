@@ -24,5 +24,5 @@ void MBS_RiBo_RiBo_RotFix_CqT_2::update(double, MBS_ModelPhysicalDofVector* q,
   double u[3], w[3];
   if (p2 == nullptr || blocks[1] == nullptr || !lock->formAxes(q, u, w)) return;
   // r = M(p2, w2) u
-  Forms::mTimes(p2, lock->localAxisBody2.data, u, blocks[1]->data);
+  Forms::mTimes(p2, lock->last.w2, u, blocks[1]->data);
 }
