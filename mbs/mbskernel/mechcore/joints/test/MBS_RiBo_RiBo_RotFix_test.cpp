@@ -72,6 +72,29 @@ TEST(MBS_RiBo_RiBo_RotFix, PiecesMatchFiniteDifferencesOfTheResidual) {
 // Without "ConstraintOrientation" the locked axes are the global ones: a turn of body 2 about
 // the locked axis shows as -sin or sin of the angle, a turn about either other axis as 0, and a
 // half turn about the locked axis as 0 too.
+TEST(MBS_RiBo_RiBo_RotFix, ResidualLeavesItsAxesInTheMembers) {
+  LockBench b(skewModel());
+  ASSERT_EQ(b.model->getNumOfExternalConstraints(), 3u) << b.model->errorString;
+  b.scramble(0.15);
+  double A1[9], A2[9];
+  MBS_EulerParameterForms::rotationMatrix(LockBench::part(b.q, 0, 1), A1);
+  MBS_EulerParameterForms::rotationMatrix(LockBench::part(b.q, 1, 1), A2);
+  for (unsigned i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    MBS_RiBo_RiBo_RotFix* lock = lockAt(b, i);
+    const double C = b.residual(lock);
+    // u = A1 u1, w = A2 w2, C = u . w - c0
+    double u[3], w[3];
+    MBS_LockForms::rotate(A1, lock->localAxisBody1.data, u);
+    MBS_LockForms::rotate(A2, lock->localAxisBody2.data, w);
+    for (unsigned k = 0; k < 3; ++k) {
+      EXPECT_NEAR(lock->axisBody1.data[k], u[k], 1e-15);
+      EXPECT_NEAR(lock->axisBody2.data[k], w[k], 1e-15);
+    }
+    EXPECT_NEAR(C, MBS_LockForms::dot(u, w) - lock->initialAxisProduct, 1e-15);
+  }
+}
+
 TEST(MBS_RiBo_RiBo_RotFix, HoldsOnlyTheRotationAboutTheLockedAxis) {
   const char* flags[3] = {"axFixed = yes", "ayFixed = yes", "azFixed = yes"};
   const double sign[3] = {-1.0, 1.0, -1.0};

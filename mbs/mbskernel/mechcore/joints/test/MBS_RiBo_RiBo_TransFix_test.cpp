@@ -72,6 +72,42 @@ TEST(MBS_RiBo_RiBo_TransFix, PiecesMatchFiniteDifferencesOfTheResidual) {
   EXPECT_EQ(b.c.externalViews[1]->data[0], 0.0);
 }
 
+TEST(MBS_RiBo_RiBo_TransFix, ResidualLeavesItsTermsInTheMembers) {
+  LockBench b(skewModel());
+  ASSERT_EQ(b.model->getNumOfExternalConstraints(), 3u) << b.model->errorString;
+  b.scramble(0.15);
+  double A1[9], A2[9];
+  MBS_EulerParameterForms::rotationMatrix(LockBench::part(b.q, 0, 1), A1);
+  MBS_EulerParameterForms::rotationMatrix(LockBench::part(b.q, 1, 1), A2);
+  const double* r1 = LockBench::part(b.q, 0, 0);
+  const double* r2 = LockBench::part(b.q, 1, 0);
+  for (unsigned i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    MBS_RiBo_RiBo_TransFix* lock = lockAt(b, i);
+    const double C = b.residual(lock);
+    // a = A1 d1, b2 = A2 u2, rP2 = r2 + b2, w = rP2 - r1, C = a . w - s1 - c0
+    double a[3], b2[3];
+    MBS_LockForms::rotate(A1, lock->localAxisBody1.data, a);
+    MBS_LockForms::rotate(A2, lock->localPointBody2.data, b2);
+    for (unsigned k = 0; k < 3; ++k) {
+      EXPECT_NEAR(lock->axisBody1.data[k], a[k], 1e-15);
+      EXPECT_NEAR(lock->rotatedPointBody2.data[k], b2[k], 1e-15);
+      EXPECT_NEAR(lock->pointBody2.data[k], r2[k] + b2[k], 1e-15);
+      EXPECT_NEAR(lock->pointOffset.data[k], r2[k] + b2[k] - r1[k], 1e-15);
+    }
+    EXPECT_NEAR(C,
+                MBS_LockForms::dot(lock->axisBody1.data, lock->pointOffset.data) -
+                    lock->axisOffsetBody1 - lock->initialResidual,
+                1e-15);
+    EXPECT_NEAR(lock->axisOffsetBody1,
+                MBS_LockForms::dot(lock->localAxisBody1.data, lock->localPointBody1.data), 1e-15);
+    for (unsigned k = 0; k < 3; ++k) {
+      EXPECT_EQ(lock->outputPointBody1.data[k], lock->localPointBody1.data[k]);
+      EXPECT_EQ(lock->outputPointBody2.data[k], lock->localPointBody2.data[k]);
+    }
+  }
+}
+
 TEST(MBS_RiBo_RiBo_TransFix, MeasuresAlongTheAxisCarriedByBody1) {
   struct Case {
     const char* ids;
