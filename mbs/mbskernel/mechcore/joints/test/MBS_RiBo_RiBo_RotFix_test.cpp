@@ -69,9 +69,6 @@ TEST(MBS_RiBo_RiBo_RotFix, PiecesMatchFiniteDifferencesOfTheResidual) {
   for (int k = 0; k < 4; ++k) EXPECT_NEAR(lock->CqTdT_2->blocks[1]->data[k], expected[k], 1e-15);
 }
 
-// Without "ConstraintOrientation" the locked axes are the global ones: a turn of body 2 about
-// the locked axis shows as -sin or sin of the angle, a turn about either other axis as 0, and a
-// half turn about the locked axis as 0 too.
 TEST(MBS_RiBo_RiBo_RotFix, ResidualLeavesItsAxesInTheMembers) {
   LockBench b(skewModel());
   ASSERT_EQ(b.model->getNumOfExternalConstraints(), 3u) << b.model->errorString;
@@ -95,6 +92,9 @@ TEST(MBS_RiBo_RiBo_RotFix, ResidualLeavesItsAxesInTheMembers) {
   }
 }
 
+// Without "ConstraintOrientation" the locked axes are the global ones: a turn of body 2 about
+// the locked axis shows as -sin or sin of the angle, a turn about either other axis as 0, and a
+// half turn about the locked axis as 0 too.
 TEST(MBS_RiBo_RiBo_RotFix, HoldsOnlyTheRotationAboutTheLockedAxis) {
   const char* flags[3] = {"axFixed = yes", "ayFixed = yes", "azFixed = yes"};
   const double sign[3] = {-1.0, 1.0, -1.0};
