@@ -48,11 +48,17 @@ class MBS_LockForms {
     rotateTransposed(A0, x, u);
   }
 
+  /// y = A(p) x
+  static void rotateBy(const double* p, const double* x, double* y) {
+    double A[9];
+    MBS_EulerParameterForms::rotationMatrix(p, A);
+    rotate(A, x, y);
+  }
+
   /// x = r + A(p) u
   static void bodyPoint(const double* r, const double* p, const double* u, double* x) {
-    double A[9], Au[3];
-    MBS_EulerParameterForms::rotationMatrix(p, A);
-    rotate(A, u, Au);
+    double Au[3];
+    rotateBy(p, u, Au);
     for (int i = 0; i < 3; ++i) x[i] = r[i] + Au[i];
   }
 

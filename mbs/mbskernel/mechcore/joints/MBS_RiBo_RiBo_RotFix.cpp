@@ -1,7 +1,5 @@
 #include "MBS_RiBo_RiBo_RotFix.h"
 
-#include <cstring>
-
 #include "IO_DataModelBlock.h"
 #include "MBS_Body.h"
 #include "MBS_EulerParameterForms.h"
@@ -70,21 +68,9 @@ bool MBS_RiBo_RiBo_RotFix::formAxes(const MBS_ModelPhysicalDofVector* q, double*
   const double* p1 = Forms::group(q, last.bodyIndex1, 1);
   const double* p2 = Forms::group(q, last.bodyIndex2, 1);
   if (p1 == nullptr || p2 == nullptr) return false;
-  // the same Euler parameters, bit for bit, give the same axes
-  if (last.known && Forms::sameBits(p1, last.parameters, 4) &&
-      Forms::sameBits(p2, last.parameters + 4, 4)) {
-    for (int i = 0; i < 3; ++i) {
-      u[i] = last.u[i];
-      w[i] = last.w[i];
-    }
-    return true;
-  }
-  double A1[9], A2[9];
-  MBS_EulerParameterForms::rotationMatrix(p1, A1);
-  MBS_EulerParameterForms::rotationMatrix(p2, A2);
   // u = A1 u1, w = A2 w2
-  Forms::rotate(A1, last.u1, u);
-  Forms::rotate(A2, last.w2, w);
+  Forms::rotateBy(p1, last.u1, u);
+  Forms::rotateBy(p2, last.w2, w);
   return true;
 }
 
@@ -97,9 +83,6 @@ void MBS_RiBo_RiBo_RotFix::getAndUpdateConstraints(double t, MBS_ModelPhysicalDo
   if (row == nullptr || !formAxes(q, last.u, last.w)) return;
   // C = u . w - c0
   row[0] = Forms::dot(last.u, last.w) - last.c0;
-  std::memcpy(last.parameters, Forms::group(q, last.bodyIndex1, 1), 4 * sizeof(double));
-  std::memcpy(last.parameters + 4, Forms::group(q, last.bodyIndex2, 1), 4 * sizeof(double));
-  last.known = true;
 }
 
 void MBS_RiBo_RiBo_RotFix::getConstraintForcesAndTorques4ResultFile(

@@ -40,8 +40,6 @@ class MBS_RiBo_RiBo_RotFix : public MBS_BodyBodyConstraint {
       MBM_DenseVector* b6, MBM_DenseVector* b7, MBM_DenseVector* b8) override;
 
   /// u = A(p1) u1 and w = A(p2) w2 at q; false (nothing written) when q lacks either body.
-  /// The pieces form their terms with it. At the Euler parameters of the last residual the
-  /// axes of that residual are copied.
   bool formAxes(const MBS_ModelPhysicalDofVector* q, double* u, double* w) const;
 
   // the vectors are views into the lock's residual terms below
@@ -66,15 +64,14 @@ class MBS_RiBo_RiBo_RotFix : public MBS_BodyBodyConstraint {
   friend class MBS_RiBo_RiBo_RotFix_CqTLe_q_11;
   friend class MBS_RiBo_RiBo_RotFix_CqTLe_q_12;
   friend class MBS_RiBo_RiBo_RotFix_CqTLe_q_22;
-  // what a residual and the pieces read and write, side by side in a few cache lines:
-  // copies of the body and constraint indices, u1 and w2; u and w; c0; p1, p2 of the last
-  // residual (when known); last the points that only the result output reads
+  // what a residual and the pieces read and write, side by side: copies of the body and
+  // constraint indices, u1 and w2 in the first cache line; u, w and c0 in the second; last the
+  // points that only the result output reads. Each piece forms the one axis it needs from the
+  // Euler parameters it reads anyway.
   struct alignas(64) ResidualTerms {
     unsigned bodyIndex1, bodyIndex2, constraintIndex;
-    bool known;
     double u1[3], w2[3];
     double u[3], w[3], c0;
-    double parameters[8];
     double s1[3], s2[3];
   };
   ResidualTerms last{};

@@ -21,8 +21,11 @@ void MBS_RiBo_RiBo_RotFix_CqT_2::update(double, MBS_ModelPhysicalDofVector* q,
                                         MBS_ModelPhysicalDofVector*,
                                         MBS_ModelPhysicalDofVector*) {
   const double* p2 = Forms::group(q, bodyIndex, 1);
-  double u[3], w[3];
-  if (p2 == nullptr || blocks[1] == nullptr || !lock->formAxes(q, u, w)) return;
+  const double* p1 = Forms::group(q, otherBodyIndex, 1);
+  if (p1 == nullptr || p2 == nullptr || blocks[1] == nullptr) return;
+  // u = A(p1) u1
+  double u[3];
+  Forms::rotateBy(p1, lock->last.u1, u);
   // r = M(p2, w2) u
   Forms::mTimes(p2, lock->last.w2, u, blocks[1]->data);
 }

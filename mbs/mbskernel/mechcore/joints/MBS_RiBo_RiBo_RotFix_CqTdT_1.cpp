@@ -22,11 +22,10 @@ void MBS_RiBo_RiBo_RotFix_CqTdT_1::update(double, MBS_ModelPhysicalDofVector* q,
                                           MBS_ModelPhysicalDofVector*) {
   const double* p1 = Forms::group(q, bodyIndex, 1);
   const double* p2 = Forms::group(q, otherBodyIndex, 1);
-  double axes[2][3];
-  if (p1 == nullptr || p2 == nullptr || blocks[1] == nullptr ||
-      !lock->formAxes(q, axes[0], axes[1]))
-    return;
-  const double* w = axes[1];
+  if (p1 == nullptr || p2 == nullptr || blocks[1] == nullptr) return;
+  // w = A(p2) w2
+  double w[3];
+  Forms::rotateBy(p2, lock->last.w2, w);
   static const double atRest[4] = {0.0, 0.0, 0.0, 0.0};
   const double* pd1 = Forms::group(qd, bodyIndex, 1);
   const double* pd2 = Forms::group(qd, otherBodyIndex, 1);

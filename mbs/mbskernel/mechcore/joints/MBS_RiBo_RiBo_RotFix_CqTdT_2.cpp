@@ -22,11 +22,10 @@ void MBS_RiBo_RiBo_RotFix_CqTdT_2::update(double, MBS_ModelPhysicalDofVector* q,
                                           MBS_ModelPhysicalDofVector*) {
   const double* p2 = Forms::group(q, bodyIndex, 1);
   const double* p1 = Forms::group(q, otherBodyIndex, 1);
-  double axes[2][3];
-  if (p2 == nullptr || p1 == nullptr || blocks[1] == nullptr ||
-      !lock->formAxes(q, axes[0], axes[1]))
-    return;
-  const double* u = axes[0];
+  if (p2 == nullptr || p1 == nullptr || blocks[1] == nullptr) return;
+  // u = A(p1) u1
+  double u[3];
+  Forms::rotateBy(p1, lock->last.u1, u);
   static const double atRest[4] = {0.0, 0.0, 0.0, 0.0};
   const double* pd2 = Forms::group(qd, bodyIndex, 1);
   const double* pd1 = Forms::group(qd, otherBodyIndex, 1);
