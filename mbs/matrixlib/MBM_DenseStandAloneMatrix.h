@@ -17,6 +17,8 @@ class MBM_DenseStandAloneMatrix : public MBM_DenseMatrix {
   ~MBM_DenseStandAloneMatrix() override;
 
   std::string getClassName() const override { return "MBM_DenseStandAloneMatrix"; }
+  /// The array holds the columns packed; final, so that calls through this type are direct.
+  unsigned getLeadingDimension() const final { return numRows; }
   double getValue(unsigned i, unsigned j) const override;
   /// Symmetric kinds write (j, i) too, skew-symmetric ones -x there and 0.0 on the diagonal.
   bool setValue(unsigned i, unsigned j, double x) override;

@@ -52,6 +52,35 @@ bool landsInRows(const std::vector<double*>& places, unsigned rows, unsigned col
   return true;
 }
 
+// values[rowPlace[r] + c] += s * x[r + c * ld] (or += x[r + c * ld] unscaled) for the R x C
+// entries of a sub-block whose rows land in runs of consecutive values
+template <bool Scaled, unsigned R, unsigned C>
+inline void addRowsFixed(double* values, const unsigned* rowPlace, const double* x, unsigned ld,
+                         double s) {
+  double* row[R];
+  for (unsigned r = 0; r < R; ++r) row[r] = values + rowPlace[r];
+  for (unsigned c = 0; c < C; ++c)
+    for (unsigned r = 0; r < R; ++r) row[r][c] += Scaled ? s * x[r + c * ld] : x[r + c * ld];
+}
+
+// the same for any shape; the shapes of rigid bodies (3 and 4 rows and columns) unrolled
+template <bool Scaled>
+inline void addRows(double* values, const unsigned* rowPlace, const double* x, unsigned ld,
+                    unsigned rows, unsigned cols, double s) {
+  switch (rows * 8 + cols) {
+    case 3 * 8 + 3: return addRowsFixed<Scaled, 3, 3>(values, rowPlace, x, ld, s);
+    case 3 * 8 + 4: return addRowsFixed<Scaled, 3, 4>(values, rowPlace, x, ld, s);
+    case 4 * 8 + 3: return addRowsFixed<Scaled, 4, 3>(values, rowPlace, x, ld, s);
+    case 4 * 8 + 4: return addRowsFixed<Scaled, 4, 4>(values, rowPlace, x, ld, s);
+    default: break;
+  }
+  for (unsigned c = 0; c < cols; ++c) {
+    const double* column = x + c * ld;
+    for (unsigned r = 0; r < rows; ++r)
+      values[rowPlace[r] + c] += Scaled ? s * column[r] : column[r];
+  }
+}
+
 }  // namespace
 
 MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure(
@@ -648,13 +677,9 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::updateByPlan(
         if (W == nullptr) continue;
         workspace.matMatMult(*X, *P, *W, false, false, -1.0, 0.0);
         const double* w = W->data;
-        if (transfer.byRows) {
-          const unsigned* rowPlace = rowPlaces + transfer.firstRowPlace;
-          for (unsigned c = 0; c < transfer.cols; ++c) {
-            const double* column = w + c * transfer.sourceLeadingDimension;
-            for (unsigned r = 0; r < transfer.rows; ++r) values[rowPlace[r] + c] += column[r];
-          }
-        }
+        if (transfer.byRows)
+          addRows<false>(values, rowPlaces + transfer.firstRowPlace, w,
+                         transfer.sourceLeadingDimension, transfer.rows, transfer.cols, 1.0);
         for (unsigned e = transfer.firstEntry; e < transfer.endEntry; ++e)
           values[destination[e]] += w[source[e]];
         continue;
@@ -662,13 +687,9 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::updateByPlan(
       if (s == 0.0) continue;
       // B += s X
       const double* x = X->data;
-      if (transfer.byRows) {
-        const unsigned* rowPlace = rowPlaces + transfer.firstRowPlace;
-        for (unsigned c = 0; c < transfer.cols; ++c) {
-          const double* column = x + c * transfer.sourceLeadingDimension;
-          for (unsigned r = 0; r < transfer.rows; ++r) values[rowPlace[r] + c] += s * column[r];
-        }
-      }
+      if (transfer.byRows)
+        addRows<true>(values, rowPlaces + transfer.firstRowPlace, x,
+                      transfer.sourceLeadingDimension, transfer.rows, transfer.cols, s);
       for (unsigned e = transfer.firstEntry; e < transfer.endEntry; ++e)
         values[destination[e]] += s * x[source[e]];
     }
