@@ -1,6 +1,7 @@
 #include "MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "MBM_MatrixMapper.h"
 #include "MBM_SparseMat_CSR3.h"
@@ -78,6 +79,21 @@ inline void addRows(double* values, const unsigned* rowPlace, const double* x, u
     const double* column = x + c * ld;
     for (unsigned r = 0; r < rows; ++r)
       values[rowPlace[r] + c] += Scaled ? s * column[r] : column[r];
+  }
+}
+
+// w = -(x p) for x of R x 4 and p of 4 x 4, all packed column-major: each entry one chain of
+// fused multiply-adds over the inner index in order, which is how the BLAS kernels that did
+// this product accumulate, so the sums keep their bits
+template <unsigned R>
+void negatedProductByFMA(const double* x, const double* p, double* w) {
+  for (unsigned j = 0; j < 4; ++j) {
+    const double* pj = p + 4 * j;
+    for (unsigned i = 0; i < R; ++i) {
+      double sum = x[i] * pj[0];
+      for (unsigned k = 1; k < 4; ++k) sum = std::fma(x[i + k * R], pj[k], sum);
+      w[i + j * R] = -sum;
+    }
   }
 }
 
@@ -663,19 +679,8 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::updateByPlan(
       if (planned.modifiedHHT && transfer.col == 1) {
         // B_ir += -(X_ir P), i = t, r, f, without the scaling value
         if (!hasP || X->numCols != 4) continue;
-        MBM_DenseMatrix* W = nullptr;
-        if (transfer.row == 0 && X->numRows == 3) {
-          W = &workTransRot;
-        } else if (transfer.row == 1 && X->numRows == 4) {
-          W = &workRotRot;
-        } else if (transfer.row == 2 && 4u * X->numRows <= workFlexRotValues.size()) {
-          workFlexRot.numRows = X->numRows;
-          workFlexRot.numCols = 4;
-          workFlexRot.data = workFlexRotValues.data();
-          W = &workFlexRot;
-        }
+        const MBM_DenseMatrix* W = negatedCorrectedProduct(transfer.row, *X, *P);
         if (W == nullptr) continue;
-        workspace.matMatMult(*X, *P, *W, false, false, -1.0, 0.0);
         const double* w = W->data;
         if (transfer.byRows)
           addRows<false>(values, rowPlaces + transfer.firstRowPlace, w,
@@ -780,19 +785,8 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::addPieceForModifiedHHT(
     if (Xir == nullptr || Bir == nullptr || Xir->data == nullptr || !sameShape(Xir, Bir) ||
         Xir->numCols != 4)
       continue;
-    MBM_DenseMatrix* W = nullptr;
-    if (i == 0 && Xir->numRows == 3) {
-      W = &workTransRot;
-    } else if (i == 1 && Xir->numRows == 4) {
-      W = &workRotRot;
-    } else if (i == 2 && 4u * Xir->numRows <= workFlexRotValues.size()) {
-      workFlexRot.numRows = Xir->numRows;
-      workFlexRot.numCols = 4;
-      workFlexRot.data = workFlexRotValues.data();
-      W = &workFlexRot;
-    }
+    const MBM_DenseMatrix* W = negatedCorrectedProduct(i, *Xir, *P);
     if (W == nullptr) continue;
-    workspace.matMatMult(*Xir, *P, *W, false, false, -1.0, 0.0);
     Bir->matMatAdd(*W, *Bir, false, false, 1.0, 1.0);
   }
 
@@ -814,4 +808,24 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::mapAccumulationBlocks() {
   for (MBS_GeneralBodyBodyMatrixMapperCSR3* mapper : mappers) {
     if (mapper != nullptr) MBS_mapSubMappers(mapper->subMappers, 9, 1.0);
   }
+}
+
+const MBM_DenseMatrix* MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::negatedCorrectedProduct(
+    unsigned row, const MBM_DenseStandAloneMatrix& X, const MBM_GeneralDenseMatrix& P) {
+  if (row == 0 && X.numRows == 3) {
+    negatedProductByFMA<3>(X.data, P.data, workTransRot.data);
+    return &workTransRot;
+  }
+  if (row == 1 && X.numRows == 4) {
+    negatedProductByFMA<4>(X.data, P.data, workRotRot.data);
+    return &workRotRot;
+  }
+  if (row == 2 && 4u * X.numRows <= workFlexRotValues.size()) {
+    workFlexRot.numRows = X.numRows;
+    workFlexRot.numCols = 4;
+    workFlexRot.data = workFlexRotValues.data();
+    workspace.matMatMult(X, P, workFlexRot, false, false, -1.0, 0.0);
+    return &workFlexRot;
+  }
+  return nullptr;
 }

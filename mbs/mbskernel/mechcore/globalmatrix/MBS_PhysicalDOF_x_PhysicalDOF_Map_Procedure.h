@@ -176,6 +176,10 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   void updateThroughBlocks(bool forModifiedHHT, MBM_GeneralDenseMatrix** corrections);
   // false, leaving the values incomplete, when a piece no longer has a planned block
   bool updateByPlan(const SumPlan& sums, MBM_GeneralDenseMatrix** corrections);
+  // W = -(X P) for the rotational column of sub-block row (t, r, f) into the work matrix of
+  // its shape; null when X fits none
+  const MBM_DenseMatrix* negatedCorrectedProduct(unsigned row, const MBM_DenseStandAloneMatrix& X,
+                                                 const MBM_GeneralDenseMatrix& P);
   // starts the loads of a transfer's block and of its first sparse value
   void readAhead(const SumPlan& sums, const PlannedTransfer& transfer) const;
   // where the mapper writes each entry (row, col) of sub-block (i, k) of block b, at
