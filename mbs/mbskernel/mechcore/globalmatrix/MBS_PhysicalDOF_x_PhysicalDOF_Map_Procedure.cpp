@@ -53,26 +53,26 @@ bool landsInRows(const std::vector<double*>& places, unsigned rows, unsigned col
   return true;
 }
 
-// values[rowPlace[r] + c] += s * x[r + c * ld] (or += x[r + c * ld] unscaled) for the R x C
-// entries of a sub-block whose rows land in runs of consecutive values
+// values[rowPlace[r] + c] += s * x[r + c * R] (or += x[r + c * R] unscaled) for the R x C
+// entries of a packed sub-block whose rows land in runs of consecutive values
 template <bool Scaled, unsigned R, unsigned C>
-inline void addRowsFixed(double* values, const unsigned* rowPlace, const double* x, unsigned ld,
-                         double s) {
+inline void addRowsFixed(double* values, const unsigned* rowPlace, const double* x, double s) {
   double* row[R];
   for (unsigned r = 0; r < R; ++r) row[r] = values + rowPlace[r];
   for (unsigned c = 0; c < C; ++c)
-    for (unsigned r = 0; r < R; ++r) row[r][c] += Scaled ? s * x[r + c * ld] : x[r + c * ld];
+    for (unsigned r = 0; r < R; ++r) row[r][c] += Scaled ? s * x[r + c * R] : x[r + c * R];
 }
 
-// the same for any shape; the shapes of rigid bodies (3 and 4 rows and columns) unrolled
+// the same for any shape and leading dimension ld; packed blocks of the shapes of rigid bodies
+// (3 and 4 rows and columns) unrolled
 template <bool Scaled>
 inline void addRows(double* values, const unsigned* rowPlace, const double* x, unsigned ld,
                     unsigned rows, unsigned cols, double s) {
-  switch (rows * 8 + cols) {
-    case 3 * 8 + 3: return addRowsFixed<Scaled, 3, 3>(values, rowPlace, x, ld, s);
-    case 3 * 8 + 4: return addRowsFixed<Scaled, 3, 4>(values, rowPlace, x, ld, s);
-    case 4 * 8 + 3: return addRowsFixed<Scaled, 4, 3>(values, rowPlace, x, ld, s);
-    case 4 * 8 + 4: return addRowsFixed<Scaled, 4, 4>(values, rowPlace, x, ld, s);
+  switch (ld == rows ? rows * 8 + cols : 0) {
+    case 3 * 8 + 3: return addRowsFixed<Scaled, 3, 3>(values, rowPlace, x, s);
+    case 3 * 8 + 4: return addRowsFixed<Scaled, 3, 4>(values, rowPlace, x, s);
+    case 4 * 8 + 3: return addRowsFixed<Scaled, 4, 3>(values, rowPlace, x, s);
+    case 4 * 8 + 4: return addRowsFixed<Scaled, 4, 4>(values, rowPlace, x, s);
     default: break;
   }
   for (unsigned c = 0; c < cols; ++c) {
@@ -415,7 +415,7 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::mappedPlaces(std::size_t b, un
 }
 
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::buildPlans() {
-  mappedValues.clear();
+  std::vector<unsigned> mappedValues;
   subBlockPlaces.assign(9 * accumulationBlocks.size(), std::vector<double*>());
   for (std::size_t b = 0; b < accumulationBlocks.size(); ++b) {
     for (unsigned i = 0; i < 3; ++i) {
@@ -427,6 +427,15 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::buildPlans() {
       }
     }
   }
+  std::sort(mappedValues.begin(), mappedValues.end());
+  mappedRuns.clear();
+  for (unsigned value : mappedValues) {
+    if (!mappedRuns.empty() && mappedRuns.back().second >= value)
+      mappedRuns.back().second = value + 1;
+    else
+      mappedRuns.emplace_back(value, value + 1);
+  }
+  mappedRuns.shrink_to_fit();
   // the update the cell's flag selects
   planSums(modifiedHHT, plan);
   groupByBlock(plan);
@@ -646,7 +655,8 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::updateByPlan(
     const SumPlan& sums, MBM_GeneralDenseMatrix** corrections) {
   // the sums of the blockwise update, grouped by block, each entry added once where its
   // mapper would write the block
-  for (unsigned value : mappedValues) values[value] = 0.0;
+  for (const std::pair<unsigned, unsigned>& run : mappedRuns)
+    std::fill(values + run.first, values + run.second, 0.0);
   const unsigned* source = sums.sourceIndex.data();
   const unsigned* destination = sums.destination.data();
   const unsigned* rowPlaces = sums.rowPlaces.data();

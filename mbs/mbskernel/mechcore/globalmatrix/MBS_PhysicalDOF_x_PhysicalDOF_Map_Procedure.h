@@ -156,8 +156,8 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   // place was found
   SumPlan plan;
   bool hasPlans = false;
-  // every sparse value the mappers write, each once
-  std::vector<unsigned> mappedValues;
+  // every sparse value the mappers write, as runs [first, end) of consecutive values
+  std::vector<std::pair<unsigned, unsigned>> mappedRuns;
   // the value array of the sparse matrix; its pattern and arrays stay for the matrix's life
   double* values = nullptr;
   // while planning: mappedPlaces of every sub-block, 9 per block row-major
