@@ -437,8 +437,10 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::buildPlans() {
   }
   mappedRuns.shrink_to_fit();
   // the update the cell's flag selects
-  planSums(modifiedHHT, plan);
-  groupByBlock(plan);
+  SumPlan sums;
+  planSums(modifiedHHT, sums);
+  groupByBlock(sums);
+  plan = groupByTarget(sums);
   std::vector<std::vector<double*>>().swap(subBlockPlaces);
   hasPlans = true;
 }
@@ -639,75 +641,182 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::updateThroughBlocks(
   mapAccumulationBlocks();
 }
 
-void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::readAhead(const SumPlan& sums,
-                                                            const PlannedTransfer& transfer) const {
+MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::TargetPlan
+MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::groupByTarget(const SumPlan& sums) {
+  TargetPlan grouped;
+  grouped.terms.reserve(sums.transfers.size());
+  // (transfer, piece) of the pieces of one block, per sub-block (row-major), in sum order
+  std::vector<std::pair<unsigned, std::size_t>> ofSubBlock[9];
+  std::size_t p = 0;
+  while (p < sums.pieces.size()) {
+    const std::size_t block = sums.pieces[p].block;
+    for (std::vector<std::pair<unsigned, std::size_t>>& list : ofSubBlock) list.clear();
+    for (; p < sums.pieces.size() && sums.pieces[p].block == block; ++p)
+      for (unsigned t = sums.pieces[p].firstTransfer; t < sums.pieces[p].endTransfer; ++t)
+        ofSubBlock[3 * sums.transfers[t].row + sums.transfers[t].col].emplace_back(t, p);
+    for (const std::vector<std::pair<unsigned, std::size_t>>& list : ofSubBlock) {
+      if (list.empty()) continue;
+      // every transfer of a sub-block has the shape and the places of the block's sub-block
+      const PlannedTransfer& shape = sums.transfers[list.front().first];
+      PlannedTarget target = {static_cast<unsigned>(grouped.terms.size()),
+                              0,
+                              shape.rows,
+                              shape.cols,
+                              shape.byRows,
+                              static_cast<unsigned>(grouped.rowPlaces.size()),
+                              static_cast<unsigned>(grouped.destination.size()),
+                              0};
+      if (shape.byRows)
+        grouped.rowPlaces.insert(grouped.rowPlaces.end(),
+                                 sums.rowPlaces.begin() + shape.firstRowPlace,
+                                 sums.rowPlaces.begin() + shape.firstRowPlace + shape.rows);
+      grouped.sourceIndex.insert(grouped.sourceIndex.end(),
+                                 sums.sourceIndex.begin() + shape.firstEntry,
+                                 sums.sourceIndex.begin() + shape.endEntry);
+      grouped.destination.insert(grouped.destination.end(),
+                                 sums.destination.begin() + shape.firstEntry,
+                                 sums.destination.begin() + shape.endEntry);
+      target.endEntry = static_cast<unsigned>(grouped.destination.size());
+      for (const std::pair<unsigned, std::size_t>& entry : list) {
+        const PlannedTransfer& transfer = sums.transfers[entry.first];
+        const PlannedPiece* planned = &sums.pieces[entry.second];
+        grouped.terms.push_back({transfer.slot, transfer.source, transfer.sourceValues,
+                                 planned->scaling, planned->velocityBody, transfer.row,
+                                 planned->columnBody, planned->modifiedHHT && transfer.col == 1});
+      }
+      target.endTerm = static_cast<unsigned>(grouped.terms.size());
+      grouped.targets.push_back(target);
+    }
+  }
+  grouped.targets.shrink_to_fit();
+  grouped.terms.shrink_to_fit();
+  return grouped;
+}
+
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::readAhead(const PlannedTerm& term) {
   // prefetches never fault, so addresses of a replaced block do no harm
-  __builtin_prefetch(transfer.slot);
-  __builtin_prefetch(transfer.source);
-  __builtin_prefetch(transfer.sourceValues);
-  if (transfer.byRows)
-    __builtin_prefetch(values + sums.rowPlaces[transfer.firstRowPlace], 1);
-  else if (transfer.firstEntry < transfer.endEntry)
-    __builtin_prefetch(values + sums.destination[transfer.firstEntry], 1);
+  __builtin_prefetch(term.slot);
+  __builtin_prefetch(term.source);
+  __builtin_prefetch(term.sourceValues);
+}
+
+const MBM_GeneralDenseMatrix* MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::correctionOf(
+    const PlannedTerm& term, MBM_GeneralDenseMatrix** corrections) const {
+  if (corrections == nullptr || term.columnBody >= numOfBodies) return nullptr;
+  const MBM_GeneralDenseMatrix* P = corrections[term.columnBody];
+  return P != nullptr && P->data != nullptr && P->numRows == 4 && P->numCols == 4 ? P : nullptr;
+}
+
+namespace {
+
+// The piece, its block and the block's values are three dependent loads, each a cache miss in
+// a large model; their addresses are known from the plan, so the loads of the term this far
+// ahead are started early.
+const std::size_t lookAhead = 8;
+
+// false when the block at the term's slot is not the planned one, or no longer of the
+// target's shape, packed
+bool isPlanned(const MBM_DenseStandAloneMatrix* X, const MBM_DenseStandAloneMatrix* source,
+               unsigned rows, unsigned cols) {
+  return X == source && X->data != nullptr && X->numRows == rows && X->numCols == cols &&
+         X->getLeadingDimension() == rows;
+}
+
+}  // namespace
+
+template <unsigned R, unsigned C>
+bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::sumTargetFixed(
+    const TargetPlan& sums, const PlannedTarget& target, MBM_GeneralDenseMatrix** corrections) {
+  // column-major as the terms; from 0.0 as the zeroed values, the terms in order
+  double sum[R * C] = {};
+  const std::size_t numTerms = sums.terms.size();
+  for (unsigned t = target.firstTerm; t < target.endTerm; ++t) {
+    if (t + lookAhead < numTerms) readAhead(sums.terms[t + lookAhead]);
+    const PlannedTerm& term = sums.terms[t];
+    if (term.velocityBody != nullptr &&
+        !term.velocityBody->regardVelocityInertiaForcesInsideJacobian)
+      continue;
+    const double s = *term.scaling;
+    if (!term.product && s == 0.0) continue;
+    const MBM_DenseStandAloneMatrix* X = *term.slot;
+    if (!isPlanned(X, term.source, R, C)) return false;
+    if (term.product) {
+      // -(X P), without the scaling value
+      const MBM_GeneralDenseMatrix* P = correctionOf(term, corrections);
+      const MBM_DenseMatrix* W =
+          P != nullptr && C == 4 ? negatedCorrectedProduct(term.row, *X, *P) : nullptr;
+      if (W == nullptr) continue;
+      const double* w = W->data;
+      for (unsigned e = 0; e < R * C; ++e) sum[e] += w[e];
+      continue;
+    }
+    const double* x = X->data;
+    for (unsigned e = 0; e < R * C; ++e) sum[e] += s * x[e];
+  }
+  const unsigned* rowPlace = sums.rowPlaces.data() + target.firstRowPlace;
+  for (unsigned r = 0; r < R; ++r) {
+    double* row = values + rowPlace[r];
+    for (unsigned c = 0; c < C; ++c) row[c] = sum[r + c * R];
+  }
+  return true;
+}
+
+bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::sumTarget(const TargetPlan& sums,
+                                                            const PlannedTarget& target,
+                                                            MBM_GeneralDenseMatrix** corrections) {
+  const unsigned* source = sums.sourceIndex.data();
+  const unsigned* destination = sums.destination.data();
+  const unsigned* rowPlace = sums.rowPlaces.data() + target.firstRowPlace;
+  const std::size_t numTerms = sums.terms.size();
+  for (unsigned t = target.firstTerm; t < target.endTerm; ++t) {
+    if (t + lookAhead < numTerms) readAhead(sums.terms[t + lookAhead]);
+    const PlannedTerm& term = sums.terms[t];
+    if (term.velocityBody != nullptr &&
+        !term.velocityBody->regardVelocityInertiaForcesInsideJacobian)
+      continue;
+    const double s = *term.scaling;
+    if (!term.product && s == 0.0) continue;
+    const MBM_DenseStandAloneMatrix* X = *term.slot;
+    if (!isPlanned(X, term.source, target.rows, target.cols)) return false;
+    if (term.product) {
+      // -(X P), without the scaling value
+      const MBM_GeneralDenseMatrix* P = correctionOf(term, corrections);
+      if (P == nullptr || X->numCols != 4) continue;
+      const MBM_DenseMatrix* W = negatedCorrectedProduct(term.row, *X, *P);
+      if (W == nullptr) continue;
+      const double* w = W->data;
+      if (target.byRows)
+        addRows<false>(values, rowPlace, w, target.rows, target.rows, target.cols, 1.0);
+      for (unsigned e = target.firstEntry; e < target.endEntry; ++e)
+        values[destination[e]] += w[source[e]];
+      continue;
+    }
+    const double* x = X->data;
+    if (target.byRows) addRows<true>(values, rowPlace, x, target.rows, target.rows, target.cols, s);
+    for (unsigned e = target.firstEntry; e < target.endEntry; ++e)
+      values[destination[e]] += s * x[source[e]];
+  }
+  return true;
 }
 
 bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::updateByPlan(
-    const SumPlan& sums, MBM_GeneralDenseMatrix** corrections) {
-  // the sums of the blockwise update, grouped by block, each entry added once where its
-  // mapper would write the block
+    const TargetPlan& sums, MBM_GeneralDenseMatrix** corrections) {
+  // the sums of the blockwise update, each entry added once where its mapper would write the
+  // block, every sub-block's terms at a time
   for (const std::pair<unsigned, unsigned>& run : mappedRuns)
     std::fill(values + run.first, values + run.second, 0.0);
-  const unsigned* source = sums.sourceIndex.data();
-  const unsigned* destination = sums.destination.data();
-  const unsigned* rowPlaces = sums.rowPlaces.data();
-  // The piece, its block and the block's values are three dependent loads, each a cache miss
-  // in a large model; their addresses are known from the plan, so the loads of the transfer
-  // a few places ahead are started early.
-  const std::size_t numTransfers = sums.transfers.size();
-  const std::size_t lookAhead = 8;
-  for (std::size_t t = 0; t < lookAhead && t < numTransfers; ++t)
-    readAhead(sums, sums.transfers[t]);
-  for (const PlannedPiece& planned : sums.pieces) {
-    if (planned.velocityBody != nullptr &&
-        !planned.velocityBody->regardVelocityInertiaForcesInsideJacobian)
-      continue;
-    const double s = *planned.scaling;
-    // a plain sum with factor 0 adds nothing; the modified sum still adds -(X P)
-    if (!planned.modifiedHHT && s == 0.0) continue;
-    const MBM_GeneralDenseMatrix* P = nullptr;
-    if (planned.modifiedHHT && corrections != nullptr && planned.columnBody < numOfBodies)
-      P = corrections[planned.columnBody];
-    const bool hasP = P != nullptr && P->data != nullptr && P->numRows == 4 && P->numCols == 4;
-    for (unsigned t = planned.firstTransfer; t < planned.endTransfer; ++t) {
-      if (t + lookAhead < numTransfers) readAhead(sums, sums.transfers[t + lookAhead]);
-      const PlannedTransfer& transfer = sums.transfers[t];
-      const MBM_DenseStandAloneMatrix* X = planned.piece->blocks[transfer.row][transfer.col];
-      // a replaced block may sit where the planned one was: its shape must match too
-      if (X != transfer.source || X->data == nullptr || X->numRows != transfer.rows ||
-          X->numCols != transfer.cols || X->getLeadingDimension() != transfer.leadingDimension)
-        return false;
-      if (planned.modifiedHHT && transfer.col == 1) {
-        // B_ir += -(X_ir P), i = t, r, f, without the scaling value
-        if (!hasP || X->numCols != 4) continue;
-        const MBM_DenseMatrix* W = negatedCorrectedProduct(transfer.row, *X, *P);
-        if (W == nullptr) continue;
-        const double* w = W->data;
-        if (transfer.byRows)
-          addRows<false>(values, rowPlaces + transfer.firstRowPlace, w,
-                         transfer.sourceLeadingDimension, transfer.rows, transfer.cols, 1.0);
-        for (unsigned e = transfer.firstEntry; e < transfer.endEntry; ++e)
-          values[destination[e]] += w[source[e]];
-        continue;
-      }
-      if (s == 0.0) continue;
-      // B += s X
-      const double* x = X->data;
-      if (transfer.byRows)
-        addRows<true>(values, rowPlaces + transfer.firstRowPlace, x,
-                      transfer.sourceLeadingDimension, transfer.rows, transfer.cols, s);
-      for (unsigned e = transfer.firstEntry; e < transfer.endEntry; ++e)
-        values[destination[e]] += s * x[source[e]];
+  for (std::size_t t = 0; t < lookAhead && t < sums.terms.size(); ++t)
+    readAhead(sums.terms[t]);
+  for (const PlannedTarget& target : sums.targets) {
+    bool planned = true;
+    switch (target.byRows ? target.rows * 8 + target.cols : 0) {
+      case 3 * 8 + 3: planned = sumTargetFixed<3, 3>(sums, target, corrections); break;
+      case 3 * 8 + 4: planned = sumTargetFixed<3, 4>(sums, target, corrections); break;
+      case 4 * 8 + 3: planned = sumTargetFixed<4, 3>(sums, target, corrections); break;
+      case 4 * 8 + 4: planned = sumTargetFixed<4, 4>(sums, target, corrections); break;
+      default: planned = sumTarget(sums, target, corrections); break;
     }
+    if (!planned) return false;
   }
   return true;
 }

@@ -152,9 +152,41 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
     // per row of each transfer byRows: the value that receives its entry in column 0
     std::vector<unsigned> rowPlaces;
   };
+  // One sub-block of a piece added into a target: s X, or -(X P) for a product.
+  struct PlannedTerm {
+    MBM_DenseStandAloneMatrix* const* slot;
+    const MBM_DenseStandAloneMatrix* source;
+    // the block's values when planned: read ahead only
+    const double* sourceValues;
+    const double* scaling;
+    const MBS_Body* velocityBody;
+    unsigned row;
+    unsigned columnBody;
+    bool product;
+  };
+  // One sub-block of an accumulation block with the terms [firstTerm, endTerm) it receives,
+  // in the order of the blockwise update. Its values are reached as a transfer's are (row
+  // places or an entry list); every term has its shape, rows x cols, packed.
+  struct PlannedTarget {
+    unsigned firstTerm;
+    unsigned endTerm;
+    unsigned rows;
+    unsigned cols;
+    bool byRows;
+    unsigned firstRowPlace;
+    unsigned firstEntry;
+    unsigned endEntry;
+  };
+  struct TargetPlan {
+    std::vector<PlannedTarget> targets;
+    std::vector<PlannedTerm> terms;
+    std::vector<unsigned> sourceIndex;
+    std::vector<unsigned> destination;
+    std::vector<unsigned> rowPlaces;
+  };
   // the plan of the update the modified-HHT flag selects; made by initMappers once every
   // place was found
-  SumPlan plan;
+  TargetPlan plan;
   bool hasPlans = false;
   // every sparse value the mappers write, as runs [first, end) of consecutive values
   std::vector<std::pair<unsigned, unsigned>> mappedRuns;
@@ -174,14 +206,28 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
                  unsigned columnBody);
   // the blockwise update: zero, sum, map
   void updateThroughBlocks(bool forModifiedHHT, MBM_GeneralDenseMatrix** corrections);
+  // the sums as terms per sub-block of each accumulation block, block by block; each value
+  // still receives its terms in the same order
+  static TargetPlan groupByTarget(const SumPlan& sums);
   // false, leaving the values incomplete, when a piece no longer has a planned block
-  bool updateByPlan(const SumPlan& sums, MBM_GeneralDenseMatrix** corrections);
+  bool updateByPlan(const TargetPlan& sums, MBM_GeneralDenseMatrix** corrections);
+  // the terms of a packed target of R x C entries whose rows land in runs, summed in
+  // registers, then stored
+  template <unsigned R, unsigned C>
+  bool sumTargetFixed(const TargetPlan& sums, const PlannedTarget& target,
+                      MBM_GeneralDenseMatrix** corrections);
+  // any target, term after term into the values
+  bool sumTarget(const TargetPlan& sums, const PlannedTarget& target,
+                 MBM_GeneralDenseMatrix** corrections);
+  // the correction P of a product term, null when it has none of 4 x 4
+  const MBM_GeneralDenseMatrix* correctionOf(const PlannedTerm& term,
+                                             MBM_GeneralDenseMatrix** corrections) const;
   // W = -(X P) for the rotational column of sub-block row (t, r, f) into the work matrix of
   // its shape; null when X fits none
   const MBM_DenseMatrix* negatedCorrectedProduct(unsigned row, const MBM_DenseStandAloneMatrix& X,
                                                  const MBM_GeneralDenseMatrix& P);
-  // starts the loads of a transfer's block and of its first sparse value
-  void readAhead(const SumPlan& sums, const PlannedTransfer& transfer) const;
+  // starts the loads of a term's block and its values
+  static void readAhead(const PlannedTerm& term);
   // where the mapper writes each entry (row, col) of sub-block (i, k) of block b, at
   // places[row + col * rows]; null for entries it does not write
   void mappedPlaces(std::size_t b, unsigned i, unsigned k, std::vector<double*>& places) const;
