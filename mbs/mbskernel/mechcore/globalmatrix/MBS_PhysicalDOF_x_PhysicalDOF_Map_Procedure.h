@@ -211,8 +211,8 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   static TargetPlan groupByTarget(const SumPlan& sums);
   // false, leaving the values incomplete, when a piece no longer has a planned block
   bool updateByPlan(const TargetPlan& sums, MBM_GeneralDenseMatrix** corrections);
-  // the terms of a packed target of R x C entries whose rows land in runs, summed in
-  // registers, then stored
+  // the terms of a packed target of R x C entries whose rows land in runs, summed in a local
+  // array, then stored; its term loop is sumTarget's, kept apart so that both stay inline
   template <unsigned R, unsigned C>
   bool sumTargetFixed(const TargetPlan& sums, const PlannedTarget& target,
                       MBM_GeneralDenseMatrix** corrections);
