@@ -90,8 +90,7 @@ void MBS_Body::getResidualForceTerms(MBS_ModelPhysicalDofVector* q,
                                      MBS_ModelPhysicalDofVector* x,
                                      MBS_ModelPhysicalDofVector* work,
                                      MBS_ModelPhysicalDofVector* forces,
-                                     MBS_ModelPhysicalDofVector* residual, unsigned /*first*/,
-                                     double* scales) {
+                                     MBS_ModelPhysicalDofVector* residual, double* scales) {
   if (work == nullptr || forces == nullptr) return;
   const MBM_DenseVector* view = forces->bodyViews[bodyIndex];
   if (view == nullptr || view->data == nullptr) return;

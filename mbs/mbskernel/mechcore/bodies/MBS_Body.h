@@ -47,15 +47,13 @@ class MBS_Body : public MBS_ModelObject {
   /// forces holds C_q^T lambda and work the external forces Q_e; on return forces holds
   /// (((C_q^T lambda - Q_e) - Q_v) + Q_k) + Q_d and, unless x or residual is null, residual
   /// holds M x + forces. scales[0] (scales[1]) is raised to the largest |entry| of these five
-  /// terms (of M x). first is the index of the body's first coordinate in the whole vectors.
-  /// The base evaluates each term into work in turn.
+  /// terms (of M x). The base evaluates each term into work in turn.
   virtual void getResidualForceTerms(MBS_ModelPhysicalDofVector* q,
                                      MBS_ModelPhysicalDofVector* qd,
                                      MBS_ModelPhysicalDofVector* x,
                                      MBS_ModelPhysicalDofVector* work,
                                      MBS_ModelPhysicalDofVector* forces,
-                                     MBS_ModelPhysicalDofVector* residual, unsigned first,
-                                     double* scales);
+                                     MBS_ModelPhysicalDofVector* residual, double* scales);
   /// out.body = P^T w with P the d(M*qdd)/dq piece (rotational and flexible parts).
   virtual void getMqddDqTimesW(MBS_ModelPhysicalDofVector* w, MBS_ModelPhysicalDofVector* out);
   /// Initial positions into the body's part of q, initial velocities into that of qd.

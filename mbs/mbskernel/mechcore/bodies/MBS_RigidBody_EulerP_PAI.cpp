@@ -159,25 +159,15 @@ void MBS_RigidBody_EulerP_PAI::getDampingForces(MBS_ModelPhysicalDofVector* /*qd
   if (out != nullptr) setToZero(out->bodyViews[bodyIndex]);
 }
 
-void MBS_RigidBody_EulerP_PAI::getResidualForceTerms(
-    MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* x,
-    MBS_ModelPhysicalDofVector* work, MBS_ModelPhysicalDofVector* forces,
-    MBS_ModelPhysicalDofVector* residual, unsigned first, double* scales) {
-  if (commons == nullptr || massMatrix == nullptr || numTransDof != 3 || numRotDof != 4 ||
-      numFlexDof != 0) {
-    MBS_Body::getResidualForceTerms(q, qd, x, work, forces, residual, first, scales);
-    return;
-  }
-  double* f = forces->wholeVector->data + first;
-  const double* w = work->wholeVector->data + first;
-  const MBS_RigidBody_EulerP_PAI_Commons* c =
-      static_cast<const MBS_RigidBody_EulerP_PAI_Commons*>(commons);
-
-  // Q_v = (0, -(B^T Omega J) omega), B^T Omega J 4 x 3 column-major
+void MBS_RigidBody_EulerP_PAI::addResidualForceTerms(const double* BTOmegaJ, const double* omega,
+                                                     const double* massTT,
+                                                     const double* massRR, const double* w,
+                                                     const double* x, double* f, double* r,
+                                                     double* scales) {
+  // Q_v = (0, -(B^T Omega J) omega)
   double qv[7] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-  if (!isZeroInertia) {
-    const double* a = c->BTOmegaJ.data;
-    const double* omega = c->omegaBar.data;
+  if (BTOmegaJ != nullptr) {
+    const double* a = BTOmegaJ;
     for (unsigned i = 0; i < 4; ++i) {
       double sum = a[i] * omega[0];
       sum += a[i + 4] * omega[1];
@@ -194,18 +184,16 @@ void MBS_RigidBody_EulerP_PAI::getResidualForceTerms(
     f[i] = ((f[i] - w[i]) - qv[i]) + 0.0;
   }
   scales[0] = scale;
-  if (x == nullptr || residual == nullptr) return;
+  if (x == nullptr || r == nullptr) return;
 
-  // M x = (M_tt x_t, M_rr x_r), M_tt diagonal, M_rr 4 x 4 column-major; each product is added to
-  // a zeroed part
-  const double* xb = x->wholeVector->data + first;
+  // M x = (M_tt x_t, M_rr x_r); each product is added to a zeroed part
   double mx[7] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-  if (const MBM_DenseStandAloneMatrix* tt = massMatrix->blocks[0][0]) {
-    for (unsigned i = 0; i < 3; ++i) mx[i] = tt->data[4 * i] * xb[i] + 0.0;
+  if (massTT != nullptr) {
+    for (unsigned i = 0; i < 3; ++i) mx[i] = massTT[4 * i] * x[i] + 0.0;
   }
-  if (const MBM_DenseStandAloneMatrix* rr = massMatrix->blocks[1][1]) {
-    const double* a = rr->data;
-    const double* xr = xb + 3;
+  if (massRR != nullptr) {
+    const double* a = massRR;
+    const double* xr = x + 3;
     for (unsigned i = 0; i < 4; ++i) {
       double sum = a[i] * xr[0];
       sum += a[i + 4] * xr[1];
@@ -214,7 +202,6 @@ void MBS_RigidBody_EulerP_PAI::getResidualForceTerms(
       mx[3 + i] = sum + 0.0;
     }
   }
-  double* r = residual->wholeVector->data + first;
   scale = scales[1];
   for (unsigned i = 0; i < 7; ++i) {
     scale = std::max(scale, std::fabs(mx[i]));

@@ -29,12 +29,13 @@ class MBS_RigidBody_EulerP_PAI : public MBS_Body {
   void getElasticForces(MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* out) override;
   /// out.body = 0
   void getDampingForces(MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* out) override;
-  /// The base's terms and order by fixed-size products on the body's 7 coordinates.
-  void getResidualForceTerms(MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
-                             MBS_ModelPhysicalDofVector* x, MBS_ModelPhysicalDofVector* work,
-                             MBS_ModelPhysicalDofVector* forces,
-                             MBS_ModelPhysicalDofVector* residual, unsigned first,
-                             double* scales) override;
+  /// The terms of getResidualForceTerms, in its order, by fixed-size products on the body's
+  /// 7 coordinates: BTOmegaJ (4 x 3) and omega (3) of the commons, null for Q_v = 0; the
+  /// mass blocks M_tt (3 x 3 diagonal) and M_rr (4 x 4), null for zeros, all column-major;
+  /// w, x, f and r at the body's first coordinate, x or r null for no M x.
+  static void addResidualForceTerms(const double* BTOmegaJ, const double* omega,
+                                    const double* massTT, const double* massRR, const double* w,
+                                    const double* x, double* f, double* r, double* scales);
   bool isRigidBody() const override { return true; }
   bool isZeroInertiaRigidBody() const override { return isZeroInertia; }
 

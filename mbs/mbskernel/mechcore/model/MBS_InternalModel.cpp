@@ -30,6 +30,7 @@
 #include "MBS_FlexBody_Full.h"
 #include "MBS_FlexBody_Full_Parameter.h"
 #include "MBS_RigidBody_EulerP_PAI.h"
+#include "MBS_RigidBody_EulerP_PAI_Commons.h"
 #include "MBS_Spline_1D.h"
 #include "MBS_StepFunction.h"
 #include "createConstraintFromBlock.h"
@@ -360,6 +361,25 @@ MBS_InternalModel::InnerRowForceTerm MBS_InternalModel::innerRowForceTerm(const 
   return inner;
 }
 
+MBS_InternalModel::BodyForceTerm MBS_InternalModel::bodyForceTerm(MBS_Body* body,
+                                                                 unsigned first) {
+  BodyForceTerm term{body, first, false, nullptr, nullptr, nullptr, nullptr};
+  // the rigid body's terms straight from its commons and mass blocks, which keep their storage
+  auto* rigid = dynamic_cast<MBS_RigidBody_EulerP_PAI*>(body);
+  if (rigid == nullptr || rigid->commons == nullptr || rigid->massMatrix == nullptr ||
+      rigid->numTransDof != 3 || rigid->numRotDof != 4 || rigid->numFlexDof != 0)
+    return term;
+  const auto* c = static_cast<const MBS_RigidBody_EulerP_PAI_Commons*>(rigid->commons);
+  const MBM_DenseStandAloneMatrix* tt = rigid->massMatrix->blocks[0][0];
+  const MBM_DenseStandAloneMatrix* rr = rigid->massMatrix->blocks[1][1];
+  term.rigid = true;
+  term.BTOmegaJ = rigid->isZeroInertia ? nullptr : c->BTOmegaJ.data;
+  term.omega = c->omegaBar.data;
+  term.massTT = tt != nullptr ? tt->data : nullptr;
+  term.massRR = rr != nullptr ? rr->data : nullptr;
+  return term;
+}
+
 void MBS_InternalModel::makeEvaluationLists() {
   bodyUpdates.clear();
   for (MBS_Body* body : bodies)
@@ -381,12 +401,12 @@ void MBS_InternalModel::makeEvaluationLists() {
     for (MBS_General_CqT* piece : constraint->CqTdTPieces)
       if (piece != nullptr) constraintJacobianUpdates.push_back({nullptr, nullptr, piece});
   }
-  bodyStarts.clear();
+  bodyForceTerms.clear();
   bodyCoordinates = 0;
   innerRowForceTerms.clear();
   innerRows = 0;
-  for (const MBS_Body* body : bodies) {
-    bodyStarts.push_back(bodyCoordinates);
+  for (MBS_Body* body : bodies) {
+    bodyForceTerms.push_back(bodyForceTerm(body, bodyCoordinates));
     innerRowForceTerms.push_back(innerRowForceTerm(body, innerRows, bodyCoordinates));
     bodyCoordinates += body->numTransDof + body->numRotDof + body->numFlexDof;
     innerRows += body->numInnerConstraintDof;
@@ -680,9 +700,21 @@ void MBS_InternalModel::getResidualForces(double t, MBS_ModelPhysicalDofVector* 
   getExternalForces(t, q, qd, x, work);
   scales[0] = 0.0;
   scales[1] = 0.0;
-  const std::size_t n = bodies.size();
-  for (std::size_t i = 0; i < n; ++i)
-    bodies[i]->getResidualForceTerms(q, qd, x, work, forces, residual, bodyStarts[i], scales);
+  const double* w = work->wholeVector->data;
+  const double* xv = x != nullptr ? x->wholeVector->data : nullptr;
+  double* f = forces->wholeVector->data;
+  double* r = residual != nullptr ? residual->wholeVector->data : nullptr;
+  for (const BodyForceTerm& term : bodyForceTerms) {
+    if (!term.rigid) {
+      term.body->getResidualForceTerms(q, qd, x, work, forces, residual, scales);
+      continue;
+    }
+    const unsigned k = term.first;
+    MBS_RigidBody_EulerP_PAI::addResidualForceTerms(
+        term.BTOmegaJ, term.omega, term.massTT, term.massRR, w + k,
+        xv != nullptr && r != nullptr ? xv + k : nullptr, f + k, r != nullptr ? r + k : nullptr,
+        scales);
+  }
 }
 
 void MBS_InternalModel::getExternalForcesDPar(double t, MBS_ModelPhysicalDofVector* q,

@@ -240,9 +240,21 @@ class MBS_InternalModel : public MBS_Model {
     MBS_General_CqT* CqTdT;
   };
   std::vector<BodyJacobianUpdate> bodyJacobianUpdates;
-  // per body the index of its first coordinate in a physical vector, and their count
-  std::vector<unsigned> bodyStarts;
+  // per body its residual force terms: the index of its first coordinate in a physical vector
+  // and, for a rigid body, the data its terms read (BTOmegaJ null: no velocity inertia); the
+  // count of coordinates
+  struct BodyForceTerm {
+    MBS_Body* body;
+    unsigned first;
+    bool rigid;
+    const double* BTOmegaJ;
+    const double* omega;
+    const double* massTT;
+    const double* massRR;
+  };
+  std::vector<BodyForceTerm> bodyForceTerms;
   unsigned bodyCoordinates = 0;
+  static BodyForceTerm bodyForceTerm(MBS_Body* body, unsigned first);
   // per body its inner C_q^T as a row force term, unless plain is false (general products),
   // and the count of inner rows
   struct InnerRowForceTerm {

@@ -175,7 +175,9 @@ TEST_F(ModelInterface, StateRowsOfTheResultFile) {
   expectNear(row1, {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}, 1e-15);
 }
 
-// The one-walk residual forces against the same terms taken one model operation at a time
+// The one-walk residual forces, and the bodies' general evaluation term by term, against the
+// same terms taken one model operation at a time (the base's composition), entry by entry to
+// the last bit, with and without M x.
 // (the base's composition), entry by entry to the last bit, with and without M x.
 TEST(ModelResidualForces, EqualTheTermsOneByOne) {
   MBS_TestModel built(rigidBodyBlock("Body_A", "1") + rigidBodyBlock("Body_Z", "2", "0") +
@@ -209,24 +211,35 @@ TEST(ModelResidualForces, EqualTheTermsOneByOne) {
   };
   for (bool withInertia : {true, false}) {
     SCOPED_TRACE(withInertia ? "with M x" : "forces only");
-    MBS_ModelPhysicalDofVector forces(model), residual(model), forcesRef(model),
-        residualRef(model);
-    double scales[2] = {-1.0, -1.0}, scalesRef[2] = {-1.0, -1.0};
-    MBS_ModelPhysicalDofVector* r = withInertia ? &residual : nullptr;
-    MBS_ModelPhysicalDofVector* rRef = withInertia ? &residualRef : nullptr;
-    model->getResidualForces(0.3, &q, &qd, &x, &lambda, &forces, r, &work, scales);
-    model->MBS_Model::getResidualForces(0.3, &q, &qd, &x, &lambda, &forcesRef, rRef, &work,
-                                        scalesRef);
-    for (unsigned i = 0; i < forces.getNumOfDof(); ++i) {
-      EXPECT_EQ(bits(forces.wholeVector->data[i]), bits(forcesRef.wholeVector->data[i]))
-          << "force " << i;
-      if (withInertia)
-        EXPECT_EQ(bits(residual.wholeVector->data[i]), bits(residualRef.wholeVector->data[i]))
-            << "residual " << i;
+    MBS_ModelPhysicalDofVector forcesRef(model), residualRef(model);
+    double scalesRef[2] = {-1.0, -1.0};
+    model->MBS_Model::getResidualForces(0.3, &q, &qd, &x, &lambda, &forcesRef,
+                                        withInertia ? &residualRef : nullptr, &work, scalesRef);
+    EXPECT_GT(scalesRef[0], 0.0);
+    EXPECT_EQ(scalesRef[1] > 0.0, withInertia);
+    for (bool general : {false, true}) {
+      SCOPED_TRACE(general ? "bodies' general terms" : "model walk");
+      MBS_ModelPhysicalDofVector forces(model), residual(model);
+      MBS_ModelPhysicalDofVector* r = withInertia ? &residual : nullptr;
+      double scales[2] = {-1.0, -1.0};
+      if (general) {
+        model->getConstraintForces(&lambda, &forces);
+        model->getExternalForces(0.3, &q, &qd, &x, &work);
+        scales[0] = scales[1] = 0.0;
+        for (MBS_Body* body : model->bodies)
+          body->MBS_Body::getResidualForceTerms(&q, &qd, &x, &work, &forces, r, scales);
+      } else {
+        model->getResidualForces(0.3, &q, &qd, &x, &lambda, &forces, r, &work, scales);
+      }
+      for (unsigned i = 0; i < forces.getNumOfDof(); ++i) {
+        EXPECT_EQ(bits(forces.wholeVector->data[i]), bits(forcesRef.wholeVector->data[i]))
+            << "force " << i;
+        if (withInertia)
+          EXPECT_EQ(bits(residual.wholeVector->data[i]), bits(residualRef.wholeVector->data[i]))
+              << "residual " << i;
+      }
+      EXPECT_EQ(scales[0], scalesRef[0]);
+      EXPECT_EQ(scales[1], scalesRef[1]);
     }
-    EXPECT_EQ(scales[0], scalesRef[0]);
-    EXPECT_EQ(scales[1], scalesRef[1]);
-    EXPECT_GT(scales[0], 0.0);
-    EXPECT_EQ(scales[1] > 0.0, withInertia);
   }
 }
