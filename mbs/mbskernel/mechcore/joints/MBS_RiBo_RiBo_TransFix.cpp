@@ -6,6 +6,7 @@
 #include "MBS_Body.h"
 #include "MBS_EulerParameterForms.h"
 #include "MBS_LockForms.h"
+#include "MBS_ModelPhysicalDofVector.h"
 #include "MBS_RiBo_RiBo_TransFix_CqT_1.h"
 #include "MBS_RiBo_RiBo_TransFix_CqT_2.h"
 #include "MBS_RiBo_RiBo_TransFix_CqTLe_q_11.h"
@@ -99,11 +100,9 @@ MBS_RiBo_RiBo_TransFix::~MBS_RiBo_RiBo_TransFix() { deletePieces(); }
 
 bool MBS_RiBo_RiBo_TransFix::formAxisAndOffset(const MBS_ModelPhysicalDofVector* q, double* a,
                                                double* w) const {
-  const double* r1 = Forms::group(q, last.bodyIndex1, 0);
-  const double* p1 = Forms::group(q, last.bodyIndex1, 1);
-  const double* r2 = Forms::group(q, last.bodyIndex2, 0);
-  const double* p2 = Forms::group(q, last.bodyIndex2, 1);
-  if (r1 == nullptr || p1 == nullptr || r2 == nullptr || p2 == nullptr) return false;
+  const double* x4[4];
+  if (!bodyCoordinates(q, x4)) return false;
+  const double *r1 = x4[0], *p1 = x4[1], *r2 = x4[2], *p2 = x4[3];
   // the same coordinates, bit for bit, give the same terms
   const double* x = last.coordinates;
   if (last.known && Forms::sameBits(r1, x, 3) && Forms::sameBits(p1, x + 3, 4) &&
@@ -124,17 +123,44 @@ bool MBS_RiBo_RiBo_TransFix::formAxisAndOffset(const MBS_ModelPhysicalDofVector*
   return true;
 }
 
+bool MBS_RiBo_RiBo_TransFix::bodyCoordinates(const MBS_ModelPhysicalDofVector* v,
+                                             const double** x) const {
+  if (v == nullptr) return false;
+  const MBM_DenseStandAloneVector* whole = v->wholeVector;
+  const double* values = whole != nullptr ? whole->data : nullptr;
+  if (values != nullptr && last.wholeSize != 0 && whole->size == last.wholeSize &&
+      v->bodyViews.size() == last.bodyCount) {
+    x[0] = values + last.first1;
+    x[1] = x[0] + 3;
+    x[2] = values + last.first2;
+    x[3] = x[2] + 3;
+    return true;
+  }
+  x[0] = Forms::group(v, last.bodyIndex1, 0);
+  x[1] = Forms::group(v, last.bodyIndex1, 1);
+  x[2] = Forms::group(v, last.bodyIndex2, 0);
+  x[3] = Forms::group(v, last.bodyIndex2, 1);
+  if (x[0] == nullptr || x[1] == nullptr || x[2] == nullptr || x[3] == nullptr) return false;
+  // the views are windows into the whole vector; the first indices hold for vectors of its
+  // layout when each body's translations are followed by its Euler parameters
+  if (values != nullptr && x[1] == x[0] + 3 && x[3] == x[2] + 3) {
+    last.first1 = static_cast<unsigned>(x[0] - values);
+    last.first2 = static_cast<unsigned>(x[2] - values);
+    last.wholeSize = whole->size;
+    last.bodyCount = static_cast<unsigned>(v->bodyViews.size());
+  }
+  return true;
+}
+
 void MBS_RiBo_RiBo_TransFix::getAndUpdateConstraints(double t, MBS_ModelPhysicalDofVector* q,
                                                      MBS_ModelPhysicalDofVector* qd,
                                                      MBS_ModelPhysicalDofVector* qdd,
                                                      MBS_ModelConstraintDofVector* c) {
   MBS_ExtConstraint::getAndUpdateConstraints(t, q, qd, qdd, c);
   double* row = Forms::rows(c, last.constraintIndex);
-  const double* r1 = Forms::group(q, last.bodyIndex1, 0);
-  const double* p1 = Forms::group(q, last.bodyIndex1, 1);
-  const double* r2 = Forms::group(q, last.bodyIndex2, 0);
-  const double* p2 = Forms::group(q, last.bodyIndex2, 1);
-  if (row == nullptr || r1 == nullptr || p1 == nullptr || r2 == nullptr || p2 == nullptr) return;
+  const double* x4[4];
+  if (row == nullptr || !bodyCoordinates(q, x4)) return;
+  const double *r1 = x4[0], *p1 = x4[1], *r2 = x4[2], *p2 = x4[3];
   double A1[9], A2[9];
   MBS_EulerParameterForms::rotationMatrix(p1, A1);
   MBS_EulerParameterForms::rotationMatrix(p2, A2);

@@ -43,6 +43,10 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
   /// either body. The pieces form their terms with it. At the coordinates of the last residual
   /// the terms of that residual are copied.
   bool formAxisAndOffset(const MBS_ModelPhysicalDofVector* q, double* a, double* w) const;
+  /// x = (r1, p1, r2, p2) in v (coordinates or their rates); false when v lacks either body.
+  /// A vector with the whole length and body count of the last one read through its views is
+  /// read at the bodies' first indices in its whole vector, without the views.
+  bool bodyCoordinates(const MBS_ModelPhysicalDofVector* v, const double** x) const;
 
   /// c0, the residual of the initial configuration
   double initialResidual;
@@ -76,12 +80,14 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
   friend class MBS_RiBo_RiBo_TransFix_CqTLe_q_12;
   friend class MBS_RiBo_RiBo_TransFix_CqTLe_q_22;
   // what a residual and the pieces read and write, side by side in a few cache lines:
-  // copies of the body and constraint indices, d1 and u2; a, w, s1 and c0; r1, p1, r2, p2 of
+  // copies of the body and constraint indices, the bodies' first indices in the whole vectors
+  // with the length and body count of the vectors they hold for, d1 and u2; a, w, s1 and c0; r1, p1, r2, p2 of
   // the last residual (when known); b2 and rP2; last what only the construction and the
   // result output read
   struct alignas(64) ResidualTerms {
     unsigned bodyIndex1, bodyIndex2, constraintIndex;
     bool known;
+    mutable unsigned first1, first2, wholeSize, bodyCount;
     double d1[3], u2[3];
     double a[3], w[3], s1, c0;
     double coordinates[14];

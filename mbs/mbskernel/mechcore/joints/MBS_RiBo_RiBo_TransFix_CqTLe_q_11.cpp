@@ -24,11 +24,12 @@ void MBS_RiBo_RiBo_TransFix_CqTLe_q_11::update(double, MBS_ModelPhysicalDofVecto
                                                MBS_ModelPhysicalDofVector*,
                                                MBS_ModelPhysicalDofVector*,
                                                MBS_ModelConstraintDofVector* lambda) {
-  const double* p1 = Forms::group(q, rowBodyIndex, 1);
+  const double* x[4];
   double a[3], w[3];
-  if (p1 == nullptr || blocks[0][1] == nullptr || blocks[1][0] == nullptr ||
-      blocks[1][1] == nullptr || !lock->formAxisAndOffset(q, a, w))
+  if (blocks[0][1] == nullptr || blocks[1][0] == nullptr || blocks[1][1] == nullptr ||
+      !lock->bodyCoordinates(q, x) || !lock->formAxisAndOffset(q, a, w))
     return;
+  const double* p1 = x[1];
   const double l = Forms::multiplier(lambda, lock->last.constraintIndex);
   const double* d1 = lock->last.d1;
 

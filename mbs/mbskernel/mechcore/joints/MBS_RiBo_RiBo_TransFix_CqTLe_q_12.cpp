@@ -24,10 +24,10 @@ void MBS_RiBo_RiBo_TransFix_CqTLe_q_12::update(double, MBS_ModelPhysicalDofVecto
                                                MBS_ModelPhysicalDofVector*,
                                                MBS_ModelPhysicalDofVector*,
                                                MBS_ModelConstraintDofVector* lambda) {
-  const double* p1 = Forms::group(q, rowBodyIndex, 1);
-  const double* p2 = Forms::group(q, colBodyIndex, 1);
-  if (p1 == nullptr || p2 == nullptr || blocks[1][0] == nullptr || blocks[1][1] == nullptr)
-    return;
+  const double* x[4];
+  if (blocks[1][0] == nullptr || blocks[1][1] == nullptr || !lock->bodyCoordinates(q, x)) return;
+  const double* p1 = x[1];
+  const double* p2 = x[3];
   const double l = Forms::multiplier(lambda, lock->last.constraintIndex);
 
   // rt = lambda M(p1, d1)

@@ -18,11 +18,12 @@ MBS_RiBo_RiBo_TransFix_CqT_2::~MBS_RiBo_RiBo_TransFix_CqT_2() = default;
 void MBS_RiBo_RiBo_TransFix_CqT_2::update(double, MBS_ModelPhysicalDofVector* q,
                                           MBS_ModelPhysicalDofVector*,
                                           MBS_ModelPhysicalDofVector*) {
-  const double* p2 = Forms::group(q, bodyIndex, 1);
+  const double* x[4];
   double a[3], w[3];
-  if (p2 == nullptr || blocks[0] == nullptr || blocks[1] == nullptr ||
+  if (blocks[0] == nullptr || blocks[1] == nullptr || !lock->bodyCoordinates(q, x) ||
       !lock->formAxisAndOffset(q, a, w))
     return;
+  const double* p2 = x[3];
   // t = a
   for (int i = 0; i < 3; ++i) blocks[0]->data[i] = a[i];
   // r = M(p2, u2) a

@@ -18,20 +18,18 @@ MBS_RiBo_RiBo_TransFix_CqTdT_1::~MBS_RiBo_RiBo_TransFix_CqTdT_1() = default;
 void MBS_RiBo_RiBo_TransFix_CqTdT_1::update(double, MBS_ModelPhysicalDofVector* q,
                                             MBS_ModelPhysicalDofVector* qd,
                                             MBS_ModelPhysicalDofVector*) {
-  const double* p1 = Forms::group(q, bodyIndex, 1);
-  const double* p2 = Forms::group(q, otherBodyIndex, 1);
+  const double* x[4];
   double a[3], w[3];
-  if (p1 == nullptr || p2 == nullptr || blocks[0] == nullptr || blocks[1] == nullptr ||
+  if (blocks[0] == nullptr || blocks[1] == nullptr || !lock->bodyCoordinates(q, x) ||
       !lock->formAxisAndOffset(q, a, w))
     return;
+  const double* p1 = x[1];
+  const double* p2 = x[3];
   // rates of both bodies; zero without qd
   static const double atRest[4] = {0.0, 0.0, 0.0, 0.0};
-  const double* rd1 = Forms::group(qd, bodyIndex, 0);
-  const double* pd1 = Forms::group(qd, bodyIndex, 1);
-  const double* rd2 = Forms::group(qd, otherBodyIndex, 0);
-  const double* pd2 = Forms::group(qd, otherBodyIndex, 1);
-  if (rd1 == nullptr || pd1 == nullptr || rd2 == nullptr || pd2 == nullptr)
-    rd1 = pd1 = rd2 = pd2 = atRest;
+  const double* xd[4] = {atRest, atRest, atRest, atRest};
+  if (!lock->bodyCoordinates(qd, xd)) xd[0] = xd[1] = xd[2] = xd[3] = atRest;
+  const double *rd1 = xd[0], *pd1 = xd[1], *rd2 = xd[2], *pd2 = xd[3];
   const double* d1 = lock->last.d1;
 
   // t = -ad, ad = M(p1, d1)^T pd1

@@ -18,17 +18,18 @@ MBS_RiBo_RiBo_TransFix_CqTdT_2::~MBS_RiBo_RiBo_TransFix_CqTdT_2() = default;
 void MBS_RiBo_RiBo_TransFix_CqTdT_2::update(double, MBS_ModelPhysicalDofVector* q,
                                             MBS_ModelPhysicalDofVector* qd,
                                             MBS_ModelPhysicalDofVector*) {
-  const double* p2 = Forms::group(q, bodyIndex, 1);
-  const double* p1 = Forms::group(q, otherBodyIndex, 1);
+  const double* x[4];
   double a[3], w[3];
-  if (p1 == nullptr || p2 == nullptr || blocks[0] == nullptr || blocks[1] == nullptr ||
+  if (blocks[0] == nullptr || blocks[1] == nullptr || !lock->bodyCoordinates(q, x) ||
       !lock->formAxisAndOffset(q, a, w))
     return;
+  const double* p1 = x[1];
+  const double* p2 = x[3];
   // rates of both bodies; zero without qd
   static const double atRest[4] = {0.0, 0.0, 0.0, 0.0};
-  const double* pd1 = Forms::group(qd, otherBodyIndex, 1);
-  const double* pd2 = Forms::group(qd, bodyIndex, 1);
-  if (pd1 == nullptr || pd2 == nullptr) pd1 = pd2 = atRest;
+  const double* xd[4] = {atRest, atRest, atRest, atRest};
+  if (!lock->bodyCoordinates(qd, xd)) xd[1] = xd[3] = atRest;
+  const double *pd1 = xd[1], *pd2 = xd[3];
   const double* u2 = lock->last.u2;
 
   // t = ad, ad = M(p1, d1)^T pd1
