@@ -187,3 +187,44 @@ TEST(MBS_RiBo_RiBo_TransFix, ReactionsOnBothBodies) {
     EXPECT_NEAR(out[7].data[i], 0.0, 1e-13);
   }
 }
+
+TEST(MBS_RiBo_RiBo_TransFix, VectorsOfAnotherLayoutGiveTheSameTerms) {
+  LockBench b(skewModel());
+  ASSERT_EQ(b.model->getNumOfExternalConstraints(), 3u) << b.model->errorString;
+  b.scramble(0.15);
+  // the model's two bodies first, then modal coordinates in body 1 or a third body
+  struct Layout {
+    std::vector<unsigned> trans, rot, flex;
+  };
+  const Layout layouts[] = {{{3, 3}, {4, 4}, {2, 0}}, {{3, 3, 3}, {4, 4, 4}, {0, 0, 0}}};
+  for (unsigned i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    MBS_RiBo_RiBo_TransFix* lock = lockAt(b, i);
+    const double C = b.residual(lock);
+    updatePieces(lock, b);
+    const std::vector<double> Cq = assembleCq(lock, lock->CqTPieces, b.q);
+    const std::vector<double> CqdT = assembleCq(lock, lock->CqTdTPieces, b.q);
+    const std::vector<double> K = assembleCqTLe_q(lock, b.q);
+    for (const Layout& layout : layouts) {
+      MBS_ModelPhysicalDofVector q(layout.trans, layout.rot, layout.flex);
+      MBS_ModelPhysicalDofVector qd(layout.trans, layout.rot, layout.flex);
+      for (unsigned body = 0; body < 2; ++body)
+        for (unsigned kind = 0; kind < 2; ++kind)
+          for (unsigned k = 0; k < 3 + kind; ++k) {
+            LockBench::part(q, body, kind)[k] = LockBench::part(b.q, body, kind)[k];
+            LockBench::part(qd, body, kind)[k] = LockBench::part(b.qd, body, kind)[k];
+          }
+      lock->getAndUpdateConstraints(0.0, &q, &qd, nullptr, &b.c);
+      EXPECT_EQ(b.c.externalViews[i]->data[0], C);
+      for (MBS_General_CqT* p : lock->CqTPieces) p->update(0.0, &q, &qd, nullptr);
+      for (MBS_General_CqT* p : lock->CqTdTPieces) p->update(0.0, &q, &qd, nullptr);
+      for (MBS_GeneralBodyBodyMatrix* p : lock->CqTLe_qPieces)
+        p->update(0.0, &q, &qd, nullptr, &b.lambda);
+      EXPECT_EQ(assembleCq(lock, lock->CqTPieces, b.q), Cq);
+      EXPECT_EQ(assembleCq(lock, lock->CqTdTPieces, b.q), CqdT);
+      EXPECT_EQ(assembleCqTLe_q(lock, b.q), K);
+      // and the model's vectors again
+      EXPECT_EQ(b.residual(lock), C);
+    }
+  }
+}
