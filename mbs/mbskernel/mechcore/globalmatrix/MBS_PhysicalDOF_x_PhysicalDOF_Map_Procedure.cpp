@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "MBM_MatrixMapper.h"
 #include "MBM_SparseMat_CSR3.h"
@@ -427,21 +428,34 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::buildPlans() {
       }
     }
   }
-  std::sort(mappedValues.begin(), mappedValues.end());
-  mappedRuns.clear();
-  for (unsigned value : mappedValues) {
-    if (!mappedRuns.empty() && mappedRuns.back().second >= value)
-      mappedRuns.back().second = value + 1;
-    else
-      mappedRuns.emplace_back(value, value + 1);
-  }
-  mappedRuns.shrink_to_fit();
   // the update the cell's flag selects
   SumPlan sums;
   planSums(modifiedHHT, sums);
   groupByBlock(sums);
   plan = groupByTarget(sums);
   std::vector<std::vector<double*>>().swap(subBlockPlaces);
+
+  // a target of fixed shape stores its sums, so only the other mapped values start at 0.0
+  std::vector<unsigned> stored;
+  for (const PlannedTarget& target : plan.targets) {
+    if (fixedShapeOf(target) == 0) continue;
+    for (unsigned r = 0; r < target.rows; ++r)
+      for (unsigned c = 0; c < target.cols; ++c)
+        stored.push_back(plan.rowPlaces[target.firstRowPlace + r] + c);
+  }
+  std::sort(mappedValues.begin(), mappedValues.end());
+  std::sort(stored.begin(), stored.end());
+  std::vector<unsigned> zeroed;
+  std::set_difference(mappedValues.begin(), mappedValues.end(), stored.begin(), stored.end(),
+                      std::back_inserter(zeroed));
+  mappedRuns.clear();
+  for (unsigned value : zeroed) {
+    if (!mappedRuns.empty() && mappedRuns.back().second >= value)
+      mappedRuns.back().second = value + 1;
+    else
+      mappedRuns.emplace_back(value, value + 1);
+  }
+  mappedRuns.shrink_to_fit();
   hasPlans = true;
 }
 
@@ -799,17 +813,24 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::sumTarget(const TargetPlan& su
   return true;
 }
 
+unsigned MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::fixedShapeOf(const PlannedTarget& target) {
+  if (!target.byRows || target.rows < 3 || target.rows > 4 || target.cols < 3 || target.cols > 4)
+    return 0;
+  return target.rows * 8 + target.cols;
+}
+
 bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::updateByPlan(
     const TargetPlan& sums, MBM_GeneralDenseMatrix** corrections) {
   // the sums of the blockwise update, each entry added once where its mapper would write the
-  // block, every sub-block's terms at a time
+  // block, every sub-block's terms at a time; the targets of fixed shape store their sums, the
+  // others add into values zeroed first
   for (const std::pair<unsigned, unsigned>& run : mappedRuns)
     std::fill(values + run.first, values + run.second, 0.0);
   for (std::size_t t = 0; t < lookAhead && t < sums.terms.size(); ++t)
     readAhead(sums.terms[t]);
   for (const PlannedTarget& target : sums.targets) {
     bool planned = true;
-    switch (target.byRows ? target.rows * 8 + target.cols : 0) {
+    switch (fixedShapeOf(target)) {
       case 3 * 8 + 3: planned = sumTargetFixed<3, 3>(sums, target, corrections); break;
       case 3 * 8 + 4: planned = sumTargetFixed<3, 4>(sums, target, corrections); break;
       case 4 * 8 + 3: planned = sumTargetFixed<4, 3>(sums, target, corrections); break;

@@ -188,7 +188,8 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   // place was found
   TargetPlan plan;
   bool hasPlans = false;
-  // every sparse value the mappers write, as runs [first, end) of consecutive values
+  // the sparse values the plan adds into (every mapped value that no target of fixed shape
+  // stores), as runs [first, end) of consecutive values
   std::vector<std::pair<unsigned, unsigned>> mappedRuns;
   // the value array of the sparse matrix; its pattern and arrays stay for the matrix's life
   double* values = nullptr;
@@ -209,6 +210,8 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   // the sums as terms per sub-block of each accumulation block, block by block; each value
   // still receives its terms in the same order
   static TargetPlan groupByTarget(const SumPlan& sums);
+  // rows * 8 + cols of a target summed by sumTargetFixed, 0 for one summed by sumTarget
+  static unsigned fixedShapeOf(const PlannedTarget& target);
   // false, leaving the values incomplete, when a piece no longer has a planned block
   bool updateByPlan(const TargetPlan& sums, MBM_GeneralDenseMatrix** corrections);
   // the terms of a packed target of R x C entries whose rows land in runs, summed in a local
