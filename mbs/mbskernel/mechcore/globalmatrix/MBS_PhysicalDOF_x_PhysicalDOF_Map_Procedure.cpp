@@ -87,7 +87,8 @@ inline void addRows(double* values, const unsigned* rowPlace, const double* x, u
 // fused multiply-adds over the inner index in order, which is how the BLAS kernels that did
 // this product accumulate, so the sums keep their bits
 template <unsigned R>
-void negatedProductByFMA(const double* x, const double* p, double* w) {
+inline __attribute__((always_inline)) void negatedProductByFMA(const double* x, const double* p,
+                                                               double* w) {
   for (unsigned j = 0; j < 4; ++j) {
     const double* pj = p + 4 * j;
     for (unsigned i = 0; i < R; ++i) {
@@ -96,6 +97,26 @@ void negatedProductByFMA(const double* x, const double* p, double* w) {
       w[i + j * R] = -sum;
     }
   }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// the same with the processor's fused multiply-add instruction in place of a library call per
+// entry; fma rounds once either way, so the results are the same
+template <unsigned R>
+__attribute__((target("fma"))) void negatedProductByFMAInstruction(const double* x,
+                                                                   const double* p, double* w) {
+  negatedProductByFMA<R>(x, p, w);
+}
+
+const bool processorHasFMA = __builtin_cpu_supports("fma");
+#endif
+
+template <unsigned R>
+void negatedProduct(const double* x, const double* p, double* w) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (processorHasFMA) return negatedProductByFMAInstruction<R>(x, p, w);
+#endif
+  negatedProductByFMA<R>(x, p, w);
 }
 
 }  // namespace
@@ -953,11 +974,11 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::mapAccumulationBlocks() {
 const MBM_DenseMatrix* MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::negatedCorrectedProduct(
     unsigned row, const MBM_DenseStandAloneMatrix& X, const MBM_GeneralDenseMatrix& P) {
   if (row == 0 && X.numRows == 3) {
-    negatedProductByFMA<3>(X.data, P.data, workTransRot.data);
+    negatedProduct<3>(X.data, P.data, workTransRot.data);
     return &workTransRot;
   }
   if (row == 1 && X.numRows == 4) {
-    negatedProductByFMA<4>(X.data, P.data, workRotRot.data);
+    negatedProduct<4>(X.data, P.data, workRotRot.data);
     return &workRotRot;
   }
   if (row == 2 && 4u * X.numRows <= workFlexRotValues.size()) {
