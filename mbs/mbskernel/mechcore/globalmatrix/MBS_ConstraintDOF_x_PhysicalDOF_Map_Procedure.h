@@ -66,6 +66,9 @@ class MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure {
   /// false when the model's lists do not fit the kind
   bool valid;
 
+ /// the writes of mapIntoSparseMatrix, for a walk that maps another cell of the same pieces too
+  const MBS_MapTransfers& mapTransfers() const { return transfers; }
+
  private:
   // the writes of all mappers, inner then external, made by initMappers
   MBS_MapTransfers transfers;

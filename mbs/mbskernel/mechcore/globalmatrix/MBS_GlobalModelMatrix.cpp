@@ -12,6 +12,7 @@
 #include "MBS_MatrixPieceKind.h"
 #include "MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure.h"
 #include "MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure.h"
+#include "MBS_PieceMapperUtil.h"
 
 namespace {
 
@@ -254,27 +255,60 @@ bool MBS_GlobalModelMatrix::initAllMappers() {
     if (p != nullptr && !p->initMappers(sparseMatrix)) complete = false;
   for (MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure* p : proceduresClass3)
     if (p != nullptr && !p->initMappers(sparseMatrix)) complete = false;
+  if (complete) pairConstraintCells();
   return complete;
+}
+
+void MBS_GlobalModelMatrix::pairConstraintCells() {
+  pairedConstraintCells.clear();
+  pairedClass2.assign(proceduresClass2.size(), false);
+  pairedClass3.assign(proceduresClass3.size(), false);
+  for (unsigned i = 0; i < proceduresClass2.size(); ++i) {
+    const MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure* p = proceduresClass2[i];
+    if (p == nullptr) continue;
+    // C_q^T (201) with C_q (301), its rate (202) with C_q-dot (302)
+    const unsigned transposedKind = p->kind == MBS_Kind_CqT ? MBS_Kind_Cq : MBS_Kind_CqdT;
+    for (unsigned j = 0; j < proceduresClass3.size(); ++j) {
+      const MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure* q = proceduresClass3[j];
+      if (q == nullptr || pairedClass3[j] || q->kind != transposedKind ||
+          !MBS_haveSameSources(p->mapTransfers(), q->mapTransfers()))
+        continue;
+      pairedConstraintCells.emplace_back(i, j);
+      pairedClass2[i] = true;
+      pairedClass3[j] = true;
+      break;
+    }
+  }
+}
+
+void MBS_GlobalModelMatrix::mapConstraintCells() {
+  // the cells own disjoint values: the order of the maps does not change them
+  for (const std::pair<unsigned, unsigned>& cells : pairedConstraintCells) {
+    const MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure* p = proceduresClass2[cells.first];
+    const MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure* q = proceduresClass3[cells.second];
+    MBS_mapTransferPair(p->mapTransfers(), *p->scalingAddress, q->mapTransfers(),
+                        *q->scalingAddress);
+  }
+  for (unsigned i = 0; i < proceduresClass2.size(); ++i)
+    if (proceduresClass2[i] != nullptr && !pairedClass2[i])
+      proceduresClass2[i]->mapIntoSparseMatrix();
+  for (unsigned j = 0; j < proceduresClass3.size(); ++j)
+    if (proceduresClass3[j] != nullptr && !pairedClass3[j])
+      proceduresClass3[j]->mapIntoSparseMatrix();
 }
 
 void MBS_GlobalModelMatrix::update() {
   if (!valid) return;
   for (MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure* p : proceduresClass1)
     if (!p->modifiedHHT) p->update(false, nullptr);
-  for (MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure* p : proceduresClass2)
-    if (p != nullptr) p->mapIntoSparseMatrix();
-  for (MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure* p : proceduresClass3)
-    if (p != nullptr) p->mapIntoSparseMatrix();
+  mapConstraintCells();
 }
 
 void MBS_GlobalModelMatrix::updateForModifiedHHT(MBM_GeneralDenseMatrix** corrections) {
   if (!valid) return;
   for (MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure* p : proceduresClass1)
     if (p->modifiedHHT) p->update(true, corrections);
-  for (MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure* p : proceduresClass2)
-    if (p != nullptr) p->mapIntoSparseMatrix();
-  for (MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure* p : proceduresClass3)
-    if (p != nullptr) p->mapIntoSparseMatrix();
+  mapConstraintCells();
 }
 
 bool MBS_GlobalModelMatrix::setScalingValue_i(unsigned index, double value) {

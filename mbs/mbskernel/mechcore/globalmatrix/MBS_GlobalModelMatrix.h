@@ -1,5 +1,6 @@
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "mechcore_export.h"
@@ -109,4 +110,11 @@ class MECHCORE_API MBS_GlobalModelMatrix {
                     unsigned nPhys, unsigned nConstr) const;
 
   bool valid;
+  // constraint cells of one piece list placed as C_q^T and as C_q, mapped in one walk:
+  // (class-2 index, class-3 index); flags of the cells so paired
+  std::vector<std::pair<unsigned, unsigned>> pairedConstraintCells;
+  std::vector<bool> pairedClass2;
+  std::vector<bool> pairedClass3;
+  void pairConstraintCells();
+  void mapConstraintCells();
 };

@@ -93,6 +93,9 @@ class MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure {
   /// false when the model's lists do not fit the kind
   bool valid;
 
+ /// the writes of mapIntoSparseMatrix, for a walk that maps another cell of the same pieces too
+  const MBS_MapTransfers& mapTransfers() const { return transfers; }
+
  private:
   // the writes of all mappers, inner then external, made by initMappers
   MBS_MapTransfers transfers;

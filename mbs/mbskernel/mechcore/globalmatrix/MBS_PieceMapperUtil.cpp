@@ -61,3 +61,23 @@ void MBS_MapTransfers::map(double factor) const {
   const std::size_t n = targets.size();
   for (std::size_t i = 0; i < n; ++i) values[targets[i]] = factor * *sources[i];
 }
+
+bool MBS_haveSameSources(const MBS_MapTransfers& a, const MBS_MapTransfers& b) {
+  return a.sources == b.sources && a.targets.size() == a.sources.size() &&
+         b.targets.size() == b.sources.size();
+}
+
+void MBS_mapTransferPair(const MBS_MapTransfers& a, double factorA, const MBS_MapTransfers& b,
+                         double factorB) {
+  const std::size_t n = a.targets.size();
+  const double* const* sources = a.sources.data();
+  const unsigned* targetsA = a.targets.data();
+  const unsigned* targetsB = b.targets.data();
+  double* valuesA = a.values;
+  double* valuesB = b.values;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double x = *sources[i];
+    valuesA[targetsA[i]] = factorA * x;
+    valuesB[targetsB[i]] = factorB * x;
+  }
+}

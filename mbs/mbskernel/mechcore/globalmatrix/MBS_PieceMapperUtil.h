@@ -45,3 +45,12 @@ struct MBS_MapTransfers {
   void shrink();
   void map(double factor) const;
 };
+
+/// True when a and b transfer the same sources in the same order, as the maps of one piece list
+/// placed as C_q^T and as C_q do.
+bool MBS_haveSameSources(const MBS_MapTransfers& a, const MBS_MapTransfers& b);
+
+/// a.map(factorA) and b.map(factorB) in one walk, each source read once; a and b have the same
+/// sources.
+void MBS_mapTransferPair(const MBS_MapTransfers& a, double factorA, const MBS_MapTransfers& b,
+                         double factorB);
