@@ -49,6 +49,10 @@ class MBS_GeneralBodyBodyMatrix {
   unsigned colsOfKind[3];
   /// empty unless a block allocation failed
   std::string errorText;
+  /// set by a piece whose every block (r, c) its update fills with the transpose of block
+  /// (c, r) of this other piece, updated before it; null otherwise. Whoever only sums the
+  /// pieces may read the other piece's blocks transposed instead.
+  const MBS_GeneralBodyBodyMatrix* transposeOf = nullptr;
 
   MBM_DenseMatrix_ExternalDatas externalData1;
   MBM_DenseMatrix_ExternalDatas externalData2;

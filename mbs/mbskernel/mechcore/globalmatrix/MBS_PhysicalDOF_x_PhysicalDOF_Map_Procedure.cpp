@@ -569,7 +569,8 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planPiece(
                                   0,
                                   false,
                                   ld,
-                                  static_cast<unsigned>(sums.rowPlaces.size())};
+                                  static_cast<unsigned>(sums.rowPlaces.size()),
+                                  false};
       const std::vector<double*>& places = subBlockPlaces[9 * block + 3 * i + k];
       if (landsInRows(places, X->numRows, X->numCols)) {
         // one place per row instead of one per entry: the same adds, a smaller plan
@@ -577,6 +578,19 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planPiece(
         for (unsigned r = 0; r < X->numRows; ++r)
           sums.rowPlaces.push_back(static_cast<unsigned>(places[r] - values));
         transfer.endEntry = transfer.firstEntry;
+        // a block that its piece fills as the transpose of another piece's block is read from
+        // there: the same values, without loading the copy
+        const MBS_GeneralBodyBodyMatrix* original = piece->transposeOf;
+        const MBM_DenseStandAloneMatrix* S = original ? original->blocks[k][i] : nullptr;
+        const unsigned shape = X->numRows * 8 + X->numCols;
+        if (S != nullptr && S->data != nullptr && !product && S->numRows == X->numCols &&
+            S->numCols == X->numRows && (shape == 3 * 8 + 3 || shape == 3 * 8 + 4 ||
+                                         shape == 4 * 8 + 3 || shape == 4 * 8 + 4)) {
+          transfer.source = S;
+          transfer.slot = &original->blocks[k][i];
+          transfer.sourceValues = S->data;
+          transfer.transposed = true;
+        }
         sums.transfers.push_back(transfer);
         continue;
       }
@@ -700,7 +714,8 @@ MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::groupByTarget(const SumPlan& sums) 
                               shape.byRows,
                               static_cast<unsigned>(grouped.rowPlaces.size()),
                               static_cast<unsigned>(grouped.destination.size()),
-                              0};
+                              0,
+                              true};
       if (shape.byRows)
         grouped.rowPlaces.insert(grouped.rowPlaces.end(),
                                  sums.rowPlaces.begin() + shape.firstRowPlace,
@@ -717,7 +732,9 @@ MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::groupByTarget(const SumPlan& sums) 
         const PlannedPiece* planned = &sums.pieces[entry.second];
         grouped.terms.push_back({transfer.slot, transfer.source, transfer.sourceValues,
                                  planned->scaling, planned->velocityBody, transfer.row,
-                                 planned->columnBody, planned->modifiedHHT && transfer.col == 1});
+                                 planned->columnBody, planned->modifiedHHT && transfer.col == 1,
+                                 transfer.transposed});
+        if (!transfer.transposed) target.transposed = false;
       }
       target.endTerm = static_cast<unsigned>(grouped.terms.size());
       grouped.targets.push_back(target);
@@ -774,6 +791,14 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::sumTargetFixed(
     const double s = *term.scaling;
     if (!term.product && s == 0.0) continue;
     const MBM_DenseStandAloneMatrix* X = *term.slot;
+    if (term.transposed) {
+      // X is C x R: entry (r, c) of the term at c + r * C
+      if (!isPlanned(X, term.source, C, R)) return false;
+      const double* x = X->data;
+      for (unsigned c = 0; c < C; ++c)
+        for (unsigned r = 0; r < R; ++r) sum[r + c * R] += s * x[c + r * C];
+      continue;
+    }
     if (!isPlanned(X, term.source, R, C)) return false;
     if (term.product) {
       // -(X P), without the scaling value
@@ -796,6 +821,33 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::sumTargetFixed(
   return true;
 }
 
+template <unsigned R, unsigned C>
+bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::sumTransposedTarget(const TargetPlan& sums,
+                                                                      const PlannedTarget& target) {
+  // sum[c + r * C] is entry (r, c) of the target; no term is a product
+  double sum[R * C] = {};
+  const std::size_t numTerms = sums.terms.size();
+  for (unsigned t = target.firstTerm; t < target.endTerm; ++t) {
+    if (t + lookAhead < numTerms) readAhead(sums.terms[t + lookAhead]);
+    const PlannedTerm& term = sums.terms[t];
+    if (term.velocityBody != nullptr &&
+        !term.velocityBody->regardVelocityInertiaForcesInsideJacobian)
+      continue;
+    const double s = *term.scaling;
+    if (s == 0.0) continue;
+    const MBM_DenseStandAloneMatrix* X = *term.slot;
+    if (!isPlanned(X, term.source, C, R)) return false;
+    const double* x = X->data;
+    for (unsigned e = 0; e < R * C; ++e) sum[e] += s * x[e];
+  }
+  const unsigned* rowPlace = sums.rowPlaces.data() + target.firstRowPlace;
+  for (unsigned r = 0; r < R; ++r) {
+    double* row = values + rowPlace[r];
+    for (unsigned c = 0; c < C; ++c) row[c] = sum[c + r * C];
+  }
+  return true;
+}
+
 bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::sumTarget(const TargetPlan& sums,
                                                             const PlannedTarget& target,
                                                             MBM_GeneralDenseMatrix** corrections) {
@@ -812,7 +864,8 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::sumTarget(const TargetPlan& su
     const double s = *term.scaling;
     if (!term.product && s == 0.0) continue;
     const MBM_DenseStandAloneMatrix* X = *term.slot;
-    if (!isPlanned(X, term.source, target.rows, target.cols)) return false;
+    // transposed terms are planned for targets of fixed shape only
+    if (term.transposed || !isPlanned(X, term.source, target.rows, target.cols)) return false;
     if (term.product) {
       // -(X P), without the scaling value
       const MBM_GeneralDenseMatrix* P = correctionOf(term, corrections);
@@ -837,7 +890,7 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::sumTarget(const TargetPlan& su
 unsigned MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::fixedShapeOf(const PlannedTarget& target) {
   if (!target.byRows || target.rows < 3 || target.rows > 4 || target.cols < 3 || target.cols > 4)
     return 0;
-  return target.rows * 8 + target.cols;
+  return target.rows * 8 + target.cols + (target.transposed ? 64 : 0);
 }
 
 bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::updateByPlan(
@@ -856,6 +909,10 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::updateByPlan(
       case 3 * 8 + 4: planned = sumTargetFixed<3, 4>(sums, target, corrections); break;
       case 4 * 8 + 3: planned = sumTargetFixed<4, 3>(sums, target, corrections); break;
       case 4 * 8 + 4: planned = sumTargetFixed<4, 4>(sums, target, corrections); break;
+      case 64 + 3 * 8 + 3: planned = sumTransposedTarget<3, 3>(sums, target); break;
+      case 64 + 3 * 8 + 4: planned = sumTransposedTarget<3, 4>(sums, target); break;
+      case 64 + 4 * 8 + 3: planned = sumTransposedTarget<4, 3>(sums, target); break;
+      case 64 + 4 * 8 + 4: planned = sumTransposedTarget<4, 4>(sums, target); break;
       default: planned = sumTarget(sums, target, corrections); break;
     }
     if (!planned) return false;

@@ -143,6 +143,8 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
     bool byRows;
     unsigned sourceLeadingDimension;
     unsigned firstRowPlace;
+    // source is the cols x rows block of which the piece's block is the transpose
+    bool transposed;
   };
   struct SumPlan {
     std::vector<PlannedPiece> pieces;
@@ -163,6 +165,8 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
     unsigned row;
     unsigned columnBody;
     bool product;
+    // source read transposed (a target of fixed shape only)
+    bool transposed;
   };
   // One sub-block of an accumulation block with the terms [firstTerm, endTerm) it receives,
   // in the order of the blockwise update. Its values are reached as a transfer's are (row
@@ -176,6 +180,8 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
     unsigned firstRowPlace;
     unsigned firstEntry;
     unsigned endEntry;
+    // every term transposed
+    bool transposed;
   };
   struct TargetPlan {
     std::vector<PlannedTarget> targets;
@@ -210,8 +216,13 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   // the sums as terms per sub-block of each accumulation block, block by block; each value
   // still receives its terms in the same order
   static TargetPlan groupByTarget(const SumPlan& sums);
-  // rows * 8 + cols of a target summed by sumTargetFixed, 0 for one summed by sumTarget
+  // rows * 8 + cols of a target summed by sumTargetFixed, with 64 added for one summed by
+  // sumTransposedTarget; 0 for one summed by sumTarget
   static unsigned fixedShapeOf(const PlannedTarget& target);
+  // a target of R x C entries all of whose terms are transposed: the terms summed in their
+  // own layout, the sums stored transposed
+  template <unsigned R, unsigned C>
+  bool sumTransposedTarget(const TargetPlan& sums, const PlannedTarget& target);
   // false, leaving the values incomplete, when a piece no longer has a planned block
   bool updateByPlan(const TargetPlan& sums, MBM_GeneralDenseMatrix** corrections);
   // the terms of a packed target of R x C entries whose rows land in runs, summed in a local

@@ -16,6 +16,7 @@ MBS_RiBo_RiBo_RotFix_CqTLe_q_21::MBS_RiBo_RiBo_RotFix_CqTLe_q_21(
   deleteBlock(0, 0);
   deleteBlock(0, 1);
   deleteBlock(1, 0);
+  transposeOf = piece12;
 }
 
 MBS_RiBo_RiBo_RotFix_CqTLe_q_21::~MBS_RiBo_RiBo_RotFix_CqTLe_q_21() = default;
@@ -26,5 +27,12 @@ void MBS_RiBo_RiBo_RotFix_CqTLe_q_21::update(double, MBS_ModelPhysicalDofVector*
                                              MBS_ModelConstraintDofVector*) {
   if (piece12 == nullptr || piece12->blocks[1][1] == nullptr || blocks[1][1] == nullptr) return;
   // rr = rr12^T
-  piece12->blocks[1][1]->assignTransposed(*blocks[1][1]);
+  const MBM_DenseStandAloneMatrix& S = *piece12->blocks[1][1];
+  MBM_DenseStandAloneMatrix& D = *blocks[1][1];
+  if (S.numRows != 4 || S.numCols != 4 || D.numRows != 4 || D.numCols != 4) {
+    S.assignTransposed(D);
+    return;
+  }
+  for (unsigned j = 0; j < 4; ++j)
+    for (unsigned i = 0; i < 4; ++i) D.data[j + i * 4] = S.data[i + j * 4];
 }
