@@ -10,6 +10,8 @@
 #include "MBM_GeneralDenseMatrix.h"
 #include "MBM_SparseMat_CSR3.h"
 #include "MBS_Body.h"
+#include "MBS_ExtConstraint.h"
+#include "MBS_GeneralBodyBodyMatrix.h"
 #include "MBS_GlobalModelMatrix.h"
 #include "MBS_InternalModel.h"
 #include "MBS_Math.h"
@@ -383,6 +385,57 @@ TEST_F(GlobalMatrix, UpdateReadsABlockReplacedAfterConstruction) {
   const std::vector<double> changed = assembled(m.get());
   EXPECT_NE(changed, base);
   EXPECT_EQ(changed, assembled(fresh.get()));
+}
+
+// Two bodies held by a translational and a rotational lock, in a state off the initial one: the
+// (C_q^T lambda)_q cell is the sum of the locks' pieces, each placed at its body pair, also where
+// a piece is the transpose of another (and the cell reads that other piece's blocks).
+TEST(GlobalMatrixOfLocks, ConstraintTermsAreTheSumsOfTheLocksPieces) {
+  MBS_TestModel built(rigidBodyBlock("A", "1", "2.0", "0, 0, 0") +
+                      rigidBodyBlock("B", "2", "3.0", "1, 0.5, 0") +
+                      "Constraint Generic\nConstraintID = 1\nBodyIDs = 1, 2\n"
+                      "Location = 0.4, 0.3, 0.1\n"
+                      "ConstraintOrientation = 1, 0.2, 0, 0.1, 1, 0.3, 0, 0.2, 1\n"
+                      "dxFixed = yes\ndzFixed = yes\nayFixed = yes\nEndConstraint\n");
+  MBS_InternalModel* model = built.internal();
+  ASSERT_EQ(model->getNumOfExternalConstraints(), 3u) << built.status();
+  auto m = makeMatrix(model, 1, 1, {110}, {0}, {0}, {1.0});
+  ASSERT_TRUE(m);
+
+  MBS_ModelPhysicalDofVector q(model), qd(model), qdd(model);
+  MBS_ModelConstraintDofVector lambda(model), c(model);
+  model->copyInitialDataIntoPhysicalDofVector(&q, &qd);
+  const unsigned n = q.getNumOfDof();
+  for (unsigned i = 0; i < n; ++i) q.wholeVector->data[i] += 0.1 * std::sin(1.7 * i + 0.4);
+  fill(qdd.wholeVector, 1.0, 0.9);
+  fill(lambda.wholeVector, 2.0, 1.3);
+  model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(0.0, &q, &qd, &qdd, &c);
+  model->updateMatricesForJacobian(0.0, &q, &qd, &qdd, &lambda);
+  m->update();
+
+  std::vector<double> expected(static_cast<std::size_t>(n) * n, 0.0);
+  bool transposedPieces = false;
+  for (const MBS_ExtConstraint* lock : model->externalConstraints) {
+    for (std::size_t p = 0; p < lock->CqTLe_qPieces.size(); ++p) {
+      const MBS_GeneralBodyBodyMatrix* piece = lock->CqTLe_qPieces[p];
+      if (piece->transposeOf != nullptr) transposedPieces = true;
+      const unsigned row0 = 7 * lock->CqTLe_qRowBodyIndices[p];
+      const unsigned col0 = 7 * lock->CqTLe_qColBodyIndices[p];
+      for (unsigned r = 0; r < 2; ++r)
+        for (unsigned k = 0; k < 2; ++k) {
+          const MBM_DenseStandAloneMatrix* X = piece->blocks[r][k];
+          if (X == nullptr) continue;
+          for (unsigned i = 0; i < X->numRows; ++i)
+            for (unsigned j = 0; j < X->numCols; ++j)
+              expected[row0 + 3 * r + i + (col0 + 3 * k + j) * n] += X->data[i + j * X->numRows];
+        }
+    }
+  }
+  EXPECT_TRUE(transposedPieces);
+  const std::vector<double> D = dense(m->getPointerToSparseJacobian());
+  ASSERT_EQ(D.size(), expected.size());
+  for (std::size_t k = 0; k < D.size(); ++k)
+    EXPECT_NEAR(D[k], expected[k], 1e-14 * (1.0 + std::fabs(expected[k]))) << k;
 }
 
 // With the modified-HHT flag, kinds 104 and 109 put -(X P) into their Euler-parameter columns
