@@ -46,12 +46,6 @@ double norm(const MBM_DenseVector* x) {
   return x != nullptr ? MBM_DenseVector::euclideanNorm(x, nullptr) : 0.0;
 }
 
-double maxAbs(const MBS_ModelPhysicalDofVector& v, unsigned n) {
-  double m = 0.0;
-  for (unsigned i = 0; i < n; ++i) m = std::max(m, std::fabs(v.wholeVector->data[i]));
-  return m;
-}
-
 // a rise of a Euclidean norm of n entries counts when above round-off of terms of size scale
 bool roseAboveRoundOff(double now, double before, double scale, unsigned n) {
   const double ulps = 8.0 * std::numeric_limits<double>::epsilon();
@@ -136,6 +130,8 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
       improvedAccuracyCounter(0),
       consecutiveFailures(0),
       betaGammaH3(0.0),
+      omegaStar(3 * static_cast<std::size_t>(numOfBodies), 0.0),
+      velocityJacobiansBehind(false),
       forceTermScale(0.0) {
   newtonLog.imbue(std::locale::classic());
   for (MBS_ModelPhysicalDofVector* v :
@@ -304,7 +300,8 @@ bool SOL_DynSolverHHT::solveNextStep() {
   computeAccelerationHistory();
   computeStartVelocities();
   startIterate();
-  updateStatesFromAccelerations();
+  computeNewmarkConstants();
+  newmarkUpdate();
   computeResidual();
   iterationsThisStep = 0;
   const double r1 = e1Norm;
@@ -325,7 +322,7 @@ bool SOL_DynSolverHHT::solveNextStep() {
         // a failed solve gives no usable correction: on to a fresh factorisation
         if (!sparseSolver->solve(&rhs, &solution)) break;
         applyCorrection();
-        updateStatesFromAccelerations();
+        newmarkUpdate();
         computeResidual();
         if (iterationsThisStep < 2) {
           if (k < maxReuse) continue;
@@ -353,10 +350,12 @@ bool SOL_DynSolverHHT::solveNextStep() {
     model->updateMatricesForJacobian(t, &q, &qd, &z, &lambda);
     computeScalingValues();
     globalMatrix->setScalingValues(&scalingValues);
-    if (p.modifyNewmark)
+    if (p.modifyNewmark) {
+      if (velocityJacobiansBehind) updateEulerParameterVelocityJacobians();
       globalMatrix->updateForModifiedHHT(eulerParameterVelocityJacobians.data());
-    else
+    } else {
       globalMatrix->update();
+    }
     buildRightHandSide();
     sparseSolver->setMatrixValues(sparseJacobian);
     if (!sparseSolver->factorizeAndSolve(&rhs, &solution)) {
@@ -364,7 +363,7 @@ bool SOL_DynSolverHHT::solveNextStep() {
       break;
     }
     applyCorrection();
-    updateStatesFromAccelerations();
+    newmarkUpdate();
     computeResidual();
     if (residualRose(r1, r2)) {
       failureReason = 4;
@@ -578,10 +577,45 @@ void SOL_DynSolverHHT::startIterate() {
 }
 
 void SOL_DynSolverHHT::updateStatesFromAccelerations() {
+  computeNewmarkConstants();
+  newmarkUpdate();
+  updateEulerParameterVelocityJacobians();
+}
+
+void SOL_DynSolverHHT::computeNewmarkConstants() {
+  const SOL_DynSolverHHTParameter& p = *hhtParameter;
+  if (!p.modifyNewmark) return;
+  const double h = timeManagerHHT->h;
+  const double alpha = p.alpha;
+  const double gH = p.gamma * h;
+  for (unsigned b = 0; b < numOfBodies; ++b) {
+    if (b >= eulerParameterOffsets.size() || eulerParameterOffsets[b] < 0) continue;
+    // the body's Euler parameters, at the same place in every physical vector
+    const std::ptrdiff_t offset = eulerParameterOffsets[b];
+    const double* en = qPrev.wholeVector->data + offset;
+    const double* edn = startVelocities->wholeVector->data + offset;
+    const double* zn = zPrev.wholeVector->data + offset;
+    // b_n = 2 G(p_n) z_p,n; cHat = b_n + alpha r (b_n - b_m), the angular form of qddHat;
+    // omega* = 2 G(p_n) pd_n + (1 - gamma) h cHat - alpha gamma h b_n
+    double bn[3], v[3];
+    twoGTimes(en, zn, bn);
+    twoGTimes(en, edn, v);
+    const std::size_t k = 3 * static_cast<std::size_t>(b);
+    const double* bm = bHistory[historyBase].data() + k;
+    double* w = omegaStar.data() + k;
+    for (int i = 0; i < 3; ++i) {
+      const double cHat = bn[i] + alpha * stepRatio * (bn[i] - bm[i]);
+      w[i] = v[i] + (1.0 - p.gamma) * h * cHat - alpha * gH * bn[i];
+    }
+  }
+}
+
+void SOL_DynSolverHHT::newmarkUpdate() {
   const SOL_DynSolverHHTParameter& p = *hhtParameter;
   const double h = timeManagerHHT->h;
   halfHSquared = 0.5 * h * h;
   gammaH = p.gamma * h;
+  velocityJacobiansBehind = p.modifyNewmark;
 
   // q = q_n + h qd_n + h^2/2 ((1 - 2 beta) qddHat + 2 beta qdd)
   // qd = qd_n + h ((1 - gamma) qddHat + gamma qdd)
@@ -618,29 +652,13 @@ void SOL_DynSolverHHT::updateStatesFromAccelerations() {
 
 void SOL_DynSolverHHT::updateEulerParameterVelocities(unsigned body) {
   if (body >= eulerParameterOffsets.size() || eulerParameterOffsets[body] < 0) return;
-  const SOL_DynSolverHHTParameter& p = *hhtParameter;
-  const double h = timeManagerHHT->h;
-  const double alpha = p.alpha;
-  // the body's Euler parameters, at the same place in every physical vector
+  const double alpha = hhtParameter->alpha;
   const std::ptrdiff_t offset = eulerParameterOffsets[body];
   const double* e = q.wholeVector->data + offset;
-  const double* en = qPrev.wholeVector->data + offset;
-  const double* edn = startVelocities->wholeVector->data + offset;
   const double* zn = zPrev.wholeVector->data + offset;
   const double* edd = qdd.wholeVector->data + offset;
   double* ed = qd.wholeVector->data + offset;
-
-  // b_n = 2 G(p_n) z_p,n; cHat = b_n + alpha r (b_n - b_m), the angular form of qddHat;
-  // omega* = 2 G(p_n) pd_n + (1 - gamma) h cHat - alpha gamma h b_n
-  double bn[3], v[3], w[3];
-  twoGTimes(en, zn, bn);
-  twoGTimes(en, edn, v);
-  const std::size_t k = 3 * static_cast<std::size_t>(body);
-  const double* bm = bHistory[historyBase].data() + k;
-  for (int i = 0; i < 3; ++i) {
-    const double cHat = bn[i] + alpha * stepRatio * (bn[i] - bm[i]);
-    w[i] = v[i] + (1.0 - p.gamma) * h * cHat - alpha * gammaH * bn[i];
-  }
+  const double* w = omegaStar.data() + 3 * static_cast<std::size_t>(body);
 
   // y = pdd + alpha z_p,n; pd = 1/2 G(p)^T omega* + gamma h (I - p p^T) y
   double y[4];
@@ -655,20 +673,41 @@ void SOL_DynSolverHHT::updateEulerParameterVelocities(unsigned body) {
     for (int i = 0; i < 3; ++i) gw += g[i][j] * w[i];
     ed[j] = 0.5 * gw + gammaH * (y[j] - e[j] * pTy);
   }
+}
 
-  // d(pd)/d(pdd) = 1/2 beta h^2 Omega(omega*) + gamma h (I - p p^T)
-  //                - h^2 beta gamma h ((p^T y) I + p y^T)
-  const double omega[4][4] = {{0.0, -w[0], -w[1], -w[2]},
-                              {w[0], 0.0, -w[2], w[1]},
-                              {w[1], w[2], 0.0, -w[0]},
-                              {w[2], -w[1], w[0], 0.0}};
+void SOL_DynSolverHHT::updateEulerParameterVelocityJacobians() {
+  const SOL_DynSolverHHTParameter& p = *hhtParameter;
+  velocityJacobiansBehind = false;
+  if (!p.modifyNewmark) return;
+  const double h = timeManagerHHT->h;
+  const double alpha = p.alpha;
+  const double gH = p.gamma * h;
+  const double bgh3 = h * h * p.beta * gH;
   const double halfBetaH2 = 0.5 * p.beta * h * h;
-  double* J = eulerParameterVelocityJacobians[body]->data;  // column-major 4 x 4
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) {
-      const double identity = (i == j) ? 1.0 : 0.0;
-      J[i + 4 * j] = halfBetaH2 * omega[i][j] + gammaH * (identity - e[i] * e[j]) -
-                     betaGammaH3 * (pTy * identity + e[i] * y[j]);
+  for (unsigned b = 0; b < numOfBodies; ++b) {
+    if (b >= eulerParameterOffsets.size() || eulerParameterOffsets[b] < 0) continue;
+    const std::ptrdiff_t offset = eulerParameterOffsets[b];
+    const double* e = q.wholeVector->data + offset;
+    const double* zn = zPrev.wholeVector->data + offset;
+    const double* edd = qdd.wholeVector->data + offset;
+    const double* w = omegaStar.data() + 3 * static_cast<std::size_t>(b);
+    double y[4];
+    for (int j = 0; j < 4; ++j) y[j] = edd[j] + alpha * zn[j];
+    double pTy = 0.0;
+    for (int j = 0; j < 4; ++j) pTy += e[j] * y[j];
+    // d(pd)/d(pdd) = 1/2 beta h^2 Omega(omega*) + gamma h (I - p p^T)
+    //                - h^2 beta gamma h ((p^T y) I + p y^T)
+    const double omega[4][4] = {{0.0, -w[0], -w[1], -w[2]},
+                                {w[0], 0.0, -w[2], w[1]},
+                                {w[1], w[2], 0.0, -w[0]},
+                                {w[2], -w[1], w[0], 0.0}};
+    double* J = eulerParameterVelocityJacobians[b]->data;  // column-major 4 x 4
+    for (int i = 0; i < 4; ++i) {
+      for (int j = 0; j < 4; ++j) {
+        const double identity = (i == j) ? 1.0 : 0.0;
+        J[i + 4 * j] = halfBetaH2 * omega[i][j] + gH * (identity - e[i] * e[j]) -
+                       bgh3 * (pTy * identity + e[i] * y[j]);
+      }
     }
   }
 }
@@ -695,7 +734,13 @@ void SOL_DynSolverHHT::computeResidual() {
   const double* a = qdd.wholeVector->data;
   const double* zn = zPrev.wholeVector->data;
   double* zv = z.wholeVector->data;
-  for (unsigned i = 0; i < n; ++i) zv[i] = (a[i] + alpha * zn[i]) / (1.0 + alpha);
+  // with the largest |q_i|, for the constraint rows' round-off below
+  const double* x = q.wholeVector->data;
+  double qMax = 0.0;
+  for (unsigned i = 0; i < n; ++i) {
+    zv[i] = (a[i] + alpha * zn[i]) / (1.0 + alpha);
+    qMax = std::max(qMax, std::fabs(x[i]));
+  }
   model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(timeManagerHHT->t, &q,
                                                                           &qd, &z, &e2);
   // e1 = M z + F
@@ -707,7 +752,7 @@ void SOL_DynSolverHHT::computeResidual() {
   e2Norm = norm(e2.wholeVector);
   e1TermScale = std::max(forceTermScale, scales[1]);
   // constraint rows combine coordinates of q; the Euler rows hold terms of size 1
-  e2TermScale = std::max(1.0, maxAbs(q, n));
+  e2TermScale = std::max(1.0, qMax);
 }
 
 bool SOL_DynSolverHHT::residualRose(double e1Before, double e2Before) const {
@@ -721,15 +766,15 @@ void SOL_DynSolverHHT::applyCorrection() {
   double* c = correction.wholeVector->data;
   double* cPrev = correctionPrev.wholeVector->data;
   const double* w = errorWeights.wholeVector->data;
+  // correctionNorm = sqrt(sum (correction_i / w_i)^2), physical part only
+  double sum = 0.0;
   for (unsigned i = 0; i < numOfPhysicalDof; ++i) {
     cPrev[i] = c[i];
     a[i] += x[i];
     c[i] = x[i];
+    sum += (x[i] / w[i]) * (x[i] / w[i]);
   }
-  // correctionNorm = sqrt(sum (correction_i / w_i)^2), physical part only
   correctionNormPrev = correctionNorm;
-  double sum = 0.0;
-  for (unsigned i = 0; i < numOfPhysicalDof; ++i) sum += (c[i] / w[i]) * (c[i] / w[i]);
   correctionNorm = std::sqrt(sum);
   if (lambda.wholeVector == nullptr) return;
   double* l = lambda.wholeVector->data;
@@ -775,13 +820,15 @@ bool SOL_DynSolverHHT::isConverged(bool reusedFactorization) {
       newtonLog << "\nInformation: Xi is one at time " << timeManagerHHT->t;
     return true;
   }
-  // a correction at round-off of the iterate ends the iteration
+  // A correction at round-off of the iterate also ends the iteration; the tests below are
+  // free of side effects, so it is taken only where they find no convergence.
   const double* a = qdd.wholeVector->data;
   const double* w = errorWeights.wholeVector->data;
-  double sum = 0.0;
-  for (unsigned i = 0; i < numOfPhysicalDof; ++i) sum += (a[i] / w[i]) * (a[i] / w[i]);
-  if (correctionNorm <= 16.0 * std::numeric_limits<double>::epsilon() * std::sqrt(sum))
-    return true;
+  auto atRoundOff = [&]() {
+    double sum = 0.0;
+    for (unsigned i = 0; i < numOfPhysicalDof; ++i) sum += (a[i] / w[i]) * (a[i] / w[i]);
+    return correctionNorm <= 16.0 * std::numeric_limits<double>::epsilon() * std::sqrt(sum);
+  };
   // The velocity change that the remaining Newton error d = xi |dqdd| / (1 - xi) makes,
   // gamma h d, stays below factor * tol (rms, per unit time): velocity errors add up from step
   // to step, so a bound on the position change alone (beta h^2 d) lets a reused factorisation
@@ -796,12 +843,13 @@ bool SOL_DynSolverHHT::isConverged(bool reusedFactorization) {
   // sqrt(errorDenominator) <= factor. A reused one also stalls when it no longer fits: its
   // correction is accepted only when its whole velocity change gamma h |dqdd| is within the
   // bound.
-  if (xi >= 1.0 && reusedFactorization) return p.gamma * h * correctionNorm <= bound;
+  if (xi >= 1.0 && reusedFactorization)
+    return p.gamma * h * correctionNorm <= bound || atRoundOff();
   if (xi >= 1.0 && correctionNorm * correctionNorm * h * h * h * h <= errorDenominator * f * f)
     return true;
   const double remaining = xi * correctionNorm / (1.0 - xi);
   const double velocityChange = p.gamma * h * std::fabs(remaining);
-  if (!(velocityChange <= bound)) return false;
+  if (!(velocityChange <= bound)) return atRoundOff();
   // It also stays below factor times the step's own local error c h^2 |qdd - qddHat| (c the
   // constant of the error estimate), down to factor^2 of the bound: with steps held at
   // SolverMaxTimeStep that error can be far below the tolerance, and the bound above alone
@@ -814,7 +862,7 @@ bool SOL_DynSolverHHT::isConverged(bool reusedFactorization) {
     change += d * d;
   }
   const double c = p.beta - 1.0 / (6.0 * p.alpha + 6.0);
-  return velocityChange <= f * std::fabs(c) * h * h * std::sqrt(change);
+  return velocityChange <= f * std::fabs(c) * h * h * std::sqrt(change) || atRoundOff();
 }
 
 void SOL_DynSolverHHT::switchAccuracy(bool condition, double t) {
@@ -836,23 +884,23 @@ void SOL_DynSolverHHT::switchAccuracy(bool condition, double t) {
 }
 
 void SOL_DynSolverHHT::saveIterate() {
-  qSaved = q;
-  qdSaved = qd;
   qddSaved = qdd;
   lambdaSaved = lambda;
-  e1Saved = e1;
   e1NormSaved = e1Norm;
-  e2Saved = e2;
   e2NormSaved = e2Norm;
   correctionNormSaved = correctionNorm;
   correctionNormPrevSaved = correctionNormPrev;
 }
 
 void SOL_DynSolverHHT::restoreIterate() {
-  q = qSaved;
-  qd = qdSaved;
+  // the Euler-parameter velocity derivatives stay those of the iterate of the last
+  // correction, the one given up
+  if (velocityJacobiansBehind) updateEulerParameterVelocityJacobians();
   qdd = qddSaved;
   lambda = lambdaSaved;
+  // q and qd follow from qdd by the attempt's Newmark update, as they did when saved
+  newmarkUpdate();
+  velocityJacobiansBehind = false;
   // the contraction rate of the next correction is measured against the kept ones
   correctionNorm = correctionNormSaved;
   correctionNormPrev = correctionNormPrevSaved;

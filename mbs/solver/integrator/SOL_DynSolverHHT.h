@@ -74,12 +74,23 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   void removeConstraintDirections();
   /// Appends (t, zPrev, b = 2 G(p) z_p per body at qPrev) to the history of accepted states.
   void recordHistory(double t);
-  /// q and qd from qdd by Newmark; with ModifyNewmark the Euler-parameter velocities by the
-  /// modified update and its 4 x 4 derivative per body.
   /// qdd at the start of the corrector: qddHat + r (z_n - z_m), or qddHat before the second
   /// step; the Newmark update keeps qddHat
   void startIterate();
+  /// q and qd from qdd by Newmark; with ModifyNewmark the Euler-parameter velocities by the
+  /// modified update and its 4 x 4 derivative per body. The three steps below in turn; the
+  /// corrector calls them one by one.
   void updateStatesFromAccelerations();
+  /// What the Newmark update takes from the accepted state and the history alone, once per
+  /// attempt: omega* of each body for the modified update.
+  void computeNewmarkConstants();
+  /// q and qd from qdd, with the constants of the attempt.
+  void newmarkUpdate();
+  /// The 4 x 4 derivative of each body's modified Euler-parameter velocities at the current
+  /// iterate; read only by the Jacobian update, so the corrector forms it just before a fresh
+  /// factorisation, for the iterate of the last Newmark update (after a restored iterate, the
+  /// one given up).
+  void updateEulerParameterVelocityJacobians();
   /// forceVector = C_q^T lambda - Q_e - Q_v + Q_k + Q_d at the current iterate
   void computeForceVector();
   /// Model update, e2 = C, forceVector, e1, e1Norm, e2Norm.
@@ -187,7 +198,10 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   MBS_ModelPhysicalDofVector correction;
   double correctionNorm;
   double correctionNormPrev;
-  /// iterate before the latest correction with a reused factorisation
+  /// iterate before the latest correction with a reused factorisation. Only qdd, lambda and
+  /// the norms are kept: a restored iterate takes q and qd from qdd by the Newmark update
+  /// and evaluates its residuals again, so qSaved, qdSaved, e1Saved and e2Saved are not
+  /// written.
   MBS_ModelPhysicalDofVector qSaved;
   MBS_ModelPhysicalDofVector qdSaved;
   MBS_ModelPhysicalDofVector qddSaved;
@@ -213,13 +227,14 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   /// of the modified Newmark update, 4 x 4; owned
   std::vector<MBM_GeneralDenseMatrix*> eulerParameterVelocityJacobians;
 
-  /// the iterate with its residuals and correction norms, before a correction with a reused
-  /// factorisation, and back after one that raised a residual
+  /// the iterate (qdd, lambda) with its residual and correction norms, before a correction
+  /// with a reused factorisation, and back after one that raised a residual, with q and qd
+  /// from the Newmark update of the attempt
   void saveIterate();
   void restoreIterate();
 
  private:
-  // the modified Newmark update of one body's Euler parameters
+  // the modified Newmark update of one body's Euler-parameter velocities
   void updateEulerParameterVelocities(unsigned body);
   // out (3) = 2 G(e) x for Euler parameters e and x (4)
   static void twoGTimes(const double* e, const double* x, double* out);
@@ -232,6 +247,11 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
 
   // per body: place of its Euler parameters in a physical vector, -1 without them
   std::vector<std::ptrdiff_t> eulerParameterOffsets;
+  // per body (3): omega* = 2 G(p_n) pd_n + (1 - gamma) h cHat - alpha gamma h b_n of the
+  // current attempt
+  std::vector<double> omegaStar;
+  // eulerParameterVelocityJacobians are not yet of the last Newmark update's iterate
+  bool velocityJacobiansBehind;
   // largest entry of the terms of forceVector, set by computeForceVector
   double forceTermScale;
 };

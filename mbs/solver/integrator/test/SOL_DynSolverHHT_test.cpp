@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "MBM_GeneralDenseMatrix.h"
 #include "MBM_SparseMat_CSR3.h"
@@ -273,6 +274,20 @@ TEST(SOL_DynSolverHHT, ModifiedNewmarkVelocitiesAndTheirDerivative) {
     values(s.qdd)[3 + j] = pdd[j];
     for (unsigned i = 0; i < 4; ++i)
       EXPECT_NEAR(J.data[i + 4 * j], (plus[i] - minus[i]) / (2.0 * step), 1e-9) << i << j;
+  }
+
+  // an iterate restored after a rejected correction has exactly its q and qd again
+  s.updateStatesFromAccelerations();
+  const std::vector<double> q0(values(s.q), values(s.q) + 7), qd0(values(s.qd), values(s.qd) + 7);
+  s.saveIterate();
+  for (unsigned i = 0; i < 8; ++i) s.solution.data[i] = 0.1 * (i + 1.0);
+  s.applyCorrection();
+  s.updateStatesFromAccelerations();
+  ASSERT_NE(values(s.qd)[4], qd0[4]);
+  s.restoreIterate();
+  for (unsigned i = 0; i < 7; ++i) {
+    EXPECT_EQ(values(s.q)[i], q0[i]) << i;
+    EXPECT_EQ(values(s.qd)[i], qd0[i]) << i;
   }
 }
 
