@@ -13,10 +13,13 @@
 //   (it depends on the pattern only) and just drops the factors, so that phase 22 chooses
 //   new pivots from its values. 22 <-> klu_factor, or klu_refactor on the pivot order of
 //   the last factor while the pivot growth stays acceptable, 33 <-> klu_tsolve plus
-//   iterative refinement, -1 <-> klu_free_numeric and klu_free_symbolic. The growth of a
-//   refactorisation is checked at the first phase 33 on it, when that solve misses the
-//   required backward error; factors that lost it are factored with new pivots there (which
-//   updates iparm[17] and iparm[18]) and the solve starts again.
+//   iterative refinement, -1 <-> klu_free_numeric and klu_free_symbolic. Large factors of
+//   one block without scaling and close to their diagonal (as of a chain) are copied at
+//   phase 22 into a compact form in the order of the solve, which phase 33 solves with the
+//   same sums as klu_tsolve, bit for bit. The growth of a refactorisation is checked at the
+//   first phase 33 on it, when that solve misses the required backward error; factors that
+//   lost it are factored with new pivots there (which updates iparm[17] and iparm[18]) and
+//   the solve starts again.
 // - iparm[10] (scaling, read at phase 22) switches KLU's max-norm scaling of the factored
 //   matrix on. KLU has no weighted matching: iparm[12] selects the maximum transversal of the
 //   BTF pre-ordering, its nearest counterpart.

@@ -1,9 +1,11 @@
 #include "PardisoShim.h"
 
 #include <gtest/gtest.h>
+#include <klu.h>
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,21 @@ struct Csr {
   std::vector<double> a;
   std::vector<int> ja;
   std::vector<int> ia{1};
+
+  // rows given by their entries: column -> value
+  static Csr fromEntries(const std::vector<std::map<int, double>>& rows) {
+    Csr m({});
+    m.n = static_cast<int>(rows.size());
+    for (const auto& row : rows) {
+      for (const auto& entry : row) {
+        if (entry.second == 0.0) continue;
+        m.a.push_back(entry.second);
+        m.ja.push_back(entry.first + 1);
+      }
+      m.ia.push_back(static_cast<int>(m.a.size()) + 1);
+    }
+    return m;
+  }
 
   explicit Csr(const std::vector<std::vector<double>>& rows) : n(static_cast<int>(rows.size())) {
     for (const auto& row : rows) {
@@ -145,7 +162,7 @@ Csr chainSaddlePoint(int bodies, int rows, bool closed) {
   const int joints = bodies + (closed ? 1 : 0);
   const int coordinates = 7 * bodies;
   const int n = coordinates + bodies + rows * joints - (closed ? rows - 2 : 0);
-  std::vector<std::vector<double>> A(n, std::vector<double>(n, 0.0));
+  std::vector<std::map<int, double>> A(n);
   auto value = [](int i, int j) { return 0.2 + 0.5 * std::fabs(std::sin(1.0 + 3.1 * i + 1.7 * j)); };
   auto couple = [&](int row, int col) {
     A[row][col] = value(row, col);
@@ -175,7 +192,7 @@ Csr chainSaddlePoint(int bodies, int rows, bool closed) {
           A[7 * second + j][7 * first + i] = 0.01 * value(j, i);
         }
   }
-  return Csr(A);
+  return Csr::fromEntries(A);
 }
 
 TEST(PardisoShim, FillOfChainJacobiansGrowsLinearly) {
@@ -394,6 +411,78 @@ TEST(PardisoShim, FactorsWhoseSolveMetTheRequiredErrorUnrefinedAreNotRefinedUnti
     ASSERT_EQ(shim.call(33, A, b.data(), x.data()), 0);
     EXPECT_EQ(shim.iparm[6] > 0, c.refined);
     EXPECT_EQ(A.backwardError(x, b) <= required, c.meetsRequired) << A.backwardError(x, b);
+  }
+}
+
+// x = A^-1 b by KLU itself on A^T, factored as the handle factors it (COLAMD, no BTF, no
+// scaling) and, when refactor is set, refactored with the values of B.
+std::vector<double> kluSolve(const Csr& A, const Csr* B, const std::vector<double>& b) {
+  std::vector<int> start(A.ia), index(A.ja);
+  for (int& v : start) --v;
+  for (int& v : index) --v;
+  klu_common common;
+  klu_defaults(&common);
+  common.ordering = 1;
+  common.btf = 0;
+  common.scale = 0;
+  klu_symbolic* symbolic = klu_analyze(A.n, start.data(), index.data(), &common);
+  klu_numeric* numeric =
+      klu_factor(start.data(), index.data(), const_cast<double*>(A.a.data()), symbolic, &common);
+  if (B != nullptr)
+    klu_refactor(start.data(), index.data(), const_cast<double*>(B->a.data()), symbolic, numeric,
+                 &common);
+  std::vector<double> x = b;
+  klu_tsolve(symbolic, numeric, A.n, 1, x.data(), &common);
+  klu_free_numeric(&numeric, &common);
+  klu_free_symbolic(&symbolic, &common);
+  return x;
+}
+
+// Arrow matrix: a diagonal with a full last row and column, whose factors reach far from the
+// diagonal.
+Csr arrow(int n) {
+  std::vector<std::vector<double>> A(n, std::vector<double>(n, 0.0));
+  for (int i = 0; i < n; ++i) {
+    A[i][i] = 4.0 + std::sin(i);
+    A[i][n - 1] = 0.5 + 0.1 * std::cos(i);
+    A[n - 1][i] = 0.3 + 0.1 * std::sin(2.0 * i);
+  }
+  A[n - 1][n - 1] = 2.0 * n;
+  return Csr(A);
+}
+
+TEST(PardisoShim, SolvesToTheLastBitAsKluOnTheSameFactors) {
+  const struct {
+    const char* name;
+    Csr A;
+  } cases[] = {{"spherical chain", chainSaddlePoint(40, 3, false)},
+               // factors of more than 1 MiB, which the solve copies into a compact form
+               {"long spherical chain", chainSaddlePoint(700, 3, false)},
+               {"long revolute chain", chainSaddlePoint(450, 5, false)},
+               {"revolute chain, closed", chainSaddlePoint(450, 5, true)},
+               {"arrow", arrow(400)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // other values on the same pattern, for the refactorisation
+    Csr B = c.A;
+    for (std::size_t p = 0; p < B.a.size(); ++p) B.a[p] *= 1.0 + 0.1 * std::sin(0.3 * p);
+    std::vector<double> b(c.A.n);
+    for (int i = 0; i < c.A.n; ++i) b[i] = std::cos(0.7 * i) + 0.01 * i;
+
+    Shim shim;
+    shim.iparm[7] = 0;  // no refinement: KLU's solve alone
+    double dummy = 0.0;
+    ASSERT_EQ(shim.call(11, c.A, &dummy, &dummy), 0);
+    ASSERT_TRUE(pardisoshim::setRequiredBackwardError(shim.pt, 1.0));
+    std::vector<double> x;
+    ASSERT_EQ(shim.factorAndSolve(c.A, b, x), 0);
+    const std::vector<double> first = kluSolve(c.A, nullptr, b);
+    for (int i = 0; i < c.A.n; ++i) ASSERT_EQ(x[i], first[i]) << "entry " << i;
+    // refactored on the pivots of the first factorisation
+    ASSERT_EQ(shim.factorAndSolve(B, b, x), 0);
+    const std::vector<double> second = kluSolve(c.A, &B, b);
+    for (int i = 0; i < c.A.n; ++i) ASSERT_EQ(x[i], second[i]) << "entry " << i;
+    EXPECT_LE(B.backwardError(x, b), 1e-10);
   }
 }
 
