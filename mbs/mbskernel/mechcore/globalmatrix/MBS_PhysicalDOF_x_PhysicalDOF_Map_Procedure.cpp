@@ -108,13 +108,17 @@ __attribute__((target("fma"))) void negatedProductByFMAInstruction(const double*
   negatedProductByFMA<R>(x, p, w);
 }
 
-const bool processorHasFMA = __builtin_cpu_supports("fma");
+bool processorHasFMA() {
+  // the processor data may not be read yet while static objects are initialised
+  static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("fma"));
+  return has;
+}
 #endif
 
 template <unsigned R>
 void negatedProduct(const double* x, const double* p, double* w) {
 #if defined(__x86_64__) && defined(__GNUC__)
-  if (processorHasFMA) return negatedProductByFMAInstruction<R>(x, p, w);
+  if (processorHasFMA()) return negatedProductByFMAInstruction<R>(x, p, w);
 #endif
   negatedProductByFMA<R>(x, p, w);
 }
