@@ -25,11 +25,18 @@ MBM_DenseStandAloneMatrix::MBM_DenseStandAloneMatrix(const MBM_DenseStandAloneMa
   for (unsigned k = 0; k < count; ++k) data[k] = other.data ? other.data[k] : 0.0;
 }
 
+MBM_DenseStandAloneMatrix::MBM_DenseStandAloneMatrix(double* array, unsigned rows,
+                                                     unsigned cols)
+    : MBM_DenseMatrix(rows, cols), ownsArray(false) {
+  data = array;
+}
+
 MBM_DenseStandAloneMatrix::~MBM_DenseStandAloneMatrix() { freeArray(); }
 
 void MBM_DenseStandAloneMatrix::freeArray() {
-  delete[] data;
+  if (ownsArray) delete[] data;
   data = nullptr;
+  ownsArray = true;
 }
 
 bool MBM_DenseStandAloneMatrix::attachArray(unsigned rows, unsigned cols) {

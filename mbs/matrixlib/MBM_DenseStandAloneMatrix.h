@@ -4,8 +4,10 @@
 
 #include "MBM_DenseMatrix.h"
 
-// Dense matrix that owns its array of numRows*numCols doubles (also for the structured kinds).
-// An element count of 2^32 or more is refused with code 1 and leaves no array (data null).
+// Dense matrix that owns its array of numRows*numCols doubles (also for the structured kinds),
+// or that is placed on an array its creator keeps (never freed here; a re-allocation gives it
+// an own array). An element count of 2^32 or more is refused with code 1 and leaves no array
+// (data null).
 class MBM_DenseStandAloneMatrix : public MBM_DenseMatrix {
  public:
   /// Elements not set.
@@ -38,4 +40,9 @@ class MBM_DenseStandAloneMatrix : public MBM_DenseMatrix {
   void freeArray();
   // applies the size check and attaches a new array; false (code 1, no array) when too large
   bool attachArray(unsigned rows, unsigned cols);
+  /// rows x cols on array (not owned; the values are those there)
+  MBM_DenseStandAloneMatrix(double* array, unsigned rows, unsigned cols);
+
+ private:
+  bool ownsArray = true;
 };

@@ -13,6 +13,9 @@ MBM_GeneralDenseMatrix::MBM_GeneralDenseMatrix(unsigned rows, unsigned cols)
 MBM_GeneralDenseMatrix::MBM_GeneralDenseMatrix(unsigned rows, unsigned cols, double value)
     : MBM_DenseStandAloneMatrix(rows, cols, value) {}
 
+MBM_GeneralDenseMatrix::MBM_GeneralDenseMatrix(double* array, unsigned rows, unsigned cols)
+    : MBM_DenseStandAloneMatrix(array, rows, cols) {}
+
 MBM_GeneralDenseMatrix::MBM_GeneralDenseMatrix(const MBM_DenseStandAloneMatrix& other)
     : MBM_DenseStandAloneMatrix(other) {}
 

@@ -12,6 +12,8 @@ class MBM_GeneralDenseMatrix : public MBM_DenseStandAloneMatrix {
   /// Elements not set.
   MBM_GeneralDenseMatrix(unsigned rows, unsigned cols);
   MBM_GeneralDenseMatrix(unsigned rows, unsigned cols, double value);
+  /// rows x cols on array, which the caller keeps alive and frees; the values are those there.
+  MBM_GeneralDenseMatrix(double* array, unsigned rows, unsigned cols);
   /// General copy of a stand-alone matrix of any kind.
   explicit MBM_GeneralDenseMatrix(const MBM_DenseStandAloneMatrix& other);
   MBM_GeneralDenseMatrix(const MBM_GeneralDenseMatrix& other) = default;

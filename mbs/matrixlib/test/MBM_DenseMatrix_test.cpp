@@ -346,6 +346,32 @@ TEST(MBM_DenseMatrix, StandAloneCopiesAndAssignment) {
   EXPECT_EQ(rowsOf(assignedFromSkew), rowsOf(skew));
 }
 
+TEST(MBM_DenseMatrix, GeneralMatrixOnAnArrayOfItsCreator) {
+  // an array that is no heap block of its own: freeing it would be caught by the sanitizers
+  std::vector<double> storage = {9, 1, 2, 3, 4, 5, 6, 9};
+  {
+    MBM_GeneralDenseMatrix onArray(storage.data() + 1, 3, 2);
+    EXPECT_EQ(onArray.getClassName(), "MBM_GeneralDenseMatrix");
+    EXPECT_EQ(onArray.errorCode, 0);
+    EXPECT_EQ(rowsOf(onArray), (std::vector<double>{1, 4, 2, 5, 3, 6}));
+    onArray.setValue(2, 1, -6.0);
+    EXPECT_EQ(storage[6], -6.0);
+
+    MBM_GeneralDenseMatrix copy(onArray);  // a copy owns its array
+    EXPECT_NE(copy.data, onArray.data);
+    onArray = copy;  // same count: written into the creator's array
+    EXPECT_EQ(onArray.data, storage.data() + 1);
+
+    MBM_GeneralDenseMatrix reallocated(storage.data() + 1, 3, 2);
+    EXPECT_TRUE(reallocated.allocate(2, 2, 7.0));  // an own array; the creator's stays
+    EXPECT_NE(reallocated.data, storage.data() + 1);
+    MBM_GeneralDenseMatrix assigned(storage.data() + 1, 3, 2);
+    assigned = MBM_GeneralDenseMatrix(1, 1, 8.0);  // other count: an own array
+    EXPECT_EQ(rowsOf(assigned), std::vector<double>{8});
+  }
+  EXPECT_EQ(storage, (std::vector<double>{9, 1, 2, 3, 4, 5, -6, 9}));
+}
+
 TEST(MBM_DenseMatrix, WritesMatrixFiles) {
   MBM_GeneralDenseMatrix m(2, 2);
   setRows(m, {1, 0, 0, 2});

@@ -41,6 +41,29 @@ void MBS_General_CqT::deleteBlock(unsigned kind) {
   blockList[kind] = nullptr;
 }
 
+bool MBS_General_CqT::placeBlocks(double* storage, unsigned capacity) {
+  unsigned needed = 0;
+  for (const MBM_DenseStandAloneMatrix* block : blocks) {
+    if (block == nullptr) continue;
+    // structured kinds keep their own arrays
+    if (block->data == nullptr || block->getClassName() != "MBM_GeneralDenseMatrix") return false;
+    needed += block->numRows * block->numCols;
+  }
+  if (storage == nullptr || needed > capacity) return false;
+  double* next = storage;
+  for (unsigned k = 0; k < 3; ++k) {
+    MBM_DenseStandAloneMatrix* old = blocks[k];
+    if (old == nullptr) continue;
+    const unsigned count = old->numRows * old->numCols;
+    for (unsigned i = 0; i < count; ++i) next[i] = old->data[i];
+    blocks[k] = new MBM_GeneralDenseMatrix(next, old->numRows, old->numCols);
+    blockList[k] = blocks[k];
+    delete old;
+    next += count;
+  }
+  return true;
+}
+
 unsigned MBS_General_CqT::subOffset(unsigned kind) const {
   if (kind == 0) return 0;
   if (kind == 1) return rowsOfKind[0];

@@ -29,6 +29,10 @@ class MBS_General_CqT {
 
   /// Deletes block kind (0 t, 1 r, 2 f); the stored row counts stay.
   void deleteBlock(unsigned kind);
+  /// Puts the present general blocks, in the order t, r, f, on consecutive parts of storage
+  /// (capacity doubles, kept alive by the caller), their values copied; false and nothing
+  /// changed when they need more or a block is of a structured kind.
+  bool placeBlocks(double* storage, unsigned capacity);
 
   /// Appends the one-based (row, column) pairs of C_q^T placed at physicalRowStart and
   /// constraintColStart (both zero-based): each non-diagonal block column by column, a
@@ -54,6 +58,9 @@ class MBS_General_CqT {
   unsigned numEquations;
   /// empty unless a block allocation failed
   std::string errorText;
+  /// true when the owning constraint writes the blocks whenever it forms its rows at q, so
+  /// that an evaluation that forms the rows first needs no update of the piece
+  bool formedWithRows = false;
 
   MBM_DenseMatrix_ExternalDatas externalData1;
   MBM_DenseMatrix_ExternalDatas externalData2;

@@ -7,6 +7,7 @@
 #include "MBM_DenseSubVector.h"
 #include "MBM_DenseVector.h"
 #include "MBS_EulerParameterForms.h"
+#include "MBS_General_CqT.h"
 #include "MBS_ModelConstraintDofVector.h"
 #include "MBS_ModelPhysicalDofVector.h"
 
@@ -192,6 +193,18 @@ class MBS_LockForms {
         c->externalViews[i]->size == 0)
       return nullptr;
     return c->externalViews[i]->data;
+  }
+
+  /// Puts the blocks of a one-row C_q^T piece of a rigid body on values: the translations
+  /// (3, when withTranslations) and then the Euler parameters (4), and marks the piece as
+  /// formed with the lock's row. A piece of another shape keeps its blocks and its updates.
+  static void placeRigidColumn(MBS_General_CqT* piece, double* values, bool withTranslations) {
+    if (piece == nullptr || piece->numEquations != 1) return;
+    const MBM_DenseStandAloneMatrix* const* b = piece->blocks;
+    const bool rigid = b[1] != nullptr && b[1]->numRows == 4 && b[2] == nullptr &&
+                       (withTranslations ? b[0] != nullptr && b[0]->numRows == 3 : b[0] == nullptr);
+    if (rigid && piece->placeBlocks(values, withTranslations ? 7 : 4))
+      piece->formedWithRows = true;
   }
 
   /// lambda_0 of constraint i; 0 without a multiplier vector.

@@ -94,6 +94,9 @@ MBS_RiBo_RiBo_TransFix::MBS_RiBo_RiBo_TransFix(IO_DataModelBlock* block, MBS_Mod
             new MBS_RiBo_RiBo_TransFix_CqTLe_q_11(this), piece12,
             new MBS_RiBo_RiBo_TransFix_CqTLe_q_21(this, piece12),
             new MBS_RiBo_RiBo_TransFix_CqTLe_q_22(this));
+  // the C_q^T blocks of rigid bodies beside the residual terms, formed with the row
+  Forms::placeRigidColumn(CqT_1, last.CqT1, true);
+  Forms::placeRigidColumn(CqT_2, last.CqT2, true);
 }
 
 MBS_RiBo_RiBo_TransFix::~MBS_RiBo_RiBo_TransFix() { deletePieces(); }
@@ -159,7 +162,7 @@ void MBS_RiBo_RiBo_TransFix::getAndUpdateConstraints(double t, MBS_ModelPhysical
   MBS_ExtConstraint::getAndUpdateConstraints(t, q, qd, qdd, c);
   double* row = Forms::rows(c, last.constraintIndex);
   const double* x4[4];
-  if (row == nullptr || !bodyCoordinates(q, x4)) return;
+  if (!bodyCoordinates(q, x4)) return;
   const double *r1 = x4[0], *p1 = x4[1], *r2 = x4[2], *p2 = x4[3];
   double A1[9], A2[9];
   MBS_EulerParameterForms::rotationMatrix(p1, A1);
@@ -175,9 +178,16 @@ void MBS_RiBo_RiBo_TransFix::getAndUpdateConstraints(double t, MBS_ModelPhysical
     rP2[i] = r2[i] + b2[i];
     w[i] = rP2[i] - r1[i];
   }
-  row[0] = Forms::dot(a, w) - last.s1 - last.c0;
+  if (row != nullptr) row[0] = Forms::dot(a, w) - last.s1 - last.c0;
   gatherCoordinates(r1, p1, r2, p2, last.coordinates);
   last.known = true;
+  // C_q^T: t1 = -a, r1 = M(p1, d1) w; t2 = a, r2 = M(p2, u2) a
+  for (int i = 0; i < 3; ++i) {
+    last.CqT1[i] = -a[i];
+    last.CqT2[i] = a[i];
+  }
+  Forms::mTimes(p1, last.d1, w, last.CqT1 + 3);
+  Forms::mTimes(p2, last.u2, a, last.CqT2 + 3);
 }
 
 void MBS_RiBo_RiBo_TransFix::getConstraintForcesAndTorques4ResultFile(

@@ -27,7 +27,8 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
   ~MBS_RiBo_RiBo_TransFix() override;
 
   std::string getClassName() const override { return "MBS_RiBo_RiBo_TransFix"; }
-  /// The lock's row of c from q alone; also refreshes a, b2, rP2 and w.
+  /// The lock's row of c from q alone; also refreshes a, b2, rP2 and w and, at any q of both
+  /// bodies, the C_q^T pieces' blocks (t1 = -a, r1 = M(p1, d1) w, t2 = a, r2 = M(p2, u2) a).
   void getAndUpdateConstraints(double t, MBS_ModelPhysicalDofVector* q,
                                MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* qdd,
                                MBS_ModelConstraintDofVector* c) override;
@@ -81,9 +82,10 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
   friend class MBS_RiBo_RiBo_TransFix_CqTLe_q_22;
   // what a residual and the pieces read and write, side by side in a few cache lines:
   // copies of the body and constraint indices, the bodies' first indices in the whole vectors
-  // with the length and body count of the vectors they hold for, d1 and u2; a, w, s1 and c0; r1, p1, r2, p2 of
-  // the last residual (when known); b2 and rP2; last what only the construction and the
-  // result output read
+  // with the length and body count of the vectors they hold for, d1 and u2; a, w, s1 and c0;
+  // r1, p1, r2, p2 of the last residual (when known); b2 and rP2; the values of the C_q^T
+  // pieces' blocks t, r of body 1 and of body 2, which the residual forms with the row; last
+  // what only the construction and the result output read
   struct alignas(64) ResidualTerms {
     unsigned bodyIndex1, bodyIndex2, constraintIndex;
     bool known;
@@ -92,6 +94,7 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
     double a[3], w[3], s1, c0;
     double coordinates[14];
     double b2[3], rP2[3];
+    double CqT1[7], CqT2[7];
     double u1[3], outputU1[3], outputU2[3];
   };
   ResidualTerms last{};

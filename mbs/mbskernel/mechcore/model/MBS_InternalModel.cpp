@@ -387,7 +387,7 @@ void MBS_InternalModel::makeEvaluationLists() {
   constraintPieces.clear();
   for (MBS_ExtConstraint* constraint : externalConstraints)
     for (MBS_General_CqT* piece : constraint->CqTPieces)
-      if (piece != nullptr) constraintPieces.push_back(piece);
+      if (piece != nullptr && !piece->formedWithRows) constraintPieces.push_back(piece);
   bodyJacobianUpdates.clear();
   for (const MBS_Body* body : bodies)
     bodyJacobianUpdates.push_back({body, body->commons, body->parameter, body->Qvv_q,
@@ -444,6 +444,11 @@ void MBS_InternalModel::updateMatricesForEquationOfMotionAndComputeResiduumForCo
   updateMatricesForEquationOfMotion(t, q, qd, qdd);
   updateMeasures(t, q, qd, qdd);
   getAndUpdateConstraints(t, q, qd, qdd, c);
+  // the pieces formed with the rows update themselves when no rows were formed
+  if (!fitsBodies(q) || !fitsBodies(c))
+    for (MBS_ExtConstraint* constraint : externalConstraints)
+      for (MBS_General_CqT* piece : constraint->CqTPieces)
+        if (piece != nullptr && piece->formedWithRows) piece->update(t, q, qd, qdd);
   if (!evaluationListsFit()) makeEvaluationLists();
   constexpr std::size_t ahead = 4;
   const std::size_t n = constraintPieces.size();

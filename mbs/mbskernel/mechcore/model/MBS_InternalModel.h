@@ -210,9 +210,9 @@ class MBS_InternalModel : public MBS_Model {
   void makeRowForceTerms(MBS_ModelConstraintDofVector* lambda, MBS_ModelPhysicalDofVector* out);
 
   // what an evaluation of the equations of motion and the constraint residual updates, in
-  // build order: per body its commons, parameter, mass piece and inner C_q^T piece, and every
-  // external constraint's C_q^T pieces; made once the element lists are complete (the pieces
-  // of built elements do not change)
+  // build order: per body its commons, parameter, mass piece and inner C_q^T piece, and the
+  // external constraints' C_q^T pieces other than those formed with the rows; made once the
+  // element lists are complete (the pieces of built elements do not change)
   struct BodyUpdate {
     MBS_BodyCommons* commons;
     MBS_BodyParameter* parameter;

@@ -258,6 +258,44 @@ TEST(MBS_General_CqT, PatternsOfInnerAndWideBlocks) {
   EXPECT_EQ(zipped(rows, cols), (Pairs{{1, 1}, {2, 2}, {3, 3}, {4, 4}}));
 }
 
+// the blocks of a piece on storage its owner keeps: t, r, f one after the other, values and
+// pattern as before; refused, with nothing changed, when the storage is short or a block is
+// structured
+TEST(MBS_General_CqT, PlacesItsBlocksOnStorageItIsHanded) {
+  MBS_General_CqT piece(3, 4, 2, 2);
+  for (unsigned k = 0; k < 3; ++k) fillDistinct(piece.blocks[k], 100.0 * k);
+  std::vector<unsigned> rows, cols, placedRows, placedCols;
+  MBS_General_CqT::appendTransposedPattern(&piece, rows, cols, 4, 15);
+  std::vector<std::vector<double>> before;
+  for (const MBM_DenseStandAloneMatrix* B : piece.blocks)
+    before.emplace_back(B->data, B->data + B->numRows * B->numCols);
+
+  std::vector<double> storage(19, -1.0);
+  const MBM_DenseStandAloneMatrix* owned = piece.blocks[0];
+  EXPECT_FALSE(piece.placeBlocks(storage.data(), 17));
+  EXPECT_EQ(piece.blocks[0], owned);
+  ASSERT_TRUE(piece.placeBlocks(storage.data(), 19));
+  const unsigned starts[3] = {0, 6, 14};
+  for (unsigned k = 0; k < 3; ++k) {
+    const MBM_DenseStandAloneMatrix* B = piece.blocks[k];
+    EXPECT_EQ(piece.blockList[k], B);
+    EXPECT_EQ(B->getClassName(), "MBM_GeneralDenseMatrix");
+    EXPECT_EQ(B->data, storage.data() + starts[k]);
+    EXPECT_EQ(std::vector<double>(B->data, B->data + B->numRows * B->numCols), before[k]);
+  }
+  MBS_General_CqT::appendTransposedPattern(&piece, placedRows, placedCols, 4, 15);
+  EXPECT_EQ(zipped(placedRows, placedCols), zipped(rows, cols));
+  piece.deleteBlock(2);  // the storage stays with its owner
+  EXPECT_EQ(storage[14], before[2][0]);
+
+  MBS_General_CqT diagonal(0, 4, 0, 4);
+  delete diagonal.blocks[1];
+  diagonal.blocks[1] = new MBM_DiagonalDenseMatrix(4, 1.0);
+  diagonal.blockList[1] = diagonal.blocks[1];
+  EXPECT_FALSE(diagonal.placeBlocks(storage.data(), 19));
+  EXPECT_EQ(diagonal.blocks[1]->getClassName(), "MBM_DiagonalDenseMatrix");
+}
+
 // both placements of one piece with all three blocks, into patterns listed by the piece itself
 TEST(MBS_General_CqT, TransposedAndNonTransposedMappers) {
   MBS_General_CqT piece(3, 4, 2, 2);

@@ -150,6 +150,23 @@ TEST(MBS_ModelEvaluation, ResidualEvaluationUpdatesEveryPieceAtTheNewState) {
   EXPECT_EQ(byModel, evaluatedPieces(b.model));
 }
 
+// the pieces that the constraints form with their rows are updated on their own when the
+// evaluation forms no rows
+TEST(MBS_ModelEvaluation, ResidualEvaluationWithoutRowsUpdatesEveryPiece) {
+  LockBench b(threeBodies());
+  b.model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(0.0, &b.q, &b.qd,
+                                                                          &b.qd, nullptr);
+  b.scramble(0.3);
+  const std::vector<double> before = evaluatedPieces(b.model);
+  b.model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(0.0, &b.q, &b.qd,
+                                                                          &b.qd, nullptr);
+  const std::vector<double> byModel = evaluatedPieces(b.model);
+  EXPECT_NE(byModel, before);
+  for (MBS_ExtConstraint* constraint : b.model->externalConstraints)
+    for (MBS_General_CqT* piece : constraint->CqTPieces) piece->update(0.0, &b.q, &b.qd, &b.qd);
+  EXPECT_EQ(byModel, evaluatedPieces(b.model));
+}
+
 TEST(MBS_ModelEvaluation, JacobianUpdateUpdatesEveryPieceAtTheNewState) {
   LockBench b(threeBodies());
   // body 2 leaves its velocity-inertia pieces out of the Jacobian
