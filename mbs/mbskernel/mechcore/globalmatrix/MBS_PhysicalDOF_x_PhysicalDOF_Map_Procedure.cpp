@@ -770,6 +770,12 @@ namespace {
 // ahead are started early.
 const std::size_t lookAhead = 8;
 
+// the terms before it start the loads of the term lookAhead places after them
+template <class Term>
+const Term* readAheadEndOf(const std::vector<Term>& terms) {
+  return terms.data() + (terms.size() > lookAhead ? terms.size() - lookAhead : 0);
+}
+
 // false when the block at the term's slot is not the planned one, or no longer of the
 // target's shape, packed
 bool isPlanned(const MBM_DenseStandAloneMatrix* X, const MBM_DenseStandAloneMatrix* source,
@@ -785,10 +791,12 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::sumTargetFixed(
     const TargetPlan& sums, const PlannedTarget& target, MBM_GeneralDenseMatrix** corrections) {
   // column-major as the terms; from 0.0 as the zeroed values, the terms in order
   double sum[R * C] = {};
-  const std::size_t numTerms = sums.terms.size();
-  for (unsigned t = target.firstTerm; t < target.endTerm; ++t) {
-    if (t + lookAhead < numTerms) readAhead(sums.terms[t + lookAhead]);
-    const PlannedTerm& term = sums.terms[t];
+  const PlannedTerm* const terms = sums.terms.data();
+  const PlannedTerm* const readAheadEnd = readAheadEndOf(sums.terms);
+  for (const PlannedTerm* next = terms + target.firstTerm; next != terms + target.endTerm;
+       ++next) {
+    if (next < readAheadEnd) readAhead(next[lookAhead]);
+    const PlannedTerm& term = *next;
     if (term.velocityBody != nullptr &&
         !term.velocityBody->regardVelocityInertiaForcesInsideJacobian)
       continue;
@@ -830,10 +838,12 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::sumTransposedTarget(const Targ
                                                                       const PlannedTarget& target) {
   // sum[c + r * C] is entry (r, c) of the target; no term is a product
   double sum[R * C] = {};
-  const std::size_t numTerms = sums.terms.size();
-  for (unsigned t = target.firstTerm; t < target.endTerm; ++t) {
-    if (t + lookAhead < numTerms) readAhead(sums.terms[t + lookAhead]);
-    const PlannedTerm& term = sums.terms[t];
+  const PlannedTerm* const terms = sums.terms.data();
+  const PlannedTerm* const readAheadEnd = readAheadEndOf(sums.terms);
+  for (const PlannedTerm* next = terms + target.firstTerm; next != terms + target.endTerm;
+       ++next) {
+    if (next < readAheadEnd) readAhead(next[lookAhead]);
+    const PlannedTerm& term = *next;
     if (term.velocityBody != nullptr &&
         !term.velocityBody->regardVelocityInertiaForcesInsideJacobian)
       continue;
@@ -858,10 +868,12 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::sumTarget(const TargetPlan& su
   const unsigned* source = sums.sourceIndex.data();
   const unsigned* destination = sums.destination.data();
   const unsigned* rowPlace = sums.rowPlaces.data() + target.firstRowPlace;
-  const std::size_t numTerms = sums.terms.size();
-  for (unsigned t = target.firstTerm; t < target.endTerm; ++t) {
-    if (t + lookAhead < numTerms) readAhead(sums.terms[t + lookAhead]);
-    const PlannedTerm& term = sums.terms[t];
+  const PlannedTerm* const terms = sums.terms.data();
+  const PlannedTerm* const readAheadEnd = readAheadEndOf(sums.terms);
+  for (const PlannedTerm* next = terms + target.firstTerm; next != terms + target.endTerm;
+       ++next) {
+    if (next < readAheadEnd) readAhead(next[lookAhead]);
+    const PlannedTerm& term = *next;
     if (term.velocityBody != nullptr &&
         !term.velocityBody->regardVelocityInertiaForcesInsideJacobian)
       continue;
