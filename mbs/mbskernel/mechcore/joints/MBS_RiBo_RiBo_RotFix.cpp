@@ -59,6 +59,9 @@ MBS_RiBo_RiBo_RotFix::MBS_RiBo_RiBo_RotFix(IO_DataModelBlock* block, MBS_Model* 
             new MBS_RiBo_RiBo_RotFix_CqTLe_q_11(this), piece12,
             new MBS_RiBo_RiBo_RotFix_CqTLe_q_21(this, piece12),
             new MBS_RiBo_RiBo_RotFix_CqTLe_q_22(this));
+  // the C_q^T blocks of rigid bodies beside the residual terms, formed with the row
+  Forms::placeRigidColumn(CqT_1, last.CqT1, false);
+  Forms::placeRigidColumn(CqT_2, last.CqT2, false);
 }
 
 MBS_RiBo_RiBo_RotFix::~MBS_RiBo_RiBo_RotFix() { deletePieces(); }
@@ -80,9 +83,16 @@ void MBS_RiBo_RiBo_RotFix::getAndUpdateConstraints(double t, MBS_ModelPhysicalDo
                                                    MBS_ModelConstraintDofVector* c) {
   MBS_ExtConstraint::getAndUpdateConstraints(t, q, qd, qdd, c);
   double* row = Forms::rows(c, last.constraintIndex);
-  if (row == nullptr || !formAxes(q, last.u, last.w)) return;
-  // C = u . w - c0
-  row[0] = Forms::dot(last.u, last.w) - last.c0;
+  const double* p1 = Forms::group(q, last.bodyIndex1, 1);
+  const double* p2 = Forms::group(q, last.bodyIndex2, 1);
+  if (p1 == nullptr || p2 == nullptr) return;
+  // u = A1 u1, w = A2 w2; C = u . w - c0
+  Forms::rotateBy(p1, last.u1, last.u);
+  Forms::rotateBy(p2, last.w2, last.w);
+  if (row != nullptr) row[0] = Forms::dot(last.u, last.w) - last.c0;
+  // C_q^T: r1 = M(p1, u1) w, r2 = M(p2, w2) u
+  Forms::mTimes(p1, last.u1, last.w, last.CqT1);
+  Forms::mTimes(p2, last.w2, last.u, last.CqT2);
 }
 
 void MBS_RiBo_RiBo_RotFix::getConstraintForcesAndTorques4ResultFile(

@@ -27,7 +27,8 @@ class MBS_RiBo_RiBo_RotFix : public MBS_BodyBodyConstraint {
   ~MBS_RiBo_RiBo_RotFix() override;
 
   std::string getClassName() const override { return "MBS_RiBo_RiBo_RotFix"; }
-  /// The lock's row of c from q alone; also refreshes u and w.
+  /// The lock's row of c from q alone; also refreshes u and w and, at any q of both bodies,
+  /// the C_q^T pieces' blocks (r1 = M(p1, u1) w, r2 = M(p2, w2) u).
   void getAndUpdateConstraints(double t, MBS_ModelPhysicalDofVector* q,
                                MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* qdd,
                                MBS_ModelConstraintDofVector* c) override;
@@ -65,13 +66,15 @@ class MBS_RiBo_RiBo_RotFix : public MBS_BodyBodyConstraint {
   friend class MBS_RiBo_RiBo_RotFix_CqTLe_q_12;
   friend class MBS_RiBo_RiBo_RotFix_CqTLe_q_22;
   // what a residual and the pieces read and write, side by side: copies of the body and
-  // constraint indices, u1 and w2 in the first cache line; u, w and c0 in the second; last the
-  // points that only the result output reads. Each piece forms the one axis it needs from the
-  // Euler parameters it reads anyway.
+  // constraint indices, u1 and w2 in the first cache line; u, w and c0 in the second, then the
+  // Euler-parameter blocks of the C_q^T pieces of body 1 and body 2, which the residual forms
+  // with the row; last the points that only the result output reads. Each piece, updated on
+  // its own, forms the one axis it needs from the Euler parameters it reads anyway.
   struct alignas(64) ResidualTerms {
     unsigned bodyIndex1, bodyIndex2, constraintIndex;
     double u1[3], w2[3];
     double u[3], w[3], c0;
+    double CqT1[4], CqT2[4];
     double s1[3], s2[3];
   };
   ResidualTerms last{};

@@ -258,6 +258,23 @@ inline void checkPieces(LockBench& b, MBS_ExtConstraint* k, bool withCqTLe_q = t
     EXPECT_NEAR(out.wholeVector->data[i], Cq[i] * lambdaC, 1e-12) << "C_q^T lambda " << i;
 }
 
+// A residual of lock k forms the blocks of its C_q^T pieces, bit for bit as their own update
+// at the same q, also without rows to write; the C_q^T-dot pieces keep their own blocks.
+inline void checkResidualFormsCqT(LockBench& b, MBS_ExtConstraint* k) {
+  for (MBS_General_CqT* p : k->CqTPieces) EXPECT_TRUE(p->formedWithRows);
+  for (MBS_General_CqT* p : k->CqTdTPieces) EXPECT_FALSE(p->formedWithRows);
+  MBS_ModelConstraintDofVector* const rows[] = {&b.c, nullptr};
+  for (MBS_ModelConstraintDofVector* c : rows) {
+    const std::vector<double> before = assembleCq(k, k->CqTPieces, b.q);
+    b.scramble(0.1);
+    k->getAndUpdateConstraints(0.0, &b.q, &b.qd, nullptr, c);
+    const std::vector<double> formed = assembleCq(k, k->CqTPieces, b.q);
+    EXPECT_NE(formed, before);
+    for (MBS_General_CqT* p : k->CqTPieces) p->update(0.0, &b.q, &b.qd, nullptr);
+    EXPECT_EQ(assembleCq(k, k->CqTPieces, b.q), formed);
+  }
+}
+
 // the 3 x 3 (or 4 x 4) block is exactly its own transpose
 inline bool isSymmetric(const MBM_DenseStandAloneMatrix* B) {
   for (unsigned i = 0; i < B->numRows; ++i)

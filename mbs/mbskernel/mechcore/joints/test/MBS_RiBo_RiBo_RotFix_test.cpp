@@ -95,6 +95,15 @@ TEST(MBS_RiBo_RiBo_RotFix, ResidualLeavesItsAxesInTheMembers) {
 // Without "ConstraintOrientation" the locked axes are the global ones: a turn of body 2 about
 // the locked axis shows as -sin or sin of the angle, a turn about either other axis as 0, and a
 // half turn about the locked axis as 0 too.
+TEST(MBS_RiBo_RiBo_RotFix, ResidualFormsTheCqTPiecesBlocks) {
+  LockBench b(skewModel());
+  ASSERT_EQ(b.model->getNumOfExternalConstraints(), 3u) << b.model->errorString;
+  for (unsigned i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    checkResidualFormsCqT(b, lockAt(b, i));
+  }
+}
+
 TEST(MBS_RiBo_RiBo_RotFix, HoldsOnlyTheRotationAboutTheLockedAxis) {
   const char* flags[3] = {"axFixed = yes", "ayFixed = yes", "azFixed = yes"};
   const double sign[3] = {-1.0, 1.0, -1.0};

@@ -108,27 +108,12 @@ TEST(MBS_RiBo_RiBo_TransFix, ResidualLeavesItsTermsInTheMembers) {
   }
 }
 
-// a residual forms the blocks of the C_q^T pieces, bit for bit as their own update at the same
-// q, also without rows to write; the C_q^T-dot pieces keep their own blocks
 TEST(MBS_RiBo_RiBo_TransFix, ResidualFormsTheCqTPiecesBlocks) {
   LockBench b(skewModel());
   ASSERT_EQ(b.model->getNumOfExternalConstraints(), 3u) << b.model->errorString;
   for (unsigned i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    MBS_RiBo_RiBo_TransFix* lock = lockAt(b, i);
-    EXPECT_TRUE(lock->CqT_1->formedWithRows);
-    EXPECT_TRUE(lock->CqT_2->formedWithRows);
-    EXPECT_FALSE(lock->CqTdT_1->formedWithRows);
-    MBS_ModelConstraintDofVector* const rows[] = {&b.c, nullptr};
-    for (MBS_ModelConstraintDofVector* c : rows) {
-      const std::vector<double> before = assembleCq(lock, lock->CqTPieces, b.q);
-      b.scramble(0.1);
-      lock->getAndUpdateConstraints(0.0, &b.q, &b.qd, nullptr, c);
-      const std::vector<double> formed = assembleCq(lock, lock->CqTPieces, b.q);
-      EXPECT_NE(formed, before);
-      for (MBS_General_CqT* p : lock->CqTPieces) p->update(0.0, &b.q, &b.qd, nullptr);
-      EXPECT_EQ(assembleCq(lock, lock->CqTPieces, b.q), formed);
-    }
+    checkResidualFormsCqT(b, lockAt(b, i));
   }
 }
 
