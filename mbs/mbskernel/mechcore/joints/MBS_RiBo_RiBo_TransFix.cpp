@@ -1,7 +1,5 @@
 #include "MBS_RiBo_RiBo_TransFix.h"
 
-#include <cstring>
-
 #include "IO_DataModelBlock.h"
 #include "MBS_Body.h"
 #include "MBS_EulerParameterForms.h"
@@ -30,15 +28,6 @@ double updateOffsetTerms(MBS_RiBo_RiBo_TransFix* lock, const double* r1, const d
     lock->pointOffset.data[i] = lock->pointBody2.data[i] - r1[i];
   }
   return Forms::dot(lock->axisBody1.data, lock->pointOffset.data) - lock->axisOffsetBody1;
-}
-
-// coordinates = (r1, p1, r2, p2)
-void gatherCoordinates(const double* r1, const double* p1, const double* r2, const double* p2,
-                       double* coordinates) {
-  std::memcpy(coordinates, r1, 3 * sizeof(double));
-  std::memcpy(coordinates + 3, p1, 4 * sizeof(double));
-  std::memcpy(coordinates + 7, r2, 3 * sizeof(double));
-  std::memcpy(coordinates + 10, p2, 4 * sizeof(double));
 }
 
 }  // namespace
@@ -106,16 +95,6 @@ bool MBS_RiBo_RiBo_TransFix::formAxisAndOffset(const MBS_ModelPhysicalDofVector*
   const double* x4[4];
   if (!bodyCoordinates(q, x4)) return false;
   const double *r1 = x4[0], *p1 = x4[1], *r2 = x4[2], *p2 = x4[3];
-  // the same coordinates, bit for bit, give the same terms
-  const double* x = last.coordinates;
-  if (last.known && Forms::sameBits(r1, x, 3) && Forms::sameBits(p1, x + 3, 4) &&
-      Forms::sameBits(r2, x + 7, 3) && Forms::sameBits(p2, x + 10, 4)) {
-    for (int i = 0; i < 3; ++i) {
-      a[i] = last.a[i];
-      w[i] = last.w[i];
-    }
-    return true;
-  }
   double A1[9], A2[9], b2[3];
   MBS_EulerParameterForms::rotationMatrix(p1, A1);
   MBS_EulerParameterForms::rotationMatrix(p2, A2);
@@ -179,8 +158,6 @@ void MBS_RiBo_RiBo_TransFix::getAndUpdateConstraints(double t, MBS_ModelPhysical
     w[i] = rP2[i] - r1[i];
   }
   if (row != nullptr) row[0] = Forms::dot(a, w) - last.s1 - last.c0;
-  gatherCoordinates(r1, p1, r2, p2, last.coordinates);
-  last.known = true;
   // C_q^T: t1 = -a, r1 = M(p1, d1) w; t2 = a, r2 = M(p2, u2) a
   for (int i = 0; i < 3; ++i) {
     last.CqT1[i] = -a[i];

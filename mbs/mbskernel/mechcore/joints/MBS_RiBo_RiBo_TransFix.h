@@ -41,8 +41,8 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
       MBM_DenseVector* b6, MBM_DenseVector* b7, MBM_DenseVector* b8) override;
 
   /// a = A(p1) d1 and w = r2 + A(p2) u2 - r1 at q; false (nothing written) when q lacks
-  /// either body. The pieces form their terms with it. At the coordinates of the last residual
-  /// the terms of that residual are copied.
+  /// either body. The pieces form their terms with it: the same arithmetic as the residual's,
+  /// so at the residual's q the same bits.
   bool formAxisAndOffset(const MBS_ModelPhysicalDofVector* q, double* a, double* w) const;
   /// x = (r1, p1, r2, p2) in v (coordinates or their rates); false when v lacks either body.
   /// A vector with the whole length and body count of the last one read through its views is
@@ -83,16 +83,13 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
   // what a residual and the pieces read and write, side by side in a few cache lines:
   // copies of the body and constraint indices, the bodies' first indices in the whole vectors
   // with the length and body count of the vectors they hold for, d1 and u2; a, w, s1 and c0;
-  // r1, p1, r2, p2 of the last residual (when known); b2 and rP2; the values of the C_q^T
-  // pieces' blocks t, r of body 1 and of body 2, which the residual forms with the row; last
-  // what only the construction and the result output read
+  // b2 and rP2; the values of the C_q^T pieces' blocks t, r of body 1 and of body 2, which the
+  // residual forms with the row; last what only the construction and the result output read
   struct alignas(64) ResidualTerms {
     unsigned bodyIndex1, bodyIndex2, constraintIndex;
-    bool known;
     mutable unsigned first1, first2, wholeSize, bodyCount;
     double d1[3], u2[3];
     double a[3], w[3], s1, c0;
-    double coordinates[14];
     double b2[3], rP2[3];
     double CqT1[7], CqT2[7];
     double u1[3], outputU1[3], outputU2[3];
