@@ -39,6 +39,15 @@ void MBM_DenseStandAloneMatrix::freeArray() {
   ownsArray = true;
 }
 
+void MBM_DenseStandAloneMatrix::placeArray(double* storage) {
+  if (data == nullptr || storage == nullptr || storage == data) return;
+  const unsigned count = numRows * numCols;
+  for (unsigned k = 0; k < count; ++k) storage[k] = data[k];
+  freeArray();
+  data = storage;
+  ownsArray = false;
+}
+
 bool MBM_DenseStandAloneMatrix::attachArray(unsigned rows, unsigned cols) {
   const std::uint64_t count = static_cast<std::uint64_t>(rows) * cols;
   if (count >= (std::uint64_t{1} << 32)) {

@@ -5,9 +5,10 @@
 #include "MBM_DenseMatrix.h"
 
 // Dense matrix that owns its array of numRows*numCols doubles (also for the structured kinds),
-// or that is placed on an array its creator keeps (never freed here; a re-allocation gives it
-// an own array). An element count of 2^32 or more is refused with code 1 and leaves no array
-// (data null).
+// or that is placed on an array its creator keeps, or whose elements its owner moved into
+// storage it keeps (placeArray); such arrays are never freed here, and a re-allocation gives
+// it an own array. An element count of 2^32 or more is refused with code 1 and leaves no
+// array (data null).
 class MBM_DenseStandAloneMatrix : public MBM_DenseMatrix {
  public:
   /// Elements not set.
@@ -35,6 +36,10 @@ class MBM_DenseStandAloneMatrix : public MBM_DenseMatrix {
   void setToZero();
   /// In place; a non-square matrix swaps its dimensions and keeps its array.
   void transpose();
+  /// Moves the elements into numRows*numCols doubles at storage, which the caller keeps alive
+  /// as long as this matrix uses them and does not free; no effect without an array or with a
+  /// null storage. A later allocate takes an array of its own again.
+  void placeArray(double* storage);
 
  protected:
   void freeArray();

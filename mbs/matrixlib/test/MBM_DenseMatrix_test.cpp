@@ -372,6 +372,32 @@ TEST(MBM_DenseMatrix, GeneralMatrixOnAnArrayOfItsCreator) {
   EXPECT_EQ(storage, (std::vector<double>{9, 1, 2, 3, 4, 5, -6, 9}));
 }
 
+TEST(MBM_DenseMatrix, PlacedStorageKeepsTheElementsUntilAnArrayOfItsOwn) {
+  // the storage outlives the matrices and is never freed by them (the sanitizer build checks)
+  std::vector<double> storage(10, -1.0);
+  {
+    MBM_SymmetricDenseMatrix placed(3, 2.0);
+    placed.placeArray(storage.data() + 1);
+    EXPECT_EQ(placed.data, storage.data() + 1);
+    EXPECT_EQ(storage[0], -1.0);
+    EXPECT_EQ(std::vector<double>(storage.begin() + 1, storage.end()), std::vector<double>(9, 2.0));
+    placed.setValue(0, 2, 5.0);  // symmetric writes land in the storage
+    EXPECT_EQ(storage[1 + 6], 5.0);
+    EXPECT_EQ(storage[1 + 2], 5.0);
+    MBM_GeneralDenseMatrix copy(placed);  // a copy has its own array
+    EXPECT_NE(copy.data, placed.data);
+    EXPECT_EQ(copy.getValue(2, 0), 5.0);
+    placed.allocate(2, 2, 7.0);  // an array of its own again; the storage keeps its values
+    EXPECT_NE(placed.data, storage.data() + 1);
+    EXPECT_EQ(storage[1 + 6], 5.0);
+    placed.placeArray(storage.data());
+    EXPECT_EQ(storage[3], 7.0);
+    EXPECT_EQ(storage[4], 2.0);  // beyond the 2 x 2 elements
+    placed.placeArray(nullptr);
+    EXPECT_EQ(placed.data, storage.data());
+  }
+}
+
 TEST(MBM_DenseMatrix, WritesMatrixFiles) {
   MBM_GeneralDenseMatrix m(2, 2);
   setRows(m, {1, 0, 0, 2});
