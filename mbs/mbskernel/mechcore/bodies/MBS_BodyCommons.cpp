@@ -28,7 +28,7 @@ void writeGbarTransposed(double* M, double x0, double x1, double x2, double x3) 
 namespace {
 
 // offsets of the base terms in the block (see kDerivedTermsOffset and kLaterTerms)
-constexpr unsigned kA = 0, kGbar2 = 9, kOmegaBar = 21, kG2 = 24, kGbarEd2 = 36;
+constexpr unsigned kA = 0, kGbar2 = 9, kG2 = 24, kGbarEd2 = 36;
 constexpr unsigned kGbar2T = 0, kGbarEd2T = 12, kOmegaBarTilde = 24, kGbar2TOmegaBarTilde = 33,
                    kAT = 45;
 constexpr std::align_val_t kLineAlignment{64};
@@ -61,12 +61,13 @@ MBS_BodyCommons::MBS_BodyCommons(MBS_Body* body, unsigned numDerivedTerms)
   // one block on cache-line boundaries, zeroed
   const unsigned count = kDerivedTermsOffset + numDerivedTerms + kLaterTerms;
   terms.reset(static_cast<double*>(::operator new[](count * sizeof(double), kLineAlignment)));
-  double* t = terms.get();
+  block = terms.get();
+  double* t = block;
   for (unsigned k = 0; k < count; ++k) t[k] = 0.0;
   laterTerms = t + kDerivedTermsOffset + numDerivedTerms;
   place(A, 3, 3, t + kA);
   place(Gbar2, 3, 4, t + kGbar2);
-  omegaBar.data = t + kOmegaBar;
+  omegaBar.data = t + kOmegaBarOffset;
   place(G2, 3, 4, t + kG2);
   place(GbarEd2, 3, 4, t + kGbarEd2);
   place(Gbar2T, 4, 3, laterTerms + kGbar2T);
@@ -104,7 +105,7 @@ void MBS_BodyCommons::writeRotationMatrix() {
   // A = [1 - 2(e2e2 + e3e3), 2(e1e2 - e0e3), 2(e1e3 + e0e2);
   //      2(e1e2 + e0e3), 1 - 2(e1e1 + e3e3), 2(e2e3 - e0e1);
   //      2(e1e3 - e0e2), 2(e2e3 + e0e1), 1 - 2(e1e1 + e2e2)]
-  double* a = terms.get() + kA;
+  double* a = block + kA;
   a[0] = 1.0 - 2.0 * (e2e2 + e3e3);
   a[1] = 2.0 * (e1e2 + e0e3);
   a[2] = 2.0 * (e1e3 - e0e2);
@@ -135,7 +136,7 @@ void MBS_BodyCommons::update(MBS_BodyParameter* /*parameter*/, double /*t*/,
   ed3x2 = 2.0 * ed3;
 
   // 2*Gbar(e), its transpose, 2*G(e), 2*Gbar(ed) and its transpose
-  double* t = terms.get();
+  double* t = block;
   writeGbar(t + kGbar2, e0x2, e1x2, e2x2, e3x2);
   writeGbarTransposed(laterTerms + kGbar2T, e0x2, e1x2, e2x2, e3x2);
   double* g = t + kG2;
@@ -146,7 +147,7 @@ void MBS_BodyCommons::update(MBS_BodyParameter* /*parameter*/, double /*t*/,
   writeGbar(t + kGbarEd2, ed0x2, ed1x2, ed2x2, ed3x2);
 
   // omegaBar = 2*Gbar(e)*ed
-  double* w = t + kOmegaBar;
+  double* w = t + kOmegaBarOffset;
   w[0] = 2.0 * (-e1 * ed0 + e0 * ed1 + e3 * ed2 - e2 * ed3);
   w[1] = 2.0 * (-e2 * ed0 - e3 * ed1 + e0 * ed2 + e1 * ed3);
   w[2] = 2.0 * (-e3 * ed0 + e2 * ed1 - e1 * ed2 + e0 * ed3);

@@ -37,6 +37,12 @@ class MBS_BodyCommons {
   MBS_Body* body;
   unsigned bodyIndex;
 
+ protected:
+  // the block and its part after the derived terms, beside the values every update writes
+  double* block = nullptr;
+  double* laterTerms = nullptr;
+
+ public:
   // Euler parameters, their doubles and products
   double e0, e1, e2, e3;
   double e0x2, e1x2, e2x2, e3x2;
@@ -73,13 +79,15 @@ class MBS_BodyCommons {
   /// The same with room for numDerivedTerms doubles of a derived commons, placed right after
   /// the terms the pieces read (derivedTerms()).
   MBS_BodyCommons(MBS_Body* body, unsigned numDerivedTerms);
-  double* derivedTerms() { return terms.get() + kDerivedTermsOffset; }
+  double* derivedTerms() { return block + kDerivedTermsOffset; }
+  const double* derivedTerms() const { return block + kDerivedTermsOffset; }
   /// Makes view a rows x cols window at data.
   static void place(MBM_DenseMatrix_ExternalDatas& view, unsigned rows, unsigned cols,
                     double* data);
 
   // offsets in the block: A 9, Gbar2 12, omegaBar 3, G2 12, GbarEd2 12, then the derived
   // terms, then Gbar2T 12, GbarEd2T 12, omegaBarTilde 9, Gbar2TOmegaBarTilde 12, AT 9
+  static constexpr unsigned kOmegaBarOffset = 21;
   static constexpr unsigned kDerivedTermsOffset = 48;
   static constexpr unsigned kLaterTerms = 54;
 
@@ -92,7 +100,6 @@ class MBS_BodyCommons {
   struct AlignedFree {
     void operator()(double* p) const;
   };
+  // owns the block
   std::unique_ptr<double[], AlignedFree> terms;
-  // the terms after the derived ones
-  double* laterTerms = nullptr;
 };

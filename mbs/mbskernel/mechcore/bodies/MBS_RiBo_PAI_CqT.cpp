@@ -3,6 +3,7 @@
 #include "MBM_DenseSubVector.h"
 #include "MBS_Body.h"
 #include "MBS_ModelPhysicalDofVector.h"
+#include "MBS_RigidBody_EulerP_PAI_Commons.h"
 
 MBS_RiBo_PAI_CqT::MBS_RiBo_PAI_CqT(MBS_Body* body) : MBS_InnerConstraint_CqT(3, 4, 0, 1) {
   deleteBlock(0);
@@ -10,6 +11,14 @@ MBS_RiBo_PAI_CqT::MBS_RiBo_PAI_CqT(MBS_Body* body) : MBS_InnerConstraint_CqT(3, 
   this->body = body;
   bodyIndex = body->bodyIndex;
   commons = body->commons;
+  if (blocks[1] == nullptr) return;
+  // the values in the rigid commons' block, which the body's update touches anyway
+  if (commons != nullptr && commons->getClassName() == "MBS_RigidBody_EulerP_PAI_Commons") {
+    auto* rigid = static_cast<MBS_RigidBody_EulerP_PAI_Commons*>(commons);
+    blocks[1]->placeArray(rigid->innerCqTValues());
+  }
+  placedRot = blocks[1];
+  rotValues = placedRot->data;
 }
 
 MBS_RiBo_PAI_CqT::~MBS_RiBo_PAI_CqT() = default;
@@ -19,7 +28,9 @@ void MBS_RiBo_PAI_CqT::update(double /*t*/, MBS_ModelPhysicalDofVector* q,
                               MBS_ModelPhysicalDofVector* /*qdd*/) {
   MBM_DenseStandAloneMatrix* rot = blocks[1];
   if (!rot || !q) return;
+  // the values as placed at construction, unless the block was replaced since
+  double* values = rot == placedRot ? rotValues : rot->data;
   // C_q^T of e.e - 1 - c0: 2 e
   const double* e = q->rotationalViews[bodyIndex]->data;
-  for (unsigned k = 0; k < 4; ++k) rot->data[k] = 2.0 * e[k];
+  for (unsigned k = 0; k < 4; ++k) values[k] = 2.0 * e[k];
 }

@@ -7,7 +7,7 @@
 class MBS_Body;
 
 /// C_q^T of a rigid body's inner constraint e.e - 1 - c0 = 0: rotational block (4 x 1) = 2 e;
-/// no translational block.
+/// no translational block. A rigid body's block keeps its values in the body's commons block.
 class MBS_RiBo_PAI_CqT : public MBS_InnerConstraint_CqT {
  public:
   /// 3, 4, 0 rows and 1 equation; takes the body's index and commons (body may be null).
@@ -17,4 +17,9 @@ class MBS_RiBo_PAI_CqT : public MBS_InnerConstraint_CqT {
   /// e from q
   void update(double t, MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
               MBS_ModelPhysicalDofVector* qdd) override;
+
+ private:
+  // the rotational block and its values as placed at construction
+  const MBM_DenseStandAloneMatrix* placedRot = nullptr;
+  double* rotValues = nullptr;
 };

@@ -5,8 +5,11 @@
 
 namespace {
 
-// offsets in the derived terms: JB 12 (3 x 4), BTOmegaJ 12 (4 x 3), Jomega 3
-constexpr unsigned kJB = 0, kBTOmegaJ = 12, kJomega = 24, kTerms = 27;
+// offsets in the derived terms: JB 12 (3 x 4), BTOmegaJ 12 (4 x 3), Jomega 3, J 3, then the
+// values of the mass-matrix blocks (T,T) 9 and, on a cache line of its own, (R,R) 16, and of
+// the inner C_q^T's rotational block 4
+constexpr unsigned kJB = 0, kBTOmegaJ = 12, kJomega = 24, kJ = 27, kMassTT = 30, kMassRR = 40,
+                   kInnerCqT = 56, kTerms = 60;
 
 }  // namespace
 
@@ -18,9 +21,24 @@ MBS_RigidBody_EulerP_PAI_Commons::MBS_RigidBody_EulerP_PAI_Commons(MBS_Body* bod
   place(JB, 3, 4, t + kJB);
   place(BTOmegaJ, 4, 3, t + kBTOmegaJ);
   Jomega.data = t + kJomega;
+  // the body's inertia, which does not change after its construction
+  if (body != nullptr && body->parameter != nullptr &&
+      body->parameter->getClassName() == "MBS_RigidBody_EulerP_PAI_Parameter") {
+    const MBM_DiagonalDenseMatrix& inertia =
+        static_cast<const MBS_RigidBody_EulerP_PAI_Parameter*>(body->parameter)->inertia;
+    for (unsigned i = 0; i < 3; ++i) t[kJ + i] = inertia.getValue(i, i);
+  }
 }
 
 MBS_RigidBody_EulerP_PAI_Commons::~MBS_RigidBody_EulerP_PAI_Commons() = default;
+
+double* MBS_RigidBody_EulerP_PAI_Commons::massTTValues() { return derivedTerms() + kMassTT; }
+
+double* MBS_RigidBody_EulerP_PAI_Commons::massRRValues() { return derivedTerms() + kMassRR; }
+
+double* MBS_RigidBody_EulerP_PAI_Commons::innerCqTValues() {
+  return derivedTerms() + kInnerCqT;
+}
 
 void MBS_RigidBody_EulerP_PAI_Commons::update(MBS_BodyParameter* parameter, double t,
                                               MBS_ModelPhysicalDofVector* q,
@@ -29,22 +47,20 @@ void MBS_RigidBody_EulerP_PAI_Commons::update(MBS_BodyParameter* parameter, doub
   MBS_BodyCommons::update(parameter, t, q, qd, qdd);
   if (isZeroMass || parameter == nullptr) return;
 
-  const MBM_DiagonalDenseMatrix& inertia =
-      static_cast<MBS_RigidBody_EulerP_PAI_Parameter*>(parameter)->inertia;
-  const double J[3] = {inertia.getValue(0, 0), inertia.getValue(1, 1), inertia.getValue(2, 2)};
+  double* own = derivedTerms();
+  const double J[3] = {own[kJ], own[kJ + 1], own[kJ + 2]};
 
   // JB = J*B, row i of B = 2*Gbar(e) scaled by J_i
   const double Brows[3][4] = {{-e1x2, e0x2, e3x2, -e2x2},
                               {-e2x2, -e3x2, e0x2, e1x2},
                               {-e3x2, e2x2, -e1x2, e0x2}};
-  double* own = derivedTerms();
   double* jb = own + kJB;
   for (unsigned i = 0; i < 3; ++i)
     for (unsigned j = 0; j < 4; ++j) jb[i + 3 * j] = J[i] * Brows[i][j];
 
   // BTOmegaJ(i, j) = sum_k B(k, i)*Omega(k, j)*J_j
   // with Omega = [0, -w2, w1; w2, 0, -w0; -w1, w0, 0]
-  const double* w = omegaBar.data;
+  const double* w = block + kOmegaBarOffset;
   double* btoj = own + kBTOmegaJ;
   for (unsigned i = 0; i < 4; ++i) {
     btoj[i] = (Brows[1][i] * w[2] - Brows[2][i] * w[1]) * J[0];
@@ -52,13 +68,12 @@ void MBS_RigidBody_EulerP_PAI_Commons::update(MBS_BodyParameter* parameter, doub
     btoj[i + 8] = (Brows[0][i] * w[1] - Brows[1][i] * w[0]) * J[2];
   }
 
-  // Jomega = J*omega
-  if (body != nullptr && body->regardVelocityInertiaForcesInsideJacobian) {
-    double* jw = own + kJomega;
-    jw[0] = J[0] * w[0];
-    jw[1] = J[1] * w[1];
-    jw[2] = J[2] * w[2];
-  }
+  // Jomega = J*omega, for every body: only bodies with "RegardVelocityInertiaForcesInsideJacobian"
+  // read it, and it shares its cache line with the terms above
+  double* jw = own + kJomega;
+  jw[0] = J[0] * w[0];
+  jw[1] = J[1] * w[1];
+  jw[2] = J[2] * w[2];
 }
 
 void MBS_RigidBody_EulerP_PAI_Commons::updateForJacobian(MBS_BodyParameter* /*parameter*/,

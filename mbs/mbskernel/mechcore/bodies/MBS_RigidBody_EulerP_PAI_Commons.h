@@ -8,16 +8,19 @@
 
 /// Commons of a rigid body: besides the base terms (B = Gbar2, B^T = Gbar2T, omega = omegaBar,
 /// Omega = omegaBarTilde, A) the inertia products that its pieces share, in the base's block
-/// right after the terms that the pieces read with them.
+/// right after the terms that the pieces read with them. The block also keeps the body's
+/// inertia J, taken from its parameter at construction, and the values of the body's mass
+/// matrix and inner C_q^T, which those pieces place there, so that one update of the body
+/// touches one block.
 class MBS_RigidBody_EulerP_PAI_Commons : public MBS_BodyCommons {
  public:
   explicit MBS_RigidBody_EulerP_PAI_Commons(MBS_Body* body);
 
   ~MBS_RigidBody_EulerP_PAI_Commons() override;
   std::string getClassName() const override { return "MBS_RigidBody_EulerP_PAI_Commons"; }
-  /// The base terms, then (unless the mass is 0) JB, BTOmegaJ and, for bodies with
-  /// "RegardVelocityInertiaForcesInsideJacobian", Jomega; parameter is the body's
-  /// MBS_RigidBody_EulerP_PAI_Parameter.
+  /// The base terms, then (unless the mass is 0 or parameter is null) JB, BTOmegaJ and
+  /// Jomega from the body's inertia; parameter is the body's
+  /// MBS_RigidBody_EulerP_PAI_Parameter, whose inertia was taken at construction.
   void update(MBS_BodyParameter* parameter, double t, MBS_ModelPhysicalDofVector* q,
               MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* qdd) override;
   /// Nothing for a rigid body.
@@ -27,10 +30,16 @@ class MBS_RigidBody_EulerP_PAI_Commons : public MBS_BodyCommons {
 
   /// J*B (3 x 4)
   MBM_DenseMatrix_ExternalDatas JB;
-  /// J*omega (3)
+  /// J*omega (3); read only for bodies with "RegardVelocityInertiaForcesInsideJacobian"
   MBM_DenseVectorExternalField Jomega;
   /// B^T*Omega*J (4 x 3)
   MBM_DenseMatrix_ExternalDatas BTOmegaJ;
   /// the body's mass is 0.0: only the base terms are formed
   bool isZeroMass;
+
+  /// Room in the block for the values of the mass-matrix blocks (T,T) (3 x 3) and (R,R)
+  /// (4 x 4) and of the inner C_q^T's rotational block (4 x 1), column by column.
+  double* massTTValues();
+  double* massRRValues();
+  double* innerCqTValues();
 };

@@ -16,6 +16,14 @@ MBS_RigidBody_EulerP_PAI_MassMatrix::MBS_RigidBody_EulerP_PAI_MassMatrix(MBS_Bod
   // (T,T) = m I3, written once
   createBlock(0, 0, "MBM_DiagonalDenseMatrix", 3, 3, mass);
   createBlock(1, 1, "MBM_SymmetricDenseMatrix", 4, 4, 0.0);
+  if (!commons) return;
+  // the values in the commons' block, beside the terms they are formed from
+  blocks[0][0]->placeArray(commons->massTTValues());
+  blocks[1][1]->placeArray(commons->massRRValues());
+  B = commons->Gbar2.data;
+  JB = commons->JB.data;
+  placedRR = blocks[1][1];
+  RR = placedRR->data;
 }
 
 MBS_RigidBody_EulerP_PAI_MassMatrix::~MBS_RigidBody_EulerP_PAI_MassMatrix() = default;
@@ -24,17 +32,17 @@ void MBS_RigidBody_EulerP_PAI_MassMatrix::update(double /*t*/, MBS_ModelPhysical
                                                  MBS_ModelPhysicalDofVector* /*qd*/,
                                                  MBS_ModelPhysicalDofVector* /*qdd*/,
                                                  MBS_ModelConstraintDofVector* /*lambda*/) {
-  MBM_DenseStandAloneMatrix* RR = blocks[1][1];
-  if (isZeroMass || !commons || !RR) return;
-  const double* B = commons->Gbar2.data;
-  const double* JB = commons->JB.data;
+  const MBM_DenseStandAloneMatrix* block = blocks[1][1];
+  if (block == nullptr || B == nullptr) return;
+  // the placed values, unless the block was replaced since
+  double* RR = block == placedRR ? this->RR : block->data;
   // (R,R) = B^T (J B), symmetric: the upper triangle mirrored into the lower
   for (unsigned l = 0; l < 4; ++l) {
     for (unsigned k = 0; k <= l; ++k) {
       const double m =
           B[3 * k] * JB[3 * l] + B[3 * k + 1] * JB[3 * l + 1] + B[3 * k + 2] * JB[3 * l + 2];
-      RR->data[k + 4 * l] = m;
-      RR->data[l + 4 * k] = m;
+      RR[k + 4 * l] = m;
+      RR[l + 4 * k] = m;
     }
   }
 }

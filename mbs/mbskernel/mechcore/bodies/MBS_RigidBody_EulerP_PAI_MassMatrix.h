@@ -5,7 +5,8 @@
 #include "MBS_RigidBody_EulerP_PAI_Matrix.h"
 
 /// Mass matrix M (kind 101): (T,T) = m I3 (diagonal storage, written once), (R,R) = B^T J B
-/// (symmetric storage); no coupling blocks. A body of mass 0 has no blocks.
+/// (symmetric storage); no coupling blocks. A body of mass 0 has no blocks. The blocks keep
+/// their values in the body's commons block.
 class MBS_RigidBody_EulerP_PAI_MassMatrix : public MBS_RigidBody_EulerP_PAI_Matrix {
  public:
   explicit MBS_RigidBody_EulerP_PAI_MassMatrix(MBS_Body* body);
@@ -14,4 +15,12 @@ class MBS_RigidBody_EulerP_PAI_MassMatrix : public MBS_RigidBody_EulerP_PAI_Matr
   /// (R,R) = B^T (J B) from the commons of the same state; no argument is read.
   void update(double t, MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
               MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* lambda) override;
+
+ private:
+  // B and JB of the commons (null: no update) and the (R,R) block with its values as placed
+  // at construction
+  const double* B = nullptr;
+  const double* JB = nullptr;
+  const MBM_DenseStandAloneMatrix* placedRR = nullptr;
+  double* RR = nullptr;
 };
