@@ -1,5 +1,7 @@
 #include "MBS_BodyCommons.h"
 
+#include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "MBM_DenseSubVector.h"
@@ -14,6 +16,14 @@ void writeGbar(double* M, double x0, double x1, double x2, double x3) {
   M[0] = -x1; M[3] = x0;  M[6] = x3;  M[9] = -x2;
   M[1] = -x2; M[4] = -x3; M[7] = x0;  M[10] = x1;
   M[2] = -x3; M[5] = x2;  M[8] = -x1; M[11] = x0;
+}
+
+// x and y hold the same bits
+bool sameBits(double x, double y) {
+  std::uint64_t a, b;
+  std::memcpy(&a, &x, sizeof a);
+  std::memcpy(&b, &y, sizeof b);
+  return a == b;
 }
 
 // the transpose of writeGbar into a column-major 4 x 3 array
@@ -79,8 +89,7 @@ MBS_BodyCommons::MBS_BodyCommons(MBS_Body* body, unsigned numDerivedTerms)
 
 MBS_BodyCommons::~MBS_BodyCommons() = default;
 
-void MBS_BodyCommons::readEulerParameters(MBS_ModelPhysicalDofVector* q) {
-  const double* e = q->rotationalViews[bodyIndex]->data;
+void MBS_BodyCommons::setEulerParameters(const double* e) {
   e0 = e[0];
   e1 = e[1];
   e2 = e[2];
@@ -120,21 +129,33 @@ void MBS_BodyCommons::writeRotationMatrix() {
 void MBS_BodyCommons::update(MBS_BodyParameter* /*parameter*/, double /*t*/,
                              MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
                              MBS_ModelPhysicalDofVector* /*qdd*/) {
-  readEulerParameters(q);
-  if (qd) {
-    const double* ed = qd->rotationalViews[bodyIndex]->data;
-    ed0 = ed[0];
-    ed1 = ed[1];
-    ed2 = ed[2];
-    ed3 = ed[3];
-  } else {
-    ed0 = ed1 = ed2 = ed3 = 0.0;
-  }
+  if (readState(q, qd)) writeTerms();
+}
+
+bool MBS_BodyCommons::readState(MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd) {
+  const double* e = q->rotationalViews[bodyIndex]->data;
+  const double* ed = qd != nullptr ? qd->rotationalViews[bodyIndex]->data : nullptr;
+  const double zero[4] = {0.0, 0.0, 0.0, 0.0};
+  if (ed == nullptr) ed = zero;
+  if (termsCurrent && sameBits(e[0], e0) && sameBits(e[1], e1) && sameBits(e[2], e2) &&
+      sameBits(e[3], e3) && sameBits(ed[0], ed0) && sameBits(ed[1], ed1) &&
+      sameBits(ed[2], ed2) && sameBits(ed[3], ed3))
+    return false;
+  setEulerParameters(e);
+  ed0 = ed[0];
+  ed1 = ed[1];
+  ed2 = ed[2];
+  ed3 = ed[3];
   ed0x2 = 2.0 * ed0;
   ed1x2 = 2.0 * ed1;
   ed2x2 = 2.0 * ed2;
   ed3x2 = 2.0 * ed3;
+  termsCurrent = true;
+  ++termsVersion;
+  return true;
+}
 
+void MBS_BodyCommons::writeTerms() {
   // 2*Gbar(e), its transpose, 2*G(e), 2*Gbar(ed) and its transpose
   double* t = block;
   writeGbar(t + kGbar2, e0x2, e1x2, e2x2, e3x2);
@@ -178,8 +199,11 @@ void MBS_BodyCommons::update(MBS_BodyParameter* /*parameter*/, double /*t*/,
 }
 
 void MBS_BodyCommons::updateRotationMatrix(MBS_ModelPhysicalDofVector* q) {
-  readEulerParameters(q);
+  setEulerParameters(q->rotationalViews[bodyIndex]->data);
   writeRotationMatrix();
+  // the other terms may belong to another e now
+  termsCurrent = false;
+  ++termsVersion;
 }
 
 void MBS_BodyCommons::updateForJacobian(MBS_BodyParameter* /*parameter*/, double /*t*/,

@@ -24,11 +24,15 @@ class MBS_BodyCommons {
   virtual ~MBS_BodyCommons();
   virtual std::string getClassName() const { return "MBS_BodyCommons"; }
   /// All terms below from the body's rotational sub-vectors of q and qd (qd null: ed = 0);
-  /// parameter, t and qdd are not read here.
+  /// parameter, t and qdd are not read here. At the e and ed of the last update, bit for
+  /// bit, the terms are left as they are.
   virtual void update(MBS_BodyParameter* parameter, double t, MBS_ModelPhysicalDofVector* q,
                       MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* qdd);
   /// e, the ten products and A only.
   virtual void updateRotationMatrix(MBS_ModelPhysicalDofVector* q);
+  /// Changes whenever an update writes the terms, so that a piece can tell that the terms it
+  /// was formed from are still current.
+  unsigned long getTermsVersion() const { return termsVersion; }
   /// Nothing in the base.
   virtual void updateForJacobian(MBS_BodyParameter* parameter, double t,
                                  MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
@@ -41,6 +45,10 @@ class MBS_BodyCommons {
   // the block and its part after the derived terms, beside the values every update writes
   double* block = nullptr;
   double* laterTerms = nullptr;
+  // the terms belong to e and ed below (not before the first update, nor after a
+  // rotation-matrix update); counts the writes of the terms
+  bool termsCurrent = false;
+  unsigned long termsVersion = 0;
 
  public:
   // Euler parameters, their doubles and products
@@ -91,10 +99,15 @@ class MBS_BodyCommons {
   static constexpr unsigned kDerivedTermsOffset = 48;
   static constexpr unsigned kLaterTerms = 54;
 
-  // e, its doubles and the ten products from the body's rotational sub-vector of q
-  void readEulerParameters(MBS_ModelPhysicalDofVector* q);
+  // e, its doubles and the ten products from e
+  void setEulerParameters(const double* e);
   // A from the ten products
   void writeRotationMatrix();
+  // e and ed with their doubles and products from q and qd (qd null: ed = 0); false, with
+  // nothing written, when they are those of the current terms bit for bit
+  bool readState(MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd);
+  // the base terms from e and ed
+  void writeTerms();
 
  private:
   struct AlignedFree {

@@ -40,12 +40,18 @@ double* MBS_RigidBody_EulerP_PAI_Commons::innerCqTValues() {
   return derivedTerms() + kInnerCqT;
 }
 
-void MBS_RigidBody_EulerP_PAI_Commons::update(MBS_BodyParameter* parameter, double t,
+void MBS_RigidBody_EulerP_PAI_Commons::update(MBS_BodyParameter* parameter, double /*t*/,
                                               MBS_ModelPhysicalDofVector* q,
                                               MBS_ModelPhysicalDofVector* qd,
-                                              MBS_ModelPhysicalDofVector* qdd) {
-  MBS_BodyCommons::update(parameter, t, q, qd, qdd);
-  if (isZeroMass || parameter == nullptr) return;
+                                              MBS_ModelPhysicalDofVector* /*qdd*/) {
+  const bool changed = readState(q, qd);
+  if (changed) writeTerms();
+  if (isZeroMass || parameter == nullptr) {
+    inertiaTermsCurrent = false;
+    return;
+  }
+  // at the state of the last update the inertia terms are current
+  if (!changed && inertiaTermsCurrent) return;
 
   double* own = derivedTerms();
   const double J[3] = {own[kJ], own[kJ + 1], own[kJ + 2]};
@@ -74,6 +80,8 @@ void MBS_RigidBody_EulerP_PAI_Commons::update(MBS_BodyParameter* parameter, doub
   jw[0] = J[0] * w[0];
   jw[1] = J[1] * w[1];
   jw[2] = J[2] * w[2];
+  inertiaTermsCurrent = true;
+  if (!changed) ++termsVersion;
 }
 
 void MBS_RigidBody_EulerP_PAI_Commons::updateForJacobian(MBS_BodyParameter* /*parameter*/,

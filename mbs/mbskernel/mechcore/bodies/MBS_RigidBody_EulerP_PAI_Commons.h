@@ -42,4 +42,8 @@ class MBS_RigidBody_EulerP_PAI_Commons : public MBS_BodyCommons {
   double* massTTValues();
   double* massRRValues();
   double* innerCqTValues();
+
+ private:
+  // JB, BTOmegaJ and Jomega belong to the base terms (false after an update that left them)
+  bool inertiaTermsCurrent = false;
 };

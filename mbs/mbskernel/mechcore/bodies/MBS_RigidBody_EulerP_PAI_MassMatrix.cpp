@@ -34,7 +34,11 @@ void MBS_RigidBody_EulerP_PAI_MassMatrix::update(double /*t*/, MBS_ModelPhysical
                                                  MBS_ModelConstraintDofVector* /*lambda*/) {
   const MBM_DenseStandAloneMatrix* block = blocks[1][1];
   if (block == nullptr || B == nullptr) return;
-  // the placed values, unless the block was replaced since
+  // the placed values, unless the block was replaced since; they are current while the
+  // commons' terms are those they were formed from
+  const unsigned long version = commons->getTermsVersion();
+  if (block == placedRR && version == formedFrom) return;
+  formedFrom = version;
   double* RR = block == placedRR ? this->RR : block->data;
   // (R,R) = B^T (J B), symmetric: the upper triangle mirrored into the lower
   for (unsigned l = 0; l < 4; ++l) {

@@ -12,7 +12,8 @@ class MBS_RigidBody_EulerP_PAI_MassMatrix : public MBS_RigidBody_EulerP_PAI_Matr
   explicit MBS_RigidBody_EulerP_PAI_MassMatrix(MBS_Body* body);
   ~MBS_RigidBody_EulerP_PAI_MassMatrix() override;
   std::string getClassName() const override { return "MBS_RigidBody_EulerP_PAI_MassMatrix"; }
-  /// (R,R) = B^T (J B) from the commons of the same state; no argument is read.
+  /// (R,R) = B^T (J B) from the commons of the same state; no argument is read. Left as it is
+  /// while the commons' terms are those it was formed from.
   void update(double t, MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
               MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* lambda) override;
 
@@ -23,4 +24,6 @@ class MBS_RigidBody_EulerP_PAI_MassMatrix : public MBS_RigidBody_EulerP_PAI_Matr
   const double* JB = nullptr;
   const MBM_DenseStandAloneMatrix* placedRR = nullptr;
   double* RR = nullptr;
+  // the commons' terms version of the last update
+  unsigned long formedFrom = ~0UL;
 };

@@ -476,6 +476,67 @@ TEST_F(RigidBodyState, MqddDqTimesWUsesTheTransposedPiece) {
   }
 }
 
+// Every term of the commons, the mass matrix and the inner C_q^T of a body, bit for bit.
+std::vector<double> termsOf(MBS_RigidBody_EulerP_PAI& body) {
+  const auto* c = static_cast<const MBS_RigidBody_EulerP_PAI_Commons*>(body.commons);
+  std::vector<double> all;
+  auto add = [&all](const MBM_Matrix& m, const double* data) {
+    all.insert(all.end(), data, data + m.numRows * m.numCols);
+  };
+  for (const MBM_DenseMatrix* m :
+       {&c->A, &c->Gbar2, &c->G2, &c->GbarEd2, &c->Gbar2T, &c->GbarEd2T, &c->omegaBarTilde,
+        &c->Gbar2TOmegaBarTilde, &c->AT, &c->JB, &c->BTOmegaJ})
+    add(*m, m->data);
+  all.insert(all.end(), c->omegaBar.data, c->omegaBar.data + 3);
+  all.insert(all.end(), c->Jomega.data, c->Jomega.data + 3);
+  for (const MBM_DenseStandAloneMatrix* b : {body.massMatrix->blocks[T][T],
+                                             body.massMatrix->blocks[R][R], body.innerCqT->blocks[R]})
+    add(*b, b->data);
+  return all;
+}
+
+// Updates that leave the terms at the state of the last one must not leave them after a
+// change: of the state, of the rotation matrix alone or of the parameter passed.
+TEST_F(RigidBodyState, TermsFollowEveryChangeAfterUpdatesThatLeaveThem) {
+  MBS_RigidBody_EulerP_PAI fresh(&block, nullptr);
+  auto updateEoM = [](MBS_RigidBody_EulerP_PAI& b, MBS_BodyParameter* parameter,
+                      MBS_ModelPhysicalDofVector* x, MBS_ModelPhysicalDofVector* xd) {
+    b.commons->update(parameter, 0.0, x, xd, nullptr);
+    b.massMatrix->update(0.0, x, xd, nullptr, nullptr);
+    b.innerCqT->update(0.0, x, xd, nullptr);
+  };
+  updateEoM(fresh, fresh.parameter, &q, &qd);
+  const std::vector<double> atState = termsOf(fresh);
+  MBS_ModelPhysicalDofVector q2(q), qd2(qd);
+  set(q2, {0.1, 0.7, -0.2, 0.6});
+  set(qd2, {0.3, 0.2, -0.9, 0.5});
+  updateEoM(fresh, fresh.parameter, &q2, &qd2);
+  const std::vector<double> atOther = termsOf(fresh);
+  updateEoM(fresh, fresh.parameter, &q2, &qd);
+  const std::vector<double> atOtherE = termsOf(fresh);
+  ASSERT_NE(atState, atOther);
+
+  updateEoM(body, body.parameter, &q, &qd);
+  updateEoM(body, body.parameter, &q, &qd);
+  EXPECT_EQ(termsOf(body), atState);
+  // A of another e alone, then that e, then the first state again
+  body.commons->updateRotationMatrix(&q2);
+  updateEoM(body, body.parameter, &q2, &qd);
+  EXPECT_EQ(termsOf(body), atOtherE);
+  body.commons->updateRotationMatrix(&q2);
+  updateEoM(body, body.parameter, &q, &qd);
+  EXPECT_EQ(termsOf(body), atState);
+  // the rates alone, then back
+  updateEoM(body, body.parameter, &q, &qd2);
+  updateEoM(body, body.parameter, &q, &qd);
+  EXPECT_EQ(termsOf(body), atState);
+  // without a parameter the inertia terms stay those of the other state
+  updateEoM(body, body.parameter, &q2, &qd2);
+  updateEoM(body, nullptr, &q, &qd);
+  updateEoM(body, body.parameter, &q, &qd);
+  EXPECT_EQ(termsOf(body), atState);
+}
+
 // The kinematic right-hand side is the descent direction -d(phi)/d(r, e) of
 // phi = 1/2 (target - p)^T W (target - p), p = r + A(e) u the actor's acting point.
 TEST_F(RigidBodyState, KinematicSolverTermsOfAnActor) {
