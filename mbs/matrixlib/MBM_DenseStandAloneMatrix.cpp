@@ -20,6 +20,7 @@ MBM_DenseStandAloneMatrix::MBM_DenseStandAloneMatrix(unsigned rows, unsigned col
 
 MBM_DenseStandAloneMatrix::MBM_DenseStandAloneMatrix(const MBM_DenseStandAloneMatrix& other)
     : MBM_DenseMatrix(other) {
+  arrayPlaced = false;
   if (errorCode != 0 || !attachArray(numRows, numCols)) return;
   const unsigned count = numRows * numCols;
   for (unsigned k = 0; k < count; ++k) data[k] = other.data ? other.data[k] : 0.0;
@@ -27,16 +28,17 @@ MBM_DenseStandAloneMatrix::MBM_DenseStandAloneMatrix(const MBM_DenseStandAloneMa
 
 MBM_DenseStandAloneMatrix::MBM_DenseStandAloneMatrix(double* array, unsigned rows,
                                                      unsigned cols)
-    : MBM_DenseMatrix(rows, cols), ownsArray(false) {
+    : MBM_DenseMatrix(rows, cols) {
   data = array;
+  arrayPlaced = true;
 }
 
 MBM_DenseStandAloneMatrix::~MBM_DenseStandAloneMatrix() { freeArray(); }
 
 void MBM_DenseStandAloneMatrix::freeArray() {
-  if (ownsArray) delete[] data;
+  if (!arrayPlaced) delete[] data;
   data = nullptr;
-  ownsArray = true;
+  arrayPlaced = false;
 }
 
 void MBM_DenseStandAloneMatrix::placeArray(double* storage) {
@@ -45,7 +47,7 @@ void MBM_DenseStandAloneMatrix::placeArray(double* storage) {
   for (unsigned k = 0; k < count; ++k) storage[k] = data[k];
   freeArray();
   data = storage;
-  ownsArray = false;
+  arrayPlaced = true;
 }
 
 bool MBM_DenseStandAloneMatrix::attachArray(unsigned rows, unsigned cols) {

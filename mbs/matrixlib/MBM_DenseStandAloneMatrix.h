@@ -47,7 +47,4 @@ class MBM_DenseStandAloneMatrix : public MBM_DenseMatrix {
   bool attachArray(unsigned rows, unsigned cols);
   /// rows x cols on array (not owned; the values are those there)
   MBM_DenseStandAloneMatrix(double* array, unsigned rows, unsigned cols);
-
- private:
-  bool ownsArray = true;
 };

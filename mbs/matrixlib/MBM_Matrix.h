@@ -29,6 +29,13 @@ class MBM_Matrix {
   unsigned numCols;
   double zeroTolerance;
   int errorCode;
+
+ protected:
+  // set by a dense stand-alone matrix while its elements are in storage placed by its owner
+  // (kept here, in the room after errorCode, so that no matrix grows for it)
+  bool arrayPlaced = false;
+
+ public:
   std::string errorText;
 };
 

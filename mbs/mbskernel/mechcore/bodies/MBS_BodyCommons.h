@@ -88,7 +88,6 @@ class MBS_BodyCommons {
   /// the terms the pieces read (derivedTerms()).
   MBS_BodyCommons(MBS_Body* body, unsigned numDerivedTerms);
   double* derivedTerms() { return block + kDerivedTermsOffset; }
-  const double* derivedTerms() const { return block + kDerivedTermsOffset; }
   /// Makes view a rows x cols window at data.
   static void place(MBM_DenseMatrix_ExternalDatas& view, unsigned rows, unsigned cols,
                     double* data);
