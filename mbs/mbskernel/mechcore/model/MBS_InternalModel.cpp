@@ -31,6 +31,10 @@
 #include "MBS_FlexBody_Full_Parameter.h"
 #include "MBS_RigidBody_EulerP_PAI.h"
 #include "MBS_RigidBody_EulerP_PAI_Commons.h"
+#include "MBS_RigidBody_EulerP_PAI_MassMatrix.h"
+#include "MBS_RigidBody_EulerP_PAI_Parameter.h"
+#include "MBS_RiBo_RiBo_RotFix.h"
+#include "MBS_RiBo_RiBo_TransFix.h"
 #include "MBS_Spline_1D.h"
 #include "MBS_StepFunction.h"
 #include "createConstraintFromBlock.h"
@@ -380,14 +384,105 @@ MBS_InternalModel::BodyForceTerm MBS_InternalModel::bodyForceTerm(MBS_Body* body
   return term;
 }
 
+void MBS_InternalModel::FetchList::add(const void* p, std::size_t bytes) {
+  if (p == nullptr || bytes == 0) return;
+  constexpr std::uintptr_t line = 64;
+  const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(p) & ~(line - 1);
+  const std::uintptr_t last = (reinterpret_cast<std::uintptr_t>(p) + bytes - 1) & ~(line - 1);
+  for (std::uintptr_t a = first; a <= last; a += line) {
+    const void* address = reinterpret_cast<const void*>(a);
+    if (std::find(lines.begin() + starts.back(), lines.end(), address) == lines.end())
+      lines.push_back(address);
+  }
+}
+
+void MBS_InternalModel::FetchList::addRange(const void* begin, const void* end) {
+  const auto* b = static_cast<const char*>(begin);
+  const auto* e = static_cast<const char*>(end);
+  // a few dozen lines at most: the terms of one object
+  if (b != nullptr && e > b && e - b <= 2048) add(b, static_cast<std::size_t>(e - b));
+}
+
+void MBS_InternalModel::FetchList::addBlock(const MBM_DenseStandAloneMatrix* block) {
+  if (block == nullptr) return;
+  add(&block->data, sizeof block->data);
+  add(block->data, sizeof(double) * block->numRows * block->numCols);
+}
+
+void MBS_InternalModel::FetchList::addCommons(const MBS_BodyCommons* commons) {
+  if (commons == nullptr) return;
+  // the virtual table pointer, the body's index and the Euler parameters with their products
+  addRange(commons, &commons->ed3x2 + 1);
+  add(&commons->omegaBar.data, sizeof(double*));
+  add(&commons->Gbar2.data, sizeof(double*));
+  // the pointers to the block of terms follow the last view
+  add(&commons->externalData2 + 1, 2 * sizeof(double*));
+  // the block: A first, A^T last
+  if (commons->AT.data != nullptr) addRange(commons->A.data, commons->AT.data + 9);
+  if (const auto* rigid = dynamic_cast<const MBS_RigidBody_EulerP_PAI_Commons*>(commons)) {
+    add(&rigid->JB.data, sizeof(double*));
+    add(&rigid->isZeroMass);
+    if (rigid->body != nullptr) add(&rigid->body->regardVelocityInertiaForcesInsideJacobian);
+  }
+}
+
+void MBS_InternalModel::FetchList::addLockTerms(const MBS_ExtConstraint* constraint) {
+  // from the first view into the terms to the last the residual writes
+  if (const auto* lock = dynamic_cast<const MBS_RiBo_RiBo_TransFix*>(constraint)) {
+    addRange(lock->localAxisBody1.data, lock->pointBody2.data + 3);
+  } else if (const auto* lock = dynamic_cast<const MBS_RiBo_RiBo_RotFix*>(constraint)) {
+    addRange(lock->localAxisBody1.data, lock->axisBody2.data + 3);
+  }
+}
+
 void MBS_InternalModel::makeEvaluationLists() {
   bodyUpdates.clear();
-  for (MBS_Body* body : bodies)
+  bodyUpdateLines.clear();
+  for (MBS_Body* body : bodies) {
     bodyUpdates.push_back({body->commons, body->parameter, body->massMatrix, body->innerCqT});
+    bodyUpdateLines.addCommons(body->commons);
+    if (const auto* parameter = dynamic_cast<const MBS_RigidBody_EulerP_PAI_Parameter*>(
+            body->parameter)) {
+      bodyUpdateLines.add(&parameter->inertia);
+      bodyUpdateLines.addBlock(&parameter->inertia);
+    }
+    if (const auto* mass = dynamic_cast<const MBS_RigidBody_EulerP_PAI_MassMatrix*>(
+            body->massMatrix)) {
+      // the update reads its commons and writes the rotational block
+      bodyUpdateLines.add(mass);
+      bodyUpdateLines.add(&mass->blocks[1][1], sizeof mass->blocks[1][1]);
+      bodyUpdateLines.add(&mass->commons, sizeof mass->commons);
+      bodyUpdateLines.add(&mass->isZeroMass);
+      bodyUpdateLines.addBlock(mass->blocks[1][1]);
+    }
+    if (const MBS_General_CqT* CqT = body->innerCqT) {
+      bodyUpdateLines.add(CqT, sizeof CqT->blocks + sizeof(void*));
+      // a derived piece's own members follow the base
+      bodyUpdateLines.add(reinterpret_cast<const char*>(CqT) + sizeof(MBS_General_CqT));
+      for (const MBM_DenseStandAloneMatrix* block : CqT->blocks) bodyUpdateLines.addBlock(block);
+    }
+    bodyUpdateLines.endElement();
+  }
   constraintPieces.clear();
-  for (MBS_ExtConstraint* constraint : externalConstraints)
-    for (MBS_General_CqT* piece : constraint->CqTPieces)
-      if (piece != nullptr && !piece->formedWithRows) constraintPieces.push_back(piece);
+  pieceLines.clear();
+  residualLines.clear();
+  for (MBS_ExtConstraint* constraint : externalConstraints) {
+    // the virtual table pointer, the commons the base updates, the lock's terms
+    residualLines.add(constraint);
+    residualLines.add(&constraint->commons, sizeof constraint->commons);
+    residualLines.addLockTerms(constraint);
+    residualLines.endElement();
+    for (MBS_General_CqT* piece : constraint->CqTPieces) {
+      if (piece == nullptr || piece->formedWithRows) continue;
+      constraintPieces.push_back(piece);
+      pieceLines.add(piece, sizeof piece->blocks + sizeof(void*));
+      pieceLines.add(reinterpret_cast<const char*>(piece) + sizeof(MBS_General_CqT));
+      for (const MBM_DenseStandAloneMatrix* block : piece->blocks) pieceLines.addBlock(block);
+      // the pieces read the terms of their constraint's last residual
+      pieceLines.addLockTerms(constraint);
+      pieceLines.endElement();
+    }
+  }
   bodyJacobianUpdates.clear();
   for (const MBS_Body* body : bodies)
     bodyJacobianUpdates.push_back({body, body->commons, body->parameter, body->Qvv_q,
@@ -421,16 +516,13 @@ void MBS_InternalModel::updateMatricesForEquationOfMotion(double t, MBS_ModelPhy
                                                           MBS_ModelPhysicalDofVector* qdd) {
   if (!fitsBodies(q)) return;
   if (!evaluationListsFit()) makeEvaluationLists();
-  // the objects of a body a few ahead are fetched while this one is updated
-  constexpr std::size_t ahead = 4;
+  // the lines of the next body are fetched while this one is updated: a body's update takes
+  // long enough, and fetching further ahead only queues more lines behind the same misses
+  constexpr std::size_t ahead = 1;
   const std::size_t n = bodyUpdates.size();
+  for (std::size_t i = 0; i < ahead; ++i) bodyUpdateLines.fetch(i);
   for (std::size_t i = 0; i < n; ++i) {
-    if (i + ahead < n) {
-      const BodyUpdate& next = bodyUpdates[i + ahead];
-      __builtin_prefetch(next.commons);
-      __builtin_prefetch(next.massMatrix);
-      __builtin_prefetch(next.innerCqT);
-    }
+    bodyUpdateLines.fetch(i + ahead);
     const BodyUpdate& body = bodyUpdates[i];
     if (body.commons != nullptr) body.commons->update(body.parameter, t, q, qd, qdd);
     if (body.massMatrix != nullptr) body.massMatrix->update(t, q, qd, qdd, nullptr);
@@ -450,10 +542,12 @@ void MBS_InternalModel::updateMatricesForEquationOfMotionAndComputeResiduumForCo
       for (MBS_General_CqT* piece : constraint->CqTPieces)
         if (piece != nullptr && piece->formedWithRows) piece->update(t, q, qd, qdd);
   if (!evaluationListsFit()) makeEvaluationLists();
-  constexpr std::size_t ahead = 4;
+  // the pieces' lines a few constraints ahead
+  constexpr std::size_t ahead = 8;
   const std::size_t n = constraintPieces.size();
+  for (std::size_t i = 0; i < ahead; ++i) pieceLines.fetch(i);
   for (std::size_t i = 0; i < n; ++i) {
-    if (i + ahead < n) __builtin_prefetch(constraintPieces[i + ahead]);
+    pieceLines.fetch(i + ahead);
     constraintPieces[i]->update(t, q, qd, qdd);
   }
 }
@@ -709,7 +803,21 @@ void MBS_InternalModel::getResidualForces(double t, MBS_ModelPhysicalDofVector* 
   const double* xv = x != nullptr ? x->wholeVector->data : nullptr;
   double* f = forces->wholeVector->data;
   double* r = residual != nullptr ? residual->wholeVector->data : nullptr;
-  for (const BodyForceTerm& term : bodyForceTerms) {
+  constexpr std::size_t ahead = 4;
+  const std::size_t n = bodyForceTerms.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + ahead < n && bodyForceTerms[i + ahead].rigid) {
+      // the commons' terms and the mass blocks of a body a few ahead
+      const BodyForceTerm& next = bodyForceTerms[i + ahead];
+      __builtin_prefetch(next.omega);
+      if (next.BTOmegaJ != nullptr) __builtin_prefetch(next.BTOmegaJ);
+      if (next.massTT != nullptr) __builtin_prefetch(next.massTT);
+      if (next.massRR != nullptr) {
+        __builtin_prefetch(next.massRR);
+        __builtin_prefetch(next.massRR + 8);
+      }
+    }
+    const BodyForceTerm& term = bodyForceTerms[i];
     if (!term.rigid) {
       term.body->getResidualForceTerms(q, qd, x, work, forces, residual, scales);
       continue;
@@ -839,8 +947,15 @@ void MBS_InternalModel::getAndUpdateConstraints(double t, MBS_ModelPhysicalDofVe
     row->data[0] = ((p[0] * p[0] + p[1] * p[1]) + p[2] * p[2]) + p[3] * p[3] - 1.0 -
                    bodies[b]->normalizationOffset;
   }
-  for (MBS_ExtConstraint* constraint : externalConstraints)
-    constraint->getAndUpdateConstraints(t, q, qd, qdd, c);
+  if (!evaluationListsFit()) makeEvaluationLists();
+  // the lines of the constraints a few ahead
+  constexpr std::size_t ahead = 4;
+  const std::size_t n = externalConstraints.size();
+  for (std::size_t i = 0; i < ahead; ++i) residualLines.fetch(i);
+  for (std::size_t i = 0; i < n; ++i) {
+    residualLines.fetch(i + ahead);
+    externalConstraints[i]->getAndUpdateConstraints(t, q, qd, qdd, c);
+  }
 }
 
 void MBS_InternalModel::getCqdT_Mult_Qd(MBS_ModelPhysicalDofVector* q,

@@ -12,6 +12,7 @@
 class IO_DataModel;
 class IO_DataModelBlock;
 class IO_OutputManager;
+class MBM_DenseStandAloneMatrix;
 class MBS_Actor;
 class MBS_Body;
 class MBS_BodyCommons;
@@ -266,6 +267,38 @@ class MBS_InternalModel : public MBS_Model {
   static InnerRowForceTerm innerRowForceTerm(const MBS_Body* body, unsigned lambdaIndex,
                                              unsigned outStart);
   std::vector<ConstraintJacobianUpdate> constraintJacobianUpdates;
+  // the cache lines each element of a walk reads and writes, listed with the walk's elements:
+  // element i's lines are lines[starts[i]] .. lines[starts[i + 1] - 1]; the walks fetch them
+  // some elements ahead of the one they update
+  struct FetchList {
+    std::vector<const void*> lines;
+    std::vector<std::size_t> starts{0};
+    void clear() {
+      lines.clear();
+      starts.assign(1, 0);
+    }
+    // every line of the bytes [p, p + bytes) not yet listed for the element; nothing for null
+    void add(const void* p, std::size_t bytes = 1);
+    // the same for [begin, end) when it is a short run of lines; nothing otherwise
+    void addRange(const void* begin, const void* end);
+    // a block's data pointer and its values
+    void addBlock(const MBM_DenseStandAloneMatrix* block);
+    // what a body's commons update reads and writes: its own terms and the block of terms
+    void addCommons(const MBS_BodyCommons* commons);
+    // for a lock, the terms its residual and pieces read and write
+    void addLockTerms(const MBS_ExtConstraint* constraint);
+    void endElement() { starts.push_back(lines.size()); }
+    void fetch(std::size_t i) const {
+      if (i + 1 >= starts.size()) return;
+      for (std::size_t k = starts[i]; k < starts[i + 1]; ++k) {
+        __builtin_prefetch(lines[k]);
+        // the compiler drops a loop of prefetches alone as one without effect
+        asm volatile("" ::: "memory");
+      }
+    }
+  };
+  // per entry of bodyUpdates, of externalConstraints (their residuals) and of constraintPieces
+  FetchList bodyUpdateLines, residualLines, pieceLines;
   bool evaluationListsFit() const {
     return evaluationListsMade && listedBodies == bodies.size() &&
            listedConstraints == externalConstraints.size();
