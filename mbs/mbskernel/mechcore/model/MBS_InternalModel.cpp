@@ -409,6 +409,21 @@ void MBS_InternalModel::FetchList::addBlock(const MBM_DenseStandAloneMatrix* blo
   add(block->data, sizeof(double) * block->numRows * block->numCols);
 }
 
+void MBS_InternalModel::FetchList::addPiece(const MBS_General_CqT* piece) {
+  if (piece == nullptr) return;
+  add(piece, sizeof(void*) + sizeof piece->blocks);
+  add(reinterpret_cast<const char*>(piece) + sizeof(MBS_General_CqT));
+  for (const MBM_DenseStandAloneMatrix* block : piece->blocks) addBlock(block);
+}
+
+void MBS_InternalModel::FetchList::addPiece(const MBS_GeneralBodyBodyMatrix* piece) {
+  if (piece == nullptr) return;
+  add(piece, sizeof(void*) + sizeof piece->blocks);
+  add(reinterpret_cast<const char*>(piece) + sizeof(MBS_GeneralBodyBodyMatrix));
+  for (const auto& row : piece->blocks)
+    for (const MBM_DenseStandAloneMatrix* block : row) addBlock(block);
+}
+
 void MBS_InternalModel::FetchList::addCommons(const MBS_BodyCommons* commons) {
   if (commons == nullptr) return;
   // the virtual table pointer, the body's index and the Euler parameters with their products
@@ -455,12 +470,7 @@ void MBS_InternalModel::makeEvaluationLists() {
       bodyUpdateLines.add(&mass->isZeroMass);
       bodyUpdateLines.addBlock(mass->blocks[1][1]);
     }
-    if (const MBS_General_CqT* CqT = body->innerCqT) {
-      bodyUpdateLines.add(CqT, sizeof CqT->blocks + sizeof(void*));
-      // a derived piece's own members follow the base
-      bodyUpdateLines.add(reinterpret_cast<const char*>(CqT) + sizeof(MBS_General_CqT));
-      for (const MBM_DenseStandAloneMatrix* block : CqT->blocks) bodyUpdateLines.addBlock(block);
-    }
+    bodyUpdateLines.addPiece(body->innerCqT);
     bodyUpdateLines.endElement();
   }
   constraintPieces.clear();
@@ -475,26 +485,55 @@ void MBS_InternalModel::makeEvaluationLists() {
     for (MBS_General_CqT* piece : constraint->CqTPieces) {
       if (piece == nullptr || piece->formedWithRows) continue;
       constraintPieces.push_back(piece);
-      pieceLines.add(piece, sizeof piece->blocks + sizeof(void*));
-      pieceLines.add(reinterpret_cast<const char*>(piece) + sizeof(MBS_General_CqT));
-      for (const MBM_DenseStandAloneMatrix* block : piece->blocks) pieceLines.addBlock(block);
+      pieceLines.addPiece(piece);
       // the pieces read the terms of their constraint's last residual
       pieceLines.addLockTerms(constraint);
       pieceLines.endElement();
     }
   }
   bodyJacobianUpdates.clear();
-  for (const MBS_Body* body : bodies)
+  bodyJacobianLines.clear();
+  for (const MBS_Body* body : bodies) {
     bodyJacobianUpdates.push_back({body, body->commons, body->parameter, body->Qvv_q,
                                    body->Qvv_qd, body->MQdd_q, body->CqLi_q, body->innerCqTdT});
+    bodyJacobianLines.add(&body->regardVelocityInertiaForcesInsideJacobian);
+    bodyJacobianLines.add(body->commons);
+    if (body->regardVelocityInertiaForcesInsideJacobian) {
+      bodyJacobianLines.addPiece(body->Qvv_q);
+      bodyJacobianLines.addPiece(body->Qvv_qd);
+    }
+    bodyJacobianLines.addPiece(body->MQdd_q);
+    bodyJacobianLines.addPiece(body->CqLi_q);
+    bodyJacobianLines.addPiece(body->innerCqTdT);
+    // J B of the rigid commons, which the pieces read
+    if (const auto* rigid = dynamic_cast<const MBS_RigidBody_EulerP_PAI_Commons*>(body->commons)) {
+      bodyJacobianLines.add(&rigid->JB.data, sizeof(double*));
+      bodyJacobianLines.add(rigid->JB.data, 12 * sizeof(double));
+    }
+    bodyJacobianLines.endElement();
+  }
   constraintJacobianUpdates.clear();
+  constraintJacobianLines.clear();
   for (MBS_ExtConstraint* constraint : externalConstraints) {
-    if (constraint->commons != nullptr)
+    if (constraint->commons != nullptr) {
       constraintJacobianUpdates.push_back({constraint->commons, nullptr, nullptr});
-    for (MBS_GeneralBodyBodyMatrix* piece : constraint->CqTLe_qPieces)
-      if (piece != nullptr) constraintJacobianUpdates.push_back({nullptr, piece, nullptr});
-    for (MBS_General_CqT* piece : constraint->CqTdTPieces)
-      if (piece != nullptr) constraintJacobianUpdates.push_back({nullptr, nullptr, piece});
+      constraintJacobianLines.add(constraint->commons);
+      constraintJacobianLines.endElement();
+    }
+    for (MBS_GeneralBodyBodyMatrix* piece : constraint->CqTLe_qPieces) {
+      if (piece == nullptr) continue;
+      constraintJacobianUpdates.push_back({nullptr, piece, nullptr});
+      constraintJacobianLines.addPiece(piece);
+      constraintJacobianLines.addLockTerms(constraint);
+      constraintJacobianLines.endElement();
+    }
+    for (MBS_General_CqT* piece : constraint->CqTdTPieces) {
+      if (piece == nullptr) continue;
+      constraintJacobianUpdates.push_back({nullptr, nullptr, piece});
+      constraintJacobianLines.addPiece(piece);
+      constraintJacobianLines.addLockTerms(constraint);
+      constraintJacobianLines.endElement();
+    }
   }
   bodyForceTerms.clear();
   bodyCoordinates = 0;
@@ -558,16 +597,12 @@ void MBS_InternalModel::updateMatricesForJacobian(double t, MBS_ModelPhysicalDof
                                                   MBS_ModelConstraintDofVector* lambda) {
   if (!fitsBodies(q)) return;
   if (!evaluationListsFit()) makeEvaluationLists();
-  constexpr std::size_t ahead = 4;
+  // the lines of the bodies and of the constraints' pieces a few ahead
+  constexpr std::size_t bodiesAhead = 2, piecesAhead = 8;
   const std::size_t nBodies = bodyJacobianUpdates.size();
+  for (std::size_t i = 0; i < bodiesAhead; ++i) bodyJacobianLines.fetch(i);
   for (std::size_t i = 0; i < nBodies; ++i) {
-    if (i + ahead < nBodies) {
-      const BodyJacobianUpdate& next = bodyJacobianUpdates[i + ahead];
-      __builtin_prefetch(&next.body->regardVelocityInertiaForcesInsideJacobian);
-      __builtin_prefetch(next.MQdd_q);
-      __builtin_prefetch(next.CqLi_q);
-      __builtin_prefetch(next.innerCqTdT);
-    }
+    bodyJacobianLines.fetch(i + bodiesAhead);
     const BodyJacobianUpdate& body = bodyJacobianUpdates[i];
     if (body.commons != nullptr) body.commons->updateForJacobian(body.parameter, t, q, qd, qdd);
     if (body.body->regardVelocityInertiaForcesInsideJacobian) {
@@ -580,12 +615,9 @@ void MBS_InternalModel::updateMatricesForJacobian(double t, MBS_ModelPhysicalDof
   }
   for (MBS_Force* force : forces) force->updateMatricesForJacobian(t, q, qd, qdd);
   const std::size_t n = constraintJacobianUpdates.size();
+  for (std::size_t i = 0; i < piecesAhead; ++i) constraintJacobianLines.fetch(i);
   for (std::size_t i = 0; i < n; ++i) {
-    if (i + ahead < n) {
-      const ConstraintJacobianUpdate& next = constraintJacobianUpdates[i + ahead];
-      __builtin_prefetch(next.CqTLe_q != nullptr ? static_cast<const void*>(next.CqTLe_q)
-                                                 : static_cast<const void*>(next.CqTdT));
-    }
+    constraintJacobianLines.fetch(i + piecesAhead);
     const ConstraintJacobianUpdate& update = constraintJacobianUpdates[i];
     if (update.commons != nullptr)
       update.commons->updateForJacobian(t, q, qd, qdd, nullptr);

@@ -283,6 +283,10 @@ class MBS_InternalModel : public MBS_Model {
     void addRange(const void* begin, const void* end);
     // a block's data pointer and its values
     void addBlock(const MBM_DenseStandAloneMatrix* block);
+    // a piece's virtual table pointer and block pointers, the members a derived piece puts
+    // right after the base, and its blocks
+    void addPiece(const MBS_General_CqT* piece);
+    void addPiece(const MBS_GeneralBodyBodyMatrix* piece);
     // what a body's commons update reads and writes: its own terms and the block of terms
     void addCommons(const MBS_BodyCommons* commons);
     // for a lock, the terms its residual and pieces read and write
@@ -297,8 +301,9 @@ class MBS_InternalModel : public MBS_Model {
       }
     }
   };
-  // per entry of bodyUpdates, of externalConstraints (their residuals) and of constraintPieces
-  FetchList bodyUpdateLines, residualLines, pieceLines;
+  // per entry of bodyUpdates, of externalConstraints (their residuals), of constraintPieces,
+  // of bodyJacobianUpdates and of constraintJacobianUpdates
+  FetchList bodyUpdateLines, residualLines, pieceLines, bodyJacobianLines, constraintJacobianLines;
   bool evaluationListsFit() const {
     return evaluationListsMade && listedBodies == bodies.size() &&
            listedConstraints == externalConstraints.size();
