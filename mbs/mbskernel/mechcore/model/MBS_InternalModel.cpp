@@ -80,6 +80,12 @@ void addTransposedPieceProduct(const MBS_GeneralBodyBodyMatrix* piece, unsigned 
       addProduct(piece->blocks[X][Y], part(w, r, X), part(out, k, Y), true);
 }
 
+// prefetches the view of body b and the values of the view of body c (c < b), where they exist
+void fetchView(const std::vector<MBM_DenseSubVector*>& views, std::size_t b, std::size_t c) {
+  if (b < views.size()) __builtin_prefetch(views[b]);
+  if (c < views.size() && views[c] != nullptr) __builtin_prefetch(views[c]->data);
+}
+
 // the blocks of one type in model order, in one pass over the data model
 std::vector<IO_DataModelBlock*> blocksOfType(const IO_DataModel* dataModel,
                                              const std::string& type) {
@@ -560,8 +566,14 @@ void MBS_InternalModel::updateMatricesForEquationOfMotion(double t, MBS_ModelPhy
   constexpr std::size_t ahead = 1;
   const std::size_t n = bodyUpdates.size();
   for (std::size_t i = 0; i < ahead; ++i) bodyUpdateLines.fetch(i);
+  // the commons and the inner C_q^T read the Euler parameters and their rates through the
+  // vectors' views of body i: the views are fetched four bodies ahead, their values two
+  const std::vector<MBM_DenseSubVector*>& eViews = q->rotationalViews;
+  const std::vector<MBM_DenseSubVector*>* edViews = qd != nullptr ? &qd->rotationalViews : nullptr;
   for (std::size_t i = 0; i < n; ++i) {
     bodyUpdateLines.fetch(i + ahead);
+    fetchView(eViews, i + 4, i + 2);
+    if (edViews != nullptr) fetchView(*edViews, i + 4, i + 2);
     const BodyUpdate& body = bodyUpdates[i];
     if (body.commons != nullptr) body.commons->update(body.parameter, t, q, qd, qdd);
     if (body.massMatrix != nullptr) body.massMatrix->update(t, q, qd, qdd, nullptr);

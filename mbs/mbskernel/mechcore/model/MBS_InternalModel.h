@@ -294,10 +294,12 @@ class MBS_InternalModel : public MBS_Model {
     void endElement() { starts.push_back(lines.size()); }
     void fetch(std::size_t i) const {
       if (i + 1 >= starts.size()) return;
-      for (std::size_t k = starts[i]; k < starts[i + 1]; ++k) {
-        __builtin_prefetch(lines[k]);
-        // the compiler drops a loop of prefetches alone as one without effect
-        asm volatile("" ::: "memory");
+      const void* const* end = lines.data() + starts[i + 1];
+      for (const void* const* line = lines.data() + starts[i]; line != end; ++line) {
+        __builtin_prefetch(*line);
+        // an empty statement on the line keeps the loop, which the compiler would drop as one
+        // without effect
+        asm volatile("" : : "r"(*line));
       }
     }
   };
