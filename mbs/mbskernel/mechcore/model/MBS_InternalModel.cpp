@@ -409,10 +409,14 @@ void MBS_InternalModel::FetchList::addRange(const void* begin, const void* end) 
   if (b != nullptr && e > b && e - b <= 2048) add(b, static_cast<std::size_t>(e - b));
 }
 
+void MBS_InternalModel::FetchList::addValues(const MBM_DenseStandAloneMatrix* block) {
+  if (block != nullptr) add(block->data, sizeof(double) * block->numRows * block->numCols);
+}
+
 void MBS_InternalModel::FetchList::addBlock(const MBM_DenseStandAloneMatrix* block) {
   if (block == nullptr) return;
   add(&block->data, sizeof block->data);
-  add(block->data, sizeof(double) * block->numRows * block->numCols);
+  addValues(block);
 }
 
 void MBS_InternalModel::FetchList::addPiece(const MBS_General_CqT* piece) {
@@ -483,10 +487,14 @@ void MBS_InternalModel::makeEvaluationLists() {
   pieceLines.clear();
   residualLines.clear();
   for (MBS_ExtConstraint* constraint : externalConstraints) {
-    // the virtual table pointer, the commons the base updates, the lock's terms
+    // the virtual table pointer, the commons the base updates, the lock's terms and the
+    // values of the pieces it forms with its rows
     residualLines.add(constraint);
     residualLines.add(&constraint->commons, sizeof constraint->commons);
     residualLines.addLockTerms(constraint);
+    for (const MBS_General_CqT* piece : constraint->CqTPieces)
+      if (piece != nullptr && piece->formedWithRows)
+        for (const MBM_DenseStandAloneMatrix* block : piece->blocks) residualLines.addValues(block);
     residualLines.endElement();
     for (MBS_General_CqT* piece : constraint->CqTPieces) {
       if (piece == nullptr || piece->formedWithRows) continue;

@@ -281,7 +281,8 @@ class MBS_InternalModel : public MBS_Model {
     void add(const void* p, std::size_t bytes = 1);
     // the same for [begin, end) when it is a short run of lines; nothing otherwise
     void addRange(const void* begin, const void* end);
-    // a block's data pointer and its values
+    // a block's values; its data pointer and its values
+    void addValues(const MBM_DenseStandAloneMatrix* block);
     void addBlock(const MBM_DenseStandAloneMatrix* block);
     // a piece's virtual table pointer and block pointers, the members a derived piece puts
     // right after the base, and its blocks
