@@ -234,9 +234,10 @@ TEST(ModelResidualForces, EqualTheTermsOneByOne) {
       for (unsigned i = 0; i < forces.getNumOfDof(); ++i) {
         EXPECT_EQ(bits(forces.wholeVector->data[i]), bits(forcesRef.wholeVector->data[i]))
             << "force " << i;
-        if (withInertia)
+        if (withInertia) {
           EXPECT_EQ(bits(residual.wholeVector->data[i]), bits(residualRef.wholeVector->data[i]))
               << "residual " << i;
+        }
       }
       EXPECT_EQ(scales[0], scalesRef[0]);
       EXPECT_EQ(scales[1], scalesRef[1]);
