@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "MBM_DenseSubVector.h"
@@ -164,17 +162,6 @@ class MBS_LockForms {
     for (int j = 0; j < 4; ++j)
       if (outputs[j] != nullptr && outputs[j]->data != nullptr && outputs[j]->size >= 3)
         for (int i = 0; i < 3; ++i) outputs[j]->data[i] = values[j][i];
-  }
-
-  /// x[0 .. n-1] and y[0 .. n-1] hold the same bits (so a closed form of them repeats exactly)
-  static bool sameBits(const double* x, const double* y, int n) {
-    for (int i = 0; i < n; ++i) {
-      std::uint64_t a, b;
-      std::memcpy(&a, x + i, sizeof a);
-      std::memcpy(&b, y + i, sizeof b);
-      if (a != b) return false;
-    }
-    return true;
   }
 
   /// Group of body b in v (kind 0 translations, 1 Euler parameters); null when v lacks it.
