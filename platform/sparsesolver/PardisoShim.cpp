@@ -403,21 +403,25 @@ int factoriseWithNewPivots(SolverState& s, double* values, int* iparm) {
   return 0;
 }
 
-// Keeps r as residual entry i and raises largest to its backward error |r| / w.
+// Rows whose |A| |x| + |b| lies below this are measured against it: their terms are at the
+// foot of the range of doubles or subnormal (as in the out-of-plane rows of a planar chain),
+// where rounding alone gives a relative error of order one that no refinement step lowers.
+const double negligibleRowSize =
+    std::numeric_limits<double>::min() / std::numeric_limits<double>::epsilon();
+
+// Keeps r as residual entry i and raises largest to its backward error |r| / w, where w is
+// at least negligibleRowSize.
 inline void takeRow(SolverState& s, int i, double r, double w, double& largest) {
   s.residual[i] = r;
-  double e = 0.0;
-  if (w > 0.0)
-    e = std::fabs(r) / w;
-  else if (r != 0.0)
-    e = std::numeric_limits<double>::infinity();
+  const double e = std::fabs(r) / std::max(w, negligibleRowSize);
   // a NaN error is taken, and replaced by the next row's; x is tested for NaN at the end
   if (!(e <= largest)) largest = e;
 }
 
-// Largest componentwise backward error max_i |b - A x|_i / (|A| |x| + |b|)_i; residual gets
-// b - A x. Row i of A is column i of the stored A^T. Two neighbouring rows of one length are
-// summed side by side to overlap their latencies; each row keeps its own order of operations.
+// Largest componentwise backward error max_i |b - A x|_i / (|A| |x| + |b|)_i (see
+// negligibleRowSize for rows of tiny terms); residual gets b - A x. Row i of A is column i of
+// the stored A^T. Two neighbouring rows of one length are summed side by side to overlap their
+// latencies; each row keeps its own order of operations.
 double backwardError(SolverState& s, const double* a, const double* b, const double* x) {
   const int* start = s.columnStart.data();
   const int* rowIndex = s.rowIndex.data();

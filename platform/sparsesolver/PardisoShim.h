@@ -28,7 +28,8 @@
 //   PARDISO's zero-pivot code. The ordering choice iparm[1] and the parallel schemes
 //   iparm[23], iparm[24] have no counterpart and are not read; iparm[59] is not read.
 // - Phase 33 solves A x = b into x, b unchanged, and then refines x with at most iparm[7]
-//   steps x += A^-1 (b - A x), stopping early once the componentwise backward error is at
+//   steps x += A^-1 (b - A x), stopping early once the componentwise backward error (with
+//   rows whose |A| |x| + |b| is below DBL_MIN / DBL_EPSILON measured against that) is at
 //   the handle's required backward error (machine precision unless setRequiredBackwardError
 //   gave a larger one) or stops halving; iparm[6] receives the steps taken. Once a solve on
 //   the current factors met the required error before any step, the following solves on

@@ -367,6 +367,33 @@ TEST(PardisoShim, IterativeRefinementReachesTheRequiredBackwardError) {
   }
 }
 
+TEST(PardisoShim, RowsOfSubnormalTermsDoNotAskForRefinement) {
+  // x_i = 0.1 x_(i-1) from x_0 = 1 reaches the subnormal range at the end, where the rounding
+  // of a row's terms is large against their sum: the plain componentwise error is large there,
+  // though x is as accurate as doubles hold it
+  const int n = 330;
+  std::vector<std::map<int, double>> rows(n);
+  for (int i = 0; i < n; ++i) {
+    rows[i][i] = 3.0;
+    if (i > 0) rows[i][i - 1] = -0.3;
+  }
+  const Csr A = Csr::fromEntries(rows);
+  std::vector<double> b(n, 0.0);
+  b[0] = 3.0;
+  Shim shim;
+  double dummy = 0.0;
+  ASSERT_EQ(shim.call(11, A, &dummy, &dummy), 0);
+  ASSERT_TRUE(pardisoshim::setRequiredBackwardError(shim.pt, 1e-12));
+  std::vector<double> x;
+  ASSERT_EQ(shim.factorAndSolve(A, b, x), 0);
+  ASSERT_GT(A.backwardError(x, b), 1e-3);
+  EXPECT_EQ(shim.iparm[6], 0);
+  for (int i = 0; i < n; ++i) {
+    const double expected = std::pow(10.0, -i);
+    EXPECT_NEAR(x[i], expected, 1e-13 * expected + 1e-321) << "entry " << i;
+  }
+}
+
 TEST(PardisoShim, FactorsWhoseSolveMetTheRequiredErrorUnrefinedAreNotRefinedUntilFactoredAgain) {
   // on these factors A sin(1 + i) is solved to about 5e-12 unrefined, the first unit vector to
   // about 1e-10, and A e_1 exactly
