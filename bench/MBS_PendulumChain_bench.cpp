@@ -292,7 +292,7 @@ BENCHMARK(BM_HHT_PendulumChain)
     // the same 20 steps at every length, so that the start-up's corrections and
     // factorisations weigh alike: cost and memory per body from 10 to 10,000 links
     ->ArgsProduct({{spherical}, {reuse, fresh}, {10, 100, 1000, 10000}, {20}})
-    // the revolute chain at 1000 links for 20 steps, for profiles of its joints
-    ->ArgsProduct({{revolute}, {reuse}, {1000}, {20}})
+    // the revolute chain likewise, with reuse only (1000 links also for profiles of its joints)
+    ->ArgsProduct({{revolute}, {reuse}, {10, 100, 1000, 10000}, {20}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
