@@ -47,7 +47,9 @@ class MBS_ExtConstraint : public MBS_ModelObject {
   virtual void getConstraintForces(MBS_ModelConstraintDofVector* lambda,
                                    MBS_ModelPhysicalDofVector* out);
   virtual void setTimeOfLastSuccessfulStep(double t);
-  /// Writes the residual rows into c; the base updates the commons only.
+  /// Writes the residual rows into c; the base updates the commons only. The derived
+  /// constraints without commons (locks, gears, time motions) do not call the base, so that
+  /// their residual does not read the commons member.
   virtual void getAndUpdateConstraints(double t, MBS_ModelPhysicalDofVector* q,
                                        MBS_ModelPhysicalDofVector* qd,
                                        MBS_ModelPhysicalDofVector* qdd,

@@ -41,11 +41,10 @@ MBS_RiBo_Ground_RotFix::MBS_RiBo_Ground_RotFix(IO_DataModelBlock* block, MBS_Mod
 
 MBS_RiBo_Ground_RotFix::~MBS_RiBo_Ground_RotFix() { deletePieces(); }
 
-void MBS_RiBo_Ground_RotFix::getAndUpdateConstraints(double t, MBS_ModelPhysicalDofVector* q,
-                                                     MBS_ModelPhysicalDofVector* qd,
-                                                     MBS_ModelPhysicalDofVector* qdd,
+void MBS_RiBo_Ground_RotFix::getAndUpdateConstraints(double /*t*/, MBS_ModelPhysicalDofVector* q,
+                                                     MBS_ModelPhysicalDofVector* /*qd*/,
+                                                     MBS_ModelPhysicalDofVector* /*qdd*/,
                                                      MBS_ModelConstraintDofVector* c) {
-  MBS_ExtConstraint::getAndUpdateConstraints(t, q, qd, qdd, c);
   double* row = Forms::rows(c, constraintIndex);
   const double* p1 = Forms::group(q, bodyIndex, 1);
   if (row == nullptr || p1 == nullptr) return;

@@ -55,11 +55,10 @@ MBS_RiBo_Ground_TransFix::MBS_RiBo_Ground_TransFix(IO_DataModelBlock* block, MBS
 
 MBS_RiBo_Ground_TransFix::~MBS_RiBo_Ground_TransFix() { deletePieces(); }
 
-void MBS_RiBo_Ground_TransFix::getAndUpdateConstraints(double t, MBS_ModelPhysicalDofVector* q,
-                                                       MBS_ModelPhysicalDofVector* qd,
-                                                       MBS_ModelPhysicalDofVector* qdd,
+void MBS_RiBo_Ground_TransFix::getAndUpdateConstraints(double /*t*/, MBS_ModelPhysicalDofVector* q,
+                                                       MBS_ModelPhysicalDofVector* /*qd*/,
+                                                       MBS_ModelPhysicalDofVector* /*qdd*/,
                                                        MBS_ModelConstraintDofVector* c) {
-  MBS_ExtConstraint::getAndUpdateConstraints(t, q, qd, qdd, c);
   double* row = Forms::rows(c, constraintIndex);
   const double* r1 = Forms::group(q, bodyIndex, 0);
   const double* p1 = Forms::group(q, bodyIndex, 1);

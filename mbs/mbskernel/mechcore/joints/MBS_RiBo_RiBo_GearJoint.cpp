@@ -102,11 +102,10 @@ bool MBS_RiBo_RiBo_GearJoint::checkAxis(IO_DataModelBlock* block,
   return false;
 }
 
-void MBS_RiBo_RiBo_GearJoint::getAndUpdateConstraints(double t, MBS_ModelPhysicalDofVector* q,
-                                                      MBS_ModelPhysicalDofVector* qd,
-                                                      MBS_ModelPhysicalDofVector* qdd,
+void MBS_RiBo_RiBo_GearJoint::getAndUpdateConstraints(double /*t*/, MBS_ModelPhysicalDofVector* q,
+                                                      MBS_ModelPhysicalDofVector* /*qd*/,
+                                                      MBS_ModelPhysicalDofVector* /*qdd*/,
                                                       MBS_ModelConstraintDofVector* c) {
-  MBS_ExtConstraint::getAndUpdateConstraints(t, q, qd, qdd, c);
   double* row = Forms::rows(c, constraintIndex);
   const double* e1 = Forms::group(q, bodyIndex1, 1);
   const double* e2 = Forms::group(q, bodyIndex2, 1);

@@ -77,11 +77,10 @@ bool MBS_RiBo_RiBo_RotFix::formAxes(const MBS_ModelPhysicalDofVector* q, double*
   return true;
 }
 
-void MBS_RiBo_RiBo_RotFix::getAndUpdateConstraints(double t, MBS_ModelPhysicalDofVector* q,
-                                                   MBS_ModelPhysicalDofVector* qd,
-                                                   MBS_ModelPhysicalDofVector* qdd,
+void MBS_RiBo_RiBo_RotFix::getAndUpdateConstraints(double /*t*/, MBS_ModelPhysicalDofVector* q,
+                                                   MBS_ModelPhysicalDofVector* /*qd*/,
+                                                   MBS_ModelPhysicalDofVector* /*qdd*/,
                                                    MBS_ModelConstraintDofVector* c) {
-  MBS_ExtConstraint::getAndUpdateConstraints(t, q, qd, qdd, c);
   double* row = Forms::rows(c, last.constraintIndex);
   const double* p1 = Forms::group(q, last.bodyIndex1, 1);
   const double* p2 = Forms::group(q, last.bodyIndex2, 1);

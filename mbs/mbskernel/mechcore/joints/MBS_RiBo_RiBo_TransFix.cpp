@@ -134,11 +134,10 @@ bool MBS_RiBo_RiBo_TransFix::bodyCoordinates(const MBS_ModelPhysicalDofVector* v
   return true;
 }
 
-void MBS_RiBo_RiBo_TransFix::getAndUpdateConstraints(double t, MBS_ModelPhysicalDofVector* q,
-                                                     MBS_ModelPhysicalDofVector* qd,
-                                                     MBS_ModelPhysicalDofVector* qdd,
+void MBS_RiBo_RiBo_TransFix::getAndUpdateConstraints(double /*t*/, MBS_ModelPhysicalDofVector* q,
+                                                     MBS_ModelPhysicalDofVector* /*qd*/,
+                                                     MBS_ModelPhysicalDofVector* /*qdd*/,
                                                      MBS_ModelConstraintDofVector* c) {
-  MBS_ExtConstraint::getAndUpdateConstraints(t, q, qd, qdd, c);
   double* row = Forms::rows(c, last.constraintIndex);
   const double* x4[4];
   if (!bodyCoordinates(q, x4)) return;

@@ -50,11 +50,10 @@ MBS_RiBo_Time_Motion::MBS_RiBo_Time_Motion(IO_DataModelBlock* block, MBS_Model* 
 
 MBS_RiBo_Time_Motion::~MBS_RiBo_Time_Motion() { deletePieces(); }
 
-void MBS_RiBo_Time_Motion::getAndUpdateConstraints(double t, MBS_ModelPhysicalDofVector* q,
-                                                   MBS_ModelPhysicalDofVector* qd,
-                                                   MBS_ModelPhysicalDofVector* qdd,
+void MBS_RiBo_Time_Motion::getAndUpdateConstraints(double t, MBS_ModelPhysicalDofVector* /*q*/,
+                                                   MBS_ModelPhysicalDofVector* /*qd*/,
+                                                   MBS_ModelPhysicalDofVector* /*qdd*/,
                                                    MBS_ModelConstraintDofVector* c) {
-  MBS_ExtConstraint::getAndUpdateConstraints(t, q, qd, qdd, c);
   law.writeResidual(t, c, constraintIndex);
 }
 

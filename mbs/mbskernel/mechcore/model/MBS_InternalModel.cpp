@@ -487,10 +487,11 @@ void MBS_InternalModel::makeEvaluationLists() {
   pieceLines.clear();
   residualLines.clear();
   for (MBS_ExtConstraint* constraint : externalConstraints) {
-    // the virtual table pointer, the commons the base updates, the lock's terms and the
-    // values of the pieces it forms with its rows
+    // the virtual table pointer, the commons the base updates (when there is one), the lock's
+    // terms and the values of the pieces it forms with its rows
     residualLines.add(constraint);
-    residualLines.add(&constraint->commons, sizeof constraint->commons);
+    if (constraint->commons != nullptr)
+      residualLines.add(&constraint->commons, sizeof constraint->commons);
     residualLines.addLockTerms(constraint);
     for (const MBS_General_CqT* piece : constraint->CqTPieces)
       if (piece != nullptr && piece->formedWithRows)
