@@ -40,6 +40,7 @@ MBS_GravityForce::MBS_GravityForce(IO_DataModelBlock* block, MBS_Model* owner)
     MBM_DenseStandAloneVector* weight = new MBM_DenseStandAloneVector(3, 0.0);
     for (unsigned k = 0; k < 3; ++k) weight->data[k] = m * gravityAcceleration.data[k];
     bodyGravityForces.push_back(weight);
+    weights.insert(weights.end(), weight->data, weight->data + 3);
   }
 }
 
@@ -63,6 +64,16 @@ void MBS_GravityForce::addExternalForces(double t, MBS_ModelPhysicalDofVector*,
   // no weight yet: out unchanged
   if (s == 0.0) return;
   const std::size_t n = std::min(bodyGravityForces.size(), out->translationalViews.size());
+  if (weights.size() == 3 * bodyGravityForces.size() && fitsLayout(out)) {
+    // the same sums straight from the weights and the whole vector
+    const double* w = weights.data();
+    double* values = out->wholeVector->data;
+    for (std::size_t i = 0; i < n; ++i, w += 3) {
+      double* o = values + firstTranslation[i];
+      for (unsigned k = 0; k < 3; ++k) o[k] = s * w[k] + o[k];
+    }
+    return;
+  }
   for (std::size_t i = 0; i < n; ++i) {
     MBM_DenseSubVector* view = out->translationalViews[i];
     if (view == nullptr || view->data == nullptr || view->size < 3) continue;
@@ -71,6 +82,39 @@ void MBS_GravityForce::addExternalForces(double t, MBS_ModelPhysicalDofVector*,
     double* o = view->data;
     for (unsigned k = 0; k < 3; ++k) o[k] = s * w[k] + o[k];
   }
+}
+
+bool MBS_GravityForce::fitsLayout(const MBS_ModelPhysicalDofVector* out) {
+  const MBM_DenseStandAloneVector* whole = out->wholeVector;
+  if (whole == nullptr || whole->data == nullptr) return false;
+  const std::vector<MBM_DenseSubVector*>& views = out->translationalViews;
+  const std::size_t n = std::min(bodyGravityForces.size(), views.size());
+  // a vector of the last layout: its size, its body count and the first and last weighed
+  // body where they were
+  auto startOf = [whole](const MBM_DenseSubVector* view) -> long {
+    if (view == nullptr || view->data == nullptr || view->size < 3) return -1;
+    const long first = static_cast<long>(view->data - whole->data);
+    return first >= 0 && first + 3 <= static_cast<long>(whole->size) ? first : -1;
+  };
+  if (layoutSize == whole->size && layoutBodies == views.size() && firstTranslation.size() == n &&
+      (n == 0 || (startOf(views[0]) == firstTranslation[0] &&
+                  startOf(views[n - 1]) == firstTranslation[n - 1])))
+    return true;
+  // the views are windows into the whole vector; every weighed body needs its translations
+  firstTranslation.clear();
+  layoutSize = 0;
+  layoutBodies = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const long first = startOf(views[i]);
+    if (first < 0) {
+      firstTranslation.clear();
+      return false;
+    }
+    firstTranslation.push_back(static_cast<unsigned>(first));
+  }
+  layoutSize = whole->size;
+  layoutBodies = views.size();
+  return true;
 }
 
 void MBS_GravityForce::getGravityAcceleration(double* g) const {

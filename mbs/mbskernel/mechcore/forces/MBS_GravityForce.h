@@ -38,4 +38,15 @@ class MBS_GravityForce : public MBS_Force {
   double activationTime;
   /// pi / T; +inf for T = 0
   double piOverActivationTime;
+
+ private:
+  // the weights again, one after the other (3 values per body), for the walk over the bodies
+  std::vector<double> weights;
+  // where each weighed body's translations start in the whole vector of the last output
+  // vector, for vectors of its size and body count; empty until found
+  std::vector<unsigned> firstTranslation;
+  unsigned layoutSize = 0;
+  std::size_t layoutBodies = 0;
+  // true when firstTranslation holds for out (found from its views when it does not yet)
+  bool fitsLayout(const MBS_ModelPhysicalDofVector* out);
 };

@@ -114,6 +114,26 @@ TEST(MBS_GravityForce, WeightsGoToTranslationalRowsOnly) {
   EXPECT_EQ(later.bodyGravityForces[3]->data[2], 0.0);
 }
 
+TEST(MBS_GravityForce, WeightsFollowTheLayoutOfEachVector) {
+  ForceBench bench(threeBodies(forceBlock("Gravity", "GravityAccVector = 0, 0, -10\n")));
+  ASSERT_EQ(bench.model->forces.size(), 1u);
+  MBS_Force* gravity = bench.model->forces[0];
+  // the same size and body count, the modes on the last or on the first body, used in turn
+  MBS_ModelPhysicalDofVector last({3, 3, 3}, {4, 4, 4}, {0, 0, 2});
+  MBS_ModelPhysicalDofVector first({3, 3, 3}, {4, 4, 4}, {2, 0, 0});
+  const double weight[3] = {-20.0, 0.0, -50.0};
+  for (MBS_ModelPhysicalDofVector* out : {&last, &first, &last, &first}) {
+    for (unsigned i = 0; i < out->getNumOfDof(); ++i) out->wholeVector->data[i] = 1.0;
+    gravity->addExternalForces(5.0, &bench.q, &bench.qd, nullptr, out);
+    std::vector<double> expected(out->getNumOfDof(), 1.0);
+    for (unsigned b = 0; b < 3; ++b)
+      expected[out->translationalViews[b]->data - out->wholeVector->data + 2] += weight[b];
+    EXPECT_EQ(std::vector<double>(out->wholeVector->data,
+                                  out->wholeVector->data + out->getNumOfDof()),
+              expected);
+  }
+}
+
 TEST(MBS_GravityForce, TwoGravityBlocksBothAct) {
   ForceBench bench(threeBodies(forceBlock("Gravity", "GravityAccVector = 0, 0, -10\n", "1") +
                                forceBlock("Gravity", "GravityAccVector = 1, 0, 0\n", "2")));
