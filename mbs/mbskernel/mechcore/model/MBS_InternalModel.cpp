@@ -554,9 +554,14 @@ void MBS_InternalModel::makeEvaluationLists() {
   bodyCoordinates = 0;
   innerRowForceTerms.clear();
   innerRows = 0;
+  normalizationRows.clear();
   for (MBS_Body* body : bodies) {
     bodyForceTerms.push_back(bodyForceTerm(body, bodyCoordinates));
     innerRowForceTerms.push_back(innerRowForceTerm(body, innerRows, bodyCoordinates));
+    if (body->numRotDof >= 4 && body->numInnerConstraintDof > 0)
+      normalizationRows.push_back({bodyCoordinates + body->numTransDof, innerRows});
+    else
+      normalizationRows.push_back({noRow, noRow});
     bodyCoordinates += body->numTransDof + body->numRotDof + body->numFlexDof;
     innerRows += body->numInnerConstraintDof;
   }
@@ -991,16 +996,35 @@ void MBS_InternalModel::getAndUpdateConstraints(double t, MBS_ModelPhysicalDofVe
                                                 MBS_ModelPhysicalDofVector* qdd,
                                                 MBS_ModelConstraintDofVector* c) {
   if (!fitsBodies(q) || !fitsBodies(c)) return;
-  for (unsigned b = 0; b < bodies.size(); ++b) {
-    const MBM_DenseSubVector* e = part(q, b, R);
-    MBM_DenseSubVector* row = c->innerViews[b];
-    if (e == nullptr || e->size < 4 || row == nullptr) continue;
-    const double* p = e->data;
-    // C = e0^2 + e1^2 + e2^2 + e3^2 - 1 - c0
-    row->data[0] = ((p[0] * p[0] + p[1] * p[1]) + p[2] * p[2]) + p[3] * p[3] - 1.0 -
-                   bodies[b]->normalizationOffset;
-  }
   if (!evaluationListsFit()) makeEvaluationLists();
+  // C = e0^2 + e1^2 + e2^2 + e3^2 - 1 - c0
+  auto normalization = [](const double* p, double offset) {
+    return ((p[0] * p[0] + p[1] * p[1]) + p[2] * p[2]) + p[3] * p[3] - 1.0 - offset;
+  };
+  const MBM_DenseStandAloneVector* qWhole = q->wholeVector;
+  const MBM_DenseStandAloneVector* cWhole = c->wholeVector;
+  if (qWhole != nullptr && qWhole->size == bodyCoordinates && cWhole != nullptr &&
+      c->getNumOfInternalConstraints() == innerRows) {
+    // the rows straight from the whole vectors when they are laid out as listed; the bodies'
+    // offsets a few ahead
+    constexpr std::size_t ahead = 8;
+    const double* values = qWhole->data;
+    double* rows = cWhole->data;
+    const std::size_t n = bodies.size();
+    for (std::size_t b = 0; b < n; ++b) {
+      if (b + ahead < n) __builtin_prefetch(&bodies[b + ahead]->normalizationOffset);
+      const NormalizationRow& r = normalizationRows[b];
+      if (r.row == noRow) continue;
+      rows[r.row] = normalization(values + r.eulerParameters, bodies[b]->normalizationOffset);
+    }
+  } else {
+    for (unsigned b = 0; b < bodies.size(); ++b) {
+      const MBM_DenseSubVector* e = part(q, b, R);
+      MBM_DenseSubVector* row = c->innerViews[b];
+      if (e == nullptr || e->size < 4 || row == nullptr) continue;
+      row->data[0] = normalization(e->data, bodies[b]->normalizationOffset);
+    }
+  }
   // the lines of the constraints a few ahead
   constexpr std::size_t ahead = 4;
   const std::size_t n = externalConstraints.size();

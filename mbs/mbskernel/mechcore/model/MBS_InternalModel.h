@@ -264,6 +264,15 @@ class MBS_InternalModel : public MBS_Model {
   };
   std::vector<InnerRowForceTerm> innerRowForceTerms;
   unsigned innerRows = 0;
+  // per body where its normalisation residual reads the Euler parameters in a whole physical
+  // vector and writes its row in the whole constraint vector; noRow for a body without four
+  // Euler parameters or without an inner row
+  struct NormalizationRow {
+    unsigned eulerParameters;
+    unsigned row;
+  };
+  static constexpr unsigned noRow = ~0u;
+  std::vector<NormalizationRow> normalizationRows;
   static InnerRowForceTerm innerRowForceTerm(const MBS_Body* body, unsigned lambdaIndex,
                                              unsigned outStart);
   std::vector<ConstraintJacobianUpdate> constraintJacobianUpdates;

@@ -105,6 +105,19 @@ TEST_F(ModelInterface, InnerConstraintRows) {
   model->getAndUpdateConstraints(0.0, &q, &qd, &qdd, &c);
   EXPECT_NEAR(c.innerViews[0]->data[0], -0.0002, 1e-15);
 
+  // the same rows, bit for bit, from a position vector of another layout (modes on body 0)
+  setValues(q.rotationalViews[1], {0.9, 0.1, -0.2, 0.3});
+  setValues(q.rotationalViews[2], {0.1, 0.7, 0.4, -0.6});
+  model->getAndUpdateConstraints(0.0, &q, &qd, &qdd, &c);
+  const std::vector<double> rows = values(c.innerView);
+  EXPECT_NE(rows[1], 0.0);
+  MBS_ModelPhysicalDofVector wide({3, 3, 3}, {4, 4, 4}, {2, 0, 0});
+  for (unsigned b = 0; b < 3; ++b)
+    setValues(wide.rotationalViews[b], values(q.rotationalViews[b]));
+  std::fill(c.wholeVector->data, c.wholeVector->data + c.getNumOfConstraints(), 0.0);
+  model->getAndUpdateConstraints(0.0, &wide, &qd, &qdd, &c);
+  EXPECT_EQ(values(c.innerView), rows);
+
   // C_q^T lambda = 2 e lambda on the Euler-parameter rows; C_q-dot qd = 2 ed . ed
   setValues(qd.rotationalViews[0], {0, 0.5, 0.5, 0});
   model->updateMatricesForEquationOfMotion(0.0, &q, &qd, &qdd);
