@@ -156,15 +156,13 @@ bool MBS_BodyCommons::readState(MBS_ModelPhysicalDofVector* q, MBS_ModelPhysical
 }
 
 void MBS_BodyCommons::writeTerms() {
-  // 2*Gbar(e), its transpose, 2*G(e), 2*Gbar(ed) and its transpose
+  // 2*Gbar(e), 2*G(e) and 2*Gbar(ed)
   double* t = block;
   writeGbar(t + kGbar2, e0x2, e1x2, e2x2, e3x2);
-  writeGbarTransposed(laterTerms + kGbar2T, e0x2, e1x2, e2x2, e3x2);
   double* g = t + kG2;
   g[0] = -e1x2; g[3] = e0x2;  g[6] = -e3x2; g[9] = e2x2;
   g[1] = -e2x2; g[4] = e3x2;  g[7] = e0x2;  g[10] = -e1x2;
   g[2] = -e3x2; g[5] = -e2x2; g[8] = e1x2;  g[11] = e0x2;
-  writeGbarTransposed(laterTerms + kGbarEd2T, ed0x2, ed1x2, ed2x2, ed3x2);
   writeGbar(t + kGbarEd2, ed0x2, ed1x2, ed2x2, ed3x2);
 
   // omegaBar = 2*Gbar(e)*ed
@@ -173,7 +171,20 @@ void MBS_BodyCommons::writeTerms() {
   w[1] = 2.0 * (-e2 * ed0 - e3 * ed1 + e0 * ed2 + e1 * ed3);
   w[2] = 2.0 * (-e3 * ed0 + e2 * ed1 - e1 * ed2 + e0 * ed3);
 
+  writeRotationMatrix();
+  // the later terms belong to this state, formed when they are asked for
+  laterTermsPending = true;
+}
+
+void MBS_BodyCommons::formLaterTerms() {
+  if (!laterTermsPending) return;
+  laterTermsPending = false;
+  // the transposes of 2*Gbar(e) and 2*Gbar(ed)
+  writeGbarTransposed(laterTerms + kGbar2T, e0x2, e1x2, e2x2, e3x2);
+  writeGbarTransposed(laterTerms + kGbarEd2T, ed0x2, ed1x2, ed2x2, ed3x2);
+
   // omegaBarTilde = [0, -w3, w2; w3, 0, -w1; -w2, w1, 0]
+  const double* w = block + kOmegaBarOffset;
   double* wT = laterTerms + kOmegaBarTilde;  // 3 x 3
   wT[0] = 0.0;   wT[3] = -w[2]; wT[6] = w[1];
   wT[1] = w[2];  wT[4] = 0.0;   wT[7] = -w[0];
@@ -190,15 +201,16 @@ void MBS_BodyCommons::writeTerms() {
     }
   }
 
-  writeRotationMatrix();
   // AT = A^T
-  const double* a = t + kA;
+  const double* a = block + kA;
   double* aT = laterTerms + kAT;
   for (unsigned j = 0; j < 3; ++j)
     for (unsigned i = 0; i < 3; ++i) aT[j + 3 * i] = a[i + 3 * j];
 }
 
 void MBS_BodyCommons::updateRotationMatrix(MBS_ModelPhysicalDofVector* q) {
+  // the later terms stay those of the last full update
+  formLaterTerms();
   setEulerParameters(q->rotationalViews[bodyIndex]->data);
   writeRotationMatrix();
   // the other terms may belong to another e now

@@ -14,7 +14,7 @@ class MBS_ModelPhysicalDofVector;
 /// all pieces of the body. The matrices and vectors below are views into one block of doubles,
 /// allocated once here and overwritten in place by the updates: first the terms the pieces
 /// read at every evaluation (A, 2*Gbar, omegaBar, 2*G, 2*Gbar(ed)), then the derived commons'
-/// own terms, then the rest.
+/// own terms, then the rest, which only formLaterTerms writes.
 class MBS_BodyCommons {
  public:
   explicit MBS_BodyCommons(MBS_Body* body);
@@ -30,6 +30,10 @@ class MBS_BodyCommons {
                       MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* qdd);
   /// e, the ten products and A only.
   virtual void updateRotationMatrix(MBS_ModelPhysicalDofVector* q);
+  /// Gbar2T, GbarEd2T, omegaBarTilde, Gbar2TOmegaBarTilde and AT of the last update that
+  /// wrote the terms: the update leaves them to this call, which their readers make first
+  /// (the evaluations of the step read none of them). Nothing when they are current.
+  void formLaterTerms();
   /// Changes whenever an update writes the terms, so that a piece can tell that the terms it
   /// was formed from are still current.
   unsigned long getTermsVersion() const { return termsVersion; }
@@ -49,6 +53,8 @@ class MBS_BodyCommons {
   // rotation-matrix update); counts the writes of the terms
   bool termsCurrent = false;
   unsigned long termsVersion = 0;
+  // the later terms are not yet formed from the terms of the last write
+  bool laterTermsPending = false;
 
  public:
   // Euler parameters, their doubles and products
@@ -105,7 +111,7 @@ class MBS_BodyCommons {
   // e and ed with their doubles and products from q and qd (qd null: ed = 0); false, with
   // nothing written, when they are those of the current terms bit for bit
   bool readState(MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd);
-  // the base terms from e and ed
+  // the base terms from e and ed; the later terms only when asked for (formLaterTerms)
   void writeTerms();
 
  private:

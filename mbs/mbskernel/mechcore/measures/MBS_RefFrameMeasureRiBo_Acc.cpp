@@ -57,6 +57,7 @@ double MBS_RefFrameMeasureRiBo_Acc::evaluateComponent(unsigned k, MBS_ModelPhysi
   }
   a[2] += fixedVerticalAcceleration;
   // value = (A^T a)_k
+  bodyCommons[0]->formLaterTerms();
   const double* AT = bodyCommons[0]->AT.data;
   for (unsigned i = 0; i < 3; ++i) w[i] = AT[i] * a[0] + AT[i + 3] * a[1] + AT[i + 6] * a[2];
   value = w[k];

@@ -442,8 +442,8 @@ void MBS_InternalModel::FetchList::addCommons(const MBS_BodyCommons* commons) {
   add(&commons->Gbar2.data, sizeof(double*));
   // the pointers to the block of terms follow the last view
   add(&commons->externalData2 + 1, 2 * sizeof(double*));
-  // the block: A first, A^T last
-  if (commons->AT.data != nullptr) addRange(commons->A.data, commons->AT.data + 9);
+  // the block up to the later terms, which the evaluations leave unformed
+  addRange(commons->A.data, commons->Gbar2T.data);
   if (const auto* rigid = dynamic_cast<const MBS_RigidBody_EulerP_PAI_Commons*>(commons)) {
     add(&rigid->JB.data, sizeof(double*));
     add(&rigid->isZeroMass);

@@ -279,6 +279,7 @@ class Commons : public ::testing::Test {
 TEST_F(Commons, IdentityOrientation) {
   const double e[4] = {1, 0, 0, 0}, ed[4] = {0, 0.5, 0, 0};
   update(e, ed);
+  commons.formLaterTerms();
   EXPECT_EQ(commons.getClassName(), "MBS_BodyCommons");
   EXPECT_TRUE(commons.A.isIdentityMatrix());
   EXPECT_TRUE(commons.AT.isIdentityMatrix());
@@ -293,6 +294,7 @@ TEST_F(Commons, TermsOfAGeneralState) {
   // e not normalised: the forms hold as written, without normalisation
   const double e[4] = {0.7, -0.3, 0.5, 0.2}, ed[4] = {0.4, 1.1, -0.6, 0.9};
   update(e, ed);
+  commons.formLaterTerms();
   EXPECT_EQ(commons.e2, 0.5);
   EXPECT_EQ(commons.e1e3, -0.3 * 0.2);
   EXPECT_EQ(commons.ed3x2, 1.8);
@@ -392,7 +394,9 @@ TEST_F(Commons, RotationMatrixUpdateTouchesOnlyA) {
   const double e[4] = {0.6, 0.2, -0.7, 0.4}, ed[4] = {-0.3, 0.8, 0.1, 0.5};
   update(e, ed);
   const std::vector<double> omega = values(&commons.omegaBar);
-  const std::vector<double> AT(commons.AT.data, commons.AT.data + 9);
+  std::vector<double> AT(9);
+  for (unsigned i = 0; i < 3; ++i)
+    for (unsigned j = 0; j < 3; ++j) AT[j + 3 * i] = commons.A.data[i + 3 * j];
   const std::vector<double> B(commons.Gbar2.data, commons.Gbar2.data + 12);
   const double e1[4] = {1, 0, 0, 0};
   setRot(q, e1);
@@ -401,6 +405,8 @@ TEST_F(Commons, RotationMatrixUpdateTouchesOnlyA) {
   EXPECT_EQ(commons.e0, 1.0);
   EXPECT_EQ(commons.e2e3, 0.0);
   EXPECT_EQ(values(&commons.omegaBar), omega);
+  // the later terms, asked for only now, are still those of the full update
+  commons.formLaterTerms();
   EXPECT_EQ(std::vector<double>(commons.AT.data, commons.AT.data + 9), AT);
   EXPECT_EQ(std::vector<double>(commons.Gbar2.data, commons.Gbar2.data + 12), B);
 }

@@ -478,6 +478,7 @@ TEST_F(RigidBodyState, MqddDqTimesWUsesTheTransposedPiece) {
 
 // Every term of the commons, the mass matrix and the inner C_q^T of a body, bit for bit.
 std::vector<double> termsOf(MBS_RigidBody_EulerP_PAI& body) {
+  body.commons->formLaterTerms();
   const auto* c = static_cast<const MBS_RigidBody_EulerP_PAI_Commons*>(body.commons);
   std::vector<double> all;
   auto add = [&all](const MBM_Matrix& m, const double* data) {
