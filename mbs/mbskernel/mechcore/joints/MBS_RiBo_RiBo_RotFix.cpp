@@ -18,13 +18,17 @@ using Forms = MBS_LockForms;
 MBS_RiBo_RiBo_RotFix::MBS_RiBo_RiBo_RotFix(IO_DataModelBlock* block, MBS_Model* model,
                                            unsigned constraintIndex, unsigned axisIndex)
     : MBS_BodyBodyConstraint(block, model, constraintIndex, 1),
-      localAxisBody1(3, last.u1),
-      localAxisBody2(3, last.w2),
-      axisBody1(3, last.u),
-      axisBody2(3, last.w),
-      localPointBody1(3, last.s1),
-      localPointBody2(3, last.s2),
-      initialAxisProduct(0.0) {
+      localAxisBody1(3, nullptr),
+      localAxisBody2(3, nullptr),
+      axisBody1(3, nullptr),
+      axisBody2(3, nullptr),
+      localPointBody1(3, outputTerms),
+      localPointBody2(3, outputTerms + 3),
+      initialAxisProduct(0.0),
+      ownTerms(new ResidualTerms{}),
+      last(ownTerms.get()),
+      outputTerms{} {
+  pointViewsAtTerms();
   if (block == nullptr || !errorString.empty() || axisIndex > 2) return;
   const MBS_Body* body1 = bodies[0];
   const MBS_Body* body2 = bodies[1];
@@ -47,10 +51,10 @@ MBS_RiBo_RiBo_RotFix::MBS_RiBo_RiBo_RotFix(IO_DataModelBlock* block, MBS_Model* 
   Forms::rotate(A1, localAxisBody1.data, axisBody1.data);
   Forms::rotate(A2, localAxisBody2.data, axisBody2.data);
   initialAxisProduct = Forms::dot(axisBody1.data, axisBody2.data);
-  last.bodyIndex1 = bodyIndex1;
-  last.bodyIndex2 = bodyIndex2;
-  last.constraintIndex = constraintIndex;
-  last.c0 = initialAxisProduct;
+  last->bodyIndex1 = bodyIndex1;
+  last->bodyIndex2 = bodyIndex2;
+  last->constraintIndex = constraintIndex;
+  last->c0 = initialAxisProduct;
 
   // the 21 piece transposes the blocks of the 12 piece
   auto* piece12 = new MBS_RiBo_RiBo_RotFix_CqTLe_q_12(this);
@@ -60,38 +64,60 @@ MBS_RiBo_RiBo_RotFix::MBS_RiBo_RiBo_RotFix(IO_DataModelBlock* block, MBS_Model* 
             new MBS_RiBo_RiBo_RotFix_CqTLe_q_21(this, piece12),
             new MBS_RiBo_RiBo_RotFix_CqTLe_q_22(this));
   // the C_q^T blocks of rigid bodies beside the residual terms, formed with the row
-  Forms::placeRigidColumn(CqT_1, last.CqT1, false);
-  Forms::placeRigidColumn(CqT_2, last.CqT2, false);
+  Forms::placeRigidColumn(CqT_1, last->CqT1, false);
+  Forms::placeRigidColumn(CqT_2, last->CqT2, false);
 }
 
 MBS_RiBo_RiBo_RotFix::~MBS_RiBo_RiBo_RotFix() { deletePieces(); }
 
+void MBS_RiBo_RiBo_RotFix::pointViewsAtTerms() {
+  localAxisBody1.data = last->u1;
+  localAxisBody2.data = last->w2;
+  axisBody1.data = last->u;
+  axisBody2.data = last->w;
+}
+
+void MBS_RiBo_RiBo_RotFix::placeTerms(ResidualTerms* slot) {
+  if (slot == nullptr || slot == last) return;
+  *slot = *last;
+  last = slot;
+  pointViewsAtTerms();
+  if (CqT_1 != nullptr && CqT_1->formedWithRows) Forms::placeRigidColumn(CqT_1, last->CqT1, false);
+  if (CqT_2 != nullptr && CqT_2->formedWithRows) Forms::placeRigidColumn(CqT_2, last->CqT2, false);
+  ownTerms.reset();
+}
+
 bool MBS_RiBo_RiBo_RotFix::formAxes(const MBS_ModelPhysicalDofVector* q, double* u,
                                     double* w) const {
-  const double* p1 = Forms::group(q, last.bodyIndex1, 1);
-  const double* p2 = Forms::group(q, last.bodyIndex2, 1);
+  const double* p1 = Forms::group(q, last->bodyIndex1, 1);
+  const double* p2 = Forms::group(q, last->bodyIndex2, 1);
   if (p1 == nullptr || p2 == nullptr) return false;
   // u = A1 u1, w = A2 w2
-  Forms::rotateBy(p1, last.u1, u);
-  Forms::rotateBy(p2, last.w2, w);
+  Forms::rotateBy(p1, last->u1, u);
+  Forms::rotateBy(p2, last->w2, w);
   return true;
+}
+
+void MBS_RiBo_RiBo_RotFix::formRow(ResidualTerms& T, const double* p1, const double* p2,
+                                   double* row) {
+  // u = A1 u1, w = A2 w2; C = u . w - c0
+  Forms::rotateBy(p1, T.u1, T.u);
+  Forms::rotateBy(p2, T.w2, T.w);
+  if (row != nullptr) row[0] = Forms::dot(T.u, T.w) - T.c0;
+  // C_q^T: r1 = M(p1, u1) w, r2 = M(p2, w2) u
+  Forms::mTimes(p1, T.u1, T.w, T.CqT1);
+  Forms::mTimes(p2, T.w2, T.u, T.CqT2);
 }
 
 void MBS_RiBo_RiBo_RotFix::getAndUpdateConstraints(double /*t*/, MBS_ModelPhysicalDofVector* q,
                                                    MBS_ModelPhysicalDofVector* /*qd*/,
                                                    MBS_ModelPhysicalDofVector* /*qdd*/,
                                                    MBS_ModelConstraintDofVector* c) {
-  double* row = Forms::rows(c, last.constraintIndex);
-  const double* p1 = Forms::group(q, last.bodyIndex1, 1);
-  const double* p2 = Forms::group(q, last.bodyIndex2, 1);
+  double* row = Forms::rows(c, last->constraintIndex);
+  const double* p1 = Forms::group(q, last->bodyIndex1, 1);
+  const double* p2 = Forms::group(q, last->bodyIndex2, 1);
   if (p1 == nullptr || p2 == nullptr) return;
-  // u = A1 u1, w = A2 w2; C = u . w - c0
-  Forms::rotateBy(p1, last.u1, last.u);
-  Forms::rotateBy(p2, last.w2, last.w);
-  if (row != nullptr) row[0] = Forms::dot(last.u, last.w) - last.c0;
-  // C_q^T: r1 = M(p1, u1) w, r2 = M(p2, w2) u
-  Forms::mTimes(p1, last.u1, last.w, last.CqT1);
-  Forms::mTimes(p2, last.w2, last.u, last.CqT2);
+  formRow(*last, p1, p2, row);
 }
 
 void MBS_RiBo_RiBo_RotFix::getConstraintForcesAndTorques4ResultFile(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "MBM_DenseVectorExternalField.h"
@@ -19,6 +20,18 @@ class MBS_ModelPhysicalDofVector;
 /// Pieces: C_q^T, C_q^T-dot and (C_q^T lambda)_q 11, 12, 21, 22, Euler parameters only.
 class MBS_RiBo_RiBo_RotFix : public MBS_BodyBodyConstraint {
  public:
+  // what a residual and the pieces read and write, side by side in three cache lines: copies
+  // of the body and constraint indices, u1 and w2 in the first; u, w and c0 in the second,
+  // then the Euler-parameter blocks of the C_q^T pieces of body 1 and body 2, which the
+  // residual forms with the row. Each piece, updated on its own, forms the one axis it needs
+  // from the Euler parameters it reads anyway.
+  struct alignas(64) ResidualTerms {
+    unsigned bodyIndex1, bodyIndex2, constraintIndex;
+    double u1[3], w2[3];
+    double u[3], w[3], c0;
+    double CqT1[4], CqT2[4];
+  };
+
   /// axis index 0, 1, 2 for "axFixed", "ayFixed", "azFixed"
   MBS_RiBo_RiBo_RotFix(IO_DataModelBlock* block, MBS_Model* model, unsigned constraintIndex,
                        unsigned axisIndex);
@@ -43,7 +56,19 @@ class MBS_RiBo_RiBo_RotFix : public MBS_BodyBodyConstraint {
   /// u = A(p1) u1 and w = A(p2) w2 at q; false (nothing written) when q lacks either body.
   bool formAxes(const MBS_ModelPhysicalDofVector* q, double* u, double* w) const;
 
-  // the vectors are views into the lock's residual terms below
+  /// The terms of the last residual: in the lock until placeTerms moves them.
+  ResidualTerms* terms() const { return last; }
+  /// Where the lock keeps its pointer to the terms, which the pieces read (for walks that
+  /// fetch the lines of a piece ahead).
+  const void* termsPointer() const { return &last; }
+  /// Moves the terms to slot (kept alive by the caller, for the lock's lifetime): the views
+  /// and the C_q^T blocks formed with the row follow them.
+  void placeTerms(ResidualTerms* slot);
+  /// The row C and the terms of a lock from the Euler parameters p1, p2 of its bodies, as
+  /// getAndUpdateConstraints forms them; row null: the terms only.
+  static void formRow(ResidualTerms& T, const double* p1, const double* p2, double* row);
+
+  // the vectors are views into the lock's residual terms and output terms below
   /// u1, the body-1 axis in body-1 coordinates
   MBM_DenseVectorExternalField localAxisBody1;
   /// w2, the body-2 axis in body-2 coordinates
@@ -65,17 +90,10 @@ class MBS_RiBo_RiBo_RotFix : public MBS_BodyBodyConstraint {
   friend class MBS_RiBo_RiBo_RotFix_CqTLe_q_11;
   friend class MBS_RiBo_RiBo_RotFix_CqTLe_q_12;
   friend class MBS_RiBo_RiBo_RotFix_CqTLe_q_22;
-  // what a residual and the pieces read and write, side by side: copies of the body and
-  // constraint indices, u1 and w2 in the first cache line; u, w and c0 in the second, then the
-  // Euler-parameter blocks of the C_q^T pieces of body 1 and body 2, which the residual forms
-  // with the row; last the points that only the result output reads. Each piece, updated on
-  // its own, forms the one axis it needs from the Euler parameters it reads anyway.
-  struct alignas(64) ResidualTerms {
-    unsigned bodyIndex1, bodyIndex2, constraintIndex;
-    double u1[3], w2[3];
-    double u[3], w[3], c0;
-    double CqT1[4], CqT2[4];
-    double s1[3], s2[3];
-  };
-  ResidualTerms last{};
+  // the terms live in the lock until the model places them in its store
+  std::unique_ptr<ResidualTerms> ownTerms;
+  ResidualTerms* last;
+  // s1 and s2, which only the result output reads
+  double outputTerms[6];
+  void pointViewsAtTerms();
 };

@@ -25,12 +25,12 @@ void MBS_RiBo_RiBo_RotFix_CqTLe_q_11::update(double, MBS_ModelPhysicalDofVector*
                                              MBS_ModelPhysicalDofVector*,
                                              MBS_ModelPhysicalDofVector*,
                                              MBS_ModelConstraintDofVector* lambda) {
-  const double* p2 = Forms::group(q, lock->last.bodyIndex2, 1);
+  const double* p2 = Forms::group(q, lock->last->bodyIndex2, 1);
   if (p2 == nullptr || blocks[1][1] == nullptr) return;
   // w = A(p2) w2
   double w[3];
-  Forms::rotateBy(p2, lock->last.w2, w);
-  const double l = Forms::multiplier(lambda, lock->last.constraintIndex);
+  Forms::rotateBy(p2, lock->last->w2, w);
+  const double l = Forms::multiplier(lambda, lock->last->constraintIndex);
   // rr = lambda H(u1, w)
-  Forms::scaledHMatrix(l, lock->last.u1, w, blocks[1][1]->data);
+  Forms::scaledHMatrix(l, lock->last->u1, w, blocks[1][1]->data);
 }

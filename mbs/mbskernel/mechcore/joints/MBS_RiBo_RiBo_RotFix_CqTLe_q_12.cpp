@@ -27,11 +27,11 @@ void MBS_RiBo_RiBo_RotFix_CqTLe_q_12::update(double, MBS_ModelPhysicalDofVector*
   const double* p1 = Forms::group(q, rowBodyIndex, 1);
   const double* p2 = Forms::group(q, colBodyIndex, 1);
   if (p1 == nullptr || p2 == nullptr || blocks[1][1] == nullptr) return;
-  const double l = Forms::multiplier(lambda, lock->last.constraintIndex);
+  const double l = Forms::multiplier(lambda, lock->last->constraintIndex);
   // rr = lambda M(p1, u1) M(p2, w2)^T
   double M1[12], M2[12];
-  Forms::mMatrix(p1, lock->last.u1, M1);
-  Forms::mMatrix(p2, lock->last.w2, M2);
+  Forms::mMatrix(p1, lock->last->u1, M1);
+  Forms::mMatrix(p2, lock->last->w2, M2);
   double* rr = blocks[1][1]->data;
   for (int k = 0; k < 4; ++k)
     for (int m = 0; m < 4; ++m)

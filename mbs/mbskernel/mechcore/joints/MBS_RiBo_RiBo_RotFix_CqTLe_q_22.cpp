@@ -25,12 +25,12 @@ void MBS_RiBo_RiBo_RotFix_CqTLe_q_22::update(double, MBS_ModelPhysicalDofVector*
                                              MBS_ModelPhysicalDofVector*,
                                              MBS_ModelPhysicalDofVector*,
                                              MBS_ModelConstraintDofVector* lambda) {
-  const double* p1 = Forms::group(q, lock->last.bodyIndex1, 1);
+  const double* p1 = Forms::group(q, lock->last->bodyIndex1, 1);
   if (p1 == nullptr || blocks[1][1] == nullptr) return;
   // u = A(p1) u1
   double u[3];
-  Forms::rotateBy(p1, lock->last.u1, u);
-  const double l = Forms::multiplier(lambda, lock->last.constraintIndex);
+  Forms::rotateBy(p1, lock->last->u1, u);
+  const double l = Forms::multiplier(lambda, lock->last->constraintIndex);
   // rr = lambda H(w2, u)
-  Forms::scaledHMatrix(l, lock->last.w2, u, blocks[1][1]->data);
+  Forms::scaledHMatrix(l, lock->last->w2, u, blocks[1][1]->data);
 }

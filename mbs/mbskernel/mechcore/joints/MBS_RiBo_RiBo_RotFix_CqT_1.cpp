@@ -25,7 +25,7 @@ void MBS_RiBo_RiBo_RotFix_CqT_1::update(double, MBS_ModelPhysicalDofVector* q,
   if (p1 == nullptr || p2 == nullptr || blocks[1] == nullptr) return;
   // w = A(p2) w2
   double w[3];
-  Forms::rotateBy(p2, lock->last.w2, w);
+  Forms::rotateBy(p2, lock->last->w2, w);
   // r = M(p1, u1) w
-  Forms::mTimes(p1, lock->last.u1, w, blocks[1]->data);
+  Forms::mTimes(p1, lock->last->u1, w, blocks[1]->data);
 }

@@ -25,7 +25,7 @@ void MBS_RiBo_RiBo_RotFix_CqT_2::update(double, MBS_ModelPhysicalDofVector* q,
   if (p1 == nullptr || p2 == nullptr || blocks[1] == nullptr) return;
   // u = A(p1) u1
   double u[3];
-  Forms::rotateBy(p1, lock->last.u1, u);
+  Forms::rotateBy(p1, lock->last->u1, u);
   // r = M(p2, w2) u
-  Forms::mTimes(p2, lock->last.w2, u, blocks[1]->data);
+  Forms::mTimes(p2, lock->last->w2, u, blocks[1]->data);
 }

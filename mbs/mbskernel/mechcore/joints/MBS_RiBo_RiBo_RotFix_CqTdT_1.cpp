@@ -25,13 +25,13 @@ void MBS_RiBo_RiBo_RotFix_CqTdT_1::update(double, MBS_ModelPhysicalDofVector* q,
   if (p1 == nullptr || p2 == nullptr || blocks[1] == nullptr) return;
   // w = A(p2) w2
   double w[3];
-  Forms::rotateBy(p2, lock->last.w2, w);
+  Forms::rotateBy(p2, lock->last->w2, w);
   static const double atRest[4] = {0.0, 0.0, 0.0, 0.0};
   const double* pd1 = Forms::group(qd, bodyIndex, 1);
   const double* pd2 = Forms::group(qd, otherBodyIndex, 1);
   if (pd1 == nullptr || pd2 == nullptr) pd1 = pd2 = atRest;
 
   // r = M(p1, u1) (M(p2, w2)^T pd2) + M(pd1, u1) w
-  Forms::axisPairRate(p1, pd1, lock->last.u1, p2, pd2, lock->last.w2, w,
+  Forms::axisPairRate(p1, pd1, lock->last->u1, p2, pd2, lock->last->w2, w,
                       blocks[1]->data);
 }

@@ -25,13 +25,13 @@ void MBS_RiBo_RiBo_RotFix_CqTdT_2::update(double, MBS_ModelPhysicalDofVector* q,
   if (p2 == nullptr || p1 == nullptr || blocks[1] == nullptr) return;
   // u = A(p1) u1
   double u[3];
-  Forms::rotateBy(p1, lock->last.u1, u);
+  Forms::rotateBy(p1, lock->last->u1, u);
   static const double atRest[4] = {0.0, 0.0, 0.0, 0.0};
   const double* pd2 = Forms::group(qd, bodyIndex, 1);
   const double* pd1 = Forms::group(qd, otherBodyIndex, 1);
   if (pd2 == nullptr || pd1 == nullptr) pd2 = pd1 = atRest;
 
   // r = M(p2, w2) (M(p1, u1)^T pd1) + M(pd2, w2) u
-  Forms::axisPairRate(p2, pd2, lock->last.w2, p1, pd1, lock->last.u1, u,
+  Forms::axisPairRate(p2, pd2, lock->last->w2, p1, pd1, lock->last->u1, u,
                       blocks[1]->data);
 }

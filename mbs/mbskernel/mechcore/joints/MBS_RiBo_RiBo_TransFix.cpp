@@ -37,15 +37,19 @@ MBS_RiBo_RiBo_TransFix::MBS_RiBo_RiBo_TransFix(IO_DataModelBlock* block, MBS_Mod
     : MBS_BodyBodyConstraint(block, model, constraintIndex, 1),
       initialResidual(0.0),
       axisOffsetBody1(0.0),
-      localAxisBody1(3, last.d1),
-      axisBody1(3, last.a),
-      localPointBody2(3, last.u2),
-      pointBody2(3, last.rP2),
-      pointOffset(3, last.w),
-      rotatedPointBody2(3, last.b2),
-      localPointBody1(3, last.u1),
-      outputPointBody1(3, last.outputU1),
-      outputPointBody2(3, last.outputU2) {
+      localAxisBody1(3, nullptr),
+      axisBody1(3, nullptr),
+      localPointBody2(3, nullptr),
+      pointBody2(3, nullptr),
+      pointOffset(3, nullptr),
+      rotatedPointBody2(3, nullptr),
+      localPointBody1(3, outputTerms),
+      outputPointBody1(3, outputTerms + 3),
+      outputPointBody2(3, outputTerms + 6),
+      ownTerms(new ResidualTerms{}),
+      last(ownTerms.get()),
+      outputTerms{} {
+  pointViewsAtTerms();
   if (block == nullptr || !errorString.empty() || direction > 2) return;
   if (!hasRequiredLocation(block)) return;
 
@@ -70,11 +74,11 @@ MBS_RiBo_RiBo_TransFix::MBS_RiBo_RiBo_TransFix(IO_DataModelBlock* block, MBS_Mod
 
   // c0 = a . w - s1 with a = A1 d1, w = r2 + A2 u2 - r1
   initialResidual = updateOffsetTerms(this, r1, A1, r2, A2);
-  last.bodyIndex1 = bodyIndex1;
-  last.bodyIndex2 = bodyIndex2;
-  last.constraintIndex = constraintIndex;
-  last.s1 = axisOffsetBody1;
-  last.c0 = initialResidual;
+  last->bodyIndex1 = bodyIndex1;
+  last->bodyIndex2 = bodyIndex2;
+  last->constraintIndex = constraintIndex;
+  last->s1 = axisOffsetBody1;
+  last->c0 = initialResidual;
 
   // the 21 piece transposes the blocks of the 12 piece
   auto* piece12 = new MBS_RiBo_RiBo_TransFix_CqTLe_q_12(this);
@@ -84,11 +88,30 @@ MBS_RiBo_RiBo_TransFix::MBS_RiBo_RiBo_TransFix(IO_DataModelBlock* block, MBS_Mod
             new MBS_RiBo_RiBo_TransFix_CqTLe_q_21(this, piece12),
             new MBS_RiBo_RiBo_TransFix_CqTLe_q_22(this));
   // the C_q^T blocks of rigid bodies beside the residual terms, formed with the row
-  Forms::placeRigidColumn(CqT_1, last.CqT1, true);
-  Forms::placeRigidColumn(CqT_2, last.CqT2, true);
+  Forms::placeRigidColumn(CqT_1, last->CqT1, true);
+  Forms::placeRigidColumn(CqT_2, last->CqT2, true);
 }
 
 MBS_RiBo_RiBo_TransFix::~MBS_RiBo_RiBo_TransFix() { deletePieces(); }
+
+void MBS_RiBo_RiBo_TransFix::pointViewsAtTerms() {
+  localAxisBody1.data = last->d1;
+  axisBody1.data = last->a;
+  localPointBody2.data = last->u2;
+  pointBody2.data = last->rP2;
+  pointOffset.data = last->w;
+  rotatedPointBody2.data = last->b2;
+}
+
+void MBS_RiBo_RiBo_TransFix::placeTerms(ResidualTerms* slot) {
+  if (slot == nullptr || slot == last) return;
+  *slot = *last;
+  last = slot;
+  pointViewsAtTerms();
+  if (CqT_1 != nullptr && CqT_1->formedWithRows) Forms::placeRigidColumn(CqT_1, last->CqT1, true);
+  if (CqT_2 != nullptr && CqT_2->formedWithRows) Forms::placeRigidColumn(CqT_2, last->CqT2, true);
+  ownTerms.reset();
+}
 
 bool MBS_RiBo_RiBo_TransFix::formAxisAndOffset(const MBS_ModelPhysicalDofVector* q, double* a,
                                                double* w) const {
@@ -99,8 +122,8 @@ bool MBS_RiBo_RiBo_TransFix::formAxisAndOffset(const MBS_ModelPhysicalDofVector*
   MBS_EulerParameterForms::rotationMatrix(p1, A1);
   MBS_EulerParameterForms::rotationMatrix(p2, A2);
   // a = A1 d1, w = r2 + A2 u2 - r1
-  Forms::rotate(A1, last.d1, a);
-  Forms::rotate(A2, last.u2, b2);
+  Forms::rotate(A1, last->d1, a);
+  Forms::rotate(A2, last->u2, b2);
   for (int i = 0; i < 3; ++i) w[i] = r2[i] + b2[i] - r1[i];
   return true;
 }
@@ -110,60 +133,64 @@ bool MBS_RiBo_RiBo_TransFix::bodyCoordinates(const MBS_ModelPhysicalDofVector* v
   if (v == nullptr) return false;
   const MBM_DenseStandAloneVector* whole = v->wholeVector;
   const double* values = whole != nullptr ? whole->data : nullptr;
-  if (values != nullptr && last.wholeSize != 0 && whole->size == last.wholeSize &&
-      v->bodyViews.size() == last.bodyCount) {
-    x[0] = values + last.first1;
+  if (values != nullptr && last->wholeSize != 0 && whole->size == last->wholeSize &&
+      v->bodyViews.size() == last->bodyCount) {
+    x[0] = values + last->first1;
     x[1] = x[0] + 3;
-    x[2] = values + last.first2;
+    x[2] = values + last->first2;
     x[3] = x[2] + 3;
     return true;
   }
-  x[0] = Forms::group(v, last.bodyIndex1, 0);
-  x[1] = Forms::group(v, last.bodyIndex1, 1);
-  x[2] = Forms::group(v, last.bodyIndex2, 0);
-  x[3] = Forms::group(v, last.bodyIndex2, 1);
+  x[0] = Forms::group(v, last->bodyIndex1, 0);
+  x[1] = Forms::group(v, last->bodyIndex1, 1);
+  x[2] = Forms::group(v, last->bodyIndex2, 0);
+  x[3] = Forms::group(v, last->bodyIndex2, 1);
   if (x[0] == nullptr || x[1] == nullptr || x[2] == nullptr || x[3] == nullptr) return false;
   // the views are windows into the whole vector; the first indices hold for vectors of its
   // layout when each body's translations are followed by its Euler parameters
   if (values != nullptr && x[1] == x[0] + 3 && x[3] == x[2] + 3) {
-    last.first1 = static_cast<unsigned>(x[0] - values);
-    last.first2 = static_cast<unsigned>(x[2] - values);
-    last.wholeSize = whole->size;
-    last.bodyCount = static_cast<unsigned>(v->bodyViews.size());
+    last->first1 = static_cast<unsigned>(x[0] - values);
+    last->first2 = static_cast<unsigned>(x[2] - values);
+    last->wholeSize = whole->size;
+    last->bodyCount = static_cast<unsigned>(v->bodyViews.size());
   }
   return true;
+}
+
+void MBS_RiBo_RiBo_TransFix::formRow(ResidualTerms& T, const double* r1, const double* p1,
+                                     const double* r2, const double* p2, double* row) {
+  double A1[9], A2[9];
+  MBS_EulerParameterForms::rotationMatrix(p1, A1);
+  MBS_EulerParameterForms::rotationMatrix(p2, A2);
+  // a = A1 d1; b2 = A2 u2; rP2 = r2 + b2; w = rP2 - r1; C = a . w - s1 - c0
+  double* a = T.a;
+  double* w = T.w;
+  double* b2 = T.b2;
+  double* rP2 = T.rP2;
+  Forms::rotate(A1, T.d1, a);
+  Forms::rotate(A2, T.u2, b2);
+  for (int i = 0; i < 3; ++i) {
+    rP2[i] = r2[i] + b2[i];
+    w[i] = rP2[i] - r1[i];
+  }
+  if (row != nullptr) row[0] = Forms::dot(a, w) - T.s1 - T.c0;
+  // C_q^T: t1 = -a, r1 = M(p1, d1) w; t2 = a, r2 = M(p2, u2) a
+  for (int i = 0; i < 3; ++i) {
+    T.CqT1[i] = -a[i];
+    T.CqT2[i] = a[i];
+  }
+  Forms::mTimes(p1, T.d1, w, T.CqT1 + 3);
+  Forms::mTimes(p2, T.u2, a, T.CqT2 + 3);
 }
 
 void MBS_RiBo_RiBo_TransFix::getAndUpdateConstraints(double /*t*/, MBS_ModelPhysicalDofVector* q,
                                                      MBS_ModelPhysicalDofVector* /*qd*/,
                                                      MBS_ModelPhysicalDofVector* /*qdd*/,
                                                      MBS_ModelConstraintDofVector* c) {
-  double* row = Forms::rows(c, last.constraintIndex);
+  double* row = Forms::rows(c, last->constraintIndex);
   const double* x4[4];
   if (!bodyCoordinates(q, x4)) return;
-  const double *r1 = x4[0], *p1 = x4[1], *r2 = x4[2], *p2 = x4[3];
-  double A1[9], A2[9];
-  MBS_EulerParameterForms::rotationMatrix(p1, A1);
-  MBS_EulerParameterForms::rotationMatrix(p2, A2);
-  // a = A1 d1; b2 = A2 u2; rP2 = r2 + b2; w = rP2 - r1; C = a . w - s1 - c0
-  double* a = last.a;
-  double* w = last.w;
-  double* b2 = last.b2;
-  double* rP2 = last.rP2;
-  Forms::rotate(A1, last.d1, a);
-  Forms::rotate(A2, last.u2, b2);
-  for (int i = 0; i < 3; ++i) {
-    rP2[i] = r2[i] + b2[i];
-    w[i] = rP2[i] - r1[i];
-  }
-  if (row != nullptr) row[0] = Forms::dot(a, w) - last.s1 - last.c0;
-  // C_q^T: t1 = -a, r1 = M(p1, d1) w; t2 = a, r2 = M(p2, u2) a
-  for (int i = 0; i < 3; ++i) {
-    last.CqT1[i] = -a[i];
-    last.CqT2[i] = a[i];
-  }
-  Forms::mTimes(p1, last.d1, w, last.CqT1 + 3);
-  Forms::mTimes(p2, last.u2, a, last.CqT2 + 3);
+  formRow(*last, x4[0], x4[1], x4[2], x4[3], row);
 }
 
 void MBS_RiBo_RiBo_TransFix::getConstraintForcesAndTorques4ResultFile(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "MBM_DenseVectorExternalField.h"
@@ -18,6 +19,20 @@ class MBS_ModelPhysicalDofVector;
 /// "ConstraintOrientation". Pieces: C_q^T, C_q^T-dot and (C_q^T lambda)_q 11, 12, 21, 22.
 class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
  public:
+  // what a residual and the pieces read and write, side by side in five cache lines:
+  // copies of the body and constraint indices, the bodies' first indices in the whole vectors
+  // with the length and body count of the vectors they hold for, d1 and u2; a, w, s1 and c0;
+  // b2 and rP2; the values of the C_q^T pieces' blocks t, r of body 1 and of body 2, which the
+  // residual forms with the row
+  struct alignas(64) ResidualTerms {
+    unsigned bodyIndex1, bodyIndex2, constraintIndex;
+    mutable unsigned first1, first2, wholeSize, bodyCount;
+    double d1[3], u2[3];
+    double a[3], w[3], s1, c0;
+    double b2[3], rP2[3];
+    double CqT1[7], CqT2[7];
+  };
+
   /// direction k: 0, 1, 2 for x, y, z of the constraint frame. A block without "Location"
   /// is refused with the missing-key text.
   MBS_RiBo_RiBo_TransFix(IO_DataModelBlock* block, MBS_Model* model, unsigned constraintIndex,
@@ -49,11 +64,24 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
   /// read at the bodies' first indices in its whole vector, without the views.
   bool bodyCoordinates(const MBS_ModelPhysicalDofVector* v, const double** x) const;
 
+  /// The terms of the last residual: in the lock until placeTerms moves them.
+  ResidualTerms* terms() const { return last; }
+  /// Where the lock keeps its pointer to the terms, which the pieces read (for walks that
+  /// fetch the lines of a piece ahead).
+  const void* termsPointer() const { return &last; }
+  /// Moves the terms to slot (kept alive by the caller, for the lock's lifetime): the views
+  /// and the C_q^T blocks formed with the row follow them.
+  void placeTerms(ResidualTerms* slot);
+  /// The row C and the terms of a lock from the coordinates r1, p1, r2, p2 of its bodies, as
+  /// getAndUpdateConstraints forms them; row null: the terms only.
+  static void formRow(ResidualTerms& T, const double* r1, const double* p1, const double* r2,
+                      const double* p2, double* row);
+
   /// c0, the residual of the initial configuration
   double initialResidual;
   /// s1 = d1 . u1
   double axisOffsetBody1;
-  // the vectors are views into the lock's residual terms below
+  // the vectors are views into the lock's residual terms and output terms below
   /// d1, the lock axis in body-1 coordinates
   MBM_DenseVectorExternalField localAxisBody1;
   /// a = A1 d1 of the last residual
@@ -80,19 +108,10 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
   friend class MBS_RiBo_RiBo_TransFix_CqTLe_q_11;
   friend class MBS_RiBo_RiBo_TransFix_CqTLe_q_12;
   friend class MBS_RiBo_RiBo_TransFix_CqTLe_q_22;
-  // what a residual and the pieces read and write, side by side in a few cache lines:
-  // copies of the body and constraint indices, the bodies' first indices in the whole vectors
-  // with the length and body count of the vectors they hold for, d1 and u2; a, w, s1 and c0;
-  // b2 and rP2; the values of the C_q^T pieces' blocks t, r of body 1 and of body 2, which the
-  // residual forms with the row; last what only the construction and the result output read
-  struct alignas(64) ResidualTerms {
-    unsigned bodyIndex1, bodyIndex2, constraintIndex;
-    mutable unsigned first1, first2, wholeSize, bodyCount;
-    double d1[3], u2[3];
-    double a[3], w[3], s1, c0;
-    double b2[3], rP2[3];
-    double CqT1[7], CqT2[7];
-    double u1[3], outputU1[3], outputU2[3];
-  };
-  ResidualTerms last{};
+  // the terms live in the lock until the model places them in its store
+  std::unique_ptr<ResidualTerms> ownTerms;
+  ResidualTerms* last;
+  // u1 and the points of the result output, which neither the residual nor the pieces read
+  double outputTerms[9];
+  void pointViewsAtTerms();
 };

@@ -30,8 +30,8 @@ void MBS_RiBo_RiBo_TransFix_CqTLe_q_11::update(double, MBS_ModelPhysicalDofVecto
       !lock->bodyCoordinates(q, x) || !lock->formAxisAndOffset(q, a, w))
     return;
   const double* p1 = x[1];
-  const double l = Forms::multiplier(lambda, lock->last.constraintIndex);
-  const double* d1 = lock->last.d1;
+  const double l = Forms::multiplier(lambda, lock->last->constraintIndex);
+  const double* d1 = lock->last->d1;
 
   // tr = -lambda M(p1, d1)^T, rt = -lambda M(p1, d1)
   double M[12];

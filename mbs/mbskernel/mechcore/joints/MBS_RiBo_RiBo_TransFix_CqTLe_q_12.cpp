@@ -28,12 +28,12 @@ void MBS_RiBo_RiBo_TransFix_CqTLe_q_12::update(double, MBS_ModelPhysicalDofVecto
   if (blocks[1][0] == nullptr || blocks[1][1] == nullptr || !lock->bodyCoordinates(q, x)) return;
   const double* p1 = x[1];
   const double* p2 = x[3];
-  const double l = Forms::multiplier(lambda, lock->last.constraintIndex);
+  const double l = Forms::multiplier(lambda, lock->last->constraintIndex);
 
   // rt = lambda M(p1, d1)
   double M1[12], M2[12];
-  Forms::mMatrix(p1, lock->last.d1, M1);
-  Forms::mMatrix(p2, lock->last.u2, M2);
+  Forms::mMatrix(p1, lock->last->d1, M1);
+  Forms::mMatrix(p2, lock->last->u2, M2);
   double* rt = blocks[1][0]->data;
   for (int k = 0; k < 12; ++k) rt[k] = l * M1[k];
   // rr = (lambda M(p1, d1)) M(p2, u2)^T

@@ -28,7 +28,7 @@ void MBS_RiBo_RiBo_TransFix_CqTLe_q_22::update(double, MBS_ModelPhysicalDofVecto
                                                MBS_ModelConstraintDofVector* lambda) {
   double a[3], w[3];
   if (blocks[1][1] == nullptr || !lock->formAxisAndOffset(q, a, w)) return;
-  const double l = Forms::multiplier(lambda, lock->last.constraintIndex);
+  const double l = Forms::multiplier(lambda, lock->last->constraintIndex);
   // rr = lambda H(u2, a)
-  Forms::scaledHMatrix(l, lock->last.u2, a, blocks[1][1]->data);
+  Forms::scaledHMatrix(l, lock->last->u2, a, blocks[1][1]->data);
 }

@@ -27,5 +27,5 @@ void MBS_RiBo_RiBo_TransFix_CqT_1::update(double, MBS_ModelPhysicalDofVector* q,
   // t = -a
   for (int i = 0; i < 3; ++i) blocks[0]->data[i] = -a[i];
   // r = M(p1, d1) w
-  Forms::mTimes(p1, lock->last.d1, w, blocks[1]->data);
+  Forms::mTimes(p1, lock->last->d1, w, blocks[1]->data);
 }

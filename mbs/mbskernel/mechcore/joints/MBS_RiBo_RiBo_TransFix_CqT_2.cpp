@@ -27,5 +27,5 @@ void MBS_RiBo_RiBo_TransFix_CqT_2::update(double, MBS_ModelPhysicalDofVector* q,
   // t = a
   for (int i = 0; i < 3; ++i) blocks[0]->data[i] = a[i];
   // r = M(p2, u2) a
-  Forms::mTimes(p2, lock->last.u2, a, blocks[1]->data);
+  Forms::mTimes(p2, lock->last->u2, a, blocks[1]->data);
 }

@@ -30,7 +30,7 @@ void MBS_RiBo_RiBo_TransFix_CqTdT_1::update(double, MBS_ModelPhysicalDofVector* 
   const double* xd[4] = {atRest, atRest, atRest, atRest};
   if (!lock->bodyCoordinates(qd, xd)) xd[0] = xd[1] = xd[2] = xd[3] = atRest;
   const double *rd1 = xd[0], *pd1 = xd[1], *rd2 = xd[2], *pd2 = xd[3];
-  const double* d1 = lock->last.d1;
+  const double* d1 = lock->last->d1;
 
   // t = -ad, ad = M(p1, d1)^T pd1
   double ad[3];
@@ -38,7 +38,7 @@ void MBS_RiBo_RiBo_TransFix_CqTdT_1::update(double, MBS_ModelPhysicalDofVector* 
   for (int i = 0; i < 3; ++i) blocks[0]->data[i] = -ad[i];
   // r = M(pd1, d1) w + M(p1, d1) wd, wd = rd2 + M(p2, u2)^T pd2 - rd1
   double wd[3], first[4], second[4];
-  Forms::mTransposedTimes(p2, lock->last.u2, pd2, wd);
+  Forms::mTransposedTimes(p2, lock->last->u2, pd2, wd);
   for (int i = 0; i < 3; ++i) wd[i] += rd2[i] - rd1[i];
   Forms::mTimes(pd1, d1, w, first);
   Forms::mTimes(p1, d1, wd, second);

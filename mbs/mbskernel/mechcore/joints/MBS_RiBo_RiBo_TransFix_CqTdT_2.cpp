@@ -30,11 +30,11 @@ void MBS_RiBo_RiBo_TransFix_CqTdT_2::update(double, MBS_ModelPhysicalDofVector* 
   const double* xd[4] = {atRest, atRest, atRest, atRest};
   if (!lock->bodyCoordinates(qd, xd)) xd[1] = xd[3] = atRest;
   const double *pd1 = xd[1], *pd2 = xd[3];
-  const double* u2 = lock->last.u2;
+  const double* u2 = lock->last->u2;
 
   // t = ad, ad = M(p1, d1)^T pd1
   double ad[3];
-  Forms::mTransposedTimes(p1, lock->last.d1, pd1, ad);
+  Forms::mTransposedTimes(p1, lock->last->d1, pd1, ad);
   for (int i = 0; i < 3; ++i) blocks[0]->data[i] = ad[i];
   // r = M(pd2, u2) a + M(p2, u2) ad
   double first[4], second[4];

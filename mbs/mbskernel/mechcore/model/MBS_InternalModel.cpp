@@ -105,6 +105,15 @@ bool placeIn(const MBM_DenseVector* view, const MBM_DenseVector* whole, unsigned
   return true;
 }
 
+// the place in v's whole vector of group kind (T or R) of body b when the group has n entries
+bool placeGroup(const MBS_ModelPhysicalDofVector* v, unsigned b, unsigned kind, unsigned n,
+                unsigned* start) {
+  const std::vector<MBM_DenseSubVector*>& views =
+      kind == T ? v->translationalViews : v->rotationalViews;
+  return b < views.size() && views[b] != nullptr && views[b]->size == n &&
+         placeIn(views[b], v->wholeVector, start);
+}
+
 void writeIdentityFrame(double* row) {
   static const double frame[12] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
   std::copy(frame, frame + 12, row);
@@ -139,6 +148,7 @@ void MBS_InternalModel::buildModelObjects(IO_DataModel* dataModel) {
   constraintStates.clear();
   for (IO_DataModelBlock* block : blocksOfType(dataModel, "Constraint"))
     createConstraintFromBlock(this, block);
+  placeLockTerms();
 
   forces.clear();
   for (IO_DataModelBlock* block : blocksOfType(dataModel, "Force"))
@@ -293,6 +303,25 @@ bool MBS_InternalModel::fitsBodies(const MBS_ModelPhysicalDofVector* v) const {
 
 bool MBS_InternalModel::fitsBodies(const MBS_ModelConstraintDofVector* v) const {
   return v != nullptr && v->innerViews.size() >= bodies.size();
+}
+
+void MBS_InternalModel::placeLockTerms() {
+  if (!transFixTerms.empty() || !rotFixTerms.empty()) return;
+  std::size_t translational = 0, rotational = 0;
+  for (MBS_ExtConstraint* constraint : externalConstraints) {
+    if (dynamic_cast<MBS_RiBo_RiBo_TransFix*>(constraint) != nullptr) ++translational;
+    if (dynamic_cast<MBS_RiBo_RiBo_RotFix*>(constraint) != nullptr) ++rotational;
+  }
+  // the arrays keep their size from here on: the locks point into them
+  transFixTerms.resize(translational);
+  rotFixTerms.resize(rotational);
+  std::size_t i = 0, j = 0;
+  for (MBS_ExtConstraint* constraint : externalConstraints) {
+    if (auto* lock = dynamic_cast<MBS_RiBo_RiBo_TransFix*>(constraint))
+      lock->placeTerms(&transFixTerms[i++]);
+    else if (auto* lock = dynamic_cast<MBS_RiBo_RiBo_RotFix*>(constraint))
+      lock->placeTerms(&rotFixTerms[j++]);
+  }
 }
 
 // ---- administration ----
@@ -451,12 +480,26 @@ void MBS_InternalModel::FetchList::addCommons(const MBS_BodyCommons* commons) {
   }
 }
 
-void MBS_InternalModel::FetchList::addLockTerms(const MBS_ExtConstraint* constraint) {
-  // from the first view into the terms to the last the residual writes
+void MBS_InternalModel::FetchList::addLockTerms(const MBS_ExtConstraint* constraint,
+                                                bool residual) {
+  // the residual reads and writes all terms; a piece reaches them through the lock and reads
+  // the indices and the body-fixed vectors
   if (const auto* lock = dynamic_cast<const MBS_RiBo_RiBo_TransFix*>(constraint)) {
-    addRange(lock->localAxisBody1.data, lock->pointBody2.data + 3);
+    const MBS_RiBo_RiBo_TransFix::ResidualTerms* terms = lock->terms();
+    if (residual) {
+      add(terms, sizeof *terms);
+    } else {
+      add(lock->termsPointer(), sizeof(void*));
+      addRange(terms, terms->a);
+    }
   } else if (const auto* lock = dynamic_cast<const MBS_RiBo_RiBo_RotFix*>(constraint)) {
-    addRange(lock->localAxisBody1.data, lock->axisBody2.data + 3);
+    const MBS_RiBo_RiBo_RotFix::ResidualTerms* terms = lock->terms();
+    if (residual) {
+      add(terms, sizeof *terms);
+    } else {
+      add(lock->termsPointer(), sizeof(void*));
+      addRange(terms, terms->u);
+    }
   }
 }
 
@@ -487,12 +530,15 @@ void MBS_InternalModel::makeEvaluationLists() {
   pieceLines.clear();
   residualLines.clear();
   for (MBS_ExtConstraint* constraint : externalConstraints) {
-    // the virtual table pointer, the commons the base updates (when there is one), the lock's
-    // terms and the values of the pieces it forms with its rows
-    residualLines.add(constraint);
+    // the virtual table pointer (the locks' rows are formed from their terms alone), the
+    // commons the base updates (when there is one), the lock's terms and the values of the
+    // pieces it forms with its rows
+    if (dynamic_cast<const MBS_RiBo_RiBo_TransFix*>(constraint) == nullptr &&
+        dynamic_cast<const MBS_RiBo_RiBo_RotFix*>(constraint) == nullptr)
+      residualLines.add(constraint);
     if (constraint->commons != nullptr)
       residualLines.add(&constraint->commons, sizeof constraint->commons);
-    residualLines.addLockTerms(constraint);
+    residualLines.addLockTerms(constraint, true);
     for (const MBS_General_CqT* piece : constraint->CqTPieces)
       if (piece != nullptr && piece->formedWithRows)
         for (const MBM_DenseStandAloneMatrix* block : piece->blocks) residualLines.addValues(block);
@@ -502,7 +548,7 @@ void MBS_InternalModel::makeEvaluationLists() {
       constraintPieces.push_back(piece);
       pieceLines.addPiece(piece);
       // the pieces read the terms of their constraint's last residual
-      pieceLines.addLockTerms(constraint);
+      pieceLines.addLockTerms(constraint, false);
       pieceLines.endElement();
     }
   }
@@ -539,14 +585,14 @@ void MBS_InternalModel::makeEvaluationLists() {
       if (piece == nullptr) continue;
       constraintJacobianUpdates.push_back({nullptr, piece, nullptr});
       constraintJacobianLines.addPiece(piece);
-      constraintJacobianLines.addLockTerms(constraint);
+      constraintJacobianLines.addLockTerms(constraint, false);
       constraintJacobianLines.endElement();
     }
     for (MBS_General_CqT* piece : constraint->CqTdTPieces) {
       if (piece == nullptr) continue;
       constraintJacobianUpdates.push_back({nullptr, nullptr, piece});
       constraintJacobianLines.addPiece(piece);
-      constraintJacobianLines.addLockTerms(constraint);
+      constraintJacobianLines.addLockTerms(constraint, false);
       constraintJacobianLines.endElement();
     }
   }
@@ -568,6 +614,7 @@ void MBS_InternalModel::makeEvaluationLists() {
   listedBodies = bodies.size();
   listedConstraints = externalConstraints.size();
   evaluationListsMade = true;
+  residualEntriesMade = false;
 }
 
 void MBS_InternalModel::updateMatricesForEquationOfMotion(double t, MBS_ModelPhysicalDofVector* q,
@@ -1029,9 +1076,69 @@ void MBS_InternalModel::getAndUpdateConstraints(double t, MBS_ModelPhysicalDofVe
   constexpr std::size_t ahead = 4;
   const std::size_t n = externalConstraints.size();
   for (std::size_t i = 0; i < ahead; ++i) residualLines.fetch(i);
+  if (qWhole == nullptr || cWhole == nullptr) {
+    for (std::size_t i = 0; i < n; ++i) {
+      residualLines.fetch(i + ahead);
+      externalConstraints[i]->getAndUpdateConstraints(t, q, qd, qdd, c);
+    }
+    return;
+  }
+  const VectorLayout layout{n, bodies.size(), c->externalViews.size(), q->bodyViews.size(),
+                            cWhole->size, qWhole->size};
+  if (!residualEntriesMade || !(layout == residualLayout)) {
+    makeResidualEntries(q, c);
+    residualLayout = layout;
+    residualEntriesMade = true;
+  }
+  // the locks straight from their terms and the whole vectors, the others through their call
+  const double* x = qWhole->data;
+  double* rows = cWhole->data;
   for (std::size_t i = 0; i < n; ++i) {
     residualLines.fetch(i + ahead);
-    externalConstraints[i]->getAndUpdateConstraints(t, q, qd, qdd, c);
+    const ResidualEntry& entry = residualEntries[i];
+    switch (entry.kind) {
+      case transFix:
+        MBS_RiBo_RiBo_TransFix::formRow(
+            *static_cast<MBS_RiBo_RiBo_TransFix::ResidualTerms*>(entry.terms), x + entry.first1,
+            x + entry.first1 + 3, x + entry.first2, x + entry.first2 + 3, rows + entry.row);
+        break;
+      case rotFix:
+        MBS_RiBo_RiBo_RotFix::formRow(
+            *static_cast<MBS_RiBo_RiBo_RotFix::ResidualTerms*>(entry.terms), x + entry.first1,
+            x + entry.first2, rows + entry.row);
+        break;
+      default:
+        entry.constraint->getAndUpdateConstraints(t, q, qd, qdd, c);
+    }
+  }
+}
+
+void MBS_InternalModel::makeResidualEntries(const MBS_ModelPhysicalDofVector* q,
+                                            const MBS_ModelConstraintDofVector* c) {
+  residualEntries.clear();
+  // the lock's one row in c
+  auto placeRow = [c](unsigned index, unsigned* row) {
+    return index < c->externalViews.size() && c->externalViews[index] != nullptr &&
+           c->externalViews[index]->size == 1 &&
+           placeIn(c->externalViews[index], c->wholeVector, row);
+  };
+  for (MBS_ExtConstraint* constraint : externalConstraints) {
+    ResidualEntry entry{ownCall, 0, 0, 0, nullptr, constraint};
+    unsigned row = 0, r1 = 0, p1 = 0, r2 = 0, p2 = 0;
+    if (auto* lock = dynamic_cast<MBS_RiBo_RiBo_TransFix*>(constraint)) {
+      MBS_RiBo_RiBo_TransFix::ResidualTerms* terms = lock->terms();
+      // each body's translations followed by its Euler parameters
+      if (placeRow(terms->constraintIndex, &row) && placeGroup(q, terms->bodyIndex1, T, 3, &r1) &&
+          placeGroup(q, terms->bodyIndex1, R, 4, &p1) && placeGroup(q, terms->bodyIndex2, T, 3, &r2) &&
+          placeGroup(q, terms->bodyIndex2, R, 4, &p2) && p1 == r1 + 3 && p2 == r2 + 3)
+        entry = {transFix, row, r1, r2, terms, constraint};
+    } else if (auto* lock = dynamic_cast<MBS_RiBo_RiBo_RotFix*>(constraint)) {
+      MBS_RiBo_RiBo_RotFix::ResidualTerms* terms = lock->terms();
+      if (placeRow(terms->constraintIndex, &row) && placeGroup(q, terms->bodyIndex1, R, 4, &p1) &&
+          placeGroup(q, terms->bodyIndex2, R, 4, &p2))
+        entry = {rotFix, row, p1, p2, terms, constraint};
+    }
+    residualEntries.push_back(entry);
   }
 }
 

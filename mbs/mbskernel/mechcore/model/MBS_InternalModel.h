@@ -8,6 +8,8 @@
 #include "MBM_DenseMatrix_ExternalDatas.h"
 #include "MBS_Math.h"
 #include "MBS_Model.h"
+#include "MBS_RiBo_RiBo_RotFix.h"
+#include "MBS_RiBo_RiBo_TransFix.h"
 
 class IO_DataModel;
 class IO_DataModelBlock;
@@ -154,6 +156,10 @@ class MBS_InternalModel : public MBS_Model {
   void buildModelObjects(IO_DataModel* dataModel);
   /// physical = sum of 3 + 4 + n, inner = one row per body, external = sum of constraint rows.
   void countModelDofs();
+  /// Moves the residual terms of the translational and rotational locks between two bodies
+  /// into one array per kind, in constraint order; once, for the locks of the first build
+  /// (buildModelObjects calls it; locks added later keep their own terms).
+  void placeLockTerms();
 
   /// First body whose identifier equals id exactly; null when none does.
   MBS_Body* getBodyByID(std::string id);
@@ -276,6 +282,25 @@ class MBS_InternalModel : public MBS_Model {
   static InnerRowForceTerm innerRowForceTerm(const MBS_Body* body, unsigned lambdaIndex,
                                              unsigned outStart);
   std::vector<ConstraintJacobianUpdate> constraintJacobianUpdates;
+  // the lock terms of placeLockTerms
+  std::vector<MBS_RiBo_RiBo_TransFix::ResidualTerms> transFixTerms;
+  std::vector<MBS_RiBo_RiBo_RotFix::ResidualTerms> rotFixTerms;
+  // per external constraint how the residual walk forms its rows: from its lock terms and the
+  // whole vectors (the row's place in c, the first coordinates of the bodies it reads in q),
+  // or through its own call; made for the vector layout it was made with
+  enum ResidualKind : unsigned { ownCall, transFix, rotFix };
+  struct ResidualEntry {
+    ResidualKind kind;
+    unsigned row;
+    unsigned first1, first2;
+    void* terms;
+    MBS_ExtConstraint* constraint;
+  };
+  std::vector<ResidualEntry> residualEntries;
+  VectorLayout residualLayout;
+  bool residualEntriesMade = false;
+  void makeResidualEntries(const MBS_ModelPhysicalDofVector* q,
+                           const MBS_ModelConstraintDofVector* c);
   // the cache lines each element of a walk reads and writes, listed with the walk's elements:
   // element i's lines are lines[starts[i]] .. lines[starts[i + 1] - 1]; the walks fetch them
   // some elements ahead of the one they update
@@ -299,8 +324,8 @@ class MBS_InternalModel : public MBS_Model {
     void addPiece(const MBS_GeneralBodyBodyMatrix* piece);
     // what a body's commons update reads and writes: its own terms and the block of terms
     void addCommons(const MBS_BodyCommons* commons);
-    // for a lock, the terms its residual and pieces read and write
-    void addLockTerms(const MBS_ExtConstraint* constraint);
+    // for a lock, the terms its residual (residual true) or one of its pieces reads and writes
+    void addLockTerms(const MBS_ExtConstraint* constraint, bool residual);
     void endElement() { starts.push_back(lines.size()); }
     void fetch(std::size_t i) const {
       if (i + 1 >= starts.size()) return;
