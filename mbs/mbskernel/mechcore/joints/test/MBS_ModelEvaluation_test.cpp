@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "MBS_BodyCommons.h"
 #include "MBS_LockTestBench.h"
+#include "MBS_RiBo_RiBo_RotFix.h"
+#include "MBS_RiBo_RiBo_TransFix.h"
 
 using namespace locktest;
 
@@ -19,6 +22,15 @@ struct MarkerConstraint : MBS_ExtConstraint {
                            MBS_ModelPhysicalDofVector* out) override {
     const double l = lambda->externalViews[0]->data[0];
     for (unsigned i = 0; i < 7; ++i) out->bodyViews[0]->data[i] += (i + 1.0) * l;
+  }
+};
+
+// writes 7 into its row through its own residual call
+struct MarkedRowConstraint : MBS_ExtConstraint {
+  MarkedRowConstraint(MBS_Model* m, unsigned index) : MBS_ExtConstraint(nullptr, m, index, 1) {}
+  void getAndUpdateConstraints(double, MBS_ModelPhysicalDofVector*, MBS_ModelPhysicalDofVector*,
+                               MBS_ModelPhysicalDofVector*, MBS_ModelConstraintDofVector* c) override {
+    c->externalViews[constraintIndex]->data[0] = 7.0;
   }
 };
 
@@ -202,4 +214,101 @@ TEST(MBS_ModelEvaluation, JacobianUpdateUpdatesEveryPieceAtTheNewState) {
   const std::vector<double> kept = jacobianPieces(b.model);
   b.model->bodies[1]->Qvv_q->update(0.0, &b.q, &b.qd, &b.qd, nullptr);
   EXPECT_NE(kept, jacobianPieces(b.model));
+}
+
+// the rows and the C_q^T values the model's residual walk forms are those of each element's own
+// call, for the model's vectors, for vectors of another layout and with an element of another
+// kind put between the locks
+TEST(MBS_ModelEvaluation, ResidualRowsAreTheElementsOwnRows) {
+  LockBench b(threeBodies());
+  ASSERT_EQ(b.model->getNumOfExternalConstraints(), 9u) << b.model->errorString;
+  b.scramble(0.3);
+  auto check = [&b](MBS_ModelPhysicalDofVector& q, MBS_ModelConstraintDofVector& c) {
+    std::fill(c.wholeVector->data, c.wholeVector->data + c.wholeVector->size, 5.0);
+    b.model->getAndUpdateConstraints(0.0, &q, &q, nullptr, &c);
+    const std::vector<double> rows = values(c.externalView);
+    const std::vector<double> pieces = evaluatedPieces(b.model);
+    std::fill(c.wholeVector->data, c.wholeVector->data + c.wholeVector->size, 5.0);
+    for (MBS_ExtConstraint* constraint : b.model->externalConstraints)
+      constraint->getAndUpdateConstraints(0.0, &q, &q, nullptr, &c);
+    EXPECT_EQ(rows, values(c.externalView));
+    EXPECT_EQ(pieces, evaluatedPieces(b.model));
+    for (double row : rows) EXPECT_NE(row, 5.0);
+  };
+  // body 1 with two modal coordinates, and the three bodies in their order
+  MBS_ModelPhysicalDofVector other({3, 3, 3}, {4, 4, 4}, {2, 0, 0});
+  for (unsigned body = 0; body < 3; ++body)
+    for (unsigned kind = 0; kind < 2; ++kind)
+      for (unsigned k = 0; k < 3 + kind; ++k)
+        LockBench::part(other, body, kind)[k] = LockBench::part(b.q, body, kind)[k];
+  for (MBS_ModelPhysicalDofVector* q : {&b.q, &other, &b.q}) {
+    SCOPED_TRACE(q == &other ? "other layout" : "model's layout");
+    check(*q, b.c);
+  }
+
+  // an element with a row of its own (the last) put between the locks is called in its place
+  MarkedRowConstraint marked(b.model, 9);
+  b.model->externalConstraints.insert(b.model->externalConstraints.begin() + 4, &marked);
+  MBS_ModelConstraintDofVector c({1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
+  check(b.q, c);
+  EXPECT_EQ(c.externalViews[9]->data[0], 7.0);
+  b.model->externalConstraints.erase(b.model->externalConstraints.begin() + 4);
+}
+
+// a lock built alone keeps its terms itself; it forms the same row, views and pieces as the
+// model's lock of the same block, whose terms the model keeps in its arrays
+TEST(MBS_ModelEvaluation, LocksBuiltAloneAgreeWithTheModelsLocks) {
+  LockBench b(threeBodies());
+  ASSERT_EQ(b.model->getNumOfExternalConstraints(), 9u) << b.model->errorString;
+  b.scramble(0.3);
+  IO_DataModelBlock* block = b.built.block("Constraint", 1);
+  // block b: dx, ax, dy, ay, dz as constraints 3 to 7
+  struct Case {
+    unsigned index;
+    bool translational;
+    unsigned direction;
+  };
+  const Case cases[] = {{3, true, 0}, {4, false, 0}, {5, true, 1}, {6, false, 1}, {7, true, 2}};
+  auto views = [](const std::vector<const MBM_DenseVector*>& list) {
+    std::vector<double> all;
+    for (const MBM_DenseVector* v : list) all.insert(all.end(), v->data, v->data + v->size);
+    return all;
+  };
+  auto state = [&](MBS_BodyBodyConstraint* lock) {
+    MBS_ModelConstraintDofVector c(b.model);
+    lock->getAndUpdateConstraints(0.0, &b.q, &b.qd, nullptr, &c);
+    for (MBS_General_CqT* piece : lock->CqTdTPieces) piece->update(0.0, &b.q, &b.qd, nullptr);
+    for (MBS_GeneralBodyBodyMatrix* piece : lock->CqTLe_qPieces)
+      piece->update(0.0, &b.q, &b.qd, nullptr, &b.lambda);
+    std::vector<double> all = values(c.externalView);
+    if (auto* t = dynamic_cast<MBS_RiBo_RiBo_TransFix*>(lock))
+      all = views({c.externalView, &t->localAxisBody1, &t->axisBody1, &t->localPointBody2,
+                   &t->pointBody2, &t->pointOffset, &t->rotatedPointBody2,
+                   &t->localPointBody1, &t->outputPointBody1, &t->outputPointBody2});
+    if (auto* r = dynamic_cast<MBS_RiBo_RiBo_RotFix*>(lock))
+      all = views({c.externalView, &r->localAxisBody1, &r->localAxisBody2, &r->axisBody1,
+                   &r->axisBody2, &r->localPointBody1, &r->localPointBody2});
+    for (const MBS_General_CqT* piece : {lock->CqT_1, lock->CqT_2, lock->CqTdT_1, lock->CqTdT_2})
+      for (const MBM_DenseStandAloneMatrix* B : piece->blocks)
+        if (B != nullptr) all.insert(all.end(), B->data, B->data + B->numRows * B->numCols);
+    for (const MBS_GeneralBodyBodyMatrix* piece : lock->CqTLe_qPieces)
+      for (const auto& row : piece->blocks)
+        for (const MBM_DenseStandAloneMatrix* B : row)
+          if (B != nullptr) all.insert(all.end(), B->data, B->data + B->numRows * B->numCols);
+    return all;
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.index);
+    std::unique_ptr<MBS_BodyBodyConstraint> alone;
+    if (k.translational)
+      alone.reset(new MBS_RiBo_RiBo_TransFix(block, b.model, k.index, k.direction));
+    else
+      alone.reset(new MBS_RiBo_RiBo_RotFix(block, b.model, k.index, k.direction));
+    ASSERT_EQ(alone->errorString, "");
+    auto* inModel = static_cast<MBS_BodyBodyConstraint*>(b.model->externalConstraints[k.index]);
+    ASSERT_EQ(inModel->getClassName(), alone->getClassName());
+    const std::vector<double> expected = state(inModel);
+    EXPECT_EQ(state(alone.get()), expected);
+    EXPECT_GT(expected.size(), 20u);
+  }
 }
