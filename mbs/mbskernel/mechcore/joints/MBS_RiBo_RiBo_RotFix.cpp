@@ -98,11 +98,11 @@ bool MBS_RiBo_RiBo_RotFix::formAxes(const MBS_ModelPhysicalDofVector* q, double*
   return true;
 }
 
-void MBS_RiBo_RiBo_RotFix::formRow(ResidualTerms& T, const double* p1, const double* p2,
-                                   double* row) {
+void MBS_RiBo_RiBo_RotFix::formRow(ResidualTerms& T, const double* p1, const double* A1,
+                                   const double* p2, const double* A2, double* row) {
   // u = A1 u1, w = A2 w2; C = u . w - c0
-  Forms::rotateBy(p1, T.u1, T.u);
-  Forms::rotateBy(p2, T.w2, T.w);
+  Forms::rotate(A1, T.u1, T.u);
+  Forms::rotate(A2, T.w2, T.w);
   if (row != nullptr) row[0] = Forms::dot(T.u, T.w) - T.c0;
   // C_q^T: r1 = M(p1, u1) w, r2 = M(p2, w2) u
   Forms::mTimes(p1, T.u1, T.w, T.CqT1);
@@ -117,7 +117,10 @@ void MBS_RiBo_RiBo_RotFix::getAndUpdateConstraints(double /*t*/, MBS_ModelPhysic
   const double* p1 = Forms::group(q, last->bodyIndex1, 1);
   const double* p2 = Forms::group(q, last->bodyIndex2, 1);
   if (p1 == nullptr || p2 == nullptr) return;
-  formRow(*last, p1, p2, row);
+  double A1[9], A2[9];
+  MBS_EulerParameterForms::rotationMatrix(p1, A1);
+  MBS_EulerParameterForms::rotationMatrix(p2, A2);
+  formRow(*last, p1, A1, p2, A2, row);
 }
 
 void MBS_RiBo_RiBo_RotFix::getConstraintForcesAndTorques4ResultFile(

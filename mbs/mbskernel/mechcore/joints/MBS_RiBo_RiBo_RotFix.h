@@ -64,9 +64,11 @@ class MBS_RiBo_RiBo_RotFix : public MBS_BodyBodyConstraint {
   /// Moves the terms to slot (kept alive by the caller, for the lock's lifetime): the views
   /// and the C_q^T blocks formed with the row follow them.
   void placeTerms(ResidualTerms* slot);
-  /// The row C and the terms of a lock from the Euler parameters p1, p2 of its bodies, as
-  /// getAndUpdateConstraints forms them; row null: the terms only.
-  static void formRow(ResidualTerms& T, const double* p1, const double* p2, double* row);
+  /// The row C and the terms of a lock from the Euler parameters p1, p2 of its bodies and
+  /// their rotation matrices A1 = A(p1), A2 = A(p2), as getAndUpdateConstraints forms them;
+  /// row null: the terms only.
+  static void formRow(ResidualTerms& T, const double* p1, const double* A1, const double* p2,
+                      const double* A2, double* row);
 
   // the vectors are views into the lock's residual terms and output terms below
   /// u1, the body-1 axis in body-1 coordinates

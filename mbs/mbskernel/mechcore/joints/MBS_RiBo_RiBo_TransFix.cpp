@@ -158,10 +158,8 @@ bool MBS_RiBo_RiBo_TransFix::bodyCoordinates(const MBS_ModelPhysicalDofVector* v
 }
 
 void MBS_RiBo_RiBo_TransFix::formRow(ResidualTerms& T, const double* r1, const double* p1,
-                                     const double* r2, const double* p2, double* row) {
-  double A1[9], A2[9];
-  MBS_EulerParameterForms::rotationMatrix(p1, A1);
-  MBS_EulerParameterForms::rotationMatrix(p2, A2);
+                                     const double* A1, const double* r2, const double* p2,
+                                     const double* A2, double* row) {
   // a = A1 d1; b2 = A2 u2; rP2 = r2 + b2; w = rP2 - r1; C = a . w - s1 - c0
   double* a = T.a;
   double* w = T.w;
@@ -190,7 +188,10 @@ void MBS_RiBo_RiBo_TransFix::getAndUpdateConstraints(double /*t*/, MBS_ModelPhys
   double* row = Forms::rows(c, last->constraintIndex);
   const double* x4[4];
   if (!bodyCoordinates(q, x4)) return;
-  formRow(*last, x4[0], x4[1], x4[2], x4[3], row);
+  double A1[9], A2[9];
+  MBS_EulerParameterForms::rotationMatrix(x4[1], A1);
+  MBS_EulerParameterForms::rotationMatrix(x4[3], A2);
+  formRow(*last, x4[0], x4[1], A1, x4[2], x4[3], A2, row);
 }
 
 void MBS_RiBo_RiBo_TransFix::getConstraintForcesAndTorques4ResultFile(

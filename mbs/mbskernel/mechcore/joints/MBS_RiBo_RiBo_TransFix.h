@@ -72,10 +72,11 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
   /// Moves the terms to slot (kept alive by the caller, for the lock's lifetime): the views
   /// and the C_q^T blocks formed with the row follow them.
   void placeTerms(ResidualTerms* slot);
-  /// The row C and the terms of a lock from the coordinates r1, p1, r2, p2 of its bodies, as
-  /// getAndUpdateConstraints forms them; row null: the terms only.
-  static void formRow(ResidualTerms& T, const double* r1, const double* p1, const double* r2,
-                      const double* p2, double* row);
+  /// The row C and the terms of a lock from the coordinates r1, p1, r2, p2 of its bodies and
+  /// their rotation matrices A1 = A(p1), A2 = A(p2), as getAndUpdateConstraints forms them;
+  /// row null: the terms only.
+  static void formRow(ResidualTerms& T, const double* r1, const double* p1, const double* A1,
+                      const double* r2, const double* p2, const double* A2, double* row);
 
   /// c0, the residual of the initial configuration
   double initialResidual;

@@ -15,6 +15,7 @@
 #include "MBS_BodyCommons.h"
 #include "MBS_ConstraintCommons.h"
 #include "MBS_DataObject.h"
+#include "MBS_EulerParameterForms.h"
 #include "MBS_ExtConstraint.h"
 #include "MBS_Force.h"
 #include "MBS_GeneralBodyBodyMatrix.h"
@@ -795,18 +796,31 @@ void MBS_InternalModel::getConstraintForces(MBS_ModelConstraintDofVector* lambda
     rowForceLayout = layout;
     rowForceTermsMade = true;
   }
-  // one walk in list order; the pieces' columns are fetched a few terms ahead
+  // one walk in list order; the pieces' columns are fetched a few steps ahead
   const double* l = lambda->wholeVector->data;
   double* o = out->wholeVector->data;
-  const std::size_t n = rowForceTerms.size();
+  const std::size_t n = rowForceSteps.size();
   constexpr std::size_t ahead = 8;
+  std::size_t general = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    if (i + ahead < n) {
-      const RowForceTerm& next = rowForceTerms[i + ahead];
-      __builtin_prefetch(next.values[0]);
-      __builtin_prefetch(next.values[1]);
+    if (i + ahead < n && rowForceSteps[i + ahead].values != nullptr) {
+      const double* next = rowForceSteps[i + ahead].values;
+      __builtin_prefetch(next);
+      __builtin_prefetch(next + rowForceSteps[i + ahead].count - 1);
     }
-    const RowForceTerm& term = rowForceTerms[i];
+    const RowForceStep& step = rowForceSteps[i];
+    if (step.values != nullptr) {
+      const double* b = step.values;
+      const double lambda0 = l[step.lambdaIndex];
+      double* x = o + step.outStart;
+      if (step.count == 7) {
+        for (int k = 0; k < 7; ++k) x[k] += b[k] * lambda0;
+      } else {
+        for (int k = 0; k < 4; ++k) x[k] += b[k] * lambda0;
+      }
+      continue;
+    }
+    const RowForceTerm& term = rowForceTerms[general++];
     if (term.constraint != nullptr)
       term.constraint->getConstraintForces(lambda, out);
     else
@@ -816,6 +830,7 @@ void MBS_InternalModel::getConstraintForces(MBS_ModelConstraintDofVector* lambda
 
 void MBS_InternalModel::makeRowForceTerms(MBS_ModelConstraintDofVector* lambda,
                                           MBS_ModelPhysicalDofVector* out) {
+  rowForceSteps.clear();
   rowForceTerms.clear();
   std::vector<RowForceTerm> terms;
   for (MBS_ExtConstraint* constraint : externalConstraints) {
@@ -864,12 +879,27 @@ void MBS_InternalModel::makeRowForceTerms(MBS_ModelConstraintDofVector* lambda,
       terms.push_back(term);
     }
     if (plain) {
-      rowForceTerms.insert(rowForceTerms.end(), terms.begin(), terms.end());
+      for (const RowForceTerm& term : terms) addRowForceTerm(term);
     } else {
       RowForceTerm call{};
       call.constraint = constraint;
-      rowForceTerms.push_back(call);
+      addRowForceTerm(call);
     }
+  }
+}
+
+void MBS_InternalModel::addRowForceTerm(const RowForceTerm& term) {
+  // a rigid body's column: translations (3) and Euler parameters (4), no modal rows
+  const bool rigid = term.constraint == nullptr && term.rows[0] == 3 && term.rows[1] == 4 &&
+                     term.values[1] != nullptr && term.values[2] == nullptr &&
+                     term.outStart + 3 < (1u << 29);
+  if (rigid && term.values[0] != nullptr && term.values[1] == term.values[0] + 3) {
+    rowForceSteps.push_back({term.values[0], term.lambdaIndex, term.outStart, 7});
+  } else if (rigid && term.values[0] == nullptr) {
+    rowForceSteps.push_back({term.values[1], term.lambdaIndex, term.outStart + 3, 4});
+  } else {
+    rowForceSteps.push_back({nullptr, 0, 0, 0});
+    rowForceTerms.push_back(term);
   }
 }
 
@@ -1090,23 +1120,33 @@ void MBS_InternalModel::getAndUpdateConstraints(double t, MBS_ModelPhysicalDofVe
     residualLayout = layout;
     residualEntriesMade = true;
   }
-  // the locks straight from their terms and the whole vectors, the others through their call
+  // the locks straight from their terms and the whole vectors, with each body's rotation
+  // matrix formed once; the others through their call
   const double* x = qWhole->data;
   double* rows = cWhole->data;
+  double* rotations = bodyRotations.data();
+  for (const RotatedBody& rotated : rotatedBodies)
+    MBS_EulerParameterForms::rotationMatrix(x + rotated.eulerParameters,
+                                            rotations + 9 * rotated.body);
   for (std::size_t i = 0; i < n; ++i) {
     residualLines.fetch(i + ahead);
     const ResidualEntry& entry = residualEntries[i];
     switch (entry.kind) {
-      case transFix:
-        MBS_RiBo_RiBo_TransFix::formRow(
-            *static_cast<MBS_RiBo_RiBo_TransFix::ResidualTerms*>(entry.terms), x + entry.first1,
-            x + entry.first1 + 3, x + entry.first2, x + entry.first2 + 3, rows + entry.row);
+      case transFix: {
+        auto& terms = *static_cast<MBS_RiBo_RiBo_TransFix::ResidualTerms*>(entry.terms);
+        MBS_RiBo_RiBo_TransFix::formRow(terms, x + entry.first1, x + entry.first1 + 3,
+                                        rotations + 9 * terms.bodyIndex1, x + entry.first2,
+                                        x + entry.first2 + 3, rotations + 9 * terms.bodyIndex2,
+                                        rows + entry.row);
         break;
-      case rotFix:
-        MBS_RiBo_RiBo_RotFix::formRow(
-            *static_cast<MBS_RiBo_RiBo_RotFix::ResidualTerms*>(entry.terms), x + entry.first1,
-            x + entry.first2, rows + entry.row);
+      }
+      case rotFix: {
+        auto& terms = *static_cast<MBS_RiBo_RiBo_RotFix::ResidualTerms*>(entry.terms);
+        MBS_RiBo_RiBo_RotFix::formRow(terms, x + entry.first1, rotations + 9 * terms.bodyIndex1,
+                                      x + entry.first2, rotations + 9 * terms.bodyIndex2,
+                                      rows + entry.row);
         break;
+      }
       default:
         entry.constraint->getAndUpdateConstraints(t, q, qd, qdd, c);
     }
@@ -1128,18 +1168,38 @@ void MBS_InternalModel::makeResidualEntries(const MBS_ModelPhysicalDofVector* q,
     if (auto* lock = dynamic_cast<MBS_RiBo_RiBo_TransFix*>(constraint)) {
       MBS_RiBo_RiBo_TransFix::ResidualTerms* terms = lock->terms();
       // each body's translations followed by its Euler parameters
-      if (placeRow(terms->constraintIndex, &row) && placeGroup(q, terms->bodyIndex1, T, 3, &r1) &&
-          placeGroup(q, terms->bodyIndex1, R, 4, &p1) && placeGroup(q, terms->bodyIndex2, T, 3, &r2) &&
-          placeGroup(q, terms->bodyIndex2, R, 4, &p2) && p1 == r1 + 3 && p2 == r2 + 3)
+      const unsigned b1 = terms->bodyIndex1, b2 = terms->bodyIndex2;
+      if (b1 < bodies.size() && b2 < bodies.size() && placeRow(terms->constraintIndex, &row) &&
+          placeGroup(q, b1, T, 3, &r1) && placeGroup(q, b1, R, 4, &p1) &&
+          placeGroup(q, b2, T, 3, &r2) && placeGroup(q, b2, R, 4, &p2) && p1 == r1 + 3 &&
+          p2 == r2 + 3)
         entry = {transFix, row, r1, r2, terms, constraint};
     } else if (auto* lock = dynamic_cast<MBS_RiBo_RiBo_RotFix*>(constraint)) {
       MBS_RiBo_RiBo_RotFix::ResidualTerms* terms = lock->terms();
-      if (placeRow(terms->constraintIndex, &row) && placeGroup(q, terms->bodyIndex1, R, 4, &p1) &&
-          placeGroup(q, terms->bodyIndex2, R, 4, &p2))
+      const unsigned b1 = terms->bodyIndex1, b2 = terms->bodyIndex2;
+      if (b1 < bodies.size() && b2 < bodies.size() && placeRow(terms->constraintIndex, &row) &&
+          placeGroup(q, b1, R, 4, &p1) && placeGroup(q, b2, R, 4, &p2))
         entry = {rotFix, row, p1, p2, terms, constraint};
     }
     residualEntries.push_back(entry);
   }
+  // per body read by an entry the place of its Euler parameters
+  std::vector<unsigned> eulerParameters(bodies.size(), noRow);
+  for (const ResidualEntry& entry : residualEntries) {
+    if (entry.kind == transFix) {
+      const auto* terms = static_cast<const MBS_RiBo_RiBo_TransFix::ResidualTerms*>(entry.terms);
+      eulerParameters[terms->bodyIndex1] = entry.first1 + 3;
+      eulerParameters[terms->bodyIndex2] = entry.first2 + 3;
+    } else if (entry.kind == rotFix) {
+      const auto* terms = static_cast<const MBS_RiBo_RiBo_RotFix::ResidualTerms*>(entry.terms);
+      eulerParameters[terms->bodyIndex1] = entry.first1;
+      eulerParameters[terms->bodyIndex2] = entry.first2;
+    }
+  }
+  rotatedBodies.clear();
+  for (unsigned b = 0; b < bodies.size(); ++b)
+    if (eulerParameters[b] != noRow) rotatedBodies.push_back({eulerParameters[b], b});
+  bodyRotations.assign(9 * bodies.size(), 0.0);
 }
 
 void MBS_InternalModel::getCqdT_Mult_Qd(MBS_ModelPhysicalDofVector* q,

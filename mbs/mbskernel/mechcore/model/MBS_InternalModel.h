@@ -202,7 +202,16 @@ class MBS_InternalModel : public MBS_Model {
     MBS_ExtConstraint* constraint;
   };
   // the external constraints' share of getConstraintForces in list order, made once for the
-  // vector layout it was made with
+  // vector layout it was made with: per step out[outStart ..] += values lambda_0 of a rigid
+  // body's one-row column (count 7: translations and Euler parameters side by side; 4: the
+  // Euler parameters alone), or, for values null, the next of rowForceTerms
+  struct RowForceStep {
+    const double* values;
+    unsigned lambdaIndex;
+    unsigned outStart : 29;
+    unsigned count : 3;
+  };
+  std::vector<RowForceStep> rowForceSteps;
   std::vector<RowForceTerm> rowForceTerms;
   struct VectorLayout {
     std::size_t constraints = 0, bodies = 0, lambdaViews = 0, outViews = 0;
@@ -215,6 +224,7 @@ class MBS_InternalModel : public MBS_Model {
   VectorLayout rowForceLayout;
   bool rowForceTermsMade = false;
   void makeRowForceTerms(MBS_ModelConstraintDofVector* lambda, MBS_ModelPhysicalDofVector* out);
+  void addRowForceTerm(const RowForceTerm& term);
 
   // what an evaluation of the equations of motion and the constraint residual updates, in
   // build order: per body its commons, parameter, mass piece and inner C_q^T piece, and the
@@ -297,6 +307,14 @@ class MBS_InternalModel : public MBS_Model {
     MBS_ExtConstraint* constraint;
   };
   std::vector<ResidualEntry> residualEntries;
+  // the bodies whose rotation matrices the locks of the entries read: the place of the Euler
+  // parameters in q, the body's index; the matrices, 9 per body, formed once per walk
+  struct RotatedBody {
+    unsigned eulerParameters;
+    unsigned body;
+  };
+  std::vector<RotatedBody> rotatedBodies;
+  std::vector<double> bodyRotations;
   VectorLayout residualLayout;
   bool residualEntriesMade = false;
   void makeResidualEntries(const MBS_ModelPhysicalDofVector* q,

@@ -29,7 +29,8 @@ struct MarkerConstraint : MBS_ExtConstraint {
 struct MarkedRowConstraint : MBS_ExtConstraint {
   MarkedRowConstraint(MBS_Model* m, unsigned index) : MBS_ExtConstraint(nullptr, m, index, 1) {}
   void getAndUpdateConstraints(double, MBS_ModelPhysicalDofVector*, MBS_ModelPhysicalDofVector*,
-                               MBS_ModelPhysicalDofVector*, MBS_ModelConstraintDofVector* c) override {
+                               MBS_ModelPhysicalDofVector*,
+                               MBS_ModelConstraintDofVector* c) override {
     c->externalViews[constraintIndex]->data[0] = 7.0;
   }
 };
