@@ -57,9 +57,21 @@ void MBS_MapTransfers::shrink() {
   targets.shrink_to_fit();
 }
 
+namespace {
+
+// The sources lie in the pieces' blocks, scattered over the heap; their addresses are listed,
+// so the loads of the source this many transfers ahead are started early.
+const std::size_t sourcesAhead = 32;
+
+}  // namespace
+
 void MBS_MapTransfers::map(double factor) const {
   const std::size_t n = targets.size();
-  for (std::size_t i = 0; i < n; ++i) values[targets[i]] = factor * *sources[i];
+  const std::size_t ahead = n > sourcesAhead ? n - sourcesAhead : 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i < ahead) __builtin_prefetch(sources[i + sourcesAhead]);
+    values[targets[i]] = factor * *sources[i];
+  }
 }
 
 bool MBS_haveSameSources(const MBS_MapTransfers& a, const MBS_MapTransfers& b) {
@@ -75,7 +87,9 @@ void MBS_mapTransferPair(const MBS_MapTransfers& a, double factorA, const MBS_Ma
   const unsigned* targetsB = b.targets.data();
   double* valuesA = a.values;
   double* valuesB = b.values;
+  const std::size_t ahead = n > sourcesAhead ? n - sourcesAhead : 0;
   for (std::size_t i = 0; i < n; ++i) {
+    if (i < ahead) __builtin_prefetch(sources[i + sourcesAhead]);
     const double x = *sources[i];
     valuesA[targetsA[i]] = factorA * x;
     valuesB[targetsB[i]] = factorB * x;
