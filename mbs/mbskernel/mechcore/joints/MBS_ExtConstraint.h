@@ -47,6 +47,9 @@ class MBS_ExtConstraint : public MBS_ModelObject {
   virtual void getConstraintForces(MBS_ModelConstraintDofVector* lambda,
                                    MBS_ModelPhysicalDofVector* out);
   virtual void setTimeOfLastSuccessfulStep(double t);
+  /// True when setTimeOfLastSuccessfulStep does something; the model calls it only on such
+  /// constraints. False in the base, whose call does nothing.
+  virtual bool usesTimeOfLastSuccessfulStep() const { return false; }
   /// Writes the residual rows into c; the base updates the commons only. The derived
   /// constraints without commons (locks, gears, time motions) do not call the base, so that
   /// their residual does not read the commons member.
@@ -59,6 +62,9 @@ class MBS_ExtConstraint : public MBS_ModelObject {
   virtual void getCqdT_Mult_Qd(MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
                                MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* c);
   /// First and second partial time derivative of the rows; nothing in the base.
+  /// dependsExplicitlyOnTime is true when they write rows; the model calls them only on such
+  /// constraints.
+  virtual bool dependsExplicitlyOnTime() const { return false; }
   virtual void get_C_t(double t, MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
                        MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* c);
   virtual void get_C_t_order2(double t, MBS_ModelPhysicalDofVector* q,

@@ -31,6 +31,7 @@ class MBS_RiBo_RiBo_Time_Motion : public MBS_BodyBodyConstraint {
   void getAndUpdateConstraints(double t, MBS_ModelPhysicalDofVector* q,
                                MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* qdd,
                                MBS_ModelConstraintDofVector* c) override;
+  bool dependsExplicitlyOnTime() const override { return true; }
   void get_C_t(double t, MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
                MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* c) override;
   void get_C_t_order2(double t, MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,

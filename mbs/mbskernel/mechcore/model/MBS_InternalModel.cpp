@@ -702,9 +702,31 @@ void MBS_InternalModel::updateMatricesForJacobian(double t, MBS_ModelPhysicalDof
   }
 }
 
+void MBS_InternalModel::makeStepLists() {
+  steppedConstraints.clear();
+  timeDependentConstraints.clear();
+  for (MBS_ExtConstraint* constraint : externalConstraints) {
+    if (constraint->usesTimeOfLastSuccessfulStep()) steppedConstraints.push_back(constraint);
+    if (constraint->dependsExplicitlyOnTime()) timeDependentConstraints.push_back(constraint);
+  }
+  listedStepConstraints = externalConstraints.size();
+  stepListsMade = true;
+}
+
 void MBS_InternalModel::setTimeOfLastSuccessfulStep(double t) {
-  for (MBS_Body* body : bodies) body->setTimeOfLastSuccessfulStep(t);
-  for (MBS_ExtConstraint* constraint : externalConstraints)
+  // the bodies' lines a few ahead: the object's start (its virtual table pointer) and the time
+  constexpr std::size_t ahead = 8;
+  const std::size_t n = bodies.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + ahead < n) {
+      const MBS_Body* next = bodies[i + ahead];
+      __builtin_prefetch(next);
+      __builtin_prefetch(&next->timeOfLastSuccessfulStep, 1);
+    }
+    bodies[i]->setTimeOfLastSuccessfulStep(t);
+  }
+  if (!stepListsMade || listedStepConstraints != externalConstraints.size()) makeStepLists();
+  for (MBS_ExtConstraint* constraint : steppedConstraints)
     constraint->setTimeOfLastSuccessfulStep(t);
   for (MBS_Force* force : forces) force->setTimeOfLastSuccessfulStep(t);
 }
@@ -1226,7 +1248,9 @@ void MBS_InternalModel::get_C_t(double t, MBS_ModelPhysicalDofVector* q,
                                 MBS_ModelConstraintDofVector* c) {
   if (c == nullptr) return;
   setToZero(c->wholeVector);
-  for (MBS_ExtConstraint* constraint : externalConstraints) constraint->get_C_t(t, q, qd, qdd, c);
+  if (!stepListsMade || listedStepConstraints != externalConstraints.size()) makeStepLists();
+  for (MBS_ExtConstraint* constraint : timeDependentConstraints)
+    constraint->get_C_t(t, q, qd, qdd, c);
 }
 
 void MBS_InternalModel::get_C_t_order2(double t, MBS_ModelPhysicalDofVector* q,
@@ -1235,7 +1259,8 @@ void MBS_InternalModel::get_C_t_order2(double t, MBS_ModelPhysicalDofVector* q,
                                        MBS_ModelConstraintDofVector* c) {
   if (c == nullptr) return;
   setToZero(c->wholeVector);
-  for (MBS_ExtConstraint* constraint : externalConstraints)
+  if (!stepListsMade || listedStepConstraints != externalConstraints.size()) makeStepLists();
+  for (MBS_ExtConstraint* constraint : timeDependentConstraints)
     constraint->get_C_t_order2(t, q, qd, qdd, c);
 }
 

@@ -372,6 +372,13 @@ class MBS_InternalModel : public MBS_Model {
   std::unordered_map<std::string, std::size_t> bodyPositionOfID;
   std::size_t indexedBodyIdentifiers = 0;
 
+  // the external constraints whose setTimeOfLastSuccessfulStep does something and those whose
+  // rows depend on time explicitly, listed for listedStepConstraints constraints
+  std::vector<MBS_ExtConstraint*> steppedConstraints, timeDependentConstraints;
+  std::size_t listedStepConstraints = 0;
+  bool stepListsMade = false;
+  void makeStepLists();
+
   void buildDataObjects(IO_DataModel* dataModel);
   void buildBodies(IO_DataModel* dataModel);
   void buildActors(IO_DataModel* dataModel);

@@ -427,6 +427,11 @@ TEST(MBS_RiBo_RiBo_Time_Motion, StartsSatisfiedFromTheInitialMeasureValue) {
   EXPECT_NEAR(row[0], std::sin(0.7), 1e-4);
   motion->get_C_t(0.2, &bench.q, &bench.qd, &bench.qdd, &bench.c);
   EXPECT_DOUBLE_EQ(row[0], -motion->law.rate(0.2));
+  // the model's walks, which call only the constraints that depend on time, reach the rows
+  bench.model->get_C_t_order2(0.7, &bench.q, &bench.qd, &bench.qdd, &bench.c);
+  EXPECT_NEAR(row[0], std::sin(0.7), 1e-4);
+  bench.model->get_C_t(0.2, &bench.q, &bench.qd, &bench.qdd, &bench.c);
+  EXPECT_DOUBLE_EQ(row[0], -motion->law.rate(0.2));
 
   // the model's reset takes the start value from the initial configuration again
   motion->law.d0 = 0.0;

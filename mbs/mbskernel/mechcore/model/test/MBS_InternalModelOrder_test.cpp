@@ -51,6 +51,7 @@ struct LogConstraint : MBS_ExtConstraint {
     callLog.push_back("constraint.residual");
   }
   void setTimeOfLastSuccessfulStep(double) override { callLog.push_back("constraint.time"); }
+  bool usesTimeOfLastSuccessfulStep() const override { return true; }
 };
 
 struct LogMeasure : MBS_Measure {
