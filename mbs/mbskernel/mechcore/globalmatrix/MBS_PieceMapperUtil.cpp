@@ -61,7 +61,7 @@ namespace {
 
 // The sources lie in the pieces' blocks, scattered over the heap; their addresses are listed,
 // so the loads of the source this many transfers ahead are started early.
-const std::size_t sourcesAhead = 32;
+const std::size_t sourcesAhead = 128;
 
 }  // namespace
 
