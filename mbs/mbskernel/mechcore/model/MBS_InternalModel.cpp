@@ -30,6 +30,7 @@
 #include "MBS_SingleBodyConstraint.h"
 #include "MBS_FlexBody_Full.h"
 #include "MBS_FlexBody_Full_Parameter.h"
+#include "MBS_RiBo_PAI_CqT.h"
 #include "MBS_RigidBody_EulerP_PAI.h"
 #include "MBS_RigidBody_EulerP_PAI_Commons.h"
 #include "MBS_RigidBody_EulerP_PAI_MassMatrix.h"
@@ -466,19 +467,14 @@ void MBS_InternalModel::FetchList::addPiece(const MBS_GeneralBodyBodyMatrix* pie
 
 void MBS_InternalModel::FetchList::addCommons(const MBS_BodyCommons* commons) {
   if (commons == nullptr) return;
-  // the virtual table pointer, the body's index and the Euler parameters with their products
+  // the virtual table pointer, the body's index, the block's pointers and the Euler
+  // parameters with their products; the updates write the terms through the block, not
+  // through the views
   addRange(commons, &commons->ed3x2 + 1);
-  add(&commons->omegaBar.data, sizeof(double*));
-  add(&commons->Gbar2.data, sizeof(double*));
-  // the pointers to the block of terms follow the last view
-  add(&commons->externalData2 + 1, 2 * sizeof(double*));
   // the block up to the later terms, which the evaluations leave unformed
   addRange(commons->A.data, commons->Gbar2T.data);
-  if (const auto* rigid = dynamic_cast<const MBS_RigidBody_EulerP_PAI_Commons*>(commons)) {
-    add(&rigid->JB.data, sizeof(double*));
+  if (const auto* rigid = dynamic_cast<const MBS_RigidBody_EulerP_PAI_Commons*>(commons))
     add(&rigid->isZeroMass);
-    if (rigid->body != nullptr) add(&rigid->body->regardVelocityInertiaForcesInsideJacobian);
-  }
 }
 
 void MBS_InternalModel::FetchList::addLockTerms(const MBS_ExtConstraint* constraint,
@@ -510,21 +506,25 @@ void MBS_InternalModel::makeEvaluationLists() {
   for (MBS_Body* body : bodies) {
     bodyUpdates.push_back({body->commons, body->parameter, body->massMatrix, body->innerCqT});
     bodyUpdateLines.addCommons(body->commons);
-    if (const auto* parameter = dynamic_cast<const MBS_RigidBody_EulerP_PAI_Parameter*>(
-            body->parameter)) {
-      bodyUpdateLines.add(&parameter->inertia);
-      bodyUpdateLines.addBlock(&parameter->inertia);
-    }
+    // the rigid pieces compare their blocks with those they placed and write the placed
+    // values: the blocks' own objects are not read (the rigid parameter is not read either)
     if (const auto* mass = dynamic_cast<const MBS_RigidBody_EulerP_PAI_MassMatrix*>(
             body->massMatrix)) {
-      // the update reads its commons and writes the rotational block
       bodyUpdateLines.add(mass);
       bodyUpdateLines.add(&mass->blocks[1][1], sizeof mass->blocks[1][1]);
       bodyUpdateLines.add(&mass->commons, sizeof mass->commons);
-      bodyUpdateLines.add(&mass->isZeroMass);
-      bodyUpdateLines.addBlock(mass->blocks[1][1]);
+      bodyUpdateLines.addRange(&mass->isZeroMass,
+                               reinterpret_cast<const char*>(mass) + sizeof *mass);
+      bodyUpdateLines.addValues(mass->blocks[1][1]);
     }
-    bodyUpdateLines.addPiece(body->innerCqT);
+    if (const auto* inner = dynamic_cast<const MBS_RiBo_PAI_CqT*>(body->innerCqT)) {
+      bodyUpdateLines.add(inner, sizeof(void*) + sizeof inner->blocks);
+      bodyUpdateLines.addRange(&inner->bodyIndex,
+                               reinterpret_cast<const char*>(inner) + sizeof *inner);
+      bodyUpdateLines.addValues(inner->blocks[1]);
+    } else {
+      bodyUpdateLines.addPiece(body->innerCqT);
+    }
     bodyUpdateLines.endElement();
   }
   constraintPieces.clear();
