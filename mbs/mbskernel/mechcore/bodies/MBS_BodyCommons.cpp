@@ -58,7 +58,7 @@ void MBS_BodyCommons::place(MBM_DenseMatrix_ExternalDatas& view, unsigned rows, 
 
 MBS_BodyCommons::MBS_BodyCommons(MBS_Body* body) : MBS_BodyCommons(body, 0) {}
 
-MBS_BodyCommons::MBS_BodyCommons(MBS_Body* body, unsigned numDerivedTerms)
+MBS_BodyCommons::MBS_BodyCommons(MBS_Body* body, unsigned numDerivedTerms, double* storage)
     : body(body),
       bodyIndex(body ? body->bodyIndex : 0),
       e0(0.0), e1(0.0), e2(0.0), e3(0.0),
@@ -68,13 +68,21 @@ MBS_BodyCommons::MBS_BodyCommons(MBS_Body* body, unsigned numDerivedTerms)
       ed0(0.0), ed1(0.0), ed2(0.0), ed3(0.0),
       ed0x2(0.0), ed1x2(0.0), ed2x2(0.0), ed3x2(0.0),
       omegaBar(3, nullptr) {
-  // one block on cache-line boundaries, zeroed
-  const unsigned count = kDerivedTermsOffset + numDerivedTerms + kLaterTerms;
+  // one block on cache-line boundaries, zeroed; with storage, the block up to the later
+  // terms is the storage
+  const unsigned stored = storedTerms(numDerivedTerms);
+  const unsigned count = storage != nullptr ? kLaterTerms : stored + kLaterTerms;
   terms.reset(static_cast<double*>(::operator new[](count * sizeof(double), kLineAlignment)));
-  block = terms.get();
+  for (unsigned k = 0; k < count; ++k) terms[k] = 0.0;
+  if (storage != nullptr) {
+    for (unsigned k = 0; k < stored; ++k) storage[k] = 0.0;
+    block = storage;
+    laterTerms = terms.get();
+  } else {
+    block = terms.get();
+    laterTerms = block + stored;
+  }
   double* t = block;
-  for (unsigned k = 0; k < count; ++k) t[k] = 0.0;
-  laterTerms = t + kDerivedTermsOffset + numDerivedTerms;
   place(A, 3, 3, t + kA);
   place(Gbar2, 3, 4, t + kGbar2);
   omegaBar.data = t + kOmegaBarOffset;

@@ -91,8 +91,13 @@ class MBS_BodyCommons {
 
  protected:
   /// The same with room for numDerivedTerms doubles of a derived commons, placed right after
-  /// the terms the pieces read (derivedTerms()).
-  MBS_BodyCommons(MBS_Body* body, unsigned numDerivedTerms);
+  /// the terms the pieces read (derivedTerms()). With storage, the terms up to the derived
+  /// ones are kept there (storedTerms(numDerivedTerms) doubles on a cache-line boundary,
+  /// which outlive the commons) and only the later terms in the commons' own block.
+  MBS_BodyCommons(MBS_Body* body, unsigned numDerivedTerms, double* storage = nullptr);
+  static constexpr unsigned storedTerms(unsigned numDerivedTerms) {
+    return kDerivedTermsOffset + numDerivedTerms;
+  }
   double* derivedTerms() { return block + kDerivedTermsOffset; }
   /// Makes view a rows x cols window at data.
   static void place(MBM_DenseMatrix_ExternalDatas& view, unsigned rows, unsigned cols,
@@ -118,6 +123,6 @@ class MBS_BodyCommons {
   struct AlignedFree {
     void operator()(double* p) const;
   };
-  // owns the block
+  // owns the block, or only the later terms when the others are kept in outside storage
   std::unique_ptr<double[], AlignedFree> terms;
 };

@@ -44,11 +44,15 @@ MBS_RigidBody_EulerP_PAI::MBS_RigidBody_EulerP_PAI(IO_DataModelBlock* block, MBS
 
 MBS_RigidBody_EulerP_PAI::MBS_RigidBody_EulerP_PAI(IO_DataModelBlock* block, MBS_Model* model,
                                                    unsigned bodyIndex)
+    : MBS_RigidBody_EulerP_PAI(block, model, bodyIndex, nullptr) {}
+
+MBS_RigidBody_EulerP_PAI::MBS_RigidBody_EulerP_PAI(IO_DataModelBlock* block, MBS_Model* model,
+                                                   unsigned bodyIndex, double* commonsTerms)
     : MBS_Body(block, model, bodyIndex, 0), isZeroInertia(false), innerConstraintValue(nullptr) {
-  construct(block);
+  construct(block, commonsTerms);
 }
 
-void MBS_RigidBody_EulerP_PAI::construct(IO_DataModelBlock* block) {
+void MBS_RigidBody_EulerP_PAI::construct(IO_DataModelBlock* block, double* commonsTerms) {
   if (block == nullptr) return;
 
   // all six keys are read before the check, so one text reports every missing key
@@ -92,7 +96,7 @@ void MBS_RigidBody_EulerP_PAI::construct(IO_DataModelBlock* block) {
   kinematics.eulerParameterRatesFromAngularVelocity(omegaBody, e, &edView);
 
   parameter = new MBS_RigidBody_EulerP_PAI_Parameter(mass, inertia);
-  commons = new MBS_RigidBody_EulerP_PAI_Commons(this);
+  commons = new MBS_RigidBody_EulerP_PAI_Commons(this, commonsTerms);
 
   // the piece list order is read by position: 101, 102, 103, 104, 105, 111
   massMatrix = new MBS_RigidBody_EulerP_PAI_MassMatrix(this);

@@ -18,6 +18,10 @@ class MBS_RigidBody_EulerP_PAI : public MBS_Body {
   /// The body index is the number of bodies the model already holds (0 without a model).
   MBS_RigidBody_EulerP_PAI(IO_DataModelBlock* block, MBS_Model* model);
   MBS_RigidBody_EulerP_PAI(IO_DataModelBlock* block, MBS_Model* model, unsigned bodyIndex);
+  /// The same with the commons' terms kept in commonsTerms (see
+  /// MBS_RigidBody_EulerP_PAI_Commons; null: in the commons' own block).
+  MBS_RigidBody_EulerP_PAI(IO_DataModelBlock* block, MBS_Model* model, unsigned bodyIndex,
+                           double* commonsTerms);
 
   std::string getClassName() const override { return "MBS_RigidBody_EulerP_PAI"; }
   ~MBS_RigidBody_EulerP_PAI() override;
@@ -45,7 +49,7 @@ class MBS_RigidBody_EulerP_PAI : public MBS_Body {
   MBM_DenseStandAloneVector* innerConstraintValue;
 
  private:
-  void construct(IO_DataModelBlock* block);
+  void construct(IO_DataModelBlock* block, double* commonsTerms);
   // The text goes to the owner model's status output; the body's own error text stays empty,
   // since the build drops a body with error text.
   void reportWarning(const std::string& text);

@@ -13,10 +13,14 @@ constexpr unsigned kJB = 0, kBTOmegaJ = 12, kJomega = 24, kJ = 27, kMassTT = 30,
 
 }  // namespace
 
-MBS_RigidBody_EulerP_PAI_Commons::MBS_RigidBody_EulerP_PAI_Commons(MBS_Body* body)
-    : MBS_BodyCommons(body, kTerms),
+static_assert(MBS_RigidBody_EulerP_PAI_Commons::kStoredTerms % 8 == 0, "whole cache lines");
+
+MBS_RigidBody_EulerP_PAI_Commons::MBS_RigidBody_EulerP_PAI_Commons(MBS_Body* body,
+                                                                   double* storage)
+    : MBS_BodyCommons(body, kTerms, storage),
       Jomega(3, nullptr),
       isZeroMass(body != nullptr && body->getMass() == 0.0) {
+  static_assert(storedTerms(kTerms) <= kStoredTerms, "the stored terms fit the storage");
   double* t = derivedTerms();
   place(JB, 3, 4, t + kJB);
   place(BTOmegaJ, 4, 3, t + kBTOmegaJ);

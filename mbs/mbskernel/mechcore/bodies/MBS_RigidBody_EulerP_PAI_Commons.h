@@ -14,7 +14,12 @@
 /// touches one block.
 class MBS_RigidBody_EulerP_PAI_Commons : public MBS_BodyCommons {
  public:
-  explicit MBS_RigidBody_EulerP_PAI_Commons(MBS_Body* body);
+  /// storage: where the terms the evaluations read are kept, kStoredTerms doubles on a
+  /// cache-line boundary that outlive the commons (the model keeps its rigid bodies' terms
+  /// one after the other); null: in the commons' own block.
+  explicit MBS_RigidBody_EulerP_PAI_Commons(MBS_Body* body, double* storage = nullptr);
+  /// the doubles of the storage: a whole number of cache lines
+  static constexpr unsigned kStoredTerms = 112;
 
   ~MBS_RigidBody_EulerP_PAI_Commons() override;
   std::string getClassName() const override { return "MBS_RigidBody_EulerP_PAI_Commons"; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 
 #include "IO_DataModel.h"
 #include "IO_DataModelBlock.h"
@@ -135,6 +136,10 @@ MBS_InternalModel::~MBS_InternalModel() {
   for (MBS_DataObject* dataObject : dataObjects) delete dataObject;
 }
 
+void MBS_InternalModel::AlignedTermsFree::operator()(double* p) const {
+  ::operator delete[](p, std::align_val_t{64});
+}
+
 // ---- building ----
 
 void MBS_InternalModel::buildModelObjects(IO_DataModel* dataModel) {
@@ -191,12 +196,26 @@ void MBS_InternalModel::buildBodies(IO_DataModel* dataModel) {
   const std::vector<IO_DataModelBlock*> bodyBlocks = blocksOfType(dataModel, "Body");
   // the counts are kept up to date after every block, summed as the bodies come
   if (!bodyBlocks.empty()) countModelDofs();
+  // the rigid bodies' commons keep the terms an evaluation reads and writes one after the
+  // other in body order, in one array for the bodies of this build (a body dropped for its
+  // error leaves its place to the next)
+  constexpr unsigned stored = MBS_RigidBody_EulerP_PAI_Commons::kStoredTerms;
+  std::size_t rigidBlocks = 0;
+  for (const IO_DataModelBlock* block : bodyBlocks)
+    if (block != nullptr && block->subName == "Rigid_EulerParameter_PAI") ++rigidBlocks;
+  double* rigidTerms = nullptr;
+  if (rigidBlocks > 0) {
+    rigidBodyTerms.emplace_back(static_cast<double*>(::operator new[](
+        rigidBlocks * stored * sizeof(double), std::align_val_t{64})));
+    rigidTerms = rigidBodyTerms.back().get();
+  }
   for (IO_DataModelBlock* block : bodyBlocks) {
     if (block == nullptr) continue;
     const unsigned bodyIndex = static_cast<unsigned>(bodies.size());
     MBS_Body* body = nullptr;
     if (block->subName == "Rigid_EulerParameter_PAI") {
-      body = new MBS_RigidBody_EulerP_PAI(block, this, bodyIndex);
+      body = new MBS_RigidBody_EulerP_PAI(block, this, bodyIndex, rigidTerms);
+      if (!body->isErrorOccured() && body->commons != nullptr) rigidTerms += stored;
     } else if (block->subName == "MBS_FlexBody_Full") {
       body = new MBS_FlexBody_Full(block, this, bodyIndex);
     } else {

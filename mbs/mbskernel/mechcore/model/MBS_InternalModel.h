@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -366,6 +367,13 @@ class MBS_InternalModel : public MBS_Model {
   std::size_t listedBodies = 0, listedConstraints = 0;
   bool evaluationListsMade = false;
   void makeEvaluationLists();
+
+  // per build of the bodies, the terms of its rigid bodies' commons, one after the other in
+  // body order; freed after the bodies
+  struct AlignedTermsFree {
+    void operator()(double* p) const;
+  };
+  std::vector<std::unique_ptr<double[], AlignedTermsFree>> rigidBodyTerms;
 
   // position of the first occurrence of each identifier in bodyIdentifiers[0 ..
   // indexedBodyIdentifiers - 1]

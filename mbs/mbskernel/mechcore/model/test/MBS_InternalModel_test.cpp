@@ -5,6 +5,7 @@
 
 #include "IO_DataModel.h"
 #include "IO_DataModelBlock.h"
+#include "MBM_DenseStandAloneMatrix.h"
 #include "MBM_DenseStandAloneVector.h"
 #include "MBS_Body.h"
 #include "MBS_DataObject.h"
@@ -13,6 +14,8 @@
 #include "MBS_ModelConstraintDofVector.h"
 #include "MBS_ModelPhysicalDofVector.h"
 #include "MBS_ModelTestFiles.h"
+#include "MBS_RigidBody_EulerP_PAI.h"
+#include "MBS_RigidBody_EulerP_PAI_Commons.h"
 #include "MBS_Parameter.h"
 
 namespace {
@@ -102,6 +105,70 @@ TEST(MBS_InternalModel, FailedBodyIsLeftOutAndIndicesStayDense) {
   EXPECT_EQ(q.bodyViews[1]->offset, 7u);
   MBS_ModelConstraintDofVector c(model);
   EXPECT_EQ(c.innerViews[1]->offset, 1u);
+}
+
+TEST(MBS_InternalModel, RigidBodiesKeepTheirTermsOneAfterAnotherAsIfBuiltAlone) {
+  // the second block fails; the bodies built around it take consecutive places
+  std::string second = rigidBodyBlock("Body_B", "2");
+  second.erase(second.find("Mass = 2.0\n"), 11);
+  MBS_TestModel built(rigidBodyBlock("Body_A", "1") + second +
+                      rigidBodyBlock("Body_C", "3", "0.0") + rigidBodyBlock("Body_D", "4"));
+  MBS_InternalModel* model = built.internal();
+  ASSERT_TRUE(model);
+  ASSERT_EQ(model->getNumOfBodies(), 3u);
+  for (unsigned b = 1; b < 3; ++b)
+    EXPECT_EQ(model->bodies[b]->commons->A.data,
+              model->bodies[b - 1]->commons->A.data +
+                  MBS_RigidBody_EulerP_PAI_Commons::kStoredTerms);
+
+  // a state of its own per body, updated in one walk
+  MBS_ModelPhysicalDofVector q(model), qd(model);
+  const double e[3][4] = {{0.6, 0.2, -0.7, 0.4}, {0.1, -0.9, 0.3, 0.3}, {-0.5, 0.5, 0.5, 0.5}};
+  const double ed[3][4] = {{-0.3, 0.8, 0.1, 0.5}, {0.4, 0.2, -0.6, 0.1}, {0.7, -0.1, 0.2, -0.3}};
+  for (unsigned b = 0; b < 3; ++b)
+    for (unsigned k = 0; k < 4; ++k) {
+      q.rotationalViews[b]->data[k] = e[b][k];
+      qd.rotationalViews[b]->data[k] = ed[b][k];
+    }
+  model->updateMatricesForEquationOfMotion(0.0, &q, &qd, nullptr);
+
+  // the same blocks as bodies with their own storage, updated one by one
+  const uint32_t blockOfBody[3] = {0, 2, 3};
+  auto values = [](const MBM_DenseMatrix& m) {
+    return std::vector<double>(m.data, m.data + m.numRows * m.numCols);
+  };
+  for (unsigned b = 0; b < 3; ++b) {
+    SCOPED_TRACE(b);
+    MBS_RigidBody_EulerP_PAI alone(built.block("Body", blockOfBody[b]), model, b);
+    ASSERT_FALSE(alone.isErrorOccured());
+    alone.commons->update(alone.parameter, 0.0, &q, &qd, nullptr);
+    alone.massMatrix->update(0.0, &q, &qd, nullptr, nullptr);
+    alone.innerCqT->update(0.0, &q, &qd, nullptr);
+    const auto* mine = static_cast<MBS_RigidBody_EulerP_PAI_Commons*>(model->bodies[b]->commons);
+    const auto* own = static_cast<MBS_RigidBody_EulerP_PAI_Commons*>(alone.commons);
+    for (auto term : {&MBS_BodyCommons::A, &MBS_BodyCommons::Gbar2, &MBS_BodyCommons::G2,
+                      &MBS_BodyCommons::GbarEd2})
+      EXPECT_EQ(values(mine->*term), values(own->*term));
+    EXPECT_EQ(values(mine->JB), values(own->JB));
+    EXPECT_EQ(values(mine->BTOmegaJ), values(own->BTOmegaJ));
+    EXPECT_EQ(std::vector<double>(mine->omegaBar.data, mine->omegaBar.data + 3),
+              std::vector<double>(own->omegaBar.data, own->omegaBar.data + 3));
+    const MBS_Body* body = model->bodies[b];
+    for (unsigned k = 0; k < 2; ++k) {
+      const MBM_DenseStandAloneMatrix* block = body->massMatrix->blocks[k][k];
+      const MBM_DenseStandAloneMatrix* ownBlock = alone.massMatrix->blocks[k][k];
+      ASSERT_EQ(block == nullptr, ownBlock == nullptr);
+      if (block != nullptr) {
+        EXPECT_EQ(values(*block), values(*ownBlock));
+      }
+    }
+    EXPECT_EQ(values(*body->innerCqT->blocks[1]), values(*alone.innerCqT->blocks[1]));
+    // the later terms, kept apart from the stored ones
+    model->bodies[b]->commons->formLaterTerms();
+    alone.commons->formLaterTerms();
+    EXPECT_EQ(values(mine->AT), values(own->AT));
+    EXPECT_EQ(values(mine->Gbar2TOmegaBarTilde), values(own->Gbar2TOmegaBarTilde));
+  }
 }
 
 TEST(MBS_InternalModel, UnbuildableBlocksAreReportedAndSkipped) {
