@@ -215,7 +215,8 @@ void MBS_InternalModel::buildBodies(IO_DataModel* dataModel) {
     MBS_Body* body = nullptr;
     if (block->subName == "Rigid_EulerParameter_PAI") {
       body = new MBS_RigidBody_EulerP_PAI(block, this, bodyIndex, rigidTerms);
-      if (!body->isErrorOccured() && body->commons != nullptr) rigidTerms += stored;
+      if (rigidTerms != nullptr && !body->isErrorOccured() && body->commons != nullptr)
+        rigidTerms += stored;
     } else if (block->subName == "MBS_FlexBody_Full") {
       body = new MBS_FlexBody_Full(block, this, bodyIndex);
     } else {
@@ -490,10 +491,14 @@ void MBS_InternalModel::FetchList::addCommons(const MBS_BodyCommons* commons) {
   // parameters with their products; the updates write the terms through the block, not
   // through the views
   addRange(commons, &commons->ed3x2 + 1);
-  // the block up to the later terms, which the evaluations leave unformed
-  addRange(commons->A.data, commons->Gbar2T.data);
-  if (const auto* rigid = dynamic_cast<const MBS_RigidBody_EulerP_PAI_Commons*>(commons))
+  // the block up to the later terms, which the evaluations leave unformed (a rigid body's
+  // terms may be kept apart from them)
+  if (const auto* rigid = dynamic_cast<const MBS_RigidBody_EulerP_PAI_Commons*>(commons)) {
     add(&rigid->isZeroMass);
+    addRange(rigid->A.data, rigid->A.data + MBS_RigidBody_EulerP_PAI_Commons::kStoredTerms);
+  } else {
+    addRange(commons->A.data, commons->Gbar2T.data);
+  }
 }
 
 void MBS_InternalModel::FetchList::addLockTerms(const MBS_ExtConstraint* constraint,
