@@ -488,17 +488,21 @@ void MBS_InternalModel::FetchList::addPiece(const MBS_GeneralBodyBodyMatrix* pie
 void MBS_InternalModel::FetchList::addCommons(const MBS_BodyCommons* commons) {
   if (commons == nullptr) return;
   // the virtual table pointer, the body's index, the block's pointers and the Euler
-  // parameters with their products; the updates write the terms through the block, not
-  // through the views
+  // parameters with their products
   addRange(commons, &commons->ed3x2 + 1);
-  // the block up to the later terms, which the evaluations leave unformed (a rigid body's
-  // terms may be kept apart from them)
+  // the rigid update writes its terms through the block, not through the views; they may be
+  // kept apart from the later terms, which the evaluations leave unformed
   if (const auto* rigid = dynamic_cast<const MBS_RigidBody_EulerP_PAI_Commons*>(commons)) {
     add(&rigid->isZeroMass);
     addRange(rigid->A.data, rigid->A.data + MBS_RigidBody_EulerP_PAI_Commons::kStoredTerms);
-  } else {
-    addRange(commons->A.data, commons->Gbar2T.data);
+    return;
   }
+  add(&commons->omegaBar.data, sizeof(double*));
+  add(&commons->Gbar2.data, sizeof(double*));
+  // the pointers to the block of terms follow the last view
+  add(&commons->externalData2 + 1, 2 * sizeof(double*));
+  // the block up to the later terms
+  addRange(commons->A.data, commons->Gbar2T.data);
 }
 
 void MBS_InternalModel::FetchList::addLockTerms(const MBS_ExtConstraint* constraint,
