@@ -5,11 +5,11 @@
 
 namespace {
 
-// offsets in the derived terms: JB 12 (3 x 4), BTOmegaJ 12 (4 x 3), Jomega 3, J 3, then the
-// values of the mass-matrix blocks (T,T) 9 and, on a cache line of its own, (R,R) 16, and of
-// the inner C_q^T's rotational block 4
-constexpr unsigned kJB = 0, kBTOmegaJ = 12, kJomega = 24, kJ = 27, kMassTT = 30, kMassRR = 40,
-                   kInnerCqT = 56, kTerms = 60;
+// offsets in the derived terms: first what the residual forces read, BTOmegaJ 12 (4 x 3)
+// and the values of the mass-matrix blocks (T,T) 9 and, on lines of its own, (R,R) 16; then
+// JB 12 (3 x 4), Jomega 3, J 3 and the values of the inner C_q^T's rotational block 4
+constexpr unsigned kBTOmegaJ = 0, kMassTT = 12, kMassRR = 24, kJB = 40, kJomega = 52, kJ = 55,
+                   kInnerCqT = 58, kTerms = 62;
 
 }  // namespace
 
@@ -21,6 +21,7 @@ MBS_RigidBody_EulerP_PAI_Commons::MBS_RigidBody_EulerP_PAI_Commons(MBS_Body* bod
       Jomega(3, nullptr),
       isZeroMass(body != nullptr && body->getMass() == 0.0) {
   static_assert(storedTerms(kTerms) <= kStoredTerms, "the stored terms fit the storage");
+  static_assert((kDerivedTermsOffset + kMassRR) % 8 == 0, "(R,R) on cache lines of its own");
   double* t = derivedTerms();
   place(JB, 3, 4, t + kJB);
   place(BTOmegaJ, 4, 3, t + kBTOmegaJ);

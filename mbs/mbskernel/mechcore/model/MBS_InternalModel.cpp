@@ -995,8 +995,14 @@ void MBS_InternalModel::getResidualForces(double t, MBS_ModelPhysicalDofVector* 
       // the commons' terms and the mass blocks of a body a few ahead
       const BodyForceTerm& next = bodyForceTerms[i + ahead];
       __builtin_prefetch(next.omega);
-      if (next.BTOmegaJ != nullptr) __builtin_prefetch(next.BTOmegaJ);
-      if (next.massTT != nullptr) __builtin_prefetch(next.massTT);
+      if (next.BTOmegaJ != nullptr) {
+        __builtin_prefetch(next.BTOmegaJ);
+        __builtin_prefetch(next.BTOmegaJ + 8);
+      }
+      if (next.massTT != nullptr) {
+        __builtin_prefetch(next.massTT);
+        __builtin_prefetch(next.massTT + 8);
+      }
       if (next.massRR != nullptr) {
         __builtin_prefetch(next.massRR);
         __builtin_prefetch(next.massRR + 8);
