@@ -117,6 +117,16 @@ bool placeGroup(const MBS_ModelPhysicalDofVector* v, unsigned b, unsigned kind, 
          placeIn(views[b], v->wholeVector, start);
 }
 
+// the slot of terms in store; false when they lie elsewhere
+template <class Terms>
+bool slotIn(const std::vector<Terms>& store, const Terms* terms, unsigned* slot) {
+  const auto at = reinterpret_cast<std::uintptr_t>(terms);
+  const auto first = reinterpret_cast<std::uintptr_t>(store.data());
+  if (store.empty() || at < first || at >= first + store.size() * sizeof(Terms)) return false;
+  *slot = static_cast<unsigned>((at - first) / sizeof(Terms));
+  return true;
+}
+
 void writeIdentityFrame(double* row) {
   static const double frame[12] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
   std::copy(frame, frame + 12, row);
@@ -505,26 +515,14 @@ void MBS_InternalModel::FetchList::addCommons(const MBS_BodyCommons* commons) {
   addRange(commons->A.data, commons->Gbar2T.data);
 }
 
-void MBS_InternalModel::FetchList::addLockTerms(const MBS_ExtConstraint* constraint,
-                                                bool residual) {
-  // the residual reads and writes all terms; a piece reaches them through the lock and reads
-  // the indices and the body-fixed vectors
+void MBS_InternalModel::FetchList::addLockTerms(const MBS_ExtConstraint* constraint) {
+  // a piece reaches the terms through the lock and reads the indices and the body-fixed vectors
   if (const auto* lock = dynamic_cast<const MBS_RiBo_RiBo_TransFix*>(constraint)) {
-    const MBS_RiBo_RiBo_TransFix::ResidualTerms* terms = lock->terms();
-    if (residual) {
-      add(terms, sizeof *terms);
-    } else {
-      add(lock->termsPointer(), sizeof(void*));
-      addRange(terms, terms->a);
-    }
+    add(lock->termsPointer(), sizeof(void*));
+    addRange(lock->terms(), lock->terms()->a);
   } else if (const auto* lock = dynamic_cast<const MBS_RiBo_RiBo_RotFix*>(constraint)) {
-    const MBS_RiBo_RiBo_RotFix::ResidualTerms* terms = lock->terms();
-    if (residual) {
-      add(terms, sizeof *terms);
-    } else {
-      add(lock->termsPointer(), sizeof(void*));
-      addRange(terms, terms->u);
-    }
+    add(lock->termsPointer(), sizeof(void*));
+    addRange(lock->terms(), lock->terms()->u);
   }
 }
 
@@ -559,25 +557,26 @@ void MBS_InternalModel::makeEvaluationLists() {
   pieceLines.clear();
   residualLines.clear();
   for (MBS_ExtConstraint* constraint : externalConstraints) {
-    // the virtual table pointer (the locks' rows are formed from their terms alone), the
-    // commons the base updates (when there is one), the lock's terms and the values of the
-    // pieces it forms with its rows
+    // the virtual table pointer, the commons the base updates (when there is one) and the
+    // values of the pieces the constraint forms with its rows; nothing for the locks, whose
+    // rows the walk forms from their terms, which lie in order in the model's arrays
     if (dynamic_cast<const MBS_RiBo_RiBo_TransFix*>(constraint) == nullptr &&
-        dynamic_cast<const MBS_RiBo_RiBo_RotFix*>(constraint) == nullptr)
+        dynamic_cast<const MBS_RiBo_RiBo_RotFix*>(constraint) == nullptr) {
       residualLines.add(constraint);
-    if (constraint->commons != nullptr)
-      residualLines.add(&constraint->commons, sizeof constraint->commons);
-    residualLines.addLockTerms(constraint, true);
-    for (const MBS_General_CqT* piece : constraint->CqTPieces)
-      if (piece != nullptr && piece->formedWithRows)
-        for (const MBM_DenseStandAloneMatrix* block : piece->blocks) residualLines.addValues(block);
+      if (constraint->commons != nullptr)
+        residualLines.add(&constraint->commons, sizeof constraint->commons);
+      for (const MBS_General_CqT* piece : constraint->CqTPieces)
+        if (piece != nullptr && piece->formedWithRows)
+          for (const MBM_DenseStandAloneMatrix* block : piece->blocks)
+            residualLines.addValues(block);
+    }
     residualLines.endElement();
     for (MBS_General_CqT* piece : constraint->CqTPieces) {
       if (piece == nullptr || piece->formedWithRows) continue;
       constraintPieces.push_back(piece);
       pieceLines.addPiece(piece);
       // the pieces read the terms of their constraint's last residual
-      pieceLines.addLockTerms(constraint, false);
+      pieceLines.addLockTerms(constraint);
       pieceLines.endElement();
     }
   }
@@ -614,14 +613,14 @@ void MBS_InternalModel::makeEvaluationLists() {
       if (piece == nullptr) continue;
       constraintJacobianUpdates.push_back({nullptr, piece, nullptr});
       constraintJacobianLines.addPiece(piece);
-      constraintJacobianLines.addLockTerms(constraint, false);
+      constraintJacobianLines.addLockTerms(constraint);
       constraintJacobianLines.endElement();
     }
     for (MBS_General_CqT* piece : constraint->CqTdTPieces) {
       if (piece == nullptr) continue;
       constraintJacobianUpdates.push_back({nullptr, nullptr, piece});
       constraintJacobianLines.addPiece(piece);
-      constraintJacobianLines.addLockTerms(constraint, false);
+      constraintJacobianLines.addLockTerms(constraint);
       constraintJacobianLines.endElement();
     }
   }
@@ -1189,7 +1188,7 @@ void MBS_InternalModel::getAndUpdateConstraints(double t, MBS_ModelPhysicalDofVe
     const ResidualEntry& entry = residualEntries[i];
     switch (entry.kind) {
       case transFix: {
-        auto& terms = *static_cast<MBS_RiBo_RiBo_TransFix::ResidualTerms*>(entry.terms);
+        MBS_RiBo_RiBo_TransFix::ResidualTerms& terms = transFixTerms[entry.slot];
         MBS_RiBo_RiBo_TransFix::formRow(terms, x + entry.first1, x + entry.first1 + 3,
                                         rotations + 9 * terms.bodyIndex1, x + entry.first2,
                                         x + entry.first2 + 3, rotations + 9 * terms.bodyIndex2,
@@ -1197,14 +1196,14 @@ void MBS_InternalModel::getAndUpdateConstraints(double t, MBS_ModelPhysicalDofVe
         break;
       }
       case rotFix: {
-        auto& terms = *static_cast<MBS_RiBo_RiBo_RotFix::ResidualTerms*>(entry.terms);
+        MBS_RiBo_RiBo_RotFix::ResidualTerms& terms = rotFixTerms[entry.slot];
         MBS_RiBo_RiBo_RotFix::formRow(terms, x + entry.first1, rotations + 9 * terms.bodyIndex1,
                                       x + entry.first2, rotations + 9 * terms.bodyIndex2,
                                       rows + entry.row);
         break;
       }
       default:
-        entry.constraint->getAndUpdateConstraints(t, q, qd, qdd, c);
+        externalConstraints[i]->getAndUpdateConstraints(t, q, qd, qdd, c);
     }
   }
 }
@@ -1218,39 +1217,36 @@ void MBS_InternalModel::makeResidualEntries(const MBS_ModelPhysicalDofVector* q,
            c->externalViews[index]->size == 1 &&
            placeIn(c->externalViews[index], c->wholeVector, row);
   };
-  for (MBS_ExtConstraint* constraint : externalConstraints) {
-    ResidualEntry entry{ownCall, 0, 0, 0, nullptr, constraint};
-    unsigned row = 0, r1 = 0, p1 = 0, r2 = 0, p2 = 0;
-    if (auto* lock = dynamic_cast<MBS_RiBo_RiBo_TransFix*>(constraint)) {
-      MBS_RiBo_RiBo_TransFix::ResidualTerms* terms = lock->terms();
-      // each body's translations followed by its Euler parameters
-      const unsigned b1 = terms->bodyIndex1, b2 = terms->bodyIndex2;
-      if (b1 < bodies.size() && b2 < bodies.size() && placeRow(terms->constraintIndex, &row) &&
-          placeGroup(q, b1, T, 3, &r1) && placeGroup(q, b1, R, 4, &p1) &&
-          placeGroup(q, b2, T, 3, &r2) && placeGroup(q, b2, R, 4, &p2) && p1 == r1 + 3 &&
-          p2 == r2 + 3)
-        entry = {transFix, row, r1, r2, terms, constraint};
-    } else if (auto* lock = dynamic_cast<MBS_RiBo_RiBo_RotFix*>(constraint)) {
-      MBS_RiBo_RiBo_RotFix::ResidualTerms* terms = lock->terms();
-      const unsigned b1 = terms->bodyIndex1, b2 = terms->bodyIndex2;
-      if (b1 < bodies.size() && b2 < bodies.size() && placeRow(terms->constraintIndex, &row) &&
-          placeGroup(q, b1, R, 4, &p1) && placeGroup(q, b2, R, 4, &p2))
-        entry = {rotFix, row, p1, p2, terms, constraint};
-    }
-    residualEntries.push_back(entry);
-  }
   // per body read by an entry the place of its Euler parameters
   std::vector<unsigned> eulerParameters(bodies.size(), noRow);
-  for (const ResidualEntry& entry : residualEntries) {
-    if (entry.kind == transFix) {
-      const auto* terms = static_cast<const MBS_RiBo_RiBo_TransFix::ResidualTerms*>(entry.terms);
-      eulerParameters[terms->bodyIndex1] = entry.first1 + 3;
-      eulerParameters[terms->bodyIndex2] = entry.first2 + 3;
-    } else if (entry.kind == rotFix) {
-      const auto* terms = static_cast<const MBS_RiBo_RiBo_RotFix::ResidualTerms*>(entry.terms);
-      eulerParameters[terms->bodyIndex1] = entry.first1;
-      eulerParameters[terms->bodyIndex2] = entry.first2;
+  for (MBS_ExtConstraint* constraint : externalConstraints) {
+    ResidualEntry entry{ownCall, 0, 0, 0, 0};
+    unsigned row = 0, r1 = 0, p1 = 0, r2 = 0, p2 = 0, slot = 0;
+    if (auto* lock = dynamic_cast<MBS_RiBo_RiBo_TransFix*>(constraint)) {
+      const MBS_RiBo_RiBo_TransFix::ResidualTerms* terms = lock->terms();
+      const unsigned b1 = terms->bodyIndex1, b2 = terms->bodyIndex2;
+      // each body's translations followed by its Euler parameters
+      if (slotIn(transFixTerms, terms, &slot) && b1 < bodies.size() && b2 < bodies.size() &&
+          placeRow(terms->constraintIndex, &row) &&
+          placeGroup(q, b1, T, 3, &r1) && placeGroup(q, b1, R, 4, &p1) &&
+          placeGroup(q, b2, T, 3, &r2) && placeGroup(q, b2, R, 4, &p2) && p1 == r1 + 3 &&
+          p2 == r2 + 3) {
+        entry = {transFix, row, r1, r2, slot};
+        eulerParameters[b1] = p1;
+        eulerParameters[b2] = p2;
+      }
+    } else if (auto* lock = dynamic_cast<MBS_RiBo_RiBo_RotFix*>(constraint)) {
+      const MBS_RiBo_RiBo_RotFix::ResidualTerms* terms = lock->terms();
+      const unsigned b1 = terms->bodyIndex1, b2 = terms->bodyIndex2;
+      if (slotIn(rotFixTerms, terms, &slot) && b1 < bodies.size() && b2 < bodies.size() &&
+          placeRow(terms->constraintIndex, &row) &&
+          placeGroup(q, b1, R, 4, &p1) && placeGroup(q, b2, R, 4, &p2)) {
+        entry = {rotFix, row, p1, p2, slot};
+        eulerParameters[b1] = p1;
+        eulerParameters[b2] = p2;
+      }
     }
+    residualEntries.push_back(entry);
   }
   rotatedBodies.clear();
   for (unsigned b = 0; b < bodies.size(); ++b)

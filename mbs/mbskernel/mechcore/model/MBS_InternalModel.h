@@ -296,16 +296,16 @@ class MBS_InternalModel : public MBS_Model {
   // the lock terms of placeLockTerms
   std::vector<MBS_RiBo_RiBo_TransFix::ResidualTerms> transFixTerms;
   std::vector<MBS_RiBo_RiBo_RotFix::ResidualTerms> rotFixTerms;
-  // per external constraint how the residual walk forms its rows: from its lock terms and the
-  // whole vectors (the row's place in c, the first coordinates of the bodies it reads in q),
-  // or through its own call; made for the vector layout it was made with
+  // per external constraint how the residual walk forms its rows: from the lock's terms in
+  // the model's array of its kind (at slot) and the whole vectors (the row's place in c, the
+  // first coordinates of the bodies it reads in q), or through its own call; made for the
+  // vector layout it was made with
   enum ResidualKind : unsigned { ownCall, transFix, rotFix };
   struct ResidualEntry {
     ResidualKind kind;
     unsigned row;
     unsigned first1, first2;
-    void* terms;
-    MBS_ExtConstraint* constraint;
+    unsigned slot;
   };
   std::vector<ResidualEntry> residualEntries;
   // the bodies whose rotation matrices the locks of the entries read: the place of the Euler
@@ -343,8 +343,8 @@ class MBS_InternalModel : public MBS_Model {
     void addPiece(const MBS_GeneralBodyBodyMatrix* piece);
     // what a body's commons update reads and writes: its own terms and the block of terms
     void addCommons(const MBS_BodyCommons* commons);
-    // for a lock, the terms its residual (residual true) or one of its pieces reads and writes
-    void addLockTerms(const MBS_ExtConstraint* constraint, bool residual);
+    // for a lock, the terms one of its pieces reads
+    void addLockTerms(const MBS_ExtConstraint* constraint);
     void endElement() { starts.push_back(lines.size()); }
     void fetch(std::size_t i) const {
       if (i + 1 >= starts.size()) return;
