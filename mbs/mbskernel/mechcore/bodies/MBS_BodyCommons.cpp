@@ -141,8 +141,11 @@ void MBS_BodyCommons::update(MBS_BodyParameter* /*parameter*/, double /*t*/,
 }
 
 bool MBS_BodyCommons::readState(MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd) {
-  const double* e = q->rotationalViews[bodyIndex]->data;
-  const double* ed = qd != nullptr ? qd->rotationalViews[bodyIndex]->data : nullptr;
+  return readState(q->rotationalViews[bodyIndex]->data,
+                   qd != nullptr ? qd->rotationalViews[bodyIndex]->data : nullptr);
+}
+
+bool MBS_BodyCommons::readState(const double* e, const double* ed) {
   const double zero[4] = {0.0, 0.0, 0.0, 0.0};
   if (ed == nullptr) ed = zero;
   if (termsCurrent && sameBits(e[0], e0) && sameBits(e[1], e1) && sameBits(e[2], e2) &&

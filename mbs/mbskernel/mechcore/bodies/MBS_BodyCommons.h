@@ -116,6 +116,8 @@ class MBS_BodyCommons {
   // e and ed with their doubles and products from q and qd (qd null: ed = 0); false, with
   // nothing written, when they are those of the current terms bit for bit
   bool readState(MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd);
+  // the same from e (4) and ed (4; null: 0)
+  bool readState(const double* e, const double* ed);
   // the base terms from e and ed; the later terms only when asked for (formLaterTerms)
   void writeTerms();
 

@@ -26,11 +26,14 @@ MBS_RiBo_PAI_CqT::~MBS_RiBo_PAI_CqT() = default;
 void MBS_RiBo_PAI_CqT::update(double /*t*/, MBS_ModelPhysicalDofVector* q,
                               MBS_ModelPhysicalDofVector* /*qd*/,
                               MBS_ModelPhysicalDofVector* /*qdd*/) {
+  if (blocks[1] != nullptr && q != nullptr) update(q->rotationalViews[bodyIndex]->data);
+}
+
+void MBS_RiBo_PAI_CqT::update(const double* e) {
   MBM_DenseStandAloneMatrix* rot = blocks[1];
-  if (!rot || !q) return;
+  if (!rot) return;
   // the values as placed at construction, unless the block was replaced since
   double* values = rot == placedRot ? rotValues : rot->data;
   // C_q^T of e.e - 1 - c0: 2 e
-  const double* e = q->rotationalViews[bodyIndex]->data;
   for (unsigned k = 0; k < 4; ++k) values[k] = 2.0 * e[k];
 }

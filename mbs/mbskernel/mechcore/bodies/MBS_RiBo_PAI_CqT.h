@@ -17,6 +17,8 @@ class MBS_RiBo_PAI_CqT : public MBS_InnerConstraint_CqT {
   /// e from q
   void update(double t, MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
               MBS_ModelPhysicalDofVector* qdd) override;
+  /// The same from the body's Euler parameters e (4).
+  void update(const double* e);
 
  private:
   // the rotational block and its values as placed at construction

@@ -1,6 +1,8 @@
 #include "MBS_RigidBody_EulerP_PAI_Commons.h"
 
+#include "MBM_DenseSubVector.h"
 #include "MBS_Body.h"
+#include "MBS_ModelPhysicalDofVector.h"
 #include "MBS_RigidBody_EulerP_PAI_Parameter.h"
 
 namespace {
@@ -49,7 +51,13 @@ void MBS_RigidBody_EulerP_PAI_Commons::update(MBS_BodyParameter* parameter, doub
                                               MBS_ModelPhysicalDofVector* q,
                                               MBS_ModelPhysicalDofVector* qd,
                                               MBS_ModelPhysicalDofVector* /*qdd*/) {
-  const bool changed = readState(q, qd);
+  update(parameter, q->rotationalViews[bodyIndex]->data,
+         qd != nullptr ? qd->rotationalViews[bodyIndex]->data : nullptr);
+}
+
+void MBS_RigidBody_EulerP_PAI_Commons::update(MBS_BodyParameter* parameter, const double* e,
+                                              const double* ed) {
+  const bool changed = readState(e, ed);
   if (changed) writeTerms();
   if (isZeroMass || parameter == nullptr) {
     inertiaTermsCurrent = false;

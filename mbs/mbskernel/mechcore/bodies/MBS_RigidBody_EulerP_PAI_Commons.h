@@ -28,6 +28,8 @@ class MBS_RigidBody_EulerP_PAI_Commons : public MBS_BodyCommons {
   /// MBS_RigidBody_EulerP_PAI_Parameter, whose inertia was taken at construction.
   void update(MBS_BodyParameter* parameter, double t, MBS_ModelPhysicalDofVector* q,
               MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* qdd) override;
+  /// The same from the body's Euler parameters e (4) and their rates ed (4; null: 0).
+  void update(MBS_BodyParameter* parameter, const double* e, const double* ed);
   /// Nothing for a rigid body.
   void updateForJacobian(MBS_BodyParameter* parameter, double t, MBS_ModelPhysicalDofVector* q,
                          MBS_ModelPhysicalDofVector* qd,

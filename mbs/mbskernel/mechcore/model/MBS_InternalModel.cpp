@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <typeinfo>
 
 #include "IO_DataModel.h"
 #include "IO_DataModelBlock.h"
@@ -529,8 +530,26 @@ void MBS_InternalModel::FetchList::addLockTerms(const MBS_ExtConstraint* constra
 void MBS_InternalModel::makeEvaluationLists() {
   bodyUpdates.clear();
   bodyUpdateLines.clear();
+  unsigned first = 0;
   for (MBS_Body* body : bodies) {
-    bodyUpdates.push_back({body->commons, body->parameter, body->massMatrix, body->innerCqT});
+    BodyUpdate update{body->commons, body->parameter, body->massMatrix, body->innerCqT,
+                      nullptr,       nullptr,         nullptr,           0};
+    // the rigid pieces exactly, whose updates the walk calls without their virtual calls
+    const bool rigid =
+        body->commons != nullptr &&
+        typeid(*body->commons) == typeid(MBS_RigidBody_EulerP_PAI_Commons) &&
+        body->numRotDof == 4 &&
+        (body->massMatrix == nullptr ||
+         typeid(*body->massMatrix) == typeid(MBS_RigidBody_EulerP_PAI_MassMatrix)) &&
+        (body->innerCqT == nullptr || typeid(*body->innerCqT) == typeid(MBS_RiBo_PAI_CqT));
+    if (rigid) {
+      update.rigid = static_cast<MBS_RigidBody_EulerP_PAI_Commons*>(body->commons);
+      update.rigidMass = static_cast<MBS_RigidBody_EulerP_PAI_MassMatrix*>(body->massMatrix);
+      update.rigidInner = static_cast<MBS_RiBo_PAI_CqT*>(body->innerCqT);
+      update.eulerParameters = first + body->numTransDof;
+    }
+    first += body->numTransDof + body->numRotDof + body->numFlexDof;
+    bodyUpdates.push_back(update);
     bodyUpdateLines.addCommons(body->commons);
     // the rigid pieces compare their blocks with those they placed and write the placed
     // values: the blocks' own objects are not read (the rigid parameter is not read either)
@@ -655,15 +674,33 @@ void MBS_InternalModel::updateMatricesForEquationOfMotion(double t, MBS_ModelPhy
   constexpr std::size_t ahead = 1;
   const std::size_t n = bodyUpdates.size();
   for (std::size_t i = 0; i < ahead; ++i) bodyUpdateLines.fetch(i);
-  // the commons and the inner C_q^T read the Euler parameters and their rates through the
-  // vectors' views of body i: the views are fetched four bodies ahead, their values two
+  // the rigid bodies read their Euler parameters and rates in the whole vectors when these
+  // hold the bodies' coordinates one after the other
+  auto fitsWhole = [this](const MBS_ModelPhysicalDofVector* v) {
+    return v->wholeVector != nullptr && v->wholeVector->data != nullptr &&
+           v->wholeVector->size == bodyCoordinates;
+  };
+  const bool whole = fitsWhole(q) && (qd == nullptr || (fitsBodies(qd) && fitsWhole(qd)));
+  const double* qWhole = whole ? q->wholeVector->data : nullptr;
+  const double* qdWhole = whole && qd != nullptr ? qd->wholeVector->data : nullptr;
+  // the other updates read them through the vectors' views of body i: the views are fetched
+  // four bodies ahead, their values two
   const std::vector<MBM_DenseSubVector*>& eViews = q->rotationalViews;
   const std::vector<MBM_DenseSubVector*>* edViews = qd != nullptr ? &qd->rotationalViews : nullptr;
   for (std::size_t i = 0; i < n; ++i) {
     bodyUpdateLines.fetch(i + ahead);
+    const BodyUpdate& body = bodyUpdates[i];
+    if (whole && body.rigid != nullptr) {
+      const double* e = qWhole + body.eulerParameters;
+      body.rigid->update(body.parameter, e,
+                         qdWhole != nullptr ? qdWhole + body.eulerParameters : nullptr);
+      if (body.rigidMass != nullptr)
+        body.rigidMass->MBS_RigidBody_EulerP_PAI_MassMatrix::update(t, q, qd, qdd, nullptr);
+      if (body.rigidInner != nullptr) body.rigidInner->update(e);
+      continue;
+    }
     fetchView(eViews, i + 4, i + 2);
     if (edViews != nullptr) fetchView(*edViews, i + 4, i + 2);
-    const BodyUpdate& body = bodyUpdates[i];
     if (body.commons != nullptr) body.commons->update(body.parameter, t, q, qd, qdd);
     if (body.massMatrix != nullptr) body.massMatrix->update(t, q, qd, qdd, nullptr);
     if (body.innerCqT != nullptr) body.innerCqT->update(t, q, qd, qdd);

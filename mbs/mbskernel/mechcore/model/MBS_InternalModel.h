@@ -28,6 +28,9 @@ class MBS_GeneralBodyBodyMatrix;
 class MBS_Force;
 class MBS_Measure;
 class MBS_ModelObject;
+class MBS_RiBo_PAI_CqT;
+class MBS_RigidBody_EulerP_PAI_Commons;
+class MBS_RigidBody_EulerP_PAI_MassMatrix;
 
 /// The model built from a data model: owned, ordered element lists and the model interface
 /// over them. Body i has index i; its physical block follows the blocks of bodies 0 .. i-1
@@ -236,6 +239,12 @@ class MBS_InternalModel : public MBS_Model {
     MBS_BodyParameter* parameter;
     MBS_GeneralBodyBodyMatrix* massMatrix;
     MBS_General_CqT* innerCqT;
+    // for a rigid body with the rigid pieces (rigid null otherwise): the same pieces as their
+    // kinds, and the index of its Euler parameters in a whole physical vector
+    MBS_RigidBody_EulerP_PAI_Commons* rigid;
+    MBS_RigidBody_EulerP_PAI_MassMatrix* rigidMass;
+    MBS_RiBo_PAI_CqT* rigidInner;
+    unsigned eulerParameters;
   };
   std::vector<BodyUpdate> bodyUpdates;
   std::vector<MBS_General_CqT*> constraintPieces;
