@@ -91,19 +91,29 @@ class MBS_LockForms {
     M[11] = 2.0 * (p[1] * a[0] + p[2] * a[1]);
   }
 
+  /// out (4) = M v, M 4 x 3
+  static void mProduct(const double* M, const double* v, double* out) {
+    for (int k = 0; k < 4; ++k) out[k] = M[k] * v[0] + M[k + 4] * v[1] + M[k + 8] * v[2];
+  }
+
+  /// out (3) = M^T x, M 4 x 3
+  static void mTransposedProduct(const double* M, const double* x, double* out) {
+    for (int j = 0; j < 3; ++j)
+      out[j] = M[4 * j] * x[0] + M[4 * j + 1] * x[1] + M[4 * j + 2] * x[2] + M[4 * j + 3] * x[3];
+  }
+
   /// out (4) = M(p, a) v
   static void mTimes(const double* p, const double* a, const double* v, double* out) {
     double M[12];
     mMatrix(p, a, M);
-    for (int k = 0; k < 4; ++k) out[k] = M[k] * v[0] + M[k + 4] * v[1] + M[k + 8] * v[2];
+    mProduct(M, v, out);
   }
 
   /// out (3) = M(p, a)^T x; with x = pd it is the rate of A(p) a
   static void mTransposedTimes(const double* p, const double* a, const double* x, double* out) {
     double M[12];
     mMatrix(p, a, M);
-    for (int j = 0; j < 3; ++j)
-      out[j] = M[4 * j] * x[0] + M[4 * j + 1] * x[1] + M[4 * j + 2] * x[2] + M[4 * j + 3] * x[3];
+    mTransposedProduct(M, x, out);
   }
 
   /// out (4) = M(p, a) (M(pb, b)^T pdb) + M(pd, a) w: the rate of M(p, a) w for w = A(pb) b
@@ -192,6 +202,19 @@ class MBS_LockForms {
                        (withTranslations ? b[0] != nullptr && b[0]->numRows == 3 : b[0] == nullptr);
     if (rigid && piece->placeBlocks(values, withTranslations ? 7 : 4))
       piece->formedWithRows = true;
+  }
+
+  /// The values of a block of rows x cols; null for a missing block or one of another shape.
+  static double* blockValues(MBM_DenseStandAloneMatrix* block, unsigned rows, unsigned cols) {
+    if (block == nullptr || block->numRows != rows || block->numCols != cols) return nullptr;
+    return block->data;
+  }
+
+  /// D (C x R) = S^T for S (R x C)
+  template <unsigned R, unsigned C>
+  static void transpose(const double* S, double* D) {
+    for (unsigned j = 0; j < C; ++j)
+      for (unsigned i = 0; i < R; ++i) D[j + i * C] = S[i + j * R];
   }
 
   /// lambda_0 of constraint i; 0 without a multiplier vector.

@@ -109,6 +109,54 @@ void MBS_RiBo_RiBo_RotFix::formRow(ResidualTerms& T, const double* p1, const dou
   Forms::mTimes(p2, T.w2, T.u, T.CqT2);
 }
 
+bool MBS_RiBo_RiBo_RotFix::jacobianBlocks(JacobianBlocks* B) const {
+  if (CqTLe_q_11 == nullptr || CqTLe_q_12 == nullptr || CqTLe_q_21 == nullptr ||
+      CqTLe_q_22 == nullptr || CqTdT_1 == nullptr || CqTdT_2 == nullptr || commons != nullptr)
+    return false;
+  const JacobianBlocks found{Forms::blockValues(CqTLe_q_11->blocks[1][1], 4, 4),
+                             Forms::blockValues(CqTLe_q_12->blocks[1][1], 4, 4),
+                             Forms::blockValues(CqTLe_q_21->blocks[1][1], 4, 4),
+                             Forms::blockValues(CqTLe_q_22->blocks[1][1], 4, 4),
+                             Forms::blockValues(CqTdT_1->blocks[1], 4, 1),
+                             Forms::blockValues(CqTdT_2->blocks[1], 4, 1)};
+  for (double* values : {found.rr11, found.rr12, found.rr21, found.rr22, found.r1, found.r2})
+    if (values == nullptr) return false;
+  *B = found;
+  return true;
+}
+
+void MBS_RiBo_RiBo_RotFix::formJacobian(const ResidualTerms& T, const double* p1,
+                                        const double* A1, const double* p2, const double* A2,
+                                        const double* pd1, const double* pd2, double l,
+                                        const JacobianBlocks& B) {
+  // u = A1 u1, w = A2 w2
+  double u[3], w[3];
+  Forms::rotate(A1, T.u1, u);
+  Forms::rotate(A2, T.w2, w);
+  // 11: rr = lambda H(u1, w); 22: rr = lambda H(w2, u)
+  Forms::scaledHMatrix(l, T.u1, w, B.rr11);
+  Forms::scaledHMatrix(l, T.w2, u, B.rr22);
+  // 12: rr = lambda M(p1, u1) M(p2, w2)^T; 21: its transpose
+  double M1[12], M2[12];
+  Forms::mMatrix(p1, T.u1, M1);
+  Forms::mMatrix(p2, T.w2, M2);
+  for (int k = 0; k < 4; ++k)
+    for (int m = 0; m < 4; ++m)
+      B.rr12[k + 4 * m] = l * (M1[k] * M2[m] + M1[k + 4] * M2[m + 4] + M1[k + 8] * M2[m + 8]);
+  Forms::transpose<4, 4>(B.rr12, B.rr21);
+  // C_q^T-dot: r1 = M(p1, u1) (M(p2, w2)^T pd2) + M(pd1, u1) w,
+  // r2 = M(p2, w2) (M(p1, u1)^T pd1) + M(pd2, w2) u
+  double wd[3], first[4], second[4];
+  Forms::mTransposedProduct(M2, pd2, wd);
+  Forms::mProduct(M1, wd, first);
+  Forms::mTimes(pd1, T.u1, w, second);
+  for (int k = 0; k < 4; ++k) B.r1[k] = first[k] + second[k];
+  Forms::mTransposedProduct(M1, pd1, wd);
+  Forms::mProduct(M2, wd, first);
+  Forms::mTimes(pd2, T.w2, u, second);
+  for (int k = 0; k < 4; ++k) B.r2[k] = first[k] + second[k];
+}
+
 void MBS_RiBo_RiBo_RotFix::getAndUpdateConstraints(double /*t*/, MBS_ModelPhysicalDofVector* q,
                                                    MBS_ModelPhysicalDofVector* /*qd*/,
                                                    MBS_ModelPhysicalDofVector* /*qdd*/,

@@ -70,6 +70,21 @@ class MBS_RiBo_RiBo_RotFix : public MBS_BodyBodyConstraint {
   static void formRow(ResidualTerms& T, const double* p1, const double* A1, const double* p2,
                       const double* A2, double* row);
 
+  /// The values of the Jacobian pieces' blocks: (C_q^T lambda)_q rr of 11, 12, 21, 22 and
+  /// the C_q^T-dot r of body 1 and of body 2.
+  struct JacobianBlocks {
+    double *rr11, *rr12, *rr21, *rr22, *r1, *r2;
+  };
+  /// The blocks of the lock's pieces when all have the shapes of two rigid bodies; false
+  /// (nothing written) otherwise.
+  bool jacobianBlocks(JacobianBlocks* B) const;
+  /// The blocks of the Jacobian pieces of a lock from the Euler parameters p1, p2 of its
+  /// bodies, their rotation matrices A1 = A(p1), A2 = A(p2), their rates pd1, pd2 and the
+  /// multiplier l, as the pieces' updates form them.
+  static void formJacobian(const ResidualTerms& T, const double* p1, const double* A1,
+                           const double* p2, const double* A2, const double* pd1,
+                           const double* pd2, double l, const JacobianBlocks& B);
+
   // the vectors are views into the lock's residual terms and output terms below
   /// u1, the body-1 axis in body-1 coordinates
   MBM_DenseVectorExternalField localAxisBody1;

@@ -181,6 +181,76 @@ void MBS_RiBo_RiBo_TransFix::formRow(ResidualTerms& T, const double* r1, const d
   Forms::mTimes(p2, T.u2, a, T.CqT2 + 3);
 }
 
+bool MBS_RiBo_RiBo_TransFix::jacobianBlocks(JacobianBlocks* B) const {
+  if (CqTLe_q_11 == nullptr || CqTLe_q_12 == nullptr || CqTLe_q_21 == nullptr ||
+      CqTLe_q_22 == nullptr || CqTdT_1 == nullptr || CqTdT_2 == nullptr || commons != nullptr)
+    return false;
+  const JacobianBlocks found{Forms::blockValues(CqTLe_q_11->blocks[0][1], 3, 4),
+                             Forms::blockValues(CqTLe_q_11->blocks[1][0], 4, 3),
+                             Forms::blockValues(CqTLe_q_11->blocks[1][1], 4, 4),
+                             Forms::blockValues(CqTLe_q_12->blocks[1][0], 4, 3),
+                             Forms::blockValues(CqTLe_q_12->blocks[1][1], 4, 4),
+                             Forms::blockValues(CqTLe_q_21->blocks[0][1], 3, 4),
+                             Forms::blockValues(CqTLe_q_21->blocks[1][1], 4, 4),
+                             Forms::blockValues(CqTLe_q_22->blocks[1][1], 4, 4),
+                             Forms::blockValues(CqTdT_1->blocks[0], 3, 1),
+                             Forms::blockValues(CqTdT_1->blocks[1], 4, 1),
+                             Forms::blockValues(CqTdT_2->blocks[0], 3, 1),
+                             Forms::blockValues(CqTdT_2->blocks[1], 4, 1)};
+  for (double* values : {found.tr11, found.rt11, found.rr11, found.rt12, found.rr12, found.tr21,
+                         found.rr21, found.rr22, found.t1, found.r1, found.t2, found.r2})
+    if (values == nullptr) return false;
+  *B = found;
+  return true;
+}
+
+void MBS_RiBo_RiBo_TransFix::formJacobian(const ResidualTerms& T, const double* r1,
+                                          const double* p1, const double* A1, const double* r2,
+                                          const double* p2, const double* A2, const double* rd1,
+                                          const double* pd1, const double* rd2,
+                                          const double* pd2, double l, const JacobianBlocks& B) {
+  // a = A1 d1, w = r2 + A2 u2 - r1
+  double a[3], w[3], b2[3];
+  Forms::rotate(A1, T.d1, a);
+  Forms::rotate(A2, T.u2, b2);
+  for (int i = 0; i < 3; ++i) w[i] = r2[i] + b2[i] - r1[i];
+  double M1[12], M2[12];
+  Forms::mMatrix(p1, T.d1, M1);
+  Forms::mMatrix(p2, T.u2, M2);
+  // 11: tr = -lambda M(p1, d1)^T, rt = -lambda M(p1, d1), rr = lambda H(d1, w)
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 4; ++k) {
+      B.tr11[i + 3 * k] = -l * M1[k + 4 * i];
+      B.rt11[k + 4 * i] = -l * M1[k + 4 * i];
+    }
+  Forms::scaledHMatrix(l, T.d1, w, B.rr11);
+  // 12: rt = lambda M(p1, d1), rr = (lambda M(p1, d1)) M(p2, u2)^T; 21: their transposes
+  double* rt = B.rt12;
+  for (int k = 0; k < 12; ++k) rt[k] = l * M1[k];
+  for (int k = 0; k < 4; ++k)
+    for (int m = 0; m < 4; ++m)
+      B.rr12[k + 4 * m] = rt[k] * M2[m] + rt[k + 4] * M2[m + 4] + rt[k + 8] * M2[m + 8];
+  Forms::transpose<4, 3>(B.rt12, B.tr21);
+  Forms::transpose<4, 4>(B.rr12, B.rr21);
+  // 22: rr = lambda H(u2, a)
+  Forms::scaledHMatrix(l, T.u2, a, B.rr22);
+  // C_q^T-dot: t1 = -ad, t2 = ad, ad = M(p1, d1)^T pd1;
+  // r1 = M(pd1, d1) w + M(p1, d1) wd, wd = rd2 + M(p2, u2)^T pd2 - rd1;
+  // r2 = M(pd2, u2) a + M(p2, u2) ad
+  double ad[3], wd[3], first[4], second[4];
+  Forms::mTransposedProduct(M1, pd1, ad);
+  for (int i = 0; i < 3; ++i) B.t1[i] = -ad[i];
+  Forms::mTransposedProduct(M2, pd2, wd);
+  for (int i = 0; i < 3; ++i) wd[i] += rd2[i] - rd1[i];
+  Forms::mTimes(pd1, T.d1, w, first);
+  Forms::mProduct(M1, wd, second);
+  for (int k = 0; k < 4; ++k) B.r1[k] = first[k] + second[k];
+  for (int i = 0; i < 3; ++i) B.t2[i] = ad[i];
+  Forms::mTimes(pd2, T.u2, a, first);
+  Forms::mProduct(M2, ad, second);
+  for (int k = 0; k < 4; ++k) B.r2[k] = first[k] + second[k];
+}
+
 void MBS_RiBo_RiBo_TransFix::getAndUpdateConstraints(double /*t*/, MBS_ModelPhysicalDofVector* q,
                                                      MBS_ModelPhysicalDofVector* /*qd*/,
                                                      MBS_ModelPhysicalDofVector* /*qdd*/,

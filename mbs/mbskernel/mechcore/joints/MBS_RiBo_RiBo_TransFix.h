@@ -78,6 +78,23 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
   static void formRow(ResidualTerms& T, const double* r1, const double* p1, const double* A1,
                       const double* r2, const double* p2, const double* A2, double* row);
 
+  /// The values of the Jacobian pieces' blocks: (C_q^T lambda)_q 11 tr, rt, rr; 12 rt, rr;
+  /// 21 tr, rr; 22 rr; C_q^T-dot t, r of body 1 and of body 2.
+  struct JacobianBlocks {
+    double *tr11, *rt11, *rr11, *rt12, *rr12, *tr21, *rr21, *rr22, *t1, *r1, *t2, *r2;
+  };
+  /// The blocks of the lock's pieces when all have the shapes of two rigid bodies; false
+  /// (nothing written) otherwise.
+  bool jacobianBlocks(JacobianBlocks* B) const;
+  /// The blocks of the Jacobian pieces of a lock from the coordinates r1, p1, r2, p2 of its
+  /// bodies, their rotation matrices A1 = A(p1), A2 = A(p2), their rates rd1, pd1, rd2, pd2
+  /// and the multiplier l, as the pieces' updates form them.
+  static void formJacobian(const ResidualTerms& T, const double* r1, const double* p1,
+                           const double* A1, const double* r2, const double* p2,
+                           const double* A2, const double* rd1, const double* pd1,
+                           const double* rd2, const double* pd2, double l,
+                           const JacobianBlocks& B);
+
   /// c0, the residual of the initial configuration
   double initialResidual;
   /// s1 = d1 . u1

@@ -622,7 +622,10 @@ void MBS_InternalModel::makeEvaluationLists() {
   }
   constraintJacobianUpdates.clear();
   constraintJacobianLines.clear();
+  jacobianStarts.clear();
+  jacobianEntriesMade = false;
   for (MBS_ExtConstraint* constraint : externalConstraints) {
+    jacobianStarts.push_back(constraintJacobianUpdates.size());
     if (constraint->commons != nullptr) {
       constraintJacobianUpdates.push_back({constraint->commons, nullptr, nullptr});
       constraintJacobianLines.add(constraint->commons);
@@ -643,6 +646,7 @@ void MBS_InternalModel::makeEvaluationLists() {
       constraintJacobianLines.endElement();
     }
   }
+  jacobianStarts.push_back(constraintJacobianUpdates.size());
   bodyForceTerms.clear();
   bodyCoordinates = 0;
   innerRowForceTerms.clear();
@@ -752,18 +756,149 @@ void MBS_InternalModel::updateMatricesForJacobian(double t, MBS_ModelPhysicalDof
     if (body.innerCqTdT != nullptr) body.innerCqTdT->update(t, q, qd, qdd);
   }
   for (MBS_Force* force : forces) force->updateMatricesForJacobian(t, q, qd, qdd);
-  const std::size_t n = constraintJacobianUpdates.size();
-  for (std::size_t i = 0; i < piecesAhead; ++i) constraintJacobianLines.fetch(i);
-  for (std::size_t i = 0; i < n; ++i) {
-    constraintJacobianLines.fetch(i + piecesAhead);
-    const ConstraintJacobianUpdate& update = constraintJacobianUpdates[i];
+  auto runUpdate = [&](const ConstraintJacobianUpdate& update) {
     if (update.commons != nullptr)
       update.commons->updateForJacobian(t, q, qd, qdd, nullptr);
     else if (update.CqTLe_q != nullptr)
       update.CqTLe_q->update(t, q, qd, qdd, lambda);
     else
       update.CqTdT->update(t, q, qd, qdd);
+  };
+  const MBM_DenseStandAloneVector* qWhole = q->wholeVector;
+  const MBM_DenseStandAloneVector* qdWhole = qd != nullptr ? qd->wholeVector : nullptr;
+  const MBM_DenseStandAloneVector* lWhole = lambda != nullptr ? lambda->wholeVector : nullptr;
+  if (qWhole == nullptr || qdWhole == nullptr || lWhole == nullptr) {
+    const std::size_t n = constraintJacobianUpdates.size();
+    for (std::size_t i = 0; i < piecesAhead; ++i) constraintJacobianLines.fetch(i);
+    for (std::size_t i = 0; i < n; ++i) {
+      constraintJacobianLines.fetch(i + piecesAhead);
+      runUpdate(constraintJacobianUpdates[i]);
+    }
+    return;
   }
+  const std::size_t n = externalConstraints.size();
+  const VectorLayout layout{n, bodies.size(), lambda->externalViews.size(), q->bodyViews.size(),
+                            lWhole->size, qWhole->size};
+  const VectorLayout ratesLayout{n, bodies.size(), 0, qd->bodyViews.size(), 0, qdWhole->size};
+  if (!jacobianEntriesMade || !(layout == jacobianLayout) ||
+      !(ratesLayout == jacobianRatesLayout)) {
+    makeJacobianEntries(q, qd, lambda);
+    jacobianLayout = layout;
+    jacobianRatesLayout = ratesLayout;
+    jacobianEntriesMade = true;
+  }
+  // the locks straight from their terms and the whole vectors, with each body's rotation
+  // matrix formed once; the others through their updates
+  const double* x = qWhole->data;
+  const double* xd = qdWhole->data;
+  const double* l = lWhole->data;
+  double* rotations = bodyRotations.data();
+  for (const RotatedBody& rotated : jacobianRotatedBodies)
+    MBS_EulerParameterForms::rotationMatrix(x + rotated.eulerParameters,
+                                            rotations + 9 * rotated.body);
+  constexpr std::size_t entriesAhead = 2;
+  for (std::size_t i = 0; i < entriesAhead; ++i) jacobianEntryLines.fetch(i);
+  for (std::size_t i = 0; i < n; ++i) {
+    jacobianEntryLines.fetch(i + entriesAhead);
+    const JacobianEntry& entry = jacobianEntries[i];
+    switch (entry.kind) {
+      case transFix: {
+        const MBS_RiBo_RiBo_TransFix::ResidualTerms& terms = transFixTerms[entry.slot];
+        MBS_RiBo_RiBo_TransFix::formJacobian(
+            terms, x + entry.first1, x + entry.first1 + 3, rotations + 9 * terms.bodyIndex1,
+            x + entry.first2, x + entry.first2 + 3, rotations + 9 * terms.bodyIndex2,
+            xd + entry.first1, xd + entry.first1 + 3, xd + entry.first2, xd + entry.first2 + 3,
+            l[entry.multiplier], transFixBlocks[entry.slot]);
+        break;
+      }
+      case rotFix: {
+        const MBS_RiBo_RiBo_RotFix::ResidualTerms& terms = rotFixTerms[entry.slot];
+        MBS_RiBo_RiBo_RotFix::formJacobian(terms, x + entry.first1,
+                                           rotations + 9 * terms.bodyIndex1, x + entry.first2,
+                                           rotations + 9 * terms.bodyIndex2, xd + entry.first1,
+                                           xd + entry.first2, l[entry.multiplier],
+                                           rotFixBlocks[entry.slot]);
+        break;
+      }
+      default:
+        for (std::size_t k = jacobianStarts[i]; k < jacobianStarts[i + 1]; ++k)
+          runUpdate(constraintJacobianUpdates[k]);
+    }
+  }
+}
+
+void MBS_InternalModel::makeJacobianEntries(const MBS_ModelPhysicalDofVector* q,
+                                            const MBS_ModelPhysicalDofVector* qd,
+                                            const MBS_ModelConstraintDofVector* lambda) {
+  jacobianEntries.clear();
+  jacobianEntryLines.clear();
+  transFixBlocks.assign(transFixTerms.size(), {});
+  rotFixBlocks.assign(rotFixTerms.size(), {});
+  // the lock's one multiplier in lambda
+  auto placeMultiplier = [lambda](unsigned index, unsigned* row) {
+    return index < lambda->externalViews.size() && lambda->externalViews[index] != nullptr &&
+           lambda->externalViews[index]->size == 1 &&
+           placeIn(lambda->externalViews[index], lambda->wholeVector, row);
+  };
+  // group kind of body b at the same place in q and qd
+  auto placeBoth = [q, qd](unsigned b, unsigned kind, unsigned count, unsigned* start) {
+    unsigned rates = 0;
+    return placeGroup(q, b, kind, count, start) && placeGroup(qd, b, kind, count, &rates) &&
+           rates == *start;
+  };
+  // per body read by an entry the place of its Euler parameters
+  std::vector<unsigned> eulerParameters(bodies.size(), noRow);
+  for (std::size_t i = 0; i < externalConstraints.size(); ++i) {
+    MBS_ExtConstraint* constraint = externalConstraints[i];
+    JacobianEntry entry{ownCall, 0, 0, 0, 0};
+    unsigned row = 0, r1 = 0, p1 = 0, r2 = 0, p2 = 0, slot = 0;
+    if (auto* lock = dynamic_cast<MBS_RiBo_RiBo_TransFix*>(constraint)) {
+      const MBS_RiBo_RiBo_TransFix::ResidualTerms* terms = lock->terms();
+      const unsigned b1 = terms->bodyIndex1, b2 = terms->bodyIndex2;
+      MBS_RiBo_RiBo_TransFix::JacobianBlocks blocks{};
+      // each body's translations followed by its Euler parameters
+      if (slotIn(transFixTerms, terms, &slot) && b1 < bodies.size() && b2 < bodies.size() &&
+          lock->jacobianBlocks(&blocks) && placeMultiplier(terms->constraintIndex, &row) &&
+          placeBoth(b1, T, 3, &r1) && placeBoth(b1, R, 4, &p1) && placeBoth(b2, T, 3, &r2) &&
+          placeBoth(b2, R, 4, &p2) && p1 == r1 + 3 && p2 == r2 + 3) {
+        entry = {transFix, row, r1, r2, slot};
+        transFixBlocks[slot] = blocks;
+        eulerParameters[b1] = p1;
+        eulerParameters[b2] = p2;
+        const std::size_t sizes[12] = {12, 12, 16, 12, 16, 12, 16, 16, 3, 4, 3, 4};
+        double* const values[12] = {blocks.tr11, blocks.rt11, blocks.rr11, blocks.rt12,
+                                    blocks.rr12, blocks.tr21, blocks.rr21, blocks.rr22,
+                                    blocks.t1,   blocks.r1,   blocks.t2,   blocks.r2};
+        for (int k = 0; k < 12; ++k) jacobianEntryLines.add(values[k], sizes[k] * sizeof(double));
+      }
+    } else if (auto* lock = dynamic_cast<MBS_RiBo_RiBo_RotFix*>(constraint)) {
+      const MBS_RiBo_RiBo_RotFix::ResidualTerms* terms = lock->terms();
+      const unsigned b1 = terms->bodyIndex1, b2 = terms->bodyIndex2;
+      MBS_RiBo_RiBo_RotFix::JacobianBlocks blocks{};
+      if (slotIn(rotFixTerms, terms, &slot) && b1 < bodies.size() && b2 < bodies.size() &&
+          lock->jacobianBlocks(&blocks) && placeMultiplier(terms->constraintIndex, &row) &&
+          placeBoth(b1, R, 4, &p1) && placeBoth(b2, R, 4, &p2)) {
+        entry = {rotFix, row, p1, p2, slot};
+        rotFixBlocks[slot] = blocks;
+        eulerParameters[b1] = p1;
+        eulerParameters[b2] = p2;
+        const std::size_t sizes[6] = {16, 16, 16, 16, 4, 4};
+        double* const values[6] = {blocks.rr11, blocks.rr12, blocks.rr21,
+                                   blocks.rr22, blocks.r1,   blocks.r2};
+        for (int k = 0; k < 6; ++k) jacobianEntryLines.add(values[k], sizes[k] * sizeof(double));
+      }
+    }
+    if (entry.kind == ownCall)
+      for (std::size_t k = constraintJacobianLines.starts[jacobianStarts[i]];
+           k < constraintJacobianLines.starts[jacobianStarts[i + 1]]; ++k)
+        jacobianEntryLines.add(constraintJacobianLines.lines[k]);
+    jacobianEntryLines.endElement();
+    jacobianEntries.push_back(entry);
+  }
+  jacobianRotatedBodies.clear();
+  for (unsigned b = 0; b < bodies.size(); ++b)
+    if (eulerParameters[b] != noRow) jacobianRotatedBodies.push_back({eulerParameters[b], b});
+  if (bodyRotations.size() < 9 * bodies.size()) bodyRotations.assign(9 * bodies.size(), 0.0);
 }
 
 void MBS_InternalModel::makeStepLists() {

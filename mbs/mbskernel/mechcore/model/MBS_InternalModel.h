@@ -329,6 +329,27 @@ class MBS_InternalModel : public MBS_Model {
   bool residualEntriesMade = false;
   void makeResidualEntries(const MBS_ModelPhysicalDofVector* q,
                            const MBS_ModelConstraintDofVector* c);
+  // per external constraint how the Jacobian walk forms its pieces: a lock from its terms and
+  // the blocks of its pieces, both at slot of its kind, and the whole vectors (the multiplier's
+  // place in lambda, the bodies' first coordinates in q and in qd), or through the updates
+  // constraintJacobianUpdates[jacobianStarts[i]] .. [jacobianStarts[i + 1] - 1]; made for the
+  // vector layouts it was made with
+  struct JacobianEntry {
+    ResidualKind kind;
+    unsigned multiplier;
+    unsigned first1, first2;
+    unsigned slot;
+  };
+  std::vector<JacobianEntry> jacobianEntries;
+  std::vector<std::size_t> jacobianStarts;
+  std::vector<MBS_RiBo_RiBo_TransFix::JacobianBlocks> transFixBlocks;
+  std::vector<MBS_RiBo_RiBo_RotFix::JacobianBlocks> rotFixBlocks;
+  std::vector<RotatedBody> jacobianRotatedBodies;
+  VectorLayout jacobianLayout, jacobianRatesLayout;
+  bool jacobianEntriesMade = false;
+  void makeJacobianEntries(const MBS_ModelPhysicalDofVector* q,
+                           const MBS_ModelPhysicalDofVector* qd,
+                           const MBS_ModelConstraintDofVector* lambda);
   // the cache lines each element of a walk reads and writes, listed with the walk's elements:
   // element i's lines are lines[starts[i]] .. lines[starts[i + 1] - 1]; the walks fetch them
   // some elements ahead of the one they update
@@ -369,6 +390,8 @@ class MBS_InternalModel : public MBS_Model {
   // per entry of bodyUpdates, of externalConstraints (their residuals), of constraintPieces,
   // of bodyJacobianUpdates and of constraintJacobianUpdates
   FetchList bodyUpdateLines, residualLines, pieceLines, bodyJacobianLines, constraintJacobianLines;
+  // per entry of jacobianEntries: a lock's blocks, or the lines of the constraint's updates
+  FetchList jacobianEntryLines;
   bool evaluationListsFit() const {
     return evaluationListsMade && listedBodies == bodies.size() &&
            listedConstraints == externalConstraints.size();

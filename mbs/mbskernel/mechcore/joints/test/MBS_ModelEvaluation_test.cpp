@@ -217,6 +217,73 @@ TEST(MBS_ModelEvaluation, JacobianUpdateUpdatesEveryPieceAtTheNewState) {
   EXPECT_NE(kept, jacobianPieces(b.model));
 }
 
+// the Jacobian pieces the model's walk forms are those of the elements' own updates, for the
+// model's vectors and for vectors of other layouts, at a state the residual has not seen
+TEST(MBS_ModelEvaluation, JacobianPiecesAreTheElementsOwnPieces) {
+  LockBench b(threeBodies());
+  ASSERT_EQ(b.model->getNumOfExternalConstraints(), 9u) << b.model->errorString;
+  b.scramble(0.3);
+  MBS_ModelConstraintDofVector c(b.model);
+  b.model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(0.0, &b.q, &b.qd,
+                                                                          &b.qd, &c);
+  // body 1 with two modal coordinates, the three bodies in their order
+  auto withModes = [&b](MBS_ModelPhysicalDofVector& from) {
+    auto v = std::make_unique<MBS_ModelPhysicalDofVector>(std::vector<unsigned>{3, 3, 3},
+                                                          std::vector<unsigned>{4, 4, 4},
+                                                          std::vector<unsigned>{2, 0, 0});
+    for (unsigned body = 0; body < 3; ++body)
+      for (unsigned kind = 0; kind < 2; ++kind)
+        for (unsigned k = 0; k < 3 + kind; ++k)
+          LockBench::part(*v, body, kind)[k] = LockBench::part(from, body, kind)[k];
+    return v;
+  };
+  std::unique_ptr<MBS_ModelPhysicalDofVector> q2 = withModes(b.q), qd2 = withModes(b.qd);
+  // the multipliers with one more row at the end
+  MBS_ModelConstraintDofVector lambda2({1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
+  std::copy(b.lambda.wholeVector->data, b.lambda.wholeVector->data + b.lambda.wholeVector->size,
+            lambda2.wholeVector->data);
+  struct Case {
+    const char* name;
+    MBS_ModelPhysicalDofVector *q, *qd;
+    MBS_ModelConstraintDofVector* lambda;
+  };
+  const Case cases[] = {{"model's vectors", &b.q, &b.qd, &b.lambda},
+                        {"q and qd with modes", q2.get(), qd2.get(), &b.lambda},
+                        {"qd with modes", &b.q, qd2.get(), &b.lambda},
+                        {"lambda with another row", &b.q, &b.qd, &lambda2},
+                        {"model's vectors again", &b.q, &b.qd, &b.lambda}};
+  double shift = 0.0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    // a new state for both layouts, which no residual has been formed at
+    shift += 0.05;
+    for (unsigned i = 0; i < b.q.wholeVector->size; ++i)
+      b.q.wholeVector->data[i] += shift * std::sin(2.3 * i);
+    for (unsigned body = 0; body < 3; ++body)
+      for (unsigned kind = 0; kind < 2; ++kind)
+        for (unsigned i = 0; i < 3 + kind; ++i)
+          LockBench::part(*q2, body, kind)[i] = LockBench::part(b.q, body, kind)[i];
+    const std::vector<double> before = jacobianPieces(b.model);
+    b.model->updateMatricesForJacobian(0.0, k.q, k.qd, k.qd, k.lambda);
+    const std::vector<double> byModel = jacobianPieces(b.model);
+    EXPECT_NE(byModel, before);
+    for (MBS_Body* body : b.model->bodies) {
+      body->Qvv_q->update(0.0, k.q, k.qd, k.qd, nullptr);
+      body->Qvv_qd->update(0.0, k.q, k.qd, k.qd, nullptr);
+      body->MQdd_q->update(0.0, k.q, k.qd, k.qd, nullptr);
+      body->CqLi_q->update(0.0, k.q, k.qd, k.qd, k.lambda);
+      body->innerCqTdT->update(0.0, k.q, k.qd, k.qd);
+    }
+    for (MBS_ExtConstraint* constraint : b.model->externalConstraints) {
+      for (MBS_GeneralBodyBodyMatrix* piece : constraint->CqTLe_qPieces)
+        piece->update(0.0, k.q, k.qd, k.qd, k.lambda);
+      for (MBS_General_CqT* piece : constraint->CqTdTPieces)
+        piece->update(0.0, k.q, k.qd, k.qd);
+    }
+    EXPECT_EQ(byModel, jacobianPieces(b.model));
+  }
+}
+
 // the rows and the C_q^T values the model's residual walk forms are those of each element's own
 // call, for the model's vectors, for vectors of another layout and with an element of another
 // kind put between the locks
