@@ -128,6 +128,30 @@ bool slotIn(const std::vector<Terms>& store, const Terms* terms, unsigned* slot)
   return true;
 }
 
+// the place in v's whole vector of constraint index's row when the constraint has one row
+bool placeSingleRow(const MBS_ModelConstraintDofVector* v, unsigned index, unsigned* row) {
+  return index < v->externalViews.size() && v->externalViews[index] != nullptr &&
+         v->externalViews[index]->size == 1 &&
+         placeIn(v->externalViews[index], v->wholeVector, row);
+}
+
+// The first coordinates of a two-body lock's bodies b1, b2 by place(b, kind, count, &start):
+// a translational lock reads each body's translations followed by its Euler parameters
+// (first at the translations), a rotational lock the Euler parameters; e1, e2 get the places
+// of the Euler parameters.
+template <class Place>
+bool placeLockBodies(bool translational, unsigned b1, unsigned b2, Place place,
+                     unsigned* first1, unsigned* first2, unsigned* e1, unsigned* e2) {
+  if (!place(b1, R, 4u, e1) || !place(b2, R, 4u, e2)) return false;
+  if (!translational) {
+    *first1 = *e1;
+    *first2 = *e2;
+    return true;
+  }
+  return place(b1, T, 3u, first1) && place(b2, T, 3u, first2) && *e1 == *first1 + 3 &&
+         *e2 == *first2 + 3;
+}
+
 void writeIdentityFrame(double* row) {
   static const double frame[12] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
   std::copy(frame, frame + 12, row);
@@ -834,12 +858,6 @@ void MBS_InternalModel::makeJacobianEntries(const MBS_ModelPhysicalDofVector* q,
   jacobianEntryLines.clear();
   transFixBlocks.assign(transFixTerms.size(), {});
   rotFixBlocks.assign(rotFixTerms.size(), {});
-  // the lock's one multiplier in lambda
-  auto placeMultiplier = [lambda](unsigned index, unsigned* row) {
-    return index < lambda->externalViews.size() && lambda->externalViews[index] != nullptr &&
-           lambda->externalViews[index]->size == 1 &&
-           placeIn(lambda->externalViews[index], lambda->wholeVector, row);
-  };
   // group kind of body b at the same place in q and qd
   auto placeBoth = [q, qd](unsigned b, unsigned kind, unsigned count, unsigned* start) {
     unsigned rates = 0;
@@ -858,9 +876,8 @@ void MBS_InternalModel::makeJacobianEntries(const MBS_ModelPhysicalDofVector* q,
       MBS_RiBo_RiBo_TransFix::JacobianBlocks blocks{};
       // each body's translations followed by its Euler parameters
       if (slotIn(transFixTerms, terms, &slot) && b1 < bodies.size() && b2 < bodies.size() &&
-          lock->jacobianBlocks(&blocks) && placeMultiplier(terms->constraintIndex, &row) &&
-          placeBoth(b1, T, 3, &r1) && placeBoth(b1, R, 4, &p1) && placeBoth(b2, T, 3, &r2) &&
-          placeBoth(b2, R, 4, &p2) && p1 == r1 + 3 && p2 == r2 + 3) {
+          lock->jacobianBlocks(&blocks) && placeSingleRow(lambda, terms->constraintIndex, &row) &&
+          placeLockBodies(true, b1, b2, placeBoth, &r1, &r2, &p1, &p2)) {
         entry = {transFix, row, r1, r2, slot};
         transFixBlocks[slot] = blocks;
         eulerParameters[b1] = p1;
@@ -876,8 +893,8 @@ void MBS_InternalModel::makeJacobianEntries(const MBS_ModelPhysicalDofVector* q,
       const unsigned b1 = terms->bodyIndex1, b2 = terms->bodyIndex2;
       MBS_RiBo_RiBo_RotFix::JacobianBlocks blocks{};
       if (slotIn(rotFixTerms, terms, &slot) && b1 < bodies.size() && b2 < bodies.size() &&
-          lock->jacobianBlocks(&blocks) && placeMultiplier(terms->constraintIndex, &row) &&
-          placeBoth(b1, R, 4, &p1) && placeBoth(b2, R, 4, &p2)) {
+          lock->jacobianBlocks(&blocks) && placeSingleRow(lambda, terms->constraintIndex, &row) &&
+          placeLockBodies(false, b1, b2, placeBoth, &r1, &r2, &p1, &p2)) {
         entry = {rotFix, row, p1, p2, slot};
         rotFixBlocks[slot] = blocks;
         eulerParameters[b1] = p1;
@@ -1383,11 +1400,8 @@ void MBS_InternalModel::getAndUpdateConstraints(double t, MBS_ModelPhysicalDofVe
 void MBS_InternalModel::makeResidualEntries(const MBS_ModelPhysicalDofVector* q,
                                             const MBS_ModelConstraintDofVector* c) {
   residualEntries.clear();
-  // the lock's one row in c
-  auto placeRow = [c](unsigned index, unsigned* row) {
-    return index < c->externalViews.size() && c->externalViews[index] != nullptr &&
-           c->externalViews[index]->size == 1 &&
-           placeIn(c->externalViews[index], c->wholeVector, row);
+  auto placeInQ = [q](unsigned b, unsigned kind, unsigned count, unsigned* start) {
+    return placeGroup(q, b, kind, count, start);
   };
   // per body read by an entry the place of its Euler parameters
   std::vector<unsigned> eulerParameters(bodies.size(), noRow);
@@ -1399,10 +1413,8 @@ void MBS_InternalModel::makeResidualEntries(const MBS_ModelPhysicalDofVector* q,
       const unsigned b1 = terms->bodyIndex1, b2 = terms->bodyIndex2;
       // each body's translations followed by its Euler parameters
       if (slotIn(transFixTerms, terms, &slot) && b1 < bodies.size() && b2 < bodies.size() &&
-          placeRow(terms->constraintIndex, &row) &&
-          placeGroup(q, b1, T, 3, &r1) && placeGroup(q, b1, R, 4, &p1) &&
-          placeGroup(q, b2, T, 3, &r2) && placeGroup(q, b2, R, 4, &p2) && p1 == r1 + 3 &&
-          p2 == r2 + 3) {
+          placeSingleRow(c, terms->constraintIndex, &row) &&
+          placeLockBodies(true, b1, b2, placeInQ, &r1, &r2, &p1, &p2)) {
         entry = {transFix, row, r1, r2, slot};
         eulerParameters[b1] = p1;
         eulerParameters[b2] = p2;
@@ -1411,8 +1423,8 @@ void MBS_InternalModel::makeResidualEntries(const MBS_ModelPhysicalDofVector* q,
       const MBS_RiBo_RiBo_RotFix::ResidualTerms* terms = lock->terms();
       const unsigned b1 = terms->bodyIndex1, b2 = terms->bodyIndex2;
       if (slotIn(rotFixTerms, terms, &slot) && b1 < bodies.size() && b2 < bodies.size() &&
-          placeRow(terms->constraintIndex, &row) &&
-          placeGroup(q, b1, R, 4, &p1) && placeGroup(q, b2, R, 4, &p2)) {
+          placeSingleRow(c, terms->constraintIndex, &row) &&
+          placeLockBodies(false, b1, b2, placeInQ, &r1, &r2, &p1, &p2)) {
         entry = {rotFix, row, p1, p2, slot};
         eulerParameters[b1] = p1;
         eulerParameters[b2] = p2;
