@@ -38,9 +38,9 @@ void writeGbarTransposed(double* M, double x0, double x1, double x2, double x3) 
 namespace {
 
 // offsets of the base terms in the block (see kDerivedTermsOffset and kLaterTerms)
-constexpr unsigned kA = 0, kGbar2 = 9, kG2 = 24, kGbarEd2 = 36;
-constexpr unsigned kGbar2T = 0, kGbarEd2T = 12, kOmegaBarTilde = 24, kGbar2TOmegaBarTilde = 33,
-                   kAT = 45;
+constexpr unsigned kA = 0, kGbar2 = 9;
+constexpr unsigned kG2 = 0, kGbarEd2 = 12, kGbar2T = 24, kGbarEd2T = 36, kOmegaBarTilde = 48,
+                   kGbar2TOmegaBarTilde = 57, kAT = 69;
 constexpr std::align_val_t kLineAlignment{64};
 
 }  // namespace
@@ -86,8 +86,8 @@ MBS_BodyCommons::MBS_BodyCommons(MBS_Body* body, unsigned numDerivedTerms, doubl
   place(A, 3, 3, t + kA);
   place(Gbar2, 3, 4, t + kGbar2);
   omegaBar.data = t + kOmegaBarOffset;
-  place(G2, 3, 4, t + kG2);
-  place(GbarEd2, 3, 4, t + kGbarEd2);
+  place(G2, 3, 4, laterTerms + kG2);
+  place(GbarEd2, 3, 4, laterTerms + kGbarEd2);
   place(Gbar2T, 4, 3, laterTerms + kGbar2T);
   place(GbarEd2T, 4, 3, laterTerms + kGbarEd2T);
   place(omegaBarTilde, 3, 3, laterTerms + kOmegaBarTilde);
@@ -167,14 +167,9 @@ bool MBS_BodyCommons::readState(const double* e, const double* ed) {
 }
 
 void MBS_BodyCommons::writeTerms() {
-  // 2*Gbar(e), 2*G(e) and 2*Gbar(ed)
+  // 2*Gbar(e)
   double* t = block;
   writeGbar(t + kGbar2, e0x2, e1x2, e2x2, e3x2);
-  double* g = t + kG2;
-  g[0] = -e1x2; g[3] = e0x2;  g[6] = -e3x2; g[9] = e2x2;
-  g[1] = -e2x2; g[4] = e3x2;  g[7] = e0x2;  g[10] = -e1x2;
-  g[2] = -e3x2; g[5] = -e2x2; g[8] = e1x2;  g[11] = e0x2;
-  writeGbar(t + kGbarEd2, ed0x2, ed1x2, ed2x2, ed3x2);
 
   // omegaBar = 2*Gbar(e)*ed
   double* w = t + kOmegaBarOffset;
@@ -187,9 +182,15 @@ void MBS_BodyCommons::writeTerms() {
   laterTermsPending = true;
 }
 
-void MBS_BodyCommons::formLaterTerms() {
+void MBS_BodyCommons::formLaterTerms() const {
   if (!laterTermsPending) return;
   laterTermsPending = false;
+  // 2*G(e) and 2*Gbar(ed)
+  double* g = laterTerms + kG2;
+  g[0] = -e1x2; g[3] = e0x2;  g[6] = -e3x2; g[9] = e2x2;
+  g[1] = -e2x2; g[4] = e3x2;  g[7] = e0x2;  g[10] = -e1x2;
+  g[2] = -e3x2; g[5] = -e2x2; g[8] = e1x2;  g[11] = e0x2;
+  writeGbar(laterTerms + kGbarEd2, ed0x2, ed1x2, ed2x2, ed3x2);
   // the transposes of 2*Gbar(e) and 2*Gbar(ed)
   writeGbarTransposed(laterTerms + kGbar2T, e0x2, e1x2, e2x2, e3x2);
   writeGbarTransposed(laterTerms + kGbarEd2T, ed0x2, ed1x2, ed2x2, ed3x2);

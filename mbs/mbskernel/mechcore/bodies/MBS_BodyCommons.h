@@ -13,8 +13,8 @@ class MBS_ModelPhysicalDofVector;
 /// Terms of one body's current Euler parameters e = (e0, e1, e2, e3) and rates ed, shared by
 /// all pieces of the body. The matrices and vectors below are views into one block of doubles,
 /// allocated once here and overwritten in place by the updates: first the terms the pieces
-/// read at every evaluation (A, 2*Gbar, omegaBar, 2*G, 2*Gbar(ed)), then the derived commons'
-/// own terms, then the rest, which only formLaterTerms writes.
+/// read at every evaluation (A, 2*Gbar, omegaBar), then the derived commons' own terms, then
+/// the later terms (2*G, 2*Gbar(ed) and the rest), which only formLaterTerms writes.
 class MBS_BodyCommons {
  public:
   explicit MBS_BodyCommons(MBS_Body* body);
@@ -30,10 +30,11 @@ class MBS_BodyCommons {
                       MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* qdd);
   /// e, the ten products and A only.
   virtual void updateRotationMatrix(MBS_ModelPhysicalDofVector* q);
-  /// Gbar2T, GbarEd2T, omegaBarTilde, Gbar2TOmegaBarTilde and AT of the last update that
-  /// wrote the terms: the update leaves them to this call, which their readers make first
-  /// (the evaluations of the step read none of them). Nothing when they are current.
-  void formLaterTerms();
+  /// G2, GbarEd2, Gbar2T, GbarEd2T, omegaBarTilde, Gbar2TOmegaBarTilde and AT of the last
+  /// update that wrote the terms: the update leaves them to this call, which their readers
+  /// make first (the evaluations of a rigid chain read none of them). Nothing when they are
+  /// current. Const: the later terms are a cache of the state held here.
+  void formLaterTerms() const;
   /// Changes whenever an update writes the terms, so that a piece can tell that the terms it
   /// was formed from are still current.
   unsigned long getTermsVersion() const { return termsVersion; }
@@ -54,7 +55,7 @@ class MBS_BodyCommons {
   bool termsCurrent = false;
   unsigned long termsVersion = 0;
   // the later terms are not yet formed from the terms of the last write
-  bool laterTermsPending = false;
+  mutable bool laterTermsPending = false;
 
  public:
   // Euler parameters, their doubles and products
@@ -67,13 +68,14 @@ class MBS_BodyCommons {
 
   /// 2*Gbar(e) = B (3 x 4); Gbar rows (-e1, e0, e3, -e2), (-e2, -e3, e0, e1), (-e3, e2, -e1, e0)
   MBM_DenseMatrix_ExternalDatas Gbar2;
-  /// 2*G(e) (3 x 4); G rows (-e1, e0, -e3, e2), (-e2, e3, e0, -e1), (-e3, -e2, e1, e0)
+  /// 2*G(e) (3 x 4); G rows (-e1, e0, -e3, e2), (-e2, e3, e0, -e1), (-e3, -e2, e1, e0);
+  /// a later term
   MBM_DenseMatrix_ExternalDatas G2;
   /// (2*Gbar(e))^T = B^T (4 x 3)
   MBM_DenseMatrix_ExternalDatas Gbar2T;
   /// (2*Gbar(ed))^T (4 x 3)
   MBM_DenseMatrix_ExternalDatas GbarEd2T;
-  /// 2*Gbar(ed) = Bd (3 x 4)
+  /// 2*Gbar(ed) = Bd (3 x 4); a later term
   MBM_DenseMatrix_ExternalDatas GbarEd2;
   /// omegaBar = 2*Gbar(e)*ed, angular velocity in body axes (3)
   MBM_DenseVectorExternalField omegaBar;
@@ -103,11 +105,12 @@ class MBS_BodyCommons {
   static void place(MBM_DenseMatrix_ExternalDatas& view, unsigned rows, unsigned cols,
                     double* data);
 
-  // offsets in the block: A 9, Gbar2 12, omegaBar 3, G2 12, GbarEd2 12, then the derived
-  // terms, then Gbar2T 12, GbarEd2T 12, omegaBarTilde 9, Gbar2TOmegaBarTilde 12, AT 9
+  // offsets in the block: A 9, Gbar2 12, omegaBar 3 (three cache lines), then the derived
+  // terms; the later terms G2 12, GbarEd2 12, Gbar2T 12, GbarEd2T 12, omegaBarTilde 9,
+  // Gbar2TOmegaBarTilde 12, AT 9
   static constexpr unsigned kOmegaBarOffset = 21;
-  static constexpr unsigned kDerivedTermsOffset = 48;
-  static constexpr unsigned kLaterTerms = 54;
+  static constexpr unsigned kDerivedTermsOffset = 24;
+  static constexpr unsigned kLaterTerms = 78;
 
   // e, its doubles and the ten products from e
   void setEulerParameters(const double* e);

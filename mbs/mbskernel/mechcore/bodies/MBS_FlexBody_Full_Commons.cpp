@@ -61,6 +61,8 @@ void MBS_FlexBody_Full_Commons::update(MBS_BodyParameter* parameter, double t,
                                        MBS_ModelPhysicalDofVector* qd,
                                        MBS_ModelPhysicalDofVector* qdd) {
   MBS_BodyCommons::update(parameter, t, q, qd, qdd);
+  // the flexible body's pieces read 2*Gbar(ed) at every evaluation
+  formLaterTerms();
   if (flexParameter == nullptr || !flexParameter->Itt_tt || q == nullptr) return;
   wff->update(t, q, qd, qdd);
   wrf->update(t, q, qd, qdd);

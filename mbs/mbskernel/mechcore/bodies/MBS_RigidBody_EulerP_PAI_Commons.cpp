@@ -7,8 +7,9 @@
 
 namespace {
 
-// offsets in the derived terms: first what the residual forces read, BTOmegaJ 12 (4 x 3)
-// and the values of the mass-matrix blocks (T,T) 9 and, on lines of its own, (R,R) 16; then
+// offsets in the derived terms: first what the residual forces read after omegaBar,
+// BTOmegaJ 12 (4 x 3) and the values of the mass-matrix blocks (T,T) 9 and, on lines of its
+// own, (R,R) 16; then
 // JB 12 (3 x 4), Jomega 3, J 3 and the values of the inner C_q^T's rotational block 4
 constexpr unsigned kBTOmegaJ = 0, kMassTT = 12, kMassRR = 24, kJB = 40, kJomega = 52, kJ = 55,
                    kInnerCqT = 58, kTerms = 62;

@@ -19,7 +19,7 @@ class MBS_RigidBody_EulerP_PAI_Commons : public MBS_BodyCommons {
   /// one after the other); null: in the commons' own block.
   explicit MBS_RigidBody_EulerP_PAI_Commons(MBS_Body* body, double* storage = nullptr);
   /// the doubles of the storage: a whole number of cache lines
-  static constexpr unsigned kStoredTerms = 112;
+  static constexpr unsigned kStoredTerms = 88;
 
   ~MBS_RigidBody_EulerP_PAI_Commons() override;
   std::string getClassName() const override { return "MBS_RigidBody_EulerP_PAI_Commons"; }

@@ -220,6 +220,7 @@ void MBS_ExpressionForceForms::addAxisMoment(const MBS_BodyCommons* commons,
                                              const MBM_DenseVector& a, double s,
                                              MBM_DenseVector* Qp, MBS_ModelPhysicalDofVector* out,
                                              unsigned b) {
+  commons->formLaterTerms();
   commons->G2.matVecMult(a, *Qp, true, s, 0.0);
   addToPart(rotationalData(out, b), Qp->data, 1.0, 4);
 }

@@ -63,6 +63,7 @@ void MBS_RiBoRiBoTorqueVector_Qe_X::updateForColumnBody(double t, MBS_ModelPhysi
   torqueGradient.matMatAdd(axisGradient, torqueGradientSum, false, false, 1.0, 1.0);
 
   // [rt | rr] = (2 G_R)^T torqueGradientSum
+  commonsR->formLaterTerms();
   productWorkspace.matMatMult(commonsR->G2, torqueGradientSum, eulerRows, true, false, 1.0, 0.0);
   eulerRowsTrans.assignScaled(*rt, 1.0, false);
   eulerRowsRot.assignScaled(*rr, 1.0, false);

@@ -62,6 +62,7 @@ void MBS_RiBo_RiBo_Contact_Qe_X::update(double, MBS_ModelPhysicalDofVector* q,
   const double s = rowOfBody1 ? 1.0 : -1.0;
   const double* K = forceBlock.data;
   const double* M = torqueBlock.data;
+  rowBodyCommons->formLaterTerms();
   const double* G2 = rowBodyCommons->G2.data;  // 3 x 4
   for (unsigned j = 0; j < 7; ++j) {
     for (unsigned i = 0; i < 3; ++i) {

@@ -67,6 +67,7 @@ void MBS_SingleRiBoTireForce_Qe_X::update(double t, MBS_ModelPhysicalDofVector* 
       }
     }
   }
+  bodyCommons->formLaterTerms();
   const double* G2 = bodyCommons->G2.data;  // 3 x 4
   for (unsigned j = 0; j < 7; ++j) {
     for (unsigned i = 0; i < 3; ++i) {

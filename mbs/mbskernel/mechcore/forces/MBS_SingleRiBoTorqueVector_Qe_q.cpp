@@ -54,6 +54,7 @@ void MBS_SingleRiBoTorqueVector_Qe_q::updateForColumnBody(double t, MBS_ModelPhy
   Forms::directionDerivative(torque->axis, false, q, qd, c, T, &axisGradient);
   torqueGradient.matMatAdd(axisGradient, torqueGradient, false, false, 1.0, 1.0);
   // R = (2 G)^T P
+  forceBodyCommons->formLaterTerms();
   productWorkspace.matMatMult(forceBodyCommons->G2, torqueGradient, eulerRows, true, false, 1.0,
                               0.0);
 

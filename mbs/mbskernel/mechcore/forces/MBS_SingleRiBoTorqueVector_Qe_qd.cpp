@@ -49,6 +49,7 @@ void MBS_SingleRiBoTorqueVector_Qe_qd::updateForColumnBody(double t, MBS_ModelPh
   Forms::directionDerivative(torque->axis, true, q, qd, c, torque->torqueValue, &axisGradient);
   torqueGradient.matMatAdd(axisGradient, torqueGradient, false, false, 1.0, 1.0);
   // [rt | rr] = (2 G)^T P
+  forceBodyCommons->formLaterTerms();
   productWorkspace.matMatMult(forceBodyCommons->G2, torqueGradient, eulerRows, true, false, 1.0,
                               0.0);
   eulerRowsTrans.assignScaled(*rt, 1.0, false);

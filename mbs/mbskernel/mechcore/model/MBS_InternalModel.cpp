@@ -526,17 +526,20 @@ void MBS_InternalModel::FetchList::addCommons(const MBS_BodyCommons* commons) {
   // parameters with their products
   addRange(commons, &commons->ed3x2 + 1);
   // the rigid update writes its terms through the block, not through the views; they may be
-  // kept apart from the later terms, which the evaluations leave unformed
+  // kept apart from the later terms, which the evaluations leave unformed. Of the stored
+  // terms, the update leaves the values of the mass block (T,T), written once, and those of
+  // (R,R) come with the mass matrix
   if (const auto* rigid = dynamic_cast<const MBS_RigidBody_EulerP_PAI_Commons*>(commons)) {
     add(&rigid->isZeroMass);
-    addRange(rigid->A.data, rigid->A.data + MBS_RigidBody_EulerP_PAI_Commons::kStoredTerms);
+    addRange(rigid->A.data, rigid->BTOmegaJ.data + 12);
+    addRange(rigid->JB.data, rigid->A.data + MBS_RigidBody_EulerP_PAI_Commons::kStoredTerms);
     return;
   }
   add(&commons->omegaBar.data, sizeof(double*));
   add(&commons->Gbar2.data, sizeof(double*));
   // the pointers to the block of terms follow the last view
   add(&commons->externalData2 + 1, 2 * sizeof(double*));
-  // the block up to the later terms
+  // the block up to the later terms past 2*G and 2*Gbar(ed), which flexible bodies read
   addRange(commons->A.data, commons->Gbar2T.data);
 }
 

@@ -353,6 +353,7 @@ TEST_F(Commons, AngularVelocityOfARotationAboutAFixedAxis) {
   const double ed[4] = {-s * phidot / 2, c * phidot / 2 * n[0], c * phidot / 2 * n[1],
                         c * phidot / 2 * n[2]};
   update(e, ed);
+  commons.formLaterTerms();
   for (unsigned i = 0; i < 3; ++i) {
     EXPECT_NEAR(commons.omegaBar.data[i], phidot * n[i], 1e-15);
     double global = 0.0;
@@ -372,6 +373,7 @@ TEST_F(Commons, AngularVelocityDerivatives) {
   // d(omegaBar)/d(ed) = 2 Gbar(e), d(omegaBar)/de = -2 Gbar(ed)
   const std::vector<double> e = {0.6, 0.2, -0.7, 0.4}, ed = {-0.3, 0.8, 0.1, 0.5};
   update(e.data(), ed.data());
+  commons.formLaterTerms();
   std::vector<double> byEd(commons.Gbar2.data, commons.Gbar2.data + 12);
   std::vector<double> byE(commons.GbarEd2.data, commons.GbarEd2.data + 12);
   for (double& v : byE) v = -v;
@@ -388,6 +390,31 @@ TEST_F(Commons, AngularVelocityDerivatives) {
       byE, tvtest::centralJacobian([&](const double* v, double* w) { omegaOf(v, ed.data(), w); },
                                    e, 3),
       3, 4, 1e-8, 1e-10));
+}
+
+TEST_F(Commons, LaterTermsAreFormedAgainAfterEveryFullUpdate) {
+  // asked for at one state, then at another that the update wrote since
+  const double e[2][4] = {{0.6, 0.2, -0.7, 0.4}, {0.1, 0.7, -0.2, 0.6}};
+  const double ed[2][4] = {{-0.3, 0.8, 0.1, 0.5}, {0.3, 0.2, -0.9, 0.5}};
+  for (unsigned s = 0; s < 2; ++s) {
+    SCOPED_TRACE(s);
+    update(e[s], ed[s]);
+    commons.formLaterTerms();
+    const double* x = e[s];
+    const double* y = ed[s];
+    const double G[3][4] = {{-x[1], x[0], -x[3], x[2]},
+                            {-x[2], x[3], x[0], -x[1]},
+                            {-x[3], -x[2], x[1], x[0]}};
+    const double GbarEd[3][4] = {{-y[1], y[0], y[3], -y[2]},
+                                 {-y[2], -y[3], y[0], y[1]},
+                                 {-y[3], y[2], -y[1], y[0]}};
+    for (unsigned i = 0; i < 3; ++i)
+      for (unsigned j = 0; j < 4; ++j) {
+        EXPECT_EQ(at(&commons.G2, i, j), 2 * G[i][j]);
+        EXPECT_EQ(at(&commons.GbarEd2, i, j), 2 * GbarEd[i][j]);
+        EXPECT_EQ(at(&commons.GbarEd2T, j, i), 2 * GbarEd[i][j]);
+      }
+  }
 }
 
 TEST_F(Commons, RotationMatrixUpdateTouchesOnlyA) {

@@ -146,8 +146,7 @@ TEST(MBS_InternalModel, RigidBodiesKeepTheirTermsOneAfterAnotherAsIfBuiltAlone) 
     alone.innerCqT->update(0.0, &q, &qd, nullptr);
     const auto* mine = static_cast<MBS_RigidBody_EulerP_PAI_Commons*>(model->bodies[b]->commons);
     const auto* own = static_cast<MBS_RigidBody_EulerP_PAI_Commons*>(alone.commons);
-    for (auto term : {&MBS_BodyCommons::A, &MBS_BodyCommons::Gbar2, &MBS_BodyCommons::G2,
-                      &MBS_BodyCommons::GbarEd2})
+    for (auto term : {&MBS_BodyCommons::A, &MBS_BodyCommons::Gbar2})
       EXPECT_EQ(values(mine->*term), values(own->*term));
     EXPECT_EQ(values(mine->JB), values(own->JB));
     EXPECT_EQ(values(mine->BTOmegaJ), values(own->BTOmegaJ));
@@ -166,8 +165,9 @@ TEST(MBS_InternalModel, RigidBodiesKeepTheirTermsOneAfterAnotherAsIfBuiltAlone) 
     // the later terms, kept apart from the stored ones
     model->bodies[b]->commons->formLaterTerms();
     alone.commons->formLaterTerms();
-    EXPECT_EQ(values(mine->AT), values(own->AT));
-    EXPECT_EQ(values(mine->Gbar2TOmegaBarTilde), values(own->Gbar2TOmegaBarTilde));
+    for (auto term : {&MBS_BodyCommons::G2, &MBS_BodyCommons::GbarEd2, &MBS_BodyCommons::AT,
+                      &MBS_BodyCommons::Gbar2TOmegaBarTilde})
+      EXPECT_EQ(values(mine->*term), values(own->*term));
   }
 }
 
