@@ -14,8 +14,10 @@ class MBS_ModelPhysicalDofVector;
 /// all pieces of the body. The matrices and vectors below are views into one block of doubles,
 /// allocated once here and overwritten in place by the updates: first the terms the pieces
 /// read at every evaluation (A, 2*Gbar, omegaBar), then the derived commons' own terms, then
-/// the later terms (2*G, 2*Gbar(ed) and the rest), which only formLaterTerms writes.
-class MBS_BodyCommons {
+/// the later terms (2*G, 2*Gbar(ed) and the rest), which only formLaterTerms writes. The
+/// object starts on a cache line: what an update reads and writes in it (the block's pointers,
+/// the flags, e and ed with their products) fills its first four lines.
+class alignas(64) MBS_BodyCommons {
  public:
   explicit MBS_BodyCommons(MBS_Body* body);
   MBS_BodyCommons(const MBS_BodyCommons&) = delete;
@@ -44,18 +46,27 @@ class MBS_BodyCommons {
                                  MBS_ModelPhysicalDofVector* qdd);
 
   MBS_Body* body;
-  unsigned bodyIndex;
 
  protected:
   // the block and its part after the derived terms, beside the values every update writes
   double* block = nullptr;
   double* laterTerms = nullptr;
-  // the terms belong to e and ed below (not before the first update, nor after a
-  // rotation-matrix update); counts the writes of the terms
-  bool termsCurrent = false;
+  // counts the writes of the terms
   unsigned long termsVersion = 0;
+
+ public:
+  unsigned bodyIndex;
+
+ protected:
+  // the terms belong to e and ed below (not before the first update, nor after a
+  // rotation-matrix update)
+  bool termsCurrent = false;
   // the later terms are not yet formed from the terms of the last write
   mutable bool laterTermsPending = false;
+  // for a derived commons: it forms terms of its own (set by its constructor), and they
+  // belong to the terms (kept by its update)
+  bool formsDerivedTerms = false;
+  bool derivedTermsCurrent = false;
 
  public:
   // Euler parameters, their doubles and products

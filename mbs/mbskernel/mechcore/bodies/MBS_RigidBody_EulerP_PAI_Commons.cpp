@@ -24,6 +24,9 @@ MBS_RigidBody_EulerP_PAI_Commons::MBS_RigidBody_EulerP_PAI_Commons(MBS_Body* bod
       Jomega(3, nullptr),
       isZeroMass(body != nullptr && body->getMass() == 0.0) {
   static_assert(storedTerms(kTerms) <= kStoredTerms, "the stored terms fit the storage");
+  // the update reads this in the object's first lines, beside e and ed; JB, BTOmegaJ and
+  // Jomega are the derived terms, current while the update keeps them
+  formsDerivedTerms = !isZeroMass;
   static_assert((kDerivedTermsOffset + kMassRR) % 8 == 0, "(R,R) on cache lines of its own");
   double* t = derivedTerms();
   place(JB, 3, 4, t + kJB);
@@ -60,12 +63,12 @@ void MBS_RigidBody_EulerP_PAI_Commons::update(MBS_BodyParameter* parameter, cons
                                               const double* ed) {
   const bool changed = readState(e, ed);
   if (changed) writeTerms();
-  if (isZeroMass || parameter == nullptr) {
-    inertiaTermsCurrent = false;
+  if (!formsDerivedTerms || parameter == nullptr) {
+    derivedTermsCurrent = false;
     return;
   }
   // at the state of the last update the inertia terms are current
-  if (!changed && inertiaTermsCurrent) return;
+  if (!changed && derivedTermsCurrent) return;
 
   double* own = derivedTerms();
   const double J[3] = {own[kJ], own[kJ + 1], own[kJ + 2]};
@@ -94,7 +97,7 @@ void MBS_RigidBody_EulerP_PAI_Commons::update(MBS_BodyParameter* parameter, cons
   jw[0] = J[0] * w[0];
   jw[1] = J[1] * w[1];
   jw[2] = J[2] * w[2];
-  inertiaTermsCurrent = true;
+  derivedTermsCurrent = true;
   if (!changed) ++termsVersion;
 }
 

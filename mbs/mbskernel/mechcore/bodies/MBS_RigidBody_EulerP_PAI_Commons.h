@@ -41,7 +41,7 @@ class MBS_RigidBody_EulerP_PAI_Commons : public MBS_BodyCommons {
   MBM_DenseVectorExternalField Jomega;
   /// B^T*Omega*J (4 x 3)
   MBM_DenseMatrix_ExternalDatas BTOmegaJ;
-  /// the body's mass is 0.0: only the base terms are formed
+  /// the body's mass is 0.0: only the base terms are formed; set at construction
   bool isZeroMass;
 
   /// Room in the block for the values of the mass-matrix blocks (T,T) (3 x 3) and (R,R)
@@ -49,8 +49,4 @@ class MBS_RigidBody_EulerP_PAI_Commons : public MBS_BodyCommons {
   double* massTTValues();
   double* massRRValues();
   double* innerCqTValues();
-
- private:
-  // JB, BTOmegaJ and Jomega belong to the base terms (false after an update that left them)
-  bool inertiaTermsCurrent = false;
 };

@@ -522,15 +522,14 @@ void MBS_InternalModel::FetchList::addPiece(const MBS_GeneralBodyBodyMatrix* pie
 
 void MBS_InternalModel::FetchList::addCommons(const MBS_BodyCommons* commons) {
   if (commons == nullptr) return;
-  // the virtual table pointer, the body's index, the block's pointers and the Euler
-  // parameters with their products
+  // the virtual table pointer, the body's index, the block's pointers, the flags and the
+  // Euler parameters with their products
   addRange(commons, &commons->ed3x2 + 1);
   // the rigid update writes its terms through the block, not through the views; they may be
   // kept apart from the later terms, which the evaluations leave unformed. Of the stored
   // terms, the update leaves the values of the mass block (T,T), written once, and those of
   // (R,R) come with the mass matrix
   if (const auto* rigid = dynamic_cast<const MBS_RigidBody_EulerP_PAI_Commons*>(commons)) {
-    add(&rigid->isZeroMass);
     addRange(rigid->A.data, rigid->BTOmegaJ.data + 12);
     addRange(rigid->JB.data, rigid->A.data + MBS_RigidBody_EulerP_PAI_Commons::kStoredTerms);
     return;
