@@ -11,6 +11,8 @@
 
 #include <klu.h>
 
+#include "CompactFactors.h"
+
 namespace pardisoshim {
 namespace {
 
@@ -29,35 +31,6 @@ const double maxGrowthLoss = 1.0e-2;
 const int kluScaleMax = 2;
 // KLU's choice of the COLAMD fill-reducing ordering
 const int kluOrderingColamd = 1;
-
-// The factors of a single-block, unscaled factorisation in the order in which the solve with
-// A = (A^T)^T reads them: U^T forward, column by column, then L^T backward, so that each
-// pass streams its own arrays once. Row indices are kept as their distance to the column
-// (at most 255, as in the band of a chain; for U as 255 minus the distance, so that both passes
-// index forward from one base), column lengths in a byte each; the entries of a
-// column keep KLU's order, so that the sums are KLU's to the last bit. It pays where the
-// factors stream from memory at every solve: smaller factors, and factors that do not fit,
-// are solved by klu_tsolve.
-struct CompactFactors {
-  bool valid = false;
-  // 255 - (k - i) of the entries U(i, k), i < k, and their values, columns k = 0, ..., n - 1
-  std::vector<std::uint8_t> uLength;
-  std::vector<std::uint8_t> uDistance;
-  std::vector<double> uValue;
-  std::vector<double> uDiagonal;
-  // i - k of the entries L(i, k), i > k, and their values, columns k = n - 1, ..., 0
-  std::vector<std::uint8_t> lLength;
-  std::vector<std::uint8_t> lDistance;
-  std::vector<double> lValue;
-  // the permutations: row k of the factors is column q[k] of A^T, x[p[k]] is entry k
-  std::vector<int> q;
-  std::vector<int> p;
-  // work vector of the solve (n)
-  std::vector<double> work;
-  // klu_extract's copy of one factor, U and then L, refilled at each factorisation
-  std::vector<int> start, index;
-  std::vector<double> entry;
-};
 
 // Solver state behind pt[0], from phase 11 to phase -1.
 struct SolverState {
@@ -201,118 +174,21 @@ void reportFactorStatistics(SolverState& s, int* iparm) {
 // at each factorisation costs more than the solves gain.
 const double compactMinimumEntries = 87381.0;
 
-// Copies the current factors into s.compact when they are of one block, unscaled, large and
-// fit its byte-sized distances and lengths; otherwise marks it invalid.
-void compactFactors(SolverState& s) {
+// Copies the current factors into s.compact when they are large, of one block, unscaled and
+// fit its byte-sized distances and lengths; otherwise marks it invalid. A refactorisation
+// (samePivots) of factors read from KLU's numeric object refills their values alone.
+void compactFactors(SolverState& s, bool samePivots) {
   CompactFactors& c = s.compact;
-  c.valid = false;
   const klu_numeric* num = s.numeric;
-  const int n = s.n;
-  if (num == nullptr || n <= 0 || s.symbolic->nblocks != 1 || num->Rs != nullptr) return;
+  if (samePivots && c.valid && c.fromNumeric) {
+    refillCompactValues(*num, c);
+    return;
+  }
+  c.valid = false;
+  if (num == nullptr || s.n <= 0) return;
   if (static_cast<double>(num->lnz) + num->unz < compactMinimumEntries) return;
-  const std::size_t nn = static_cast<std::size_t>(n);
-  c.start.resize(nn + 1);
-  c.index.resize(static_cast<std::size_t>(std::max(num->lnz, num->unz)));
-  c.entry.resize(c.index.size());
-  const int* start = c.start.data();
-  const int* index = c.index.data();
-  const double* entry = c.entry.data();
-  const int maxByte = std::numeric_limits<std::uint8_t>::max();
-  // room for every entry; the unit diagonal of L and the diagonal of U are not kept
-  c.uLength.resize(nn);
-  c.lLength.resize(nn);
-  c.uDiagonal.resize(nn);
-  c.uDistance.resize(static_cast<std::size_t>(num->unz));
-  c.uValue.resize(static_cast<std::size_t>(num->unz));
-  c.lDistance.resize(static_cast<std::size_t>(num->lnz));
-  c.lValue.resize(static_cast<std::size_t>(num->lnz));
-
-  if (!klu_extract(s.numeric, s.symbolic, nullptr, nullptr, nullptr, c.start.data(),
-                   c.index.data(), c.entry.data(), nullptr, nullptr, nullptr, nullptr, nullptr,
-                   nullptr, nullptr, &s.common))
-    return;
-  std::uint8_t* distance = c.uDistance.data();
-  double* value = c.uValue.data();
-  for (int k = 0; k < n; ++k) {
-    // U: the entries above the diagonal in their order, the diagonal apart
-    const std::uint8_t* columnStart = distance;
-    bool diagonal = false;
-    for (int e = start[k]; e < start[k + 1]; ++e) {
-      const int d = k - index[e];
-      if (d == 0) {
-        c.uDiagonal[k] = entry[e];
-        diagonal = true;
-      } else if (d > 0 && d <= maxByte) {
-        *distance++ = static_cast<std::uint8_t>(maxByte - d);
-        *value++ = entry[e];
-      } else {
-        return;
-      }
-    }
-    const std::ptrdiff_t length = distance - columnStart;
-    if (!diagonal || length > maxByte) return;
-    c.uLength[k] = static_cast<std::uint8_t>(length);
-  }
-
-  if (!klu_extract(s.numeric, s.symbolic, c.start.data(), c.index.data(), c.entry.data(),
-                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                   nullptr, nullptr, &s.common))
-    return;
-  distance = c.lDistance.data();
-  value = c.lValue.data();
-  for (int k = n - 1; k >= 0; --k) {
-    // L: the entries below its unit diagonal in their order
-    const std::uint8_t* columnStart = distance;
-    for (int e = start[k]; e < start[k + 1]; ++e) {
-      const int d = index[e] - k;
-      if (d > 0 && d <= maxByte) {
-        *distance++ = static_cast<std::uint8_t>(d);
-        *value++ = entry[e];
-      } else if (d != 0) {
-        return;
-      }
-    }
-    const std::ptrdiff_t length = distance - columnStart;
-    if (length > maxByte) return;
-    c.lLength[static_cast<std::size_t>(n - 1 - k)] = static_cast<std::uint8_t>(length);
-  }
-  c.q.assign(s.symbolic->Q, s.symbolic->Q + n);
-  c.p.assign(num->Pnum, num->Pnum + n);
-  c.work.resize(nn);
-  c.valid = true;
-}
-
-// x = A^-1 b by the compact factors, as klu_tsolve on A^T computes it; x may be b.
-void solveCompact(CompactFactors& c, int n, const double* b, double* x) {
-  double* w = c.work.data();
-  const int* q = c.q.data();
-  for (int k = 0; k < n; ++k) w[k] = b[q[k]];
-  // U^T w = w, forward
-  const std::uint8_t* distance = c.uDistance.data();
-  const double* value = c.uValue.data();
-  for (int k = 0; k < n; ++k) {
-    const int length = c.uLength[k];
-    double sum = w[k];
-    // w[k - d] as w[(k - 255) + (255 - d)]
-    const int base = k - std::numeric_limits<std::uint8_t>::max();
-    for (int e = 0; e < length; ++e) sum -= value[e] * w[base + distance[e]];
-    w[k] = sum / c.uDiagonal[k];
-    distance += length;
-    value += length;
-  }
-  // L^T w = w, backward
-  distance = c.lDistance.data();
-  value = c.lValue.data();
-  for (int k = n - 1; k >= 0; --k) {
-    const int length = c.lLength[static_cast<std::size_t>(n - 1 - k)];
-    double sum = w[k];
-    for (int e = 0; e < length; ++e) sum -= value[e] * w[k + distance[e]];
-    w[k] = sum;
-    distance += length;
-    value += length;
-  }
-  const int* p = c.p.data();
-  for (int k = 0; k < n; ++k) x[p[k]] = w[k];
+  if (!compactFromNumeric(*s.symbolic, *num, c))
+    compactFromExtracted(s.symbolic, s.numeric, &s.common, c);
 }
 
 // x = A^-1 b with the current factors; x may be b. False with KLU's status on failure.
@@ -361,7 +237,7 @@ int factorise(SolverState& s, int n, const double* a, const int* ia, int* iparm)
     if (refactored) {
       s.factorised = true;
       s.growthUnchecked = true;
-      compactFactors(s);
+      compactFactors(s, true);
       reportFactorStatistics(s, iparm);
       return 0;
     }
@@ -398,7 +274,7 @@ int factoriseWithNewPivots(SolverState& s, double* values, int* iparm) {
                        ? s.common.rgrowth
                        : 0.0;
   s.factorised = true;
-  compactFactors(s);
+  compactFactors(s, false);
   reportFactorStatistics(s, iparm);
   return 0;
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "CompactFactors.h"
+
 namespace {
 
 // One-based CSR3 of a square matrix given row by row; zeros are not stored.
@@ -510,6 +512,104 @@ TEST(PardisoShim, SolvesToTheLastBitAsKluOnTheSameFactors) {
     const std::vector<double> second = kluSolve(c.A, &B, b);
     for (int i = 0; i < c.A.n; ++i) ASSERT_EQ(x[i], second[i]) << "entry " << i;
     EXPECT_LE(B.backwardError(x, b), 1e-10);
+  }
+}
+
+// The used part of each array of two compact forms, entry for entry.
+void expectSameCompactFactors(const pardisoshim::CompactFactors& read,
+                              const pardisoshim::CompactFactors& extracted, int n) {
+  ASSERT_EQ(read.valid, extracted.valid);
+  if (!read.valid) return;
+  std::size_t uCount = 0, lCount = 0;
+  for (int k = 0; k < n; ++k) {
+    ASSERT_EQ(read.uLength[k], extracted.uLength[k]) << "column " << k << " of U";
+    ASSERT_EQ(read.lLength[k], extracted.lLength[k]) << "column " << n - 1 - k << " of L";
+    ASSERT_EQ(read.uDiagonal[k], extracted.uDiagonal[k]) << "diagonal " << k;
+    uCount += read.uLength[k];
+    lCount += read.lLength[k];
+  }
+  for (std::size_t e = 0; e < uCount; ++e) {
+    ASSERT_EQ(read.uDistance[e], extracted.uDistance[e]) << "entry " << e << " of U";
+    ASSERT_EQ(read.uValue[e], extracted.uValue[e]) << "entry " << e << " of U";
+  }
+  for (std::size_t e = 0; e < lCount; ++e) {
+    ASSERT_EQ(read.lDistance[e], extracted.lDistance[e]) << "entry " << e << " of L";
+    ASSERT_EQ(read.lValue[e], extracted.lValue[e]) << "entry " << e << " of L";
+  }
+  EXPECT_EQ(read.q, extracted.q);
+  EXPECT_EQ(read.p, extracted.p);
+}
+
+// Two copies of A side by side: two blocks for the block triangular form.
+Csr blockDiagonal(const Csr& A) {
+  std::vector<std::map<int, double>> rows(2 * A.n);
+  for (int copy = 0; copy < 2; ++copy)
+    for (int i = 0; i < A.n; ++i)
+      for (int p = A.ia[i] - 1; p < A.ia[i + 1] - 1; ++p)
+        rows[copy * A.n + i][copy * A.n + A.ja[p] - 1] = A.a[p];
+  return Csr::fromEntries(rows);
+}
+
+TEST(PardisoShim, CompactFactorsReadFromKluEqualTheExtractedOnes) {
+  const struct {
+    const char* name;
+    Csr A;
+    int btf;
+    int scale;
+    bool read;   // laid out as one unscaled block, read straight from KLU
+    bool valid;  // fits the byte-sized distances
+  } cases[] = {{"spherical chain", chainSaddlePoint(60, 3, false), 0, 0, true, true},
+               {"revolute chain", chainSaddlePoint(60, 5, false), 0, 0, true, true},
+               {"revolute chain, closed: far from the diagonal", chainSaddlePoint(60, 5, true), 0,
+                0, true, false},
+               {"zero diagonal, pivoted off it", zeroDiagonal, 0, 0, true, true},
+               {"arrow, beyond a byte", arrow(400), 0, 0, true, false},
+               {"two blocks", blockDiagonal(chainSaddlePoint(10, 3, false)), 1, 0, false, false},
+               {"scaled", chainSaddlePoint(20, 5, false), 0, 2, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<int> start(c.A.ia), index(c.A.ja);
+    for (int& v : start) --v;
+    for (int& v : index) --v;
+    Csr B = c.A;
+    for (std::size_t p = 0; p < B.a.size(); ++p) B.a[p] *= 1.0 + 0.1 * std::sin(0.3 * p);
+    klu_common common;
+    klu_defaults(&common);
+    common.ordering = 1;
+    common.btf = c.btf;
+    common.scale = c.scale;
+    klu_symbolic* symbolic = klu_analyze(c.A.n, start.data(), index.data(), &common);
+    ASSERT_NE(symbolic, nullptr);
+    klu_numeric* numeric = klu_factor(start.data(), index.data(), const_cast<double*>(c.A.a.data()),
+                                      symbolic, &common);
+    ASSERT_NE(numeric, nullptr);
+    if (c.btf != 0) {
+      EXPECT_GT(symbolic->nblocks, 1);
+    }
+
+    pardisoshim::CompactFactors read, extracted;
+    EXPECT_EQ(pardisoshim::compactFromNumeric(*symbolic, *numeric, read), c.read);
+    pardisoshim::compactFromExtracted(symbolic, numeric, &common, extracted);
+    EXPECT_EQ(extracted.valid, c.valid);
+    if (c.read) expectSameCompactFactors(read, extracted, c.A.n);
+    if (c.valid) {
+      // and they solve as KLU does on them
+      std::vector<double> b(c.A.n), x(c.A.n);
+      for (int i = 0; i < c.A.n; ++i) b[i] = std::cos(0.7 * i) + 0.01 * i;
+      pardisoshim::solveCompact(read, c.A.n, b.data(), x.data());
+      std::vector<double> expected = b;
+      klu_tsolve(symbolic, numeric, c.A.n, 1, expected.data(), &common);
+      for (int i = 0; i < c.A.n; ++i) ASSERT_EQ(x[i], expected[i]) << "entry " << i;
+
+      // other values on the same pivots: the values refilled, the rest kept
+      ASSERT_TRUE(klu_refactor(start.data(), index.data(), B.a.data(), symbolic, numeric,
+                               &common));
+      pardisoshim::refillCompactValues(*numeric, read);
+      pardisoshim::compactFromExtracted(symbolic, numeric, &common, extracted);
+      expectSameCompactFactors(read, extracted, c.A.n);
+    }
+    klu_free_numeric(&numeric, &common);
+    klu_free_symbolic(&symbolic, &common);
   }
 }
 

@@ -1,0 +1,237 @@
+#include "CompactFactors.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+
+namespace pardisoshim {
+namespace {
+
+const int maxByte = std::numeric_limits<std::uint8_t>::max();
+
+// Where the next column's distances and values go.
+struct Cursor {
+  std::uint8_t* distance;
+  double* value;
+};
+
+// Appends the count entries (rows, values) of column k of U that lie above its diagonal, in
+// their order, and sets its length. An entry on the diagonal goes to *diagonal, where it is
+// expected (diagonal not null); false for any other entry out of a byte's reach or below it.
+bool appendUpper(int k, const int* row, const double* value, int count, double* diagonal,
+                 Cursor& at, std::uint8_t& length) {
+  const std::uint8_t* first = at.distance;
+  for (int e = 0; e < count; ++e) {
+    const int d = k - row[e];
+    if (d > 0 && d <= maxByte && d <= k) {
+      *at.distance++ = static_cast<std::uint8_t>(maxByte - d);
+      *at.value++ = value[e];
+    } else if (d == 0 && diagonal != nullptr) {
+      *diagonal = value[e];
+    } else {
+      return false;
+    }
+  }
+  const std::ptrdiff_t kept = at.distance - first;
+  if (kept > maxByte) return false;
+  length = static_cast<std::uint8_t>(kept);
+  return true;
+}
+
+// Appends the count entries of column k of L (n rows) below its diagonal and sets its length;
+// its unit diagonal is skipped where it is among them (withUnit); false for any other entry out
+// of a byte's reach or above it.
+bool appendLower(int k, int n, const int* row, const double* value, int count, bool withUnit,
+                 Cursor& at, std::uint8_t& length) {
+  const std::uint8_t* first = at.distance;
+  for (int e = 0; e < count; ++e) {
+    const int d = row[e] - k;
+    if (d > 0 && d <= maxByte && row[e] < n) {
+      *at.distance++ = static_cast<std::uint8_t>(d);
+      *at.value++ = value[e];
+    } else if (!(d == 0 && withUnit)) {
+      return false;
+    }
+  }
+  const std::ptrdiff_t kept = at.distance - first;
+  if (kept > maxByte) return false;
+  length = static_cast<std::uint8_t>(kept);
+  return true;
+}
+
+// Room for every entry of the factors of n rows; the unit diagonal of L and the diagonal of U
+// are not kept.
+void reserve(CompactFactors& c, int n, int lnz, int unz) {
+  const std::size_t nn = static_cast<std::size_t>(n);
+  c.uLength.resize(nn);
+  c.lLength.resize(nn);
+  c.uDiagonal.resize(nn);
+  c.uDistance.resize(static_cast<std::size_t>(unz));
+  c.uValue.resize(static_cast<std::size_t>(unz));
+  c.lDistance.resize(static_cast<std::size_t>(lnz));
+  c.lValue.resize(static_cast<std::size_t>(lnz));
+}
+
+void finish(CompactFactors& c, const klu_symbolic& symbolic, const klu_numeric& numeric) {
+  const int n = numeric.n;
+  c.q.assign(symbolic.Q, symbolic.Q + n);
+  c.p.assign(numeric.Pnum, numeric.Pnum + n);
+  c.work.resize(static_cast<std::size_t>(n));
+  c.valid = true;
+}
+
+// KLU's storage of a column in LUbx of a real factorisation: its row indices, padded to whole
+// doubles, then its values; Xip[k] is the column's offset in doubles.
+const int* columnRows(const double* block, const int* xip, int k) {
+  return reinterpret_cast<const int*>(block + xip[k]);
+}
+const double* columnValues(const double* block, const int* xip, const int* xlen, int k) {
+  const std::size_t rowUnits =
+      (static_cast<std::size_t>(xlen[k]) * sizeof(int) + sizeof(double) - 1) / sizeof(double);
+  return block + xip[k] + rowUnits;
+}
+// The column lies inside the block of size doubles.
+bool insideBlock(const int* xip, const int* xlen, int k, std::size_t size) {
+  if (xip[k] < 0 || xlen[k] < 0) return false;
+  const std::size_t len = static_cast<std::size_t>(xlen[k]);
+  const std::size_t rowUnits = (len * sizeof(int) + sizeof(double) - 1) / sizeof(double);
+  return static_cast<std::size_t>(xip[k]) + rowUnits + len <= size;
+}
+
+}  // namespace
+
+bool compactFromNumeric(const klu_symbolic& symbolic, const klu_numeric& numeric,
+                        CompactFactors& c) {
+  c.valid = false;
+  c.fromNumeric = false;
+  const int n = numeric.n;
+  if (n < 2 || symbolic.n != n || numeric.nblocks != 1 || symbolic.nblocks != 1 ||
+      numeric.Rs != nullptr || numeric.nzoff != 0 || numeric.LUbx == nullptr ||
+      numeric.LUbx[0] == nullptr || numeric.LUsize == nullptr || numeric.Udiag == nullptr ||
+      numeric.lnz < n || numeric.unz < n)
+    return false;
+  const double* block = static_cast<const double*>(numeric.LUbx[0]);
+  const std::size_t size = numeric.LUsize[0];
+  const int *lip = numeric.Lip, *llen = numeric.Llen, *uip = numeric.Uip, *ulen = numeric.Ulen;
+  long long lCount = 0, uCount = 0;
+  for (int k = 0; k < n; ++k) {
+    if (!insideBlock(lip, llen, k, size) || !insideBlock(uip, ulen, k, size)) return false;
+    lCount += llen[k];
+    uCount += ulen[k];
+  }
+  // the entries counted with the diagonal, as lnz and unz are
+  if (lCount + n != numeric.lnz || uCount + n != numeric.unz) return false;
+
+  reserve(c, n, numeric.lnz, numeric.unz);
+  Cursor at{c.uDistance.data(), c.uValue.data()};
+  for (int k = 0; k < n; ++k) {
+    if (!appendUpper(k, columnRows(block, uip, k), columnValues(block, uip, ulen, k), ulen[k],
+                     nullptr, at, c.uLength[k]))
+      return true;
+  }
+  const double* udiag = static_cast<const double*>(numeric.Udiag);
+  std::copy(udiag, udiag + n, c.uDiagonal.begin());
+  at = Cursor{c.lDistance.data(), c.lValue.data()};
+  for (int k = n - 1; k >= 0; --k) {
+    if (!appendLower(k, n, columnRows(block, lip, k), columnValues(block, lip, llen, k), llen[k],
+                     false, at, c.lLength[static_cast<std::size_t>(n - 1 - k)]))
+      return true;
+  }
+  finish(c, symbolic, numeric);
+  c.fromNumeric = true;
+  return true;
+}
+
+void compactFromExtracted(klu_symbolic* symbolic, klu_numeric* numeric, klu_common* common,
+                          CompactFactors& c) {
+  c.valid = false;
+  c.fromNumeric = false;
+  const int n = numeric->n;
+  if (n <= 0 || symbolic->nblocks != 1 || numeric->Rs != nullptr) return;
+  const std::size_t nn = static_cast<std::size_t>(n);
+  c.start.resize(nn + 1);
+  c.index.resize(static_cast<std::size_t>(std::max(numeric->lnz, numeric->unz)));
+  c.entry.resize(c.index.size());
+  const int* start = c.start.data();
+  const int* index = c.index.data();
+  const double* entry = c.entry.data();
+  reserve(c, n, numeric->lnz, numeric->unz);
+
+  if (!klu_extract(numeric, symbolic, nullptr, nullptr, nullptr, c.start.data(), c.index.data(),
+                   c.entry.data(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   common))
+    return;
+  Cursor at{c.uDistance.data(), c.uValue.data()};
+  for (int k = 0; k < n; ++k) {
+    // the diagonal is one of the column's entries
+    double* diagonal = &c.uDiagonal[static_cast<std::size_t>(k)];
+    *diagonal = 0.0;
+    const int count = start[k + 1] - start[k];
+    if (!appendUpper(k, index + start[k], entry + start[k], count, diagonal, at, c.uLength[k]) ||
+        c.uLength[k] + 1 != count)
+      return;
+  }
+
+  if (!klu_extract(numeric, symbolic, c.start.data(), c.index.data(), c.entry.data(), nullptr,
+                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   common))
+    return;
+  at = Cursor{c.lDistance.data(), c.lValue.data()};
+  for (int k = n - 1; k >= 0; --k) {
+    if (!appendLower(k, n, index + start[k], entry + start[k], start[k + 1] - start[k], true, at,
+                     c.lLength[static_cast<std::size_t>(n - 1 - k)]))
+      return;
+  }
+  finish(c, *symbolic, *numeric);
+}
+
+void refillCompactValues(const klu_numeric& numeric, CompactFactors& c) {
+  const int n = numeric.n;
+  const double* block = static_cast<const double*>(numeric.LUbx[0]);
+  double* value = c.uValue.data();
+  for (int k = 0; k < n; ++k) {
+    const double* x = columnValues(block, numeric.Uip, numeric.Ulen, k);
+    value = std::copy(x, x + numeric.Ulen[k], value);
+  }
+  const double* udiag = static_cast<const double*>(numeric.Udiag);
+  std::copy(udiag, udiag + n, c.uDiagonal.begin());
+  value = c.lValue.data();
+  for (int k = n - 1; k >= 0; --k) {
+    const double* x = columnValues(block, numeric.Lip, numeric.Llen, k);
+    value = std::copy(x, x + numeric.Llen[k], value);
+  }
+}
+
+void solveCompact(CompactFactors& c, int n, const double* b, double* x) {
+  double* w = c.work.data();
+  const int* q = c.q.data();
+  for (int k = 0; k < n; ++k) w[k] = b[q[k]];
+  // U^T w = w, forward
+  const std::uint8_t* distance = c.uDistance.data();
+  const double* value = c.uValue.data();
+  for (int k = 0; k < n; ++k) {
+    const int length = c.uLength[k];
+    double sum = w[k];
+    // w[k - d] as w[(k - 255) + (255 - d)]
+    const int base = k - maxByte;
+    for (int e = 0; e < length; ++e) sum -= value[e] * w[base + distance[e]];
+    w[k] = sum / c.uDiagonal[k];
+    distance += length;
+    value += length;
+  }
+  // L^T w = w, backward
+  distance = c.lDistance.data();
+  value = c.lValue.data();
+  for (int k = n - 1; k >= 0; --k) {
+    const int length = c.lLength[static_cast<std::size_t>(n - 1 - k)];
+    double sum = w[k];
+    for (int e = 0; e < length; ++e) sum -= value[e] * w[k + distance[e]];
+    w[k] = sum;
+    distance += length;
+    value += length;
+  }
+  const int* p = c.p.data();
+  for (int k = 0; k < n; ++k) x[p[k]] = w[k];
+}
+
+}  // namespace pardisoshim

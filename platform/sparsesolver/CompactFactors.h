@@ -1,0 +1,60 @@
+#pragma once
+
+// The factors of a single-block, unscaled KLU factorisation in the order in which the solve
+// with A = (A^T)^T reads them (internal to the sparse solver layer; includes klu.h).
+
+#include <cstdint>
+#include <vector>
+
+#include <klu.h>
+
+namespace pardisoshim {
+
+// U^T forward, column by column, then L^T backward, so that each pass streams its own arrays
+// once. Row indices are kept as their distance to the column (at most 255, as in the band of a
+// chain; for U as 255 minus the distance, so that both passes index forward from one base),
+// column lengths in a byte each; the entries of a column keep KLU's order, so that the sums are
+// KLU's to the last bit.
+struct CompactFactors {
+  bool valid = false;
+  // the entries were read straight from KLU's numeric object: a refactorisation on the same
+  // pivots (same patterns of L and U) refills the values alone
+  bool fromNumeric = false;
+  // 255 - (k - i) of the entries U(i, k), i < k, and their values, columns k = 0, ..., n - 1
+  std::vector<std::uint8_t> uLength;
+  std::vector<std::uint8_t> uDistance;
+  std::vector<double> uValue;
+  std::vector<double> uDiagonal;
+  // i - k of the entries L(i, k), i > k, and their values, columns k = n - 1, ..., 0
+  std::vector<std::uint8_t> lLength;
+  std::vector<std::uint8_t> lDistance;
+  std::vector<double> lValue;
+  // the permutations: row k of the factors is column q[k] of A^T, x[p[k]] is entry k
+  std::vector<int> q;
+  std::vector<int> p;
+  // work vector of the solve (n)
+  std::vector<double> work;
+  // klu_extract's copy of one factor, U and then L
+  std::vector<int> start, index;
+  std::vector<double> entry;
+};
+
+// Fills c from the factors in KLU's numeric object: one block of more than one row, no
+// scaling, no off-diagonal entries, each column inside the block's storage. False, with c
+// invalid, where the factors are not laid out so; otherwise c.valid tells whether they fit the
+// byte-sized distances and lengths. May throw std::bad_alloc.
+bool compactFromNumeric(const klu_symbolic& symbolic, const klu_numeric& numeric,
+                        CompactFactors& c);
+
+// The same through klu_extract's copy of the factors; c.valid tells whether they are of one
+// unscaled block and fit. May throw std::bad_alloc.
+void compactFromExtracted(klu_symbolic* symbolic, klu_numeric* numeric, klu_common* common,
+                          CompactFactors& c);
+
+// Refills the values of c, made by compactFromNumeric, after a refactorisation of numeric.
+void refillCompactValues(const klu_numeric& numeric, CompactFactors& c);
+
+// x = A^-1 b by the compact factors of A^T, as klu_tsolve computes it; x may be b.
+void solveCompact(CompactFactors& c, int n, const double* b, double* x);
+
+}  // namespace pardisoshim
