@@ -191,14 +191,14 @@ void refillCompactValues(const klu_numeric& numeric, CompactFactors& c) {
   double* value = c.uValue.data();
   for (int k = 0; k < n; ++k) {
     const double* x = columnValues(block, numeric.Uip, numeric.Ulen, k);
-    value = std::copy(x, x + numeric.Ulen[k], value);
+    for (int e = 0; e < numeric.Ulen[k]; ++e) *value++ = x[e];
   }
   const double* udiag = static_cast<const double*>(numeric.Udiag);
   std::copy(udiag, udiag + n, c.uDiagonal.begin());
   value = c.lValue.data();
   for (int k = n - 1; k >= 0; --k) {
     const double* x = columnValues(block, numeric.Lip, numeric.Llen, k);
-    value = std::copy(x, x + numeric.Llen[k], value);
+    for (int e = 0; e < numeric.Llen[k]; ++e) *value++ = x[e];
   }
 }
 

@@ -37,6 +37,7 @@ SparseSolver::SparseSolver(const MBM_SparseMat_CSR3* matrix)
       phase(0),
       numSolves(0),
       numRefinementSteps(0),
+      matrixValues(nullptr),
       storageError(0) {
   iparm[0] = 1;    // the entries below are used, no solver defaults
   iparm[1] = 3;    // parallel nested dissection ordering
@@ -67,6 +68,7 @@ SparseSolver::SparseSolver(const MBM_SparseMat_CSR3* matrix)
       std::copy(matrix->values, matrix->values + nnz, values.get());
       std::copy(matrix->columnIndex, matrix->columnIndex + nnz, columnIndices.get());
       std::copy(matrix->rowStart, matrix->rowStart + n + 1, rowPointers.get());
+      matrixValues = values.get();
     }
   }
   analyze();
@@ -86,7 +88,7 @@ int32_t SparseSolver::callSolver(const double* rhs, double* solution) {
   }
   double ddum = 0.0;
   int32_t idum = 0;
-  pardisoshim::pardiso(pt, &maxfct, &mnum, &mtype, &phase, &n, values.get(), rowPointers.get(),
+  pardisoshim::pardiso(pt, &maxfct, &mnum, &mtype, &phase, &n, matrixValues, rowPointers.get(),
                        columnIndices.get(), &idum, &nrhs, iparm, &msglvl,
                        rhs ? rhs : &ddum, solution ? solution : &ddum, &error);
   return error;
@@ -96,7 +98,13 @@ void SparseSolver::setMatrixValues(const MBM_SparseMat_CSR3* matrix) {
   if (!matrix || !matrix->values || !values) return;
   const int32_t count = static_cast<int32_t>(std::min<int64_t>(nnz, matrix->nnz));
   if (count < 1) return;
+  if (count == nnz) {
+    matrixValues = matrix->values;
+    return;
+  }
+  if (matrixValues != values.get()) std::copy(matrixValues, matrixValues + nnz, values.get());
   std::copy(matrix->values, matrix->values + count, values.get());
+  matrixValues = values.get();
 }
 
 void SparseSolver::setRightHandSide(const MBM_DenseVector* rhs) {

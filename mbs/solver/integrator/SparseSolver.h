@@ -12,7 +12,9 @@ class MBM_SparseMat_CSR3;
 /// global model matrix), the values are factorised again after each Jacobian update, and a
 /// factorisation can serve further right-hand sides. While scaling and matching are on, every
 /// factorisation is preceded by a new analysis, since both are computed from the values there.
-/// Keeps its own copy of the matrix's one-based CSR3 arrays; no operation prints or throws.
+/// Keeps its own copy of the matrix's one-based CSR3 pattern arrays; the values are those given
+/// at construction until setMatrixValues names a matrix whose values it reads where they are.
+/// No operation prints or throws.
 class SparseSolver {
  public:
   /// Copies the arrays of the square matrix and analyses the pattern; a failed analysis (also
@@ -25,7 +27,11 @@ class SparseSolver {
 
   std::string getClassName() const { return "SparseSolver"; }
 
-  /// Copies the values of the matrix (same pattern) into the value array.
+  /// The values of the matrix (same pattern) for the following factorisations and the solves
+  /// on them (their refinement reads them), read in place: the matrix keeps them unchanged
+  /// from each factorisation to its last solve, and lives until the values are set again or
+  /// the solver is destroyed. A matrix of fewer entries has them copied into the value array
+  /// over the current values instead.
   void setMatrixValues(const MBM_SparseMat_CSR3* matrix);
   /// Copies the first n entries of rhs into b.
   void setRightHandSide(const MBM_DenseVector* rhs);
@@ -89,6 +95,8 @@ class SparseSolver {
   std::unique_ptr<double[]> x;
 
  private:
+  // the values the phases read: the value array or the caller's matrix
+  const double* matrixValues;
   // runs `phase`; rhs and solution are read at phase 33 only
   int32_t callSolver(const double* rhs, double* solution);
   // phase 33 from rhs into solution (n entries each)

@@ -133,6 +133,31 @@ TEST(SparseSolver, SolvesBetweenTheCallersVectorsWithoutTouchingItsOwn) {
   EXPECT_EQ(solver.numSolves, 2u);
 }
 
+TEST(SparseSolver, MatrixOfFewerEntriesReplacesTheFirstValuesOnly) {
+  MBM_SparseMat_CSR3 jacobian = saddlePoint(2.0, 3.0, 1.0);
+  SparseSolver solver(&jacobian);
+  // other values than at construction
+  jacobian.setValue(2, 1, 4.0);
+  solver.setMatrixValues(&jacobian);
+  // five values for the first five entries; the last one stays that of jacobian
+  MBM_SparseMat_CSR3 shorter(3, 3, {5.0, 2.0, 0.5, 2.0, 2.0}, {1, 1, 2, 2, 3}, {1, 3, 2, 3, 1});
+  solver.setMatrixValues(&shorter);
+  MBM_SparseMat_CSR3 mixed(3, 3, {5.0, 2.0, 0.5, 2.0, 2.0, 4.0}, {1, 1, 2, 2, 3, 3},
+                           {1, 3, 2, 3, 1, 2});
+  SparseSolver reference(&mixed);
+  reference.setMatrixValues(&mixed);
+  const std::vector<double> rhs = {4.0, 6.0, 1.0};
+  MBM_DenseStandAloneVector b = vectorOf(rhs);
+  solver.setRightHandSide(&b);
+  reference.setRightHandSide(&b);
+  ASSERT_TRUE(solver.factorizeAndSolve());
+  ASSERT_TRUE(reference.factorizeAndSolve());
+  EXPECT_EQ(solutionOf(solver), solutionOf(reference));
+  // the jacobian itself is left as it was
+  EXPECT_EQ(std::vector<double>(jacobian.values, jacobian.values + 6),
+            (std::vector<double>{2.0, 1.0, 3.0, 1.0, 1.0, 4.0}));
+}
+
 TEST(SparseSolver, SingularMatrixGivesTheZeroPivotCodeAndEndsTheFactorisation) {
   for (bool scalingAndMatching : {false, true}) {
     SCOPED_TRACE(scalingAndMatching ? "scaling and matching on" : "off");
