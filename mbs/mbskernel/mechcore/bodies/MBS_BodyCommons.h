@@ -111,7 +111,7 @@ class alignas(64) MBS_BodyCommons {
   static constexpr unsigned storedTerms(unsigned numDerivedTerms) {
     return kDerivedTermsOffset + numDerivedTerms;
   }
-  double* derivedTerms() { return block + kDerivedTermsOffset; }
+  double* derivedTerms() const { return block + kDerivedTermsOffset; }
   /// Makes view a rows x cols window at data.
   static void place(MBM_DenseMatrix_ExternalDatas& view, unsigned rows, unsigned cols,
                     double* data);

@@ -43,11 +43,15 @@ MBS_RigidBody_EulerP_PAI_Commons::MBS_RigidBody_EulerP_PAI_Commons(MBS_Body* bod
 
 MBS_RigidBody_EulerP_PAI_Commons::~MBS_RigidBody_EulerP_PAI_Commons() = default;
 
-double* MBS_RigidBody_EulerP_PAI_Commons::massTTValues() { return derivedTerms() + kMassTT; }
+double* MBS_RigidBody_EulerP_PAI_Commons::massTTValues() const {
+  return derivedTerms() + kMassTT;
+}
 
-double* MBS_RigidBody_EulerP_PAI_Commons::massRRValues() { return derivedTerms() + kMassRR; }
+double* MBS_RigidBody_EulerP_PAI_Commons::massRRValues() const {
+  return derivedTerms() + kMassRR;
+}
 
-double* MBS_RigidBody_EulerP_PAI_Commons::innerCqTValues() {
+double* MBS_RigidBody_EulerP_PAI_Commons::innerCqTValues() const {
   return derivedTerms() + kInnerCqT;
 }
 
@@ -63,6 +67,9 @@ void MBS_RigidBody_EulerP_PAI_Commons::update(MBS_BodyParameter* parameter, cons
                                               const double* ed) {
   const bool changed = readState(e, ed);
   if (changed) writeTerms();
+  double* own = derivedTerms();
+  // C_q^T of e.e - 1 - c0: 2 e
+  for (unsigned k = 0; k < 4; ++k) own[kInnerCqT + k] = 2.0 * e[k];
   if (!formsDerivedTerms || parameter == nullptr) {
     derivedTermsCurrent = false;
     return;
@@ -70,7 +77,6 @@ void MBS_RigidBody_EulerP_PAI_Commons::update(MBS_BodyParameter* parameter, cons
   // at the state of the last update the inertia terms are current
   if (!changed && derivedTermsCurrent) return;
 
-  double* own = derivedTerms();
   const double J[3] = {own[kJ], own[kJ + 1], own[kJ + 2]};
 
   // JB = J*B, row i of B = 2*Gbar(e) scaled by J_i
@@ -97,6 +103,17 @@ void MBS_RigidBody_EulerP_PAI_Commons::update(MBS_BodyParameter* parameter, cons
   jw[0] = J[0] * w[0];
   jw[1] = J[1] * w[1];
   jw[2] = J[2] * w[2];
+
+  // (R,R) = B^T (J B), symmetric: the upper triangle mirrored into the lower
+  double* rr = own + kMassRR;
+  for (unsigned l = 0; l < 4; ++l) {
+    for (unsigned k = 0; k <= l; ++k) {
+      const double m =
+          Brows[0][k] * jb[3 * l] + Brows[1][k] * jb[3 * l + 1] + Brows[2][k] * jb[3 * l + 2];
+      rr[k + 4 * l] = m;
+      rr[l + 4 * k] = m;
+    }
+  }
   derivedTermsCurrent = true;
   if (!changed) ++termsVersion;
 }

@@ -23,9 +23,11 @@ class MBS_RigidBody_EulerP_PAI_Commons : public MBS_BodyCommons {
 
   ~MBS_RigidBody_EulerP_PAI_Commons() override;
   std::string getClassName() const override { return "MBS_RigidBody_EulerP_PAI_Commons"; }
-  /// The base terms, then (unless the mass is 0 or parameter is null) JB, BTOmegaJ and
-  /// Jomega from the body's inertia; parameter is the body's
-  /// MBS_RigidBody_EulerP_PAI_Parameter, whose inertia was taken at construction.
+  /// The base terms and the values 2 e of the inner C_q^T, then (unless the mass is 0 or
+  /// parameter is null) JB, BTOmegaJ, Jomega and the values B^T J B of the mass matrix's
+  /// (R,R) from the body's inertia; parameter is the body's
+  /// MBS_RigidBody_EulerP_PAI_Parameter, whose inertia was taken at construction. The pieces
+  /// that placed their values here form the same values in their own updates.
   void update(MBS_BodyParameter* parameter, double t, MBS_ModelPhysicalDofVector* q,
               MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* qdd) override;
   /// The same from the body's Euler parameters e (4) and their rates ed (4; null: 0).
@@ -46,7 +48,7 @@ class MBS_RigidBody_EulerP_PAI_Commons : public MBS_BodyCommons {
 
   /// Room in the block for the values of the mass-matrix blocks (T,T) (3 x 3) and (R,R)
   /// (4 x 4) and of the inner C_q^T's rotational block (4 x 1), column by column.
-  double* massTTValues();
-  double* massRRValues();
-  double* innerCqTValues();
+  double* massTTValues() const;
+  double* massRRValues() const;
+  double* innerCqTValues() const;
 };

@@ -527,11 +527,11 @@ void MBS_InternalModel::FetchList::addCommons(const MBS_BodyCommons* commons) {
   addRange(commons, &commons->ed3x2 + 1);
   // the rigid update writes its terms through the block, not through the views; they may be
   // kept apart from the later terms, which the evaluations leave unformed. Of the stored
-  // terms, the update leaves the values of the mass block (T,T), written once, and those of
-  // (R,R) come with the mass matrix
+  // terms, the update leaves the values of the mass block (T,T), written once
   if (const auto* rigid = dynamic_cast<const MBS_RigidBody_EulerP_PAI_Commons*>(commons)) {
     addRange(rigid->A.data, rigid->BTOmegaJ.data + 12);
-    addRange(rigid->JB.data, rigid->A.data + MBS_RigidBody_EulerP_PAI_Commons::kStoredTerms);
+    addRange(rigid->massRRValues(),
+             rigid->A.data + MBS_RigidBody_EulerP_PAI_Commons::kStoredTerms);
     return;
   }
   add(&commons->omegaBar.data, sizeof(double*));
@@ -573,14 +573,31 @@ void MBS_InternalModel::makeEvaluationLists() {
       update.rigidMass = static_cast<MBS_RigidBody_EulerP_PAI_MassMatrix*>(body->massMatrix);
       update.rigidInner = static_cast<MBS_RiBo_PAI_CqT*>(body->innerCqT);
       update.eulerParameters = first + body->numTransDof;
+      // the pieces whose values the commons' update forms in its block, as they placed them
+      // there, are left out of the walk, and so are their objects' lines
+      if (update.rigidMass != nullptr) {
+        const MBM_DenseStandAloneMatrix* rr = update.rigidMass->blocks[1][1];
+        if (rr == nullptr || (rr->data == update.rigid->massRRValues() &&
+                              body->parameter != nullptr && !update.rigid->isZeroMass))
+          update.rigidMass = nullptr;
+      }
+      if (update.rigidInner != nullptr) {
+        const MBM_DenseStandAloneMatrix* rot = update.rigidInner->blocks[1];
+        if (rot == nullptr || rot->data == update.rigid->innerCqTValues())
+          update.rigidInner = nullptr;
+      }
     }
     first += body->numTransDof + body->numRotDof + body->numFlexDof;
     bodyUpdates.push_back(update);
     bodyUpdateLines.addCommons(body->commons);
     // the rigid pieces compare their blocks with those they placed and write the placed
     // values: the blocks' own objects are not read (the rigid parameter is not read either)
-    if (const auto* mass = dynamic_cast<const MBS_RigidBody_EulerP_PAI_MassMatrix*>(
-            body->massMatrix)) {
+    const bool massLeftOut = update.rigid != nullptr && update.rigidMass == nullptr;
+    const bool innerLeftOut = update.rigid != nullptr && update.rigidInner == nullptr;
+    if (const auto* mass = massLeftOut
+                               ? nullptr
+                               : dynamic_cast<const MBS_RigidBody_EulerP_PAI_MassMatrix*>(
+                                     body->massMatrix)) {
       bodyUpdateLines.add(mass);
       bodyUpdateLines.add(&mass->blocks[1][1], sizeof mass->blocks[1][1]);
       bodyUpdateLines.add(&mass->commons, sizeof mass->commons);
@@ -588,12 +605,13 @@ void MBS_InternalModel::makeEvaluationLists() {
                                reinterpret_cast<const char*>(mass) + sizeof *mass);
       bodyUpdateLines.addValues(mass->blocks[1][1]);
     }
-    if (const auto* inner = dynamic_cast<const MBS_RiBo_PAI_CqT*>(body->innerCqT)) {
+    if (const auto* inner =
+            innerLeftOut ? nullptr : dynamic_cast<const MBS_RiBo_PAI_CqT*>(body->innerCqT)) {
       bodyUpdateLines.add(inner, sizeof(void*) + sizeof inner->blocks);
       bodyUpdateLines.addRange(&inner->bodyIndex,
                                reinterpret_cast<const char*>(inner) + sizeof *inner);
       bodyUpdateLines.addValues(inner->blocks[1]);
-    } else {
+    } else if (!innerLeftOut) {
       bodyUpdateLines.addPiece(body->innerCqT);
     }
     bodyUpdateLines.endElement();

@@ -240,7 +240,8 @@ class MBS_InternalModel : public MBS_Model {
     MBS_GeneralBodyBodyMatrix* massMatrix;
     MBS_General_CqT* innerCqT;
     // for a rigid body with the rigid pieces (rigid null otherwise): the same pieces as their
-    // kinds, and the index of its Euler parameters in a whole physical vector
+    // kinds (null where the commons' update forms their values), and the index of its Euler
+    // parameters in a whole physical vector
     MBS_RigidBody_EulerP_PAI_Commons* rigid;
     MBS_RigidBody_EulerP_PAI_MassMatrix* rigidMass;
     MBS_RiBo_PAI_CqT* rigidInner;
