@@ -624,6 +624,8 @@ TEST(PardisoShim, SingularOrNonFiniteMatricesGiveTheZeroPivotCode) {
       {"no entries", Csr({{0, 0}, {0, 0}})},
       {"NaN entry", Csr({{1, nan}, {0, 1}})},
       {"infinite entry", Csr({{1, 0}, {0, std::numeric_limits<double>::infinity()}})},
+      {"negative infinite entry", Csr({{-std::numeric_limits<double>::infinity(), 1}, {1, 1}})},
+      {"NaN entry with its sign bit", Csr({{1, 1}, {-nan, 1}})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -636,6 +638,19 @@ TEST(PardisoShim, SingularOrNonFiniteMatricesGiveTheZeroPivotCode) {
     // no factors are left to solve with
     x.assign(2, 0.0);
     EXPECT_EQ(shim.call(33, c.A, b.data(), x.data()), -1);
+  }
+
+  // the largest finite values and subnormal ones are values like any other
+  {
+    const double largest = std::numeric_limits<double>::max();
+    const double subnormal = std::numeric_limits<double>::denorm_min();
+    const Csr extreme({{largest, subnormal}, {-subnormal, std::numeric_limits<double>::lowest()}});
+    Shim shim;
+    double dummy = 0.0;
+    ASSERT_EQ(shim.call(11, extreme, &dummy, &dummy), 0);
+    std::vector<double> b(2, 1.0);
+    std::vector<double> x;
+    EXPECT_EQ(shim.factorAndSolve(extreme, b, x), 0);
   }
 
   // a factorisation that fails after a good one leaves no factors either
