@@ -38,7 +38,7 @@ void writeGbarTransposed(double* M, double x0, double x1, double x2, double x3) 
 namespace {
 
 // offsets of the base terms in the block (see kDerivedTermsOffset and kLaterTerms)
-constexpr unsigned kA = 0, kGbar2 = 9;
+constexpr unsigned kA = 0;
 constexpr unsigned kG2 = 0, kGbarEd2 = 12, kGbar2T = 24, kGbarEd2T = 36, kOmegaBarTilde = 48,
                    kGbar2TOmegaBarTilde = 57, kAT = 69;
 constexpr std::align_val_t kLineAlignment{64};
@@ -84,7 +84,7 @@ MBS_BodyCommons::MBS_BodyCommons(MBS_Body* body, unsigned numDerivedTerms, doubl
   }
   double* t = block;
   place(A, 3, 3, t + kA);
-  place(Gbar2, 3, 4, t + kGbar2);
+  place(Gbar2, 3, 4, t + kGbar2Offset);
   omegaBar.data = t + kOmegaBarOffset;
   place(G2, 3, 4, laterTerms + kG2);
   place(GbarEd2, 3, 4, laterTerms + kGbarEd2);
@@ -169,7 +169,7 @@ bool MBS_BodyCommons::readState(const double* e, const double* ed) {
 void MBS_BodyCommons::writeTerms() {
   // 2*Gbar(e)
   double* t = block;
-  writeGbar(t + kGbar2, e0x2, e1x2, e2x2, e3x2);
+  writeGbar(t + kGbar2Offset, e0x2, e1x2, e2x2, e3x2);
 
   // omegaBar = 2*Gbar(e)*ed
   double* w = t + kOmegaBarOffset;

@@ -119,6 +119,7 @@ class alignas(64) MBS_BodyCommons {
   // offsets in the block: A 9, Gbar2 12, omegaBar 3 (three cache lines), then the derived
   // terms; the later terms G2 12, GbarEd2 12, Gbar2T 12, GbarEd2T 12, omegaBarTilde 9,
   // Gbar2TOmegaBarTilde 12, AT 9
+  static constexpr unsigned kGbar2Offset = 9;
   static constexpr unsigned kOmegaBarOffset = 21;
   static constexpr unsigned kDerivedTermsOffset = 24;
   static constexpr unsigned kLaterTerms = 78;

@@ -104,18 +104,21 @@ void MBS_RigidBody_EulerP_PAI_Commons::update(MBS_BodyParameter* parameter, cons
   jw[1] = J[1] * w[1];
   jw[2] = J[2] * w[2];
 
-  // (R,R) = B^T (J B), symmetric: the upper triangle mirrored into the lower
-  double* rr = own + kMassRR;
+  formMassRR(block + kGbar2Offset, jb, own + kMassRR);
+  derivedTermsCurrent = true;
+  if (!changed) ++termsVersion;
+}
+
+void MBS_RigidBody_EulerP_PAI_Commons::formMassRR(const double* B, const double* JB, double* RR) {
+  // the upper triangle mirrored into the lower
   for (unsigned l = 0; l < 4; ++l) {
     for (unsigned k = 0; k <= l; ++k) {
       const double m =
-          Brows[0][k] * jb[3 * l] + Brows[1][k] * jb[3 * l + 1] + Brows[2][k] * jb[3 * l + 2];
-      rr[k + 4 * l] = m;
-      rr[l + 4 * k] = m;
+          B[3 * k] * JB[3 * l] + B[3 * k + 1] * JB[3 * l + 1] + B[3 * k + 2] * JB[3 * l + 2];
+      RR[k + 4 * l] = m;
+      RR[l + 4 * k] = m;
     }
   }
-  derivedTermsCurrent = true;
-  if (!changed) ++termsVersion;
 }
 
 void MBS_RigidBody_EulerP_PAI_Commons::updateForJacobian(MBS_BodyParameter* /*parameter*/,

@@ -46,6 +46,10 @@ class MBS_RigidBody_EulerP_PAI_Commons : public MBS_BodyCommons {
   /// the body's mass is 0.0: only the base terms are formed; set at construction
   bool isZeroMass;
 
+  /// (R,R) = B^T (J B) of the mass matrix (4 x 4, symmetric) from B and J B (3 x 4 each),
+  /// all column by column
+  static void formMassRR(const double* B, const double* JB, double* RR);
+
   /// Room in the block for the values of the mass-matrix blocks (T,T) (3 x 3) and (R,R)
   /// (4 x 4) and of the inner C_q^T's rotational block (4 x 1), column by column.
   double* massTTValues() const;

@@ -39,14 +39,6 @@ void MBS_RigidBody_EulerP_PAI_MassMatrix::update(double /*t*/, MBS_ModelPhysical
   const unsigned long version = commons->getTermsVersion();
   if (block == placedRR && version == formedFrom) return;
   formedFrom = version;
-  double* RR = block == placedRR ? this->RR : block->data;
-  // (R,R) = B^T (J B), symmetric: the upper triangle mirrored into the lower
-  for (unsigned l = 0; l < 4; ++l) {
-    for (unsigned k = 0; k <= l; ++k) {
-      const double m =
-          B[3 * k] * JB[3 * l] + B[3 * k + 1] * JB[3 * l + 1] + B[3 * k + 2] * JB[3 * l + 2];
-      RR[k + 4 * l] = m;
-      RR[l + 4 * k] = m;
-    }
-  }
+  // (R,R) = B^T (J B)
+  MBS_RigidBody_EulerP_PAI_Commons::formMassRR(B, JB, block == placedRR ? RR : block->data);
 }
