@@ -121,6 +121,20 @@ void MBS_RigidBody_EulerP_PAI_Commons::formMassRR(const double* B, const double*
   }
 }
 
+void MBS_RigidBody_EulerP_PAI_Commons::fetchUpdateLines(
+    const MBS_RigidBody_EulerP_PAI_Commons* commons, const double* terms) {
+  // the object up to e, ed and their products
+  const char* object = reinterpret_cast<const char*>(commons);
+  for (unsigned k = 0; k < 4; ++k) __builtin_prefetch(object + 64 * k);
+  // the line between BTOmegaJ and (R,R) holds values of (T,T) alone
+  constexpr unsigned ttOnly = (kDerivedTermsOffset + kMassRR) / 8 - 1;
+  static_assert((kDerivedTermsOffset + kBTOmegaJ + 11) / 8 < ttOnly &&
+                    kDerivedTermsOffset + kMassTT + 9 <= 8 * (ttOnly + 1),
+                "a line of (T,T) values alone");
+  for (unsigned k = 0; k < kStoredTerms / 8; ++k)
+    if (k != ttOnly) __builtin_prefetch(terms + 8 * k);
+}
+
 void MBS_RigidBody_EulerP_PAI_Commons::updateForJacobian(MBS_BodyParameter* /*parameter*/,
                                                          double /*t*/,
                                                          MBS_ModelPhysicalDofVector* /*q*/,

@@ -50,6 +50,12 @@ class MBS_RigidBody_EulerP_PAI_Commons : public MBS_BodyCommons {
   /// all column by column
   static void formMassRR(const double* B, const double* JB, double* RR);
 
+  /// Asks for the cache lines that an update of commons reads and writes: the object's first
+  /// four and those of its stored terms at terms (its A.data), but the one that only the
+  /// values of (T,T) fill.
+  static void fetchUpdateLines(const MBS_RigidBody_EulerP_PAI_Commons* commons,
+                               const double* terms);
+
   /// Room in the block for the values of the mass-matrix blocks (T,T) (3 x 3) and (R,R)
   /// (4 x 4) and of the inner C_q^T's rotational block (4 x 1), column by column.
   double* massTTValues() const;

@@ -525,15 +525,6 @@ void MBS_InternalModel::FetchList::addCommons(const MBS_BodyCommons* commons) {
   // the virtual table pointer, the body's index, the block's pointers, the flags and the
   // Euler parameters with their products
   addRange(commons, &commons->ed3x2 + 1);
-  // the rigid update writes its terms through the block, not through the views; they may be
-  // kept apart from the later terms, which the evaluations leave unformed. Of the stored
-  // terms, the update leaves the values of the mass block (T,T), written once
-  if (const auto* rigid = dynamic_cast<const MBS_RigidBody_EulerP_PAI_Commons*>(commons)) {
-    addRange(rigid->A.data, rigid->BTOmegaJ.data + 12);
-    addRange(rigid->massRRValues(),
-             rigid->A.data + MBS_RigidBody_EulerP_PAI_Commons::kStoredTerms);
-    return;
-  }
   add(&commons->omegaBar.data, sizeof(double*));
   add(&commons->Gbar2.data, sizeof(double*));
   // the pointers to the block of terms follow the last view
@@ -559,7 +550,8 @@ void MBS_InternalModel::makeEvaluationLists() {
   unsigned first = 0;
   for (MBS_Body* body : bodies) {
     BodyUpdate update{body->commons, body->parameter, body->massMatrix, body->innerCqT,
-                      nullptr,       nullptr,         nullptr,           0};
+                      nullptr,       nullptr,         nullptr,           nullptr,
+                      0};
     // the rigid pieces exactly, whose updates the walk calls without their virtual calls
     const bool rigid =
         body->commons != nullptr &&
@@ -570,6 +562,7 @@ void MBS_InternalModel::makeEvaluationLists() {
         (body->innerCqT == nullptr || typeid(*body->innerCqT) == typeid(MBS_RiBo_PAI_CqT));
     if (rigid) {
       update.rigid = static_cast<MBS_RigidBody_EulerP_PAI_Commons*>(body->commons);
+      update.rigidTerms = update.rigid->A.data;
       update.rigidMass = static_cast<MBS_RigidBody_EulerP_PAI_MassMatrix*>(body->massMatrix);
       update.rigidInner = static_cast<MBS_RiBo_PAI_CqT*>(body->innerCqT);
       update.eulerParameters = first + body->numTransDof;
@@ -589,7 +582,8 @@ void MBS_InternalModel::makeEvaluationLists() {
     }
     first += body->numTransDof + body->numRotDof + body->numFlexDof;
     bodyUpdates.push_back(update);
-    bodyUpdateLines.addCommons(body->commons);
+    // the walk fetches a rigid commons' lines by their layout
+    if (update.rigid == nullptr) bodyUpdateLines.addCommons(body->commons);
     // the rigid pieces compare their blocks with those they placed and write the placed
     // values: the blocks' own objects are not read (the rigid parameter is not read either)
     const bool massLeftOut = update.rigid != nullptr && update.rigidMass == nullptr;
@@ -721,7 +715,14 @@ void MBS_InternalModel::updateMatricesForEquationOfMotion(double t, MBS_ModelPhy
   // long enough, and fetching further ahead only queues more lines behind the same misses
   constexpr std::size_t ahead = 1;
   const std::size_t n = bodyUpdates.size();
-  for (std::size_t i = 0; i < ahead; ++i) bodyUpdateLines.fetch(i);
+  auto fetch = [this, n](std::size_t i) {
+    if (i >= n) return;
+    const BodyUpdate& body = bodyUpdates[i];
+    if (body.rigid != nullptr)
+      MBS_RigidBody_EulerP_PAI_Commons::fetchUpdateLines(body.rigid, body.rigidTerms);
+    bodyUpdateLines.fetch(i);
+  };
+  for (std::size_t i = 0; i < ahead; ++i) fetch(i);
   // the rigid bodies read their Euler parameters and rates in the whole vectors when these
   // hold the bodies' coordinates one after the other
   auto fitsWhole = [this](const MBS_ModelPhysicalDofVector* v) {
@@ -736,7 +737,7 @@ void MBS_InternalModel::updateMatricesForEquationOfMotion(double t, MBS_ModelPhy
   const std::vector<MBM_DenseSubVector*>& eViews = q->rotationalViews;
   const std::vector<MBM_DenseSubVector*>* edViews = qd != nullptr ? &qd->rotationalViews : nullptr;
   for (std::size_t i = 0; i < n; ++i) {
-    bodyUpdateLines.fetch(i + ahead);
+    fetch(i + ahead);
     const BodyUpdate& body = bodyUpdates[i];
     if (whole && body.rigid != nullptr) {
       const double* e = qWhole + body.eulerParameters;

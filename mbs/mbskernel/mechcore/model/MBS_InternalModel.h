@@ -243,6 +243,8 @@ class MBS_InternalModel : public MBS_Model {
     // kinds (null where the commons' update forms their values), and the index of its Euler
     // parameters in a whole physical vector
     MBS_RigidBody_EulerP_PAI_Commons* rigid;
+    // the rigid commons' stored terms, whose lines the walk fetches with its object's
+    const double* rigidTerms;
     MBS_RigidBody_EulerP_PAI_MassMatrix* rigidMass;
     MBS_RiBo_PAI_CqT* rigidInner;
     unsigned eulerParameters;
@@ -372,7 +374,8 @@ class MBS_InternalModel : public MBS_Model {
     // right after the base, and its blocks
     void addPiece(const MBS_General_CqT* piece);
     void addPiece(const MBS_GeneralBodyBodyMatrix* piece);
-    // what a body's commons update reads and writes: its own terms and the block of terms
+    // what the update of a body's commons (not a rigid one: the walk fetches its lines by
+    // their layout) reads and writes: its own terms and the block of terms
     void addCommons(const MBS_BodyCommons* commons);
     // for a lock, the terms one of its pieces reads
     void addLockTerms(const MBS_ExtConstraint* constraint);
