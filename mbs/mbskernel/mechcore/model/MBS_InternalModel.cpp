@@ -567,7 +567,8 @@ void MBS_InternalModel::makeEvaluationLists() {
       update.rigidInner = static_cast<MBS_RiBo_PAI_CqT*>(body->innerCqT);
       update.eulerParameters = first + body->numTransDof;
       // the pieces whose values the commons' update forms in its block, as they placed them
-      // there, are left out of the walk, and so are their objects' lines
+      // there, are left out of the walk, and so are their objects' lines (the lists, like the
+      // residual walk's entries, take the pieces' blocks as they are when the lists are made)
       if (update.rigidMass != nullptr) {
         const MBM_DenseStandAloneMatrix* rr = update.rigidMass->blocks[1][1];
         if (rr == nullptr || (rr->data == update.rigid->massRRValues() &&
