@@ -705,6 +705,7 @@ void MBS_InternalModel::makeEvaluationLists() {
   listedConstraints = externalConstraints.size();
   evaluationListsMade = true;
   residualEntriesMade = false;
+  forceWalkMade = false;
 }
 
 void MBS_InternalModel::updateMatricesForEquationOfMotion(double t, MBS_ModelPhysicalDofVector* q,
@@ -1018,14 +1019,25 @@ void MBS_InternalModel::getDampingForces(MBS_ModelPhysicalDofVector* qd,
 void MBS_InternalModel::getConstraintForces(MBS_ModelConstraintDofVector* lambda,
                                             MBS_ModelPhysicalDofVector* out) {
   if (!fitsBodies(out)) return;
+  // the pieces' plain columns straight from the whole vectors when they are laid out as listed
+  bool whole = false;
+  if (lambda != nullptr && lambda->wholeVector != nullptr && fitsBodies(lambda)) {
+    if (!evaluationListsFit()) makeEvaluationLists();
+    whole = lambda->getNumOfInternalConstraints() == innerRows &&
+            out->wholeVector->size == bodyCoordinates;
+  }
+  if (whole) {
+    makeRowForceTermsFor(lambda, out);
+    if (!forceWalkMade) makeForceWalk();
+    if (!forceWalk.empty()) {
+      addForceWalk(lambda->wholeVector->data, out->wholeVector->data);
+      return;
+    }
+  }
   setToZero(out->wholeVector);
   if (lambda == nullptr) return;
   if (fitsBodies(lambda)) {
     if (!evaluationListsFit()) makeEvaluationLists();
-    // plain one-row pieces straight from the whole vectors when they are laid out as listed
-    const bool whole = lambda->wholeVector != nullptr &&
-                       lambda->getNumOfInternalConstraints() == innerRows &&
-                       out->wholeVector->size == bodyCoordinates;
     const double* l = whole ? lambda->wholeVector->data : nullptr;
     double* o = out->wholeVector->data;
     // out.body(k) = C_q^T(k) lambda_inner(b), k = t, r, f
@@ -1048,14 +1060,7 @@ void MBS_InternalModel::getConstraintForces(MBS_ModelConstraintDofVector* lambda
       constraint->getConstraintForces(lambda, out);
     return;
   }
-  const VectorLayout layout{externalConstraints.size(), bodies.size(),
-                            lambda->externalViews.size(),  out->bodyViews.size(),
-                            lambda->wholeVector->size,     out->wholeVector->size};
-  if (!rowForceTermsMade || !(layout == rowForceLayout)) {
-    makeRowForceTerms(lambda, out);
-    rowForceLayout = layout;
-    rowForceTermsMade = true;
-  }
+  makeRowForceTermsFor(lambda, out);
   // one walk in list order; the pieces' columns are fetched a few steps ahead
   const double* l = lambda->wholeVector->data;
   double* o = out->wholeVector->data;
@@ -1086,6 +1091,88 @@ void MBS_InternalModel::getConstraintForces(MBS_ModelConstraintDofVector* lambda
     else
       MBS_ExtConstraint::addRowForces(term.values, term.rows, l[term.lambdaIndex], o + term.outStart);
   }
+}
+
+void MBS_InternalModel::makeRowForceTermsFor(MBS_ModelConstraintDofVector* lambda,
+                                             MBS_ModelPhysicalDofVector* out) {
+  const VectorLayout layout{externalConstraints.size(), bodies.size(),
+                            lambda->externalViews.size(),  out->bodyViews.size(),
+                            lambda->wholeVector->size,     out->wholeVector->size};
+  if (rowForceTermsMade && layout == rowForceLayout) return;
+  makeRowForceTerms(lambda, out);
+  rowForceLayout = layout;
+  rowForceTermsMade = true;
+  forceWalkMade = false;
+}
+
+void MBS_InternalModel::addForceWalk(const double* l, double* o) const {
+  const std::size_t n = forceWalk.size();
+  constexpr std::size_t ahead = 8;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + ahead < n && forceWalk[i + ahead].values != nullptr) {
+      const double* next = forceWalk[i + ahead].values;
+      __builtin_prefetch(next);
+      __builtin_prefetch(next + forceWalk[i + ahead].count - 1);
+    }
+    const RowForceStep& step = forceWalk[i];
+    double* x = o + step.outStart;
+    const double* b = step.values;
+    if (b == nullptr) {
+      std::fill(x, x + step.lambdaIndex, 0.0);
+      continue;
+    }
+    const double lambda0 = l[step.lambdaIndex];
+    if (step.count == 7) {
+      for (int k = 0; k < 7; ++k) x[k] += b[k] * lambda0;
+    } else if (step.count == 4) {
+      for (int k = 0; k < 4; ++k) x[k] += b[k] * lambda0;
+    } else {
+      for (int k = 0; k < 3; ++k) x[k] += b[k] * lambda0;
+    }
+  }
+}
+
+void MBS_InternalModel::makeForceWalk() {
+  forceWalk.clear();
+  forceWalkMade = true;
+  const std::size_t n = bodies.size();
+  // each body's first entry and count of entries in out, as listed
+  std::vector<unsigned> starts(n), sizes(n);
+  for (std::size_t b = 0; b < n; ++b) {
+    const InnerRowForceTerm& inner = innerRowForceTerms[b];
+    if (!inner.plain && bodies[b]->innerCqT != nullptr) return;
+    const unsigned* rows = inner.term.rows;
+    starts[b] = inner.term.outStart;
+    sizes[b] = rows[0] + rows[1] + rows[2];
+    if (starts[b] + sizes[b] >= (1u << 29)) return;
+  }
+  std::vector<RowForceStep> walk;
+  std::vector<bool> reached(n, false);
+  auto reach = [&](std::size_t b) {
+    reached[b] = true;
+    walk.push_back({nullptr, sizes[b], starts[b], 0});
+    const InnerRowForceTerm& inner = innerRowForceTerms[b];
+    if (!inner.plain) return;
+    unsigned start = starts[b];
+    for (unsigned k = 0; k < 3; ++k) {
+      if (inner.term.values[k] != nullptr)
+        walk.push_back({inner.term.values[k], inner.term.lambdaIndex, start, inner.term.rows[k]});
+      start += inner.term.rows[k];
+    }
+  };
+  for (const RowForceStep& step : rowForceSteps) {
+    if (step.values == nullptr) return;
+    // the body whose entries hold the step's
+    const auto next = std::upper_bound(starts.begin(), starts.end(), unsigned{step.outStart});
+    if (next == starts.begin()) return;
+    const std::size_t b = static_cast<std::size_t>(next - starts.begin()) - 1;
+    if (unsigned{step.outStart} + step.count > starts[b] + sizes[b]) return;
+    if (!reached[b]) reach(b);
+    walk.push_back(step);
+  }
+  for (std::size_t b = 0; b < n; ++b)
+    if (!reached[b]) reach(b);
+  forceWalk.swap(walk);
 }
 
 void MBS_InternalModel::makeRowForceTerms(MBS_ModelConstraintDofVector* lambda,

@@ -228,6 +228,18 @@ class MBS_InternalModel : public MBS_Model {
   VectorLayout rowForceLayout;
   bool rowForceTermsMade = false;
   void makeRowForceTerms(MBS_ModelConstraintDofVector* lambda, MBS_ModelPhysicalDofVector* out);
+  // the whole of getConstraintForces in one walk over out, when every inner and external piece
+  // is a plain column: the steps of rowForceSteps, each body's entries cleared and its inner
+  // column added just before the first step that reaches the body (so every entry sums in the
+  // same order as with the clearing, the inner pieces and the steps one after the other); a
+  // step with values null clears lambdaIndex entries from outStart. Empty when some piece is
+  // not plain; made with rowForceSteps and the evaluation lists
+  std::vector<RowForceStep> forceWalk;
+  bool forceWalkMade = false;
+  void makeForceWalk();
+  void addForceWalk(const double* l, double* o) const;
+  // rowForceSteps and rowForceTerms for the layout of lambda and out, made when it changed
+  void makeRowForceTermsFor(MBS_ModelConstraintDofVector* lambda, MBS_ModelPhysicalDofVector* out);
   void addRowForceTerm(const RowForceTerm& term);
 
   // what an evaluation of the equations of motion and the constraint residual updates, in

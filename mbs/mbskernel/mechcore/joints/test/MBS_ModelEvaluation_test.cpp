@@ -140,6 +140,30 @@ TEST(MBS_ModelEvaluation, ConstraintForcesAreTheElementsOwnSumInListOrder) {
   EXPECT_EQ(values(out.wholeVector), own);
 }
 
+// every entry starts from zero: of a body first reached by an axis lock (its Euler parameters
+// alone), and of a body that no constraint reaches
+TEST(MBS_ModelEvaluation, ConstraintForcesClearBodiesReachedLateOrNever) {
+  LockBench b(body("1", {0, 0, 0}) + body("2", {1, 0.2, 0}, rotation({1, 1, 0}, 0.4)) +
+              body("3", {2, -0.1, 0.3}) +
+              generic("r", {"BodyIDs = 1, 2", "Location = 0.5, 0.1, 0", "axFixed = yes"}) +
+              generic("t", {"BodyIDs = 2, 1", "Location = 0.5, 0.1, 0", "dyFixed = yes"}));
+  ASSERT_EQ(b.model->getNumOfExternalConstraints(), 2u) << b.model->errorString;
+  b.scramble(0.2);
+  MBS_ModelConstraintDofVector c(b.model);
+  b.model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(0.0, &b.q, &b.qd,
+                                                                          &b.qd, &c);
+  for (unsigned i = 0; i < b.lambda.getNumOfConstraints(); ++i)
+    b.lambda.wholeVector->data[i] = 1.0 + 0.5 * std::cos(0.7 * i);
+  MBS_ModelPhysicalDofVector out(b.model), expected(b.model);
+  std::fill(out.wholeVector->data, out.wholeVector->data + out.getNumOfDof(), 7.0);
+  b.model->getConstraintForces(&b.lambda, &out);
+  const std::vector<double> own = ownConstraintForces(b, expected);
+  EXPECT_EQ(values(out.wholeVector), own);
+  // body 3: its inner piece's forces alone
+  EXPECT_EQ(std::vector<double>(own.begin() + 14, own.begin() + 17), std::vector<double>(3, 0.0));
+  EXPECT_NE(own[17], 0.0);
+}
+
 TEST(MBS_ModelEvaluation, ResidualEvaluationUpdatesEveryPieceAtTheNewState) {
   LockBench b(threeBodies());
   MBS_ModelConstraintDofVector c(b.model);
