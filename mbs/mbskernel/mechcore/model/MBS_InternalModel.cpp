@@ -1160,15 +1160,34 @@ void MBS_InternalModel::makeForceWalk() {
       start += inner.term.rows[k];
     }
   };
-  for (const RowForceStep& step : rowForceSteps) {
-    if (step.values == nullptr) return;
-    // the body whose entries hold the step's
+  // false when the step's entries are not all in one body
+  auto add = [&](const RowForceStep& step) {
     const auto next = std::upper_bound(starts.begin(), starts.end(), unsigned{step.outStart});
-    if (next == starts.begin()) return;
+    if (next == starts.begin()) return false;
     const std::size_t b = static_cast<std::size_t>(next - starts.begin()) - 1;
-    if (unsigned{step.outStart} + step.count > starts[b] + sizes[b]) return;
+    if (unsigned{step.outStart} + step.count > starts[b] + sizes[b]) return false;
     if (!reached[b]) reach(b);
     walk.push_back(step);
+    return true;
+  };
+  std::size_t general = 0;
+  for (const RowForceStep& step : rowForceSteps) {
+    if (step.values != nullptr) {
+      if (!add(step)) return;
+      continue;
+    }
+    // a general column: a step per block, each adding to its own entries
+    const RowForceTerm& term = rowForceTerms[general++];
+    if (term.constraint != nullptr) return;
+    unsigned start = term.outStart;
+    for (unsigned k = 0; k < 3; ++k) {
+      if (term.values[k] != nullptr) {
+        if ((term.rows[k] != 3 && term.rows[k] != 4) || start + 4 >= (1u << 29) ||
+            !add({term.values[k], term.lambdaIndex, start, term.rows[k]}))
+          return;
+      }
+      start += term.rows[k];
+    }
   }
   for (std::size_t b = 0; b < n; ++b)
     if (!reached[b]) reach(b);
