@@ -42,6 +42,7 @@ void MBS_mapSubMappers(MBM_MatrixMapper* const* subMappers, unsigned count, doub
 
 void MBS_MapTransfers::append(const MBM_MatrixMapper* const* subMappers, unsigned count) {
   std::vector<double*> places;
+  runs.clear();
   for (unsigned k = 0; k < count; ++k) {
     const MBM_MatrixMapper* mapper = subMappers[k];
     if (mapper == nullptr || mapper->target == nullptr) continue;
@@ -55,17 +56,44 @@ void MBS_MapTransfers::append(const MBM_MatrixMapper* const* subMappers, unsigne
 void MBS_MapTransfers::shrink() {
   sources.shrink_to_fit();
   targets.shrink_to_fit();
+  runs.clear();
+  if (targets.size() != sources.size()) return;
+  for (const double* source : sources) {
+    if (!runs.empty() && runs.back().first + runs.back().count == source)
+      ++runs.back().count;
+    else
+      runs.push_back({source, 1});
+  }
+  if (2 * runs.size() > sources.size()) runs.clear();
+  runs.shrink_to_fit();
 }
+
 
 namespace {
 
 // The sources lie in the pieces' blocks, scattered over the heap; their addresses are listed,
 // so the loads of the source this many transfers ahead are started early.
 const std::size_t sourcesAhead = 128;
+// with the sources in runs, the runs this many ahead
+const std::size_t runsAhead = 16;
 
 }  // namespace
 
 void MBS_MapTransfers::map(double factor) const {
+  if (!runs.empty()) {
+    const std::size_t m = runs.size();
+    const unsigned* target = targets.data();
+    for (std::size_t r = 0; r < m; ++r) {
+      if (r + runsAhead < m) {
+        const SourceRun& next = runs[r + runsAhead];
+        __builtin_prefetch(next.first);
+        __builtin_prefetch(next.first + next.count - 1);
+      }
+      const double* source = runs[r].first;
+      for (std::size_t j = 0; j < runs[r].count; ++j) values[*target++] = factor * source[j];
+    }
+    return;
+  }
   const std::size_t n = targets.size();
   const std::size_t ahead = n > sourcesAhead ? n - sourcesAhead : 0;
   for (std::size_t i = 0; i < n; ++i) {
@@ -87,6 +115,23 @@ void MBS_mapTransferPair(const MBS_MapTransfers& a, double factorA, const MBS_Ma
   const unsigned* targetsB = b.targets.data();
   double* valuesA = a.values;
   double* valuesB = b.values;
+  if (!a.runs.empty()) {
+    const std::size_t m = a.runs.size();
+    for (std::size_t r = 0; r < m; ++r) {
+      if (r + runsAhead < m) {
+        const MBS_MapTransfers::SourceRun& next = a.runs[r + runsAhead];
+        __builtin_prefetch(next.first);
+        __builtin_prefetch(next.first + next.count - 1);
+      }
+      const double* source = a.runs[r].first;
+      for (std::size_t j = 0; j < a.runs[r].count; ++j) {
+        const double x = source[j];
+        valuesA[*targetsA++] = factorA * x;
+        valuesB[*targetsB++] = factorB * x;
+      }
+    }
+    return;
+  }
   const std::size_t ahead = n > sourcesAhead ? n - sourcesAhead : 0;
   for (std::size_t i = 0; i < n; ++i) {
     if (i < ahead) __builtin_prefetch(sources[i + sourcesAhead]);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 class MBM_DenseStandAloneMatrix;
@@ -38,10 +39,17 @@ struct MBS_MapTransfers {
   /// positions in the value array of the sub-mappers' target matrix
   std::vector<unsigned> targets;
   double* values = nullptr;
+  /// the sources as runs of consecutive values, which the maps read in place of the list;
+  /// made by shrink when they are at most half as many as the sources, cleared by append
+  struct SourceRun {
+    const double* first;
+    std::size_t count;
+  };
+  std::vector<SourceRun> runs;
   /// the pairs of each present one of the count sub-mappers, in order; all sub-mappers of
   /// one set of transfers write into the same matrix
   void append(const MBM_MatrixMapper* const* subMappers, unsigned count);
-  /// Gives back the room the appends left unused.
+  /// Gives back the room the appends left unused and makes the runs.
   void shrink();
   void map(double factor) const;
 };
