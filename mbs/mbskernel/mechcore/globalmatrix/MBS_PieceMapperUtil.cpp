@@ -43,6 +43,7 @@ void MBS_mapSubMappers(MBM_MatrixMapper* const* subMappers, unsigned count, doub
 void MBS_MapTransfers::append(const MBM_MatrixMapper* const* subMappers, unsigned count) {
   std::vector<double*> places;
   runs.clear();
+  blocks.clear();
   for (unsigned k = 0; k < count; ++k) {
     const MBM_MatrixMapper* mapper = subMappers[k];
     if (mapper == nullptr || mapper->target == nullptr) continue;
@@ -66,6 +67,19 @@ void MBS_MapTransfers::shrink() {
   }
   if (2 * runs.size() > sources.size()) runs.clear();
   runs.shrink_to_fit();
+  blocks.clear();
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    if (!blocks.empty()) {
+      Block& last = blocks.back();
+      if (last.first + last.count == sources[i] && last.target + last.count == targets[i]) {
+        ++last.count;
+        continue;
+      }
+    }
+    blocks.push_back({sources[i], targets[i], 1});
+  }
+  if (4 * blocks.size() > sources.size()) blocks.clear();
+  blocks.shrink_to_fit();
 }
 
 
@@ -80,6 +94,20 @@ const std::size_t runsAhead = 16;
 }  // namespace
 
 void MBS_MapTransfers::map(double factor) const {
+  if (!blocks.empty()) {
+    const std::size_t m = blocks.size();
+    for (std::size_t r = 0; r < m; ++r) {
+      if (r + runsAhead < m) {
+        const Block& next = blocks[r + runsAhead];
+        __builtin_prefetch(next.first);
+        __builtin_prefetch(next.first + next.count - 1);
+      }
+      const Block& block = blocks[r];
+      double* target = values + block.target;
+      for (unsigned j = 0; j < block.count; ++j) target[j] = factor * block.first[j];
+    }
+    return;
+  }
   if (!runs.empty()) {
     const std::size_t m = runs.size();
     const unsigned* target = targets.data();

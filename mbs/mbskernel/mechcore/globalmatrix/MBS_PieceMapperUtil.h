@@ -46,10 +46,19 @@ struct MBS_MapTransfers {
     std::size_t count;
   };
   std::vector<SourceRun> runs;
+  /// runs of consecutive sources to consecutive targets, which map reads in place of the
+  /// runs and the targets; made by shrink when they are at most a quarter as many as the
+  /// sources, cleared by append
+  struct Block {
+    const double* first;
+    unsigned target;
+    unsigned count;
+  };
+  std::vector<Block> blocks;
   /// the pairs of each present one of the count sub-mappers, in order; all sub-mappers of
   /// one set of transfers write into the same matrix
   void append(const MBM_MatrixMapper* const* subMappers, unsigned count);
-  /// Gives back the room the appends left unused and makes the runs.
+  /// Gives back the room the appends left unused and makes the runs and the blocks.
   void shrink();
   void map(double factor) const;
 };

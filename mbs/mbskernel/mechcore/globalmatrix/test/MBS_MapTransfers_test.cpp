@@ -14,6 +14,14 @@ struct Case {
   bool inRuns;
 };
 
+void fill(MBS_MapTransfers* t, double* values, const double* source,
+          const std::vector<unsigned>& sourceIndices, const std::vector<unsigned>& targets) {
+  t->values = values;
+  for (unsigned i : sourceIndices) t->sources.push_back(source + i);
+  t->targets = targets;
+  t->shrink();
+}
+
 }  // namespace
 
 TEST(MBS_MapTransfers, MapsAndPairedMapsWriteEachSourceScaledToItsTargets) {
@@ -56,4 +64,25 @@ TEST(MBS_MapTransfers, MapsAndPairedMapsWriteEachSourceScaledToItsTargets) {
     EXPECT_EQ(valuesA, expectedA);
     EXPECT_EQ(valuesB, expectedB);
   }
+}
+
+TEST(MBS_MapTransfers, BlocksOfConsecutiveSourcesAndTargetsMapAsTheList) {
+  double source[16];
+  for (unsigned i = 0; i < 16; ++i) source[i] = 0.3 * i - 1.1;
+  // one run of sixteen sources in two blocks (the targets break after seven), then two single
+  // transfers
+  const std::vector<unsigned> sources = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 3, 2};
+  std::vector<unsigned> targets;
+  for (unsigned i = 0; i < 7; ++i) targets.push_back(20 + i);
+  for (unsigned i = 0; i < 9; ++i) targets.push_back(2 + i);
+  targets.push_back(40);
+  targets.push_back(41);
+  std::vector<double> values(50, -1.0);
+  MBS_MapTransfers t;
+  fill(&t, values.data(), source, sources, targets);
+  EXPECT_EQ(t.blocks.size(), 4u);
+  std::vector<double> expected = values;
+  for (std::size_t i = 0; i < sources.size(); ++i) expected[targets[i]] = 1.5 * source[sources[i]];
+  t.map(1.5);
+  EXPECT_EQ(values, expected);
 }
