@@ -347,15 +347,11 @@ bool SOL_DynSolverHHT::solveNextStep() {
     newtonLog << "LU+FBS ";
     ++numFactorizations;
     ++iterationsThisStep;
-    model->updateMatricesForJacobian(t, &q, &qd, &z, &lambda);
     computeScalingValues();
     globalMatrix->setScalingValues(&scalingValues);
-    if (p.modifyNewmark) {
-      if (velocityJacobiansBehind) updateEulerParameterVelocityJacobians();
-      globalMatrix->updateForModifiedHHT(eulerParameterVelocityJacobians.data());
-    } else {
-      globalMatrix->update();
-    }
+    if (p.modifyNewmark && velocityJacobiansBehind) updateEulerParameterVelocityJacobians();
+    globalMatrix->updateWithJacobian(model, t, &q, &qd, &z, &lambda, p.modifyNewmark,
+                                     eulerParameterVelocityJacobians.data());
     buildRightHandSide();
     sparseSolver->setMatrixValues(sparseJacobian);
     if (!sparseSolver->factorizeAndSolve(&rhs, &solution)) {

@@ -311,6 +311,42 @@ void MBS_GlobalModelMatrix::updateForModifiedHHT(MBM_GeneralDenseMatrix** correc
   mapConstraintCells();
 }
 
+void MBS_GlobalModelMatrix::updateWithJacobian(MBS_Model* owner, double t,
+                                               MBS_ModelPhysicalDofVector* q,
+                                               MBS_ModelPhysicalDofVector* qd,
+                                               MBS_ModelPhysicalDofVector* qdd,
+                                               MBS_ModelConstraintDofVector* lambda,
+                                               bool forModifiedHHT,
+                                               MBM_GeneralDenseMatrix** corrections) {
+  const std::size_t parts =
+      valid && owner == model ? model->beginJacobianParts(t, q, qd, qdd, lambda) : 0;
+  if (parts == 0) {
+    owner->updateMatricesForJacobian(t, q, qd, qdd, lambda);
+    if (forModifiedHHT)
+      updateForModifiedHHT(corrections);
+    else
+      update();
+    return;
+  }
+  // the cells with a plan sum the targets of each part after it; the others at the end
+  std::vector<MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure*> inParts, atEnd;
+  for (MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure* p : proceduresClass1) {
+    if (p->modifiedHHT != forModifiedHHT) continue;
+    if (p->beginParts(forModifiedHHT))
+      inParts.push_back(p);
+    else
+      atEnd.push_back(p);
+  }
+  MBM_GeneralDenseMatrix** used = forModifiedHHT ? corrections : nullptr;
+  for (std::size_t k = 0; k < parts; ++k) {
+    model->formJacobianPart(k);
+    for (MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure* p : inParts) p->sumFormedParts(k + 1, used);
+  }
+  for (MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure* p : inParts) p->endParts(forModifiedHHT, used);
+  for (MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure* p : atEnd) p->update(forModifiedHHT, used);
+  mapConstraintCells();
+}
+
 bool MBS_GlobalModelMatrix::setScalingValue_i(unsigned index, double value) {
   if (!valid || index >= numOfEntries) return false;
   scalings[index] = value;

@@ -9,6 +9,9 @@ class MBM_GeneralDenseMatrix;
 class MBM_SparseMat_CSR3;
 class MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure;
 class MBS_InternalModel;
+class MBS_Model;
+class MBS_ModelConstraintDofVector;
+class MBS_ModelPhysicalDofVector;
 class MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure;
 class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure;
 
@@ -52,6 +55,14 @@ class MECHCORE_API MBS_GlobalModelMatrix {
   /// -(X P) into their Euler-parameter columns, P = corrections[column body] (4 x 4, one per
   /// body in model order); kind 111 adds nothing. Constraint cells as in update.
   void updateForModifiedHHT(MBM_GeneralDenseMatrix** corrections);
+  /// owner->updateMatricesForJacobian(t, q, qd, qdd, lambda) followed by
+  /// updateForModifiedHHT(corrections) when forModifiedHHT is set, update() otherwise, with the
+  /// same values; when owner is the matrix's model and its walk splits into parts, each part's
+  /// pieces are summed soon after they are formed.
+  void updateWithJacobian(MBS_Model* owner, double t, MBS_ModelPhysicalDofVector* q,
+                          MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* qdd,
+                          MBS_ModelConstraintDofVector* lambda, bool forModifiedHHT,
+                          MBM_GeneralDenseMatrix** corrections);
   /// Scaling value of entry index; false and nothing changed when index >= number of entries.
   bool setScalingValue_i(unsigned index, double value);
   /// All scaling values in entry order; false and nothing changed unless the length equals

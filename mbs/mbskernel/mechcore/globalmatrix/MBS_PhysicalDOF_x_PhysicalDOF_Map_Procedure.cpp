@@ -481,6 +481,7 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::buildPlans() {
       mappedRuns.emplace_back(value, value + 1);
   }
   mappedRuns.shrink_to_fit();
+  targetPartsMade = false;
   hasPlans = true;
 }
 
@@ -500,10 +501,12 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planSums(bool forModifiedHHT, 
       MBS_Body* body = model->bodies[b];
       const bool velocityKind = kind == MBS_Kind_Qvv_q || kind == MBS_Kind_Qvv_qd;
       planPiece(sums, bodyPieceOfKind(body, kind, nullptr), block, scalingAddresses[k],
-                velocityKind ? body : nullptr, forModifiedHHT && isModifiedHHTKind(kind), b);
+                velocityKind ? body : nullptr, forModifiedHHT && isModifiedHHTKind(kind), b,
+                {Former::body, b});
     }
   }
-  for (const MBS_Force* force : model->forces) {
+  for (unsigned f = 0; f < model->forces.size(); ++f) {
+    const MBS_Force* force = model->forces[f];
     if (!hasForceKinds || force == nullptr) continue;
     const std::size_t pairs =
         std::min(force->rowBodyIndices.size(), force->colBodyIndices.size());
@@ -518,11 +521,12 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planSums(bool forModifiedHHT, 
             kind == MBS_Kind_Qe_q ? force->dQdqPieces : force->dQdqdPieces;
         if (j >= pieces.size()) continue;
         planPiece(sums, pieces[j], block, scalingAddresses[k], nullptr,
-                  forModifiedHHT && kind == MBS_Kind_Qe_qd, col);
+                  forModifiedHHT && kind == MBS_Kind_Qe_qd, col, {Former::force, f});
       }
     }
   }
-  for (const MBS_ExtConstraint* constraint : model->externalConstraints) {
+  for (unsigned c = 0; c < model->externalConstraints.size(); ++c) {
+    const MBS_ExtConstraint* constraint = model->externalConstraints[c];
     if (!hasConstraintKinds || constraint == nullptr) continue;
     const std::size_t pairs = std::min(
         {constraint->CqTLe_qRowBodyIndices.size(), constraint->CqTLe_qColBodyIndices.size(),
@@ -534,14 +538,14 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planSums(bool forModifiedHHT, 
       for (unsigned k = 0; k < numOfKinds; ++k)
         if (kinds[k] == MBS_Kind_CqTLe_q)
           planPiece(sums, constraint->CqTLe_qPieces[j], block, scalingAddresses[k], nullptr,
-                    false, 0);
+                    false, 0, {Former::constraint, c});
     }
   }
 }
 
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planPiece(
     SumPlan& sums, MBS_GeneralBodyBodyMatrix* piece, std::size_t block, const double* scaling,
-    const MBS_Body* velocityBody, bool modifiedHHT, unsigned columnBody) {
+    const MBS_Body* velocityBody, bool modifiedHHT, unsigned columnBody, Former former) {
   if (piece == nullptr) return;
   const MBS_BodyBodyMatrixInstance* B = accumulationBlocks[block];
   PlannedPiece planned = {piece,
@@ -574,7 +578,8 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planPiece(
                                   false,
                                   ld,
                                   static_cast<unsigned>(sums.rowPlaces.size()),
-                                  false};
+                                  false,
+                                  former};
       const std::vector<double*>& places = subBlockPlaces[9 * block + 3 * i + k];
       if (landsInRows(places, X->numRows, X->numCols)) {
         // one place per row instead of one per entry: the same adds, a smaller plan
@@ -594,6 +599,13 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planPiece(
           transfer.slot = &original->blocks[k][i];
           transfer.sourceValues = S->data;
           transfer.transposed = true;
+          // formed with the piece when both are pieces of one constraint
+          const std::vector<MBS_GeneralBodyBodyMatrix*>* own =
+              former.kind == Former::constraint
+                  ? &model->externalConstraints[former.index]->CqTLe_qPieces
+                  : nullptr;
+          if (own == nullptr || std::find(own->begin(), own->end(), original) == own->end())
+            transfer.former = {Former::unknown, 0};
         }
         sums.transfers.push_back(transfer);
         continue;
@@ -738,6 +750,7 @@ MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::groupByTarget(const SumPlan& sums) 
                                  planned->scaling, planned->velocityBody, transfer.row,
                                  planned->columnBody, planned->modifiedHHT && transfer.col == 1,
                                  transfer.transposed});
+        grouped.formers.push_back(transfer.former);
         if (!transfer.transposed) target.transposed = false;
       }
       target.endTerm = static_cast<unsigned>(grouped.terms.size());
@@ -746,6 +759,7 @@ MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::groupByTarget(const SumPlan& sums) 
   }
   grouped.targets.shrink_to_fit();
   grouped.terms.shrink_to_fit();
+  grouped.formers.shrink_to_fit();
   return grouped;
 }
 
@@ -911,6 +925,11 @@ unsigned MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::fixedShapeOf(const Planned
 
 bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::updateByPlan(
     const TargetPlan& sums, MBM_GeneralDenseMatrix** corrections) {
+  startPlan(sums);
+  return sumTargets(sums, 0, sums.targets.size(), corrections);
+}
+
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::startPlan(const TargetPlan& sums) {
   // the sums of the blockwise update, each entry added once where its mapper would write the
   // block, every sub-block's terms at a time; the targets of fixed shape store their sums, the
   // others add into values zeroed first
@@ -918,7 +937,13 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::updateByPlan(
     std::fill(values + run.first, values + run.second, 0.0);
   for (std::size_t t = 0; t < lookAhead && t < sums.terms.size(); ++t)
     readAhead(sums.terms[t]);
-  for (const PlannedTarget& target : sums.targets) {
+}
+
+bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::sumTargets(
+    const TargetPlan& sums, std::size_t first, std::size_t end,
+    MBM_GeneralDenseMatrix** corrections) {
+  for (std::size_t t = first; t < end; ++t) {
+    const PlannedTarget& target = sums.targets[t];
     bool planned = true;
     switch (fixedShapeOf(target)) {
       case 3 * 8 + 3: planned = sumTargetFixed<3, 3>(sums, target, corrections); break;
@@ -934,6 +959,52 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::updateByPlan(
     if (!planned) return false;
   }
   return true;
+}
+
+std::size_t MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::partOf(const Former& former) const {
+  switch (former.kind) {
+    case Former::body: return model->jacobianPartOfBody(former.index);
+    case Former::force: return 0;
+    case Former::constraint: return model->jacobianPartOfConstraint(former.index);
+    default: return model->jacobianParts();
+  }
+}
+
+bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::beginParts(bool forModifiedHHT) {
+  partsPlanned = false;
+  if (!valid || !hasPlans || forModifiedHHT != modifiedHHT) return false;
+  if (!targetPartsMade || targetPartsLayout != model->jacobianPartsLayout()) {
+    targetParts.assign(plan.targets.size(), 0);
+    for (std::size_t t = 0; t < plan.targets.size(); ++t)
+      for (unsigned k = plan.targets[t].firstTerm; k < plan.targets[t].endTerm; ++k)
+        targetParts[t] = std::max(targetParts[t], partOf(plan.formers[k]) + 1);
+    targetPartsLayout = model->jacobianPartsLayout();
+    targetPartsMade = true;
+  }
+  startPlan(plan);
+  nextTarget = 0;
+  partsPlanned = true;
+  return true;
+}
+
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::sumFormedParts(
+    std::size_t formed, MBM_GeneralDenseMatrix** corrections) {
+  if (!partsPlanned) return;
+  // in plan order: a target waits for its pieces, and the targets after it with it
+  std::size_t end = nextTarget;
+  while (end < targetParts.size() && targetParts[end] <= formed) ++end;
+  if (!sumTargets(plan, nextTarget, end, corrections)) partsPlanned = false;
+  nextTarget = end;
+}
+
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::endParts(bool forModifiedHHT,
+                                                           MBM_GeneralDenseMatrix** corrections) {
+  if (partsPlanned &&
+      sumTargets(plan, nextTarget, plan.targets.size(), corrections))
+    return;
+  // a piece replaced a block since the plan was made
+  partsPlanned = false;
+  updateThroughBlocks(forModifiedHHT, corrections);
 }
 
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::addBodyPieces(

@@ -67,6 +67,13 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   /// precomputed positions of the plan; without a plan, or when a piece replaced a block since
   /// the plan was made, through the accumulation blocks.
   void update(bool forModifiedHHT, MBM_GeneralDenseMatrix** corrections);
+  /// The same update beside the model's Jacobian walk in parts (MBS_InternalModel::
+  /// beginJacobianParts): beginParts starts it, false (nothing done) when the cell has no plan
+  /// for forModifiedHHT; sumFormedParts sums the targets whose pieces the walk's first `formed`
+  /// parts formed; endParts sums the rest, all parts formed.
+  bool beginParts(bool forModifiedHHT);
+  void sumFormedParts(std::size_t formed, MBM_GeneralDenseMatrix** corrections);
+  void endParts(bool forModifiedHHT, MBM_GeneralDenseMatrix** corrections);
 
   /// The piece of kind (101-107, 111) that body contributes, or null when the body takes no
   /// part in the kind. *outOfRange is set when the kind needs a position past the piece list.
@@ -128,6 +135,12 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   // added to values[destination[e]] for e in [firstEntry, endEntry). A transfer byRows, whose
   // entries all land in rows of consecutive values, lists no entries: entry (r, c) at
   // r + c * sourceLeadingDimension goes to values[rowPlaces[firstRowPlace + r] + c].
+  // what forms a piece in the model's Jacobian walk: body, force or external constraint
+  // `index`, or nothing known
+  struct Former {
+    enum Kind : unsigned char { body, force, constraint, unknown } kind;
+    unsigned index;
+  };
   struct PlannedTransfer {
     const MBM_DenseStandAloneMatrix* source;
     // where the piece holds the block, and the block's values, when planned: read ahead
@@ -145,6 +158,8 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
     unsigned firstRowPlace;
     // source is the cols x rows block of which the piece's block is the transpose
     bool transposed;
+    // what forms the source
+    Former former;
   };
   struct SumPlan {
     std::vector<PlannedPiece> pieces;
@@ -189,6 +204,8 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
     std::vector<unsigned> sourceIndex;
     std::vector<unsigned> destination;
     std::vector<unsigned> rowPlaces;
+    // per term what forms the block it reads
+    std::vector<Former> formers;
   };
   // the plan of the update the modified-HHT flag selects; made by initMappers once every
   // place was found
@@ -210,7 +227,7 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   static void groupByBlock(SumPlan& sums);
   void planPiece(SumPlan& sums, MBS_GeneralBodyBodyMatrix* piece, std::size_t block,
                  const double* scaling, const MBS_Body* velocityBody, bool modifiedHHT,
-                 unsigned columnBody);
+                 unsigned columnBody, Former former);
   // the blockwise update: zero, sum, map
   void updateThroughBlocks(bool forModifiedHHT, MBM_GeneralDenseMatrix** corrections);
   // the sums as terms per sub-block of each accumulation block, block by block; each value
@@ -225,6 +242,20 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   bool sumTransposedTarget(const TargetPlan& sums, const PlannedTarget& target);
   // false, leaving the values incomplete, when a piece no longer has a planned block
   bool updateByPlan(const TargetPlan& sums, MBM_GeneralDenseMatrix** corrections);
+  // its parts: the values no target stores zeroed, then targets [first, end)
+  void startPlan(const TargetPlan& sums);
+  bool sumTargets(const TargetPlan& sums, std::size_t first, std::size_t end,
+                  MBM_GeneralDenseMatrix** corrections);
+  // per target of the plan the number of parts of the model's Jacobian walk that form the
+  // pieces of its terms, for the walk's layout targetPartsLayout
+  std::vector<std::size_t> targetParts;
+  // the part of the walk that forms the blocks of a former
+  std::size_t partOf(const Former& former) const;
+  unsigned targetPartsLayout = 0;
+  bool targetPartsMade = false;
+  // the update in parts: the next target to sum; false once a target was found unplanned
+  std::size_t nextTarget = 0;
+  bool partsPlanned = false;
   // the terms of a packed target of R x C entries whose rows land in runs, summed in a local
   // array, then stored; its term loop is sumTarget's, kept apart so that both stay inline
   template <unsigned R, unsigned C>

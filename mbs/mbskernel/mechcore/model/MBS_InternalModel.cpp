@@ -640,7 +640,11 @@ void MBS_InternalModel::makeEvaluationLists() {
   }
   bodyJacobianUpdates.clear();
   bodyJacobianLines.clear();
+  rigidJacobianBodies = true;
   for (const MBS_Body* body : bodies) {
+    if (body->commons != nullptr &&
+        typeid(*body->commons) != typeid(MBS_RigidBody_EulerP_PAI_Commons))
+      rigidJacobianBodies = false;
     bodyJacobianUpdates.push_back({body, body->commons, body->parameter, body->Qvv_q,
                                    body->Qvv_qd, body->MQdd_q, body->CqLi_q, body->innerCqTdT});
     bodyJacobianLines.add(&body->regardVelocityInertiaForcesInsideJacobian);
@@ -786,11 +790,38 @@ void MBS_InternalModel::updateMatricesForJacobian(double t, MBS_ModelPhysicalDof
                                                   MBS_ModelConstraintDofVector* lambda) {
   if (!fitsBodies(q)) return;
   if (!evaluationListsFit()) makeEvaluationLists();
-  // the lines of the bodies and of the constraints' pieces a few ahead
-  constexpr std::size_t bodiesAhead = 2, piecesAhead = 8;
-  const std::size_t nBodies = bodyJacobianUpdates.size();
-  for (std::size_t i = 0; i < bodiesAhead; ++i) bodyJacobianLines.fetch(i);
-  for (std::size_t i = 0; i < nBodies; ++i) {
+  formBodyJacobians(0, bodyJacobianUpdates.size(), t, q, qd, qdd, lambda);
+  for (MBS_Force* force : forces) force->updateMatricesForJacobian(t, q, qd, qdd);
+  if (prepareJacobianEntries(q, qd, lambda)) {
+    formEntryJacobians(0, jacobianEntries.size(), t, q, qd, qdd, lambda);
+    return;
+  }
+  // the lines of the constraints' pieces a few ahead
+  constexpr std::size_t piecesAhead = 8;
+  const std::size_t n = constraintJacobianUpdates.size();
+  for (std::size_t i = 0; i < piecesAhead; ++i) constraintJacobianLines.fetch(i);
+  for (std::size_t i = 0; i < n; ++i) {
+    constraintJacobianLines.fetch(i + piecesAhead);
+    const ConstraintJacobianUpdate& update = constraintJacobianUpdates[i];
+    if (update.commons != nullptr)
+      update.commons->updateForJacobian(t, q, qd, qdd, nullptr);
+    else if (update.CqTLe_q != nullptr)
+      update.CqTLe_q->update(t, q, qd, qdd, lambda);
+    else
+      update.CqTdT->update(t, q, qd, qdd);
+  }
+}
+
+void MBS_InternalModel::formBodyJacobians(std::size_t first, std::size_t end, double t,
+                                          MBS_ModelPhysicalDofVector* q,
+                                          MBS_ModelPhysicalDofVector* qd,
+                                          MBS_ModelPhysicalDofVector* qdd,
+                                          MBS_ModelConstraintDofVector* lambda) {
+  // the lines of the bodies a few ahead
+  constexpr std::size_t bodiesAhead = 2;
+  if (first == 0)
+    for (std::size_t i = 0; i < bodiesAhead; ++i) bodyJacobianLines.fetch(i);
+  for (std::size_t i = first; i < end; ++i) {
     bodyJacobianLines.fetch(i + bodiesAhead);
     const BodyJacobianUpdate& body = bodyJacobianUpdates[i];
     if (body.commons != nullptr) body.commons->updateForJacobian(body.parameter, t, q, qd, qdd);
@@ -802,27 +833,15 @@ void MBS_InternalModel::updateMatricesForJacobian(double t, MBS_ModelPhysicalDof
     if (body.CqLi_q != nullptr) body.CqLi_q->update(t, q, qd, qdd, lambda);
     if (body.innerCqTdT != nullptr) body.innerCqTdT->update(t, q, qd, qdd);
   }
-  for (MBS_Force* force : forces) force->updateMatricesForJacobian(t, q, qd, qdd);
-  auto runUpdate = [&](const ConstraintJacobianUpdate& update) {
-    if (update.commons != nullptr)
-      update.commons->updateForJacobian(t, q, qd, qdd, nullptr);
-    else if (update.CqTLe_q != nullptr)
-      update.CqTLe_q->update(t, q, qd, qdd, lambda);
-    else
-      update.CqTdT->update(t, q, qd, qdd);
-  };
+}
+
+bool MBS_InternalModel::prepareJacobianEntries(MBS_ModelPhysicalDofVector* q,
+                                               MBS_ModelPhysicalDofVector* qd,
+                                               MBS_ModelConstraintDofVector* lambda) {
   const MBM_DenseStandAloneVector* qWhole = q->wholeVector;
   const MBM_DenseStandAloneVector* qdWhole = qd != nullptr ? qd->wholeVector : nullptr;
   const MBM_DenseStandAloneVector* lWhole = lambda != nullptr ? lambda->wholeVector : nullptr;
-  if (qWhole == nullptr || qdWhole == nullptr || lWhole == nullptr) {
-    const std::size_t n = constraintJacobianUpdates.size();
-    for (std::size_t i = 0; i < piecesAhead; ++i) constraintJacobianLines.fetch(i);
-    for (std::size_t i = 0; i < n; ++i) {
-      constraintJacobianLines.fetch(i + piecesAhead);
-      runUpdate(constraintJacobianUpdates[i]);
-    }
-    return;
-  }
+  if (qWhole == nullptr || qdWhole == nullptr || lWhole == nullptr) return false;
   const std::size_t n = externalConstraints.size();
   const VectorLayout layout{n, bodies.size(), lambda->externalViews.size(), q->bodyViews.size(),
                             lWhole->size, qWhole->size};
@@ -834,18 +853,30 @@ void MBS_InternalModel::updateMatricesForJacobian(double t, MBS_ModelPhysicalDof
     jacobianRatesLayout = ratesLayout;
     jacobianEntriesMade = true;
   }
-  // the locks straight from their terms and the whole vectors, with each body's rotation
-  // matrix formed once; the others through their updates
+  // each body's rotation matrix formed once for the locks
   const double* x = qWhole->data;
-  const double* xd = qdWhole->data;
-  const double* l = lWhole->data;
   double* rotations = bodyRotations.data();
   for (const RotatedBody& rotated : jacobianRotatedBodies)
     MBS_EulerParameterForms::rotationMatrix(x + rotated.eulerParameters,
                                             rotations + 9 * rotated.body);
+  return true;
+}
+
+void MBS_InternalModel::formEntryJacobians(std::size_t first, std::size_t end, double t,
+                                           MBS_ModelPhysicalDofVector* q,
+                                           MBS_ModelPhysicalDofVector* qd,
+                                           MBS_ModelPhysicalDofVector* qdd,
+                                           MBS_ModelConstraintDofVector* lambda) {
+  // the locks straight from their terms and the whole vectors, the others through their
+  // updates
+  const double* x = q->wholeVector->data;
+  const double* xd = qd->wholeVector->data;
+  const double* l = lambda->wholeVector->data;
+  const double* rotations = bodyRotations.data();
   constexpr std::size_t entriesAhead = 2;
-  for (std::size_t i = 0; i < entriesAhead; ++i) jacobianEntryLines.fetch(i);
-  for (std::size_t i = 0; i < n; ++i) {
+  if (first == 0)
+    for (std::size_t i = 0; i < entriesAhead; ++i) jacobianEntryLines.fetch(i);
+  for (std::size_t i = first; i < end; ++i) {
     jacobianEntryLines.fetch(i + entriesAhead);
     const JacobianEntry& entry = jacobianEntries[i];
     switch (entry.kind) {
@@ -868,10 +899,72 @@ void MBS_InternalModel::updateMatricesForJacobian(double t, MBS_ModelPhysicalDof
         break;
       }
       default:
-        for (std::size_t k = jacobianStarts[i]; k < jacobianStarts[i + 1]; ++k)
-          runUpdate(constraintJacobianUpdates[k]);
+        for (std::size_t k = jacobianStarts[i]; k < jacobianStarts[i + 1]; ++k) {
+          const ConstraintJacobianUpdate& update = constraintJacobianUpdates[k];
+          if (update.commons != nullptr)
+            update.commons->updateForJacobian(t, q, qd, qdd, nullptr);
+          else if (update.CqTLe_q != nullptr)
+            update.CqTLe_q->update(t, q, qd, qdd, lambda);
+          else
+            update.CqTdT->update(t, q, qd, qdd);
+        }
     }
   }
+}
+
+namespace {
+
+// bodies per part of the Jacobian walk: the pieces of a part and of its neighbours stay in
+// the core's cache until they are summed
+constexpr std::size_t bodiesPerJacobianPart = 32;
+
+}  // namespace
+
+std::size_t MBS_InternalModel::beginJacobianParts(double t, MBS_ModelPhysicalDofVector* q,
+                                                  MBS_ModelPhysicalDofVector* qd,
+                                                  MBS_ModelPhysicalDofVector* qdd,
+                                                  MBS_ModelConstraintDofVector* lambda) {
+  partsWalk = {};
+  // the pieces of bodies, forces and constraints read no other piece of the walk when every
+  // body is rigid (an empty commons update): the forces form theirs first, the others in parts
+  if (!fitsBodies(q) || bodies.empty()) return 0;
+  if (!evaluationListsFit()) makeEvaluationLists();
+  if (!rigidJacobianBodies) return 0;
+  if (!prepareJacobianEntries(q, qd, lambda)) return 0;
+  const std::size_t parts = (bodies.size() + bodiesPerJacobianPart - 1) / bodiesPerJacobianPart;
+  if (parts != partsMadeFor || externalConstraints.size() != partsConstraints) {
+    partsMadeFor = parts;
+    partsConstraints = externalConstraints.size();
+    ++partsLayout;
+  }
+  for (MBS_Force* force : forces) force->updateMatricesForJacobian(t, q, qd, qdd);
+  partsWalk = {t, q, qd, qdd, lambda, parts};
+  return parts;
+}
+
+void MBS_InternalModel::formJacobianPart(std::size_t k) {
+  const JacobianWalk& w = partsWalk;
+  if (k >= w.parts) return;
+  const std::size_t nBodies = bodyJacobianUpdates.size();
+  const std::size_t m = jacobianEntries.size();
+  formBodyJacobians(std::min(nBodies, k * bodiesPerJacobianPart),
+                    std::min(nBodies, (k + 1) * bodiesPerJacobianPart), w.t, w.q, w.qd, w.qdd,
+                    w.lambda);
+  formEntryJacobians(k * m / w.parts, (k + 1) * m / w.parts, w.t, w.q, w.qd, w.qdd, w.lambda);
+}
+
+std::size_t MBS_InternalModel::jacobianPartOfBody(std::size_t b) const {
+  return b / bodiesPerJacobianPart;
+}
+
+std::size_t MBS_InternalModel::jacobianPartOfConstraint(std::size_t j) const {
+  // part k forms the constraints [k m / P, (k + 1) m / P)
+  const std::size_t m = jacobianEntries.size(), parts = partsWalk.parts;
+  if (parts == 0 || j >= m) return parts;
+  std::size_t k = j * parts / m;
+  while (k > 0 && k * m / parts > j) --k;
+  while ((k + 1) * m / parts <= j) ++k;
+  return k;
 }
 
 void MBS_InternalModel::makeJacobianEntries(const MBS_ModelPhysicalDofVector* q,

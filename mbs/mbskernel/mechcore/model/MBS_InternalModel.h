@@ -72,6 +72,24 @@ class MBS_InternalModel : public MBS_Model {
   void updateMatricesForJacobian(double t, MBS_ModelPhysicalDofVector* q,
                                  MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* qdd,
                                  MBS_ModelConstraintDofVector* lambda) override;
+  /// The same walk in parts, so that the pieces of one part can be summed into a matrix while
+  /// they are still in cache: part k forms the pieces of bodies [k B, (k + 1) B) and of the
+  /// external constraints [k m / P, (k + 1) m / P), P parts of B bodies, m constraints. Returns
+  /// P, or 0 when the walk cannot be split (forces, bodies other than rigid ones, vectors
+  /// without their whole storage), the pieces then unformed. The vectors must outlive the parts.
+  std::size_t beginJacobianParts(double t, MBS_ModelPhysicalDofVector* q,
+                                 MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* qdd,
+                                 MBS_ModelConstraintDofVector* lambda);
+  /// Forms the pieces of part k of the walk begun last.
+  void formJacobianPart(std::size_t k);
+  /// The parts of the walk begun last (0 when it was not split), the part that forms the
+  /// pieces of body b and that of external constraint j; the forces' pieces are formed before
+  /// the first part.
+  std::size_t jacobianParts() const { return partsWalk.parts; }
+  std::size_t jacobianPartOfBody(std::size_t b) const;
+  std::size_t jacobianPartOfConstraint(std::size_t j) const;
+  /// Changes whenever the parts' division changes.
+  unsigned jacobianPartsLayout() const { return partsLayout; }
   void setTimeOfLastSuccessfulStep(double t) override;
   void updateForKinematicSolverAndComputeBbar(MBS_ModelPhysicalDofVector* q,
                                               MBS_ModelPhysicalDofVector* bbar,
@@ -282,6 +300,8 @@ class MBS_InternalModel : public MBS_Model {
     MBS_General_CqT* CqTdT;
   };
   std::vector<BodyJacobianUpdate> bodyJacobianUpdates;
+  // every body's commons rigid: their Jacobian update does nothing
+  bool rigidJacobianBodies = false;
   // per body its residual force terms: the index of its first coordinate in a physical vector
   // and, for a rigid body, the data its terms read (BTOmegaJ null: no velocity inertia); the
   // count of coordinates
@@ -362,6 +382,28 @@ class MBS_InternalModel : public MBS_Model {
   std::vector<RotatedBody> jacobianRotatedBodies;
   VectorLayout jacobianLayout, jacobianRatesLayout;
   bool jacobianEntriesMade = false;
+  // the bodies' Jacobian pieces [first, end) of the walk, the entries' pieces [first, end)
+  void formBodyJacobians(std::size_t first, std::size_t end, double t,
+                         MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
+                         MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* lambda);
+  void formEntryJacobians(std::size_t first, std::size_t end, double t,
+                          MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
+                          MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* lambda);
+  // makes the entries for the vectors when needed and forms the rotation matrices; false when
+  // a vector has no whole storage
+  bool prepareJacobianEntries(MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
+                              MBS_ModelConstraintDofVector* lambda);
+  // the walk begun by beginJacobianParts
+  struct JacobianWalk {
+    double t;
+    MBS_ModelPhysicalDofVector *q, *qd, *qdd;
+    MBS_ModelConstraintDofVector* lambda;
+    std::size_t parts;
+  };
+  JacobianWalk partsWalk{};
+  // the division of the last walk in parts: parts and constraints
+  std::size_t partsMadeFor = 0, partsConstraints = 0;
+  unsigned partsLayout = 0;
   void makeJacobianEntries(const MBS_ModelPhysicalDofVector* q,
                            const MBS_ModelPhysicalDofVector* qd,
                            const MBS_ModelConstraintDofVector* lambda);

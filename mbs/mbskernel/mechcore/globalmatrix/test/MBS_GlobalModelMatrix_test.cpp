@@ -438,6 +438,78 @@ TEST(GlobalMatrixOfLocks, ConstraintTermsAreTheSumsOfTheLocksPieces) {
     EXPECT_NEAR(D[k], expected[k], 1e-14 * (1.0 + std::fabs(expected[k]))) << k;
 }
 
+// A chain of rigid bodies held by hinge-like locks, long enough for the Jacobian walk to split
+// into parts, with a force between its first bodies: the matrix updated with the walk has the
+// values, bit for bit, of the walk followed by the update, in the plain and the modified-HHT
+// sums, also when a block was replaced after the plan was made.
+TEST(GlobalMatrixOfChain, UpdateWithTheJacobianWalkHasTheValuesOfTheWalkThenTheUpdate) {
+  const unsigned nBodies = 70;
+  std::string text;
+  for (unsigned b = 1; b <= nBodies; ++b)
+    text += rigidBodyBlock("B" + std::to_string(b), std::to_string(b), "2.0",
+                           std::to_string(0.5 * b) + ", 0, 0");
+  for (unsigned b = 1; b < nBodies; ++b)
+    text += "Constraint Generic\nConstraintID = " + std::to_string(b) + "\nBodyIDs = " +
+            std::to_string(b) + ", " + std::to_string(b + 1) + "\nLocation = " +
+            std::to_string(0.5 * b + 0.25) + ", 0, 0\n" +
+            "dxFixed = yes\ndyFixed = yes\ndzFixed = yes\naxFixed = yes\nayFixed = yes\n"
+            "EndConstraint\n";
+  MBS_TestModel built(text);
+  MBS_InternalModel* model = built.internal();
+  ASSERT_EQ(model->getNumOfExternalConstraints(), 5u * (nBodies - 1)) << built.status();
+  model->forces.push_back(new TestForce(model, 0, 1, 5.0, 0.7, 0.3, 0.4));
+  model->countModelDofs();
+
+  MBS_ModelPhysicalDofVector q(model), qd(model), qdd(model);
+  MBS_ModelConstraintDofVector lambda(model), c(model);
+  // other accelerations and multipliers, so that a piece read before its part is formed shows
+  MBS_ModelPhysicalDofVector otherQdd(model);
+  MBS_ModelConstraintDofVector otherLambda(model);
+  model->copyInitialDataIntoPhysicalDofVector(&q, &qd);
+  for (unsigned i = 0; i < q.getNumOfDof(); ++i)
+    q.wholeVector->data[i] += 0.05 * std::sin(1.7 * i + 0.4);
+  fill(qd.wholeVector, 0.8, 1.3);
+  fill(qdd.wholeVector, 1.0, 0.9);
+  fill(lambda.wholeVector, 2.0, 1.3);
+  fill(otherQdd.wholeVector, -0.6, 0.4);
+  fill(otherLambda.wholeVector, 1.5, 0.2);
+  std::vector<MBM_GeneralDenseMatrix> P(nBodies, MBM_GeneralDenseMatrix(4, 4, 0.0));
+  std::vector<MBM_GeneralDenseMatrix*> corrections;
+  for (unsigned b = 0; b < nBodies; ++b) {
+    for (unsigned k = 0; k < 16; ++k) P[b].data[k] = std::cos(1.0 + 0.37 * k + b);
+    corrections.push_back(&P[b]);
+  }
+  const double t = 0.5;
+  model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(t, &q, &qd, &qdd, &c);
+
+  for (int replaced = 0; replaced < 2; ++replaced) {
+    for (bool modifiedHHT : {false, true}) {
+      SCOPED_TRACE(std::to_string(replaced) + (modifiedHHT ? " modified" : " plain"));
+      auto walkThenUpdate =
+          makeMatrix(model, 2, 2, hhtKinds, hhtRows, hhtCols, hhtScalings, modifiedHHT);
+      auto withWalk =
+          makeMatrix(model, 2, 2, hhtKinds, hhtRows, hhtCols, hhtScalings, modifiedHHT);
+      ASSERT_TRUE(walkThenUpdate && withWalk);
+      if (replaced) {
+        // a new block for a body of the last part; the plans still point at the old one
+        model->bodies[nBodies - 2]->MQdd_q->createBlock(1, 1, "MBM_GeneralDenseMatrix", 4, 4,
+                                                         0.0);
+      }
+      model->updateMatricesForJacobian(t, &q, &qd, &qdd, &lambda);
+      if (modifiedHHT)
+        walkThenUpdate->updateForModifiedHHT(corrections.data());
+      else
+        walkThenUpdate->update();
+      const std::vector<double> expected = values(walkThenUpdate->getPointerToSparseJacobian());
+      model->updateMatricesForJacobian(t, &q, &qd, &otherQdd, &otherLambda);
+      withWalk->updateWithJacobian(model, t, &q, &qd, &qdd, &lambda, modifiedHHT,
+                                   corrections.data());
+      EXPECT_GE(model->jacobianParts(), 3u);
+      EXPECT_EQ(values(withWalk->getPointerToSparseJacobian()), expected);
+    }
+  }
+}
+
 // With the modified-HHT flag, kinds 104 and 109 put -(X P) into their Euler-parameter columns
 // instead of s X, whatever s; every other kind and cell is as in the plain update. update()
 // refreshes only the constraint cells of such a matrix, and kind 111 adds nothing.
