@@ -915,8 +915,8 @@ void MBS_InternalModel::formEntryJacobians(std::size_t first, std::size_t end, d
 namespace {
 
 // bodies per part of the Jacobian walk: the pieces of a part and of its neighbours stay in
-// the core's cache until they are summed
-constexpr std::size_t bodiesPerJacobianPart = 32;
+// the core's cache (1 MB) until they are summed
+constexpr std::size_t bodiesPerJacobianPart = 16;
 
 }  // namespace
 
@@ -927,7 +927,8 @@ std::size_t MBS_InternalModel::beginJacobianParts(double t, MBS_ModelPhysicalDof
   partsWalk = {};
   // the pieces of bodies, forces and constraints read no other piece of the walk when every
   // body is rigid (an empty commons update): the forces form theirs first, the others in parts
-  if (!fitsBodies(q) || bodies.empty()) return 0;
+  // a single part would only add the bookkeeping
+  if (!fitsBodies(q) || bodies.size() <= bodiesPerJacobianPart) return 0;
   if (!evaluationListsFit()) makeEvaluationLists();
   if (!rigidJacobianBodies) return 0;
   if (!prepareJacobianEntries(q, qd, lambda)) return 0;

@@ -75,8 +75,9 @@ class MBS_InternalModel : public MBS_Model {
   /// The same walk in parts, so that the pieces of one part can be summed into a matrix while
   /// they are still in cache: part k forms the pieces of bodies [k B, (k + 1) B) and of the
   /// external constraints [k m / P, (k + 1) m / P), P parts of B bodies, m constraints. Returns
-  /// P, or 0 when the walk cannot be split (forces, bodies other than rigid ones, vectors
-  /// without their whole storage), the pieces then unformed. The vectors must outlive the parts.
+  /// P, or 0 when the walk is not split (bodies other than rigid ones, vectors without their
+  /// whole storage, too few bodies for two parts), the pieces then unformed; otherwise the
+  /// forces' pieces are formed here. The vectors must outlive the parts.
   std::size_t beginJacobianParts(double t, MBS_ModelPhysicalDofVector* q,
                                  MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* qdd,
                                  MBS_ModelConstraintDofVector* lambda);
