@@ -17,8 +17,6 @@ MBS_RiBo_PAI_CqT::MBS_RiBo_PAI_CqT(MBS_Body* body) : MBS_InnerConstraint_CqT(3, 
     auto* rigid = static_cast<MBS_RigidBody_EulerP_PAI_Commons*>(commons);
     blocks[1]->placeArray(rigid->innerCqTValues());
   }
-  placedRot = blocks[1];
-  rotValues = placedRot->data;
 }
 
 MBS_RiBo_PAI_CqT::~MBS_RiBo_PAI_CqT() = default;
@@ -32,8 +30,7 @@ void MBS_RiBo_PAI_CqT::update(double /*t*/, MBS_ModelPhysicalDofVector* q,
 void MBS_RiBo_PAI_CqT::update(const double* e) {
   MBM_DenseStandAloneMatrix* rot = blocks[1];
   if (!rot) return;
-  // the values as placed at construction, unless the block was replaced since
-  double* values = rot == placedRot ? rotValues : rot->data;
-  // C_q^T of e.e - 1 - c0: 2 e
-  for (unsigned k = 0; k < 4; ++k) values[k] = 2.0 * e[k];
+  // C_q^T of e.e - 1 - c0: 2 e, into the block's values wherever they are (the rigid
+  // commons' update forms the same where the constructor placed them)
+  for (unsigned k = 0; k < 4; ++k) rot->data[k] = 2.0 * e[k];
 }

@@ -19,9 +19,4 @@ class MBS_RiBo_PAI_CqT : public MBS_InnerConstraint_CqT {
               MBS_ModelPhysicalDofVector* qdd) override;
   /// The same from the body's Euler parameters e (4).
   void update(const double* e);
-
- private:
-  // the rotational block and its values as placed at construction
-  const MBM_DenseStandAloneMatrix* placedRot = nullptr;
-  double* rotValues = nullptr;
 };

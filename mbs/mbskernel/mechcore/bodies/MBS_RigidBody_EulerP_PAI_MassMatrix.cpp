@@ -22,8 +22,6 @@ MBS_RigidBody_EulerP_PAI_MassMatrix::MBS_RigidBody_EulerP_PAI_MassMatrix(MBS_Bod
   blocks[1][1]->placeArray(commons->massRRValues());
   B = commons->Gbar2.data;
   JB = commons->JB.data;
-  placedRR = blocks[1][1];
-  RR = placedRR->data;
 }
 
 MBS_RigidBody_EulerP_PAI_MassMatrix::~MBS_RigidBody_EulerP_PAI_MassMatrix() = default;
@@ -32,13 +30,9 @@ void MBS_RigidBody_EulerP_PAI_MassMatrix::update(double /*t*/, MBS_ModelPhysical
                                                  MBS_ModelPhysicalDofVector* /*qd*/,
                                                  MBS_ModelPhysicalDofVector* /*qdd*/,
                                                  MBS_ModelConstraintDofVector* /*lambda*/) {
-  const MBM_DenseStandAloneMatrix* block = blocks[1][1];
+  MBM_DenseStandAloneMatrix* block = blocks[1][1];
   if (block == nullptr || B == nullptr) return;
-  // the placed values, unless the block was replaced since; they are current while the
-  // commons' terms are those they were formed from
-  const unsigned long version = commons->getTermsVersion();
-  if (block == placedRR && version == formedFrom) return;
-  formedFrom = version;
-  // (R,R) = B^T (J B)
-  MBS_RigidBody_EulerP_PAI_Commons::formMassRR(B, JB, block == placedRR ? RR : block->data);
+  // (R,R) = B^T (J B) into the block's values, wherever they are (a block made since
+  // construction may sit where the placed one was)
+  MBS_RigidBody_EulerP_PAI_Commons::formMassRR(B, JB, block->data);
 }

@@ -12,18 +12,13 @@ class MBS_RigidBody_EulerP_PAI_MassMatrix : public MBS_RigidBody_EulerP_PAI_Matr
   explicit MBS_RigidBody_EulerP_PAI_MassMatrix(MBS_Body* body);
   ~MBS_RigidBody_EulerP_PAI_MassMatrix() override;
   std::string getClassName() const override { return "MBS_RigidBody_EulerP_PAI_MassMatrix"; }
-  /// (R,R) = B^T (J B) from the commons of the same state; no argument is read. Left as it is
-  /// while the commons' terms are those it was formed from.
+  /// (R,R) = B^T (J B) from the commons of the same state; no argument is read. The rigid
+  /// commons' update forms the same values where the constructor placed them.
   void update(double t, MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
               MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* lambda) override;
 
  private:
-  // B and JB of the commons (null: no update) and the (R,R) block with its values as placed
-  // at construction
+  // B and JB of the commons (null: no update)
   const double* B = nullptr;
   const double* JB = nullptr;
-  const MBM_DenseStandAloneMatrix* placedRR = nullptr;
-  double* RR = nullptr;
-  // the commons' terms version of the last update
-  unsigned long formedFrom = ~0UL;
 };

@@ -585,30 +585,19 @@ void MBS_InternalModel::makeEvaluationLists() {
     bodyUpdates.push_back(update);
     // the walk fetches a rigid commons' lines by their layout
     if (update.rigid == nullptr) bodyUpdateLines.addCommons(body->commons);
-    // the rigid pieces compare their blocks with those they placed and write the placed
-    // values: the blocks' own objects are not read (the rigid parameter is not read either)
+    // the rigid pieces write their blocks' values (the rigid parameter is not read)
     const bool massLeftOut = update.rigid != nullptr && update.rigidMass == nullptr;
     const bool innerLeftOut = update.rigid != nullptr && update.rigidInner == nullptr;
     if (const auto* mass = massLeftOut
                                ? nullptr
                                : dynamic_cast<const MBS_RigidBody_EulerP_PAI_MassMatrix*>(
                                      body->massMatrix)) {
-      bodyUpdateLines.add(mass);
       bodyUpdateLines.add(&mass->blocks[1][1], sizeof mass->blocks[1][1]);
-      bodyUpdateLines.add(&mass->commons, sizeof mass->commons);
       bodyUpdateLines.addRange(&mass->isZeroMass,
                                reinterpret_cast<const char*>(mass) + sizeof *mass);
-      bodyUpdateLines.addValues(mass->blocks[1][1]);
+      bodyUpdateLines.addBlock(mass->blocks[1][1]);
     }
-    if (const auto* inner =
-            innerLeftOut ? nullptr : dynamic_cast<const MBS_RiBo_PAI_CqT*>(body->innerCqT)) {
-      bodyUpdateLines.add(inner, sizeof(void*) + sizeof inner->blocks);
-      bodyUpdateLines.addRange(&inner->bodyIndex,
-                               reinterpret_cast<const char*>(inner) + sizeof *inner);
-      bodyUpdateLines.addValues(inner->blocks[1]);
-    } else if (!innerLeftOut) {
-      bodyUpdateLines.addPiece(body->innerCqT);
-    }
+    if (!innerLeftOut) bodyUpdateLines.addPiece(body->innerCqT);
     bodyUpdateLines.endElement();
   }
   constraintPieces.clear();

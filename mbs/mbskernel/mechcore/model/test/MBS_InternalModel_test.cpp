@@ -107,6 +107,30 @@ TEST(MBS_InternalModel, FailedBodyIsLeftOutAndIndicesStayDense) {
   EXPECT_EQ(c.innerViews[1]->offset, 1u);
 }
 
+// The commons form the values of the mass block (R,R) where the mass matrix placed it; a
+// block of its own, made before the first evaluation, is formed by the mass matrix.
+TEST(MBS_InternalModel, RigidMassBlockOfItsOwnIsFormedByTheUpdateWalk) {
+  MBS_TestModel built(rigidBodyBlock("Body_A", "1") + rigidBodyBlock("Body_B", "2"));
+  MBS_InternalModel* model = built.internal();
+  ASSERT_TRUE(model);
+  ASSERT_EQ(model->getNumOfBodies(), 2u);
+  model->bodies[1]->massMatrix->createBlock(1, 1, "MBM_SymmetricDenseMatrix", 4, 4, 0.0);
+  MBS_ModelPhysicalDofVector q(model), qd(model);
+  const double e[4] = {0.6, 0.2, -0.7, 0.4}, ed[4] = {-0.3, 0.8, 0.1, 0.5};
+  for (unsigned b = 0; b < 2; ++b)
+    for (unsigned k = 0; k < 4; ++k) {
+      q.rotationalViews[b]->data[k] = e[k];
+      qd.rotationalViews[b]->data[k] = ed[k];
+    }
+  model->updateMatricesForEquationOfMotion(0.0, &q, &qd, nullptr);
+  // the same body and state: the same values in either block
+  const MBM_DenseStandAloneMatrix* placed = model->bodies[0]->massMatrix->blocks[1][1];
+  const MBM_DenseStandAloneMatrix* own = model->bodies[1]->massMatrix->blocks[1][1];
+  const std::vector<double> expected(placed->data, placed->data + 16);
+  EXPECT_NE(expected, std::vector<double>(16, 0.0));
+  EXPECT_EQ(std::vector<double>(own->data, own->data + 16), expected);
+}
+
 TEST(MBS_InternalModel, RigidBodiesKeepTheirTermsOneAfterAnotherAsIfBuiltAlone) {
   // the second block fails; the bodies built around it take consecutive places
   std::string second = rigidBodyBlock("Body_B", "2");
