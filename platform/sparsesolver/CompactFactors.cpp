@@ -77,6 +77,12 @@ void finish(CompactFactors& c, const klu_symbolic& symbolic, const klu_numeric& 
   c.q.assign(symbolic.Q, symbolic.Q + n);
   c.p.assign(numeric.Pnum, numeric.Pnum + n);
   c.work.resize(static_cast<std::size_t>(n));
+  c.lStart.resize(static_cast<std::size_t>(n));
+  int at = 0;
+  for (int k = n - 1; k >= 0; --k) {
+    c.lStart[static_cast<std::size_t>(k)] = at;
+    at += c.lLength[static_cast<std::size_t>(n - 1 - k)];
+  }
   c.valid = true;
 }
 
@@ -200,6 +206,55 @@ void refillCompactValues(const klu_numeric& numeric, CompactFactors& c) {
     const double* x = columnValues(block, numeric.Lip, numeric.Llen, k);
     for (int e = 0; e < numeric.Llen[k]; ++e) *value++ = x[e];
   }
+}
+
+bool refactorCompact(const klu_numeric& numeric, const int* start, const int* index,
+                     const double* value, CompactFactors& c) {
+  const int n = numeric.n;
+  const int* pinv = numeric.Pinv;
+  const int* q = c.q.data();
+  const int* lStart = c.lStart.data();
+  const std::uint8_t* lLength = c.lLength.data();
+  const std::uint8_t* lDistance = c.lDistance.data();
+  double* lValue = c.lValue.data();
+  // the column being factorised, scattered; every entry it sets is cleared again
+  double* x = c.work.data();
+  std::fill(x, x + n, 0.0);
+  const std::uint8_t* uDistance = c.uDistance.data();
+  double* uValue = c.uValue.data();
+  for (int k = 0; k < n; ++k) {
+    const int column = q[k];
+    for (int p = start[column]; p < start[column + 1]; ++p) x[pinv[index[p]]] = value[p];
+    // column k of U, and the update of column k of A by the columns of L it reaches
+    const int uLength = c.uLength[k];
+    const int base = k - maxByte;
+    for (int e = 0; e < uLength; ++e) {
+      const int j = base + uDistance[e];
+      const double ujk = x[j];
+      x[j] = 0.0;
+      uValue[e] = ujk;
+      const int length = lLength[n - 1 - j];
+      const std::uint8_t* d = lDistance + lStart[j];
+      const double* l = lValue + lStart[j];
+      for (int p = 0; p < length; ++p) x[j + d[p]] -= l[p] * ujk;
+    }
+    uDistance += uLength;
+    uValue += uLength;
+    const double ukk = x[k];
+    x[k] = 0.0;
+    if (ukk == 0.0) return false;
+    c.uDiagonal[static_cast<std::size_t>(k)] = ukk;
+    // column k of L
+    const int length = lLength[n - 1 - k];
+    const std::uint8_t* d = lDistance + lStart[k];
+    double* l = lValue + lStart[k];
+    for (int p = 0; p < length; ++p) {
+      const int i = k + d[p];
+      l[p] = x[i] / ukk;
+      x[i] = 0.0;
+    }
+  }
+  return true;
 }
 
 void solveCompact(CompactFactors& c, int n, const double* b, double* x) {

@@ -29,6 +29,8 @@ struct CompactFactors {
   std::vector<std::uint8_t> lLength;
   std::vector<std::uint8_t> lDistance;
   std::vector<double> lValue;
+  // where column k of L starts in lDistance and lValue (n)
+  std::vector<int> lStart;
   // the permutations: row k of the factors is column q[k] of A^T, x[p[k]] is entry k
   std::vector<int> q;
   std::vector<int> p;
@@ -53,6 +55,14 @@ void compactFromExtracted(klu_symbolic* symbolic, klu_numeric* numeric, klu_comm
 
 // Refills the values of c, made by compactFromNumeric, after a refactorisation of numeric.
 void refillCompactValues(const klu_numeric& numeric, CompactFactors& c);
+
+// Refactorises A^T, given as the zero-based CSC (start, index, value) of the factorisation of
+// numeric, straight into the values of c (made by compactFromNumeric), on the pivots of
+// numeric: the operations of klu_refactor without scaling, in its order, so that c holds the
+// factors klu_refactor and refillCompactValues would give, to the last bit. numeric keeps its
+// earlier values. False at a zero pivot, with the values of c partly rewritten.
+bool refactorCompact(const klu_numeric& numeric, const int* start, const int* index,
+                     const double* value, CompactFactors& c);
 
 // x = A^-1 b by the compact factors of A^T, as klu_tsolve computes it; x may be b.
 void solveCompact(CompactFactors& c, int n, const double* b, double* x);

@@ -65,6 +65,8 @@ struct SolverState {
   double unrefinedError = -1.0;
   // the current factors for the solve, when they fit
   CompactFactors compact;
+  // the factors were refactorised in compact alone: the values in numeric are older ones
+  bool numericOutdated = false;
 };
 
 // Room KLU reserves for each of L and U before a fresh factorisation, per entry of A: the fill
@@ -90,6 +92,7 @@ void freeFactors(SolverState& s) {
   if (s.numeric) klu_free_numeric(&s.numeric, &s.common);
   s.numeric = nullptr;
   s.compact.valid = false;
+  s.numericOutdated = false;
   s.factorised = false;
   s.growthUnchecked = false;
   s.unrefinedError = -1.0;
@@ -203,6 +206,19 @@ bool solveWithFactors(SolverState& s, const double* b, double* x) {
 
 int factoriseWithNewPivots(SolverState& s, double* values, int* iparm);
 
+// klu_refactor of the values on the pivots of the current factors; false when it fails.
+bool refactorNumeric(SolverState& s, double* values) {
+  // the pattern is the one checked at the first factorisation: without scaling the
+  // refactorisation skips KLU's pass that checks it again
+  const int scale = s.common.scale;
+  if (scale == 0) s.common.scale = -1;
+  const bool refactored = klu_refactor(s.columnStart.data(), s.rowIndex.data(), values,
+                                       s.symbolic, s.numeric, &s.common) &&
+                          s.common.status == KLU_OK;
+  s.common.scale = scale;
+  return refactored;
+}
+
 int factorise(SolverState& s, int n, const double* a, const int* ia, int* iparm) {
   if (!s.analysed || !hasAnalysedShape(s, n, ia) || (s.nnz > 0 && a == nullptr))
     return errorInconsistentInput;
@@ -227,17 +243,18 @@ int factorise(SolverState& s, int n, const double* a, const int* ia, int* iparm)
 
   // same pattern: keep the pivot order of the last factorisation while it stays stable
   if (s.numeric && s.factorScale == s.common.scale) {
-    // the pattern is the one checked at the first factorisation: without scaling the
-    // refactorisation skips KLU's pass that checks it again
-    const int scale = s.common.scale;
-    if (scale == 0) s.common.scale = -1;
-    const bool refactored = klu_refactor(cs, ri, values, s.symbolic, s.numeric, &s.common) &&
-                            s.common.status == KLU_OK;
-    s.common.scale = scale;
+    bool refactored = false;
+    if (s.common.scale == 0 && s.compact.valid && s.compact.fromNumeric) {
+      // the compact factors are refactorised in place, without KLU's copy and the refill
+      refactored = refactorCompact(*s.numeric, cs, ri, values, s.compact);
+      s.numericOutdated = refactored;
+    } else {
+      refactored = refactorNumeric(s, values);
+      if (refactored) compactFactors(s, true);
+    }
     if (refactored) {
       s.factorised = true;
       s.growthUnchecked = true;
-      compactFactors(s, true);
       reportFactorStatistics(s, iparm);
       return 0;
     }
@@ -247,6 +264,11 @@ int factorise(SolverState& s, int n, const double* a, const int* ia, int* iparm)
 
 // True when the refactorised factors keep the pivot growth of the last fresh factorisation.
 bool keepsGrowth(SolverState& s, const double* a) {
+  // KLU measures the growth on its own copy of the factors
+  if (s.numericOutdated) {
+    if (!refactorNumeric(s, const_cast<double*>(a))) return false;
+    s.numericOutdated = false;
+  }
   return klu_rgrowth(s.columnStart.data(), s.rowIndex.data(), const_cast<double*>(a), s.symbolic,
                      s.numeric, &s.common) &&
          s.common.rgrowth >= maxGrowthLoss * s.factorGrowth;

@@ -292,29 +292,50 @@ TEST(PardisoShim, AnalysisOfTheSamePatternDropsOnlyTheFactors) {
   expectNear(x, {1.0, -1.0, 2.0}, 1e-14);
 }
 
+// copies of A along the diagonal: one block each for the block triangular form
+Csr blockDiagonal(const Csr& A, int copies) {
+  std::vector<std::map<int, double>> rows(static_cast<std::size_t>(copies) * A.n);
+  for (int copy = 0; copy < copies; ++copy)
+    for (int i = 0; i < A.n; ++i)
+      for (int p = A.ia[i] - 1; p < A.ia[i + 1] - 1; ++p)
+        rows[copy * A.n + i][copy * A.n + A.ja[p] - 1] = A.a[p];
+  return Csr::fromEntries(rows);
+}
+
+// x repeated copies times
+std::vector<double> repeated(const std::vector<double>& x, int copies) {
+  std::vector<double> all;
+  for (int copy = 0; copy < copies; ++copy) all.insert(all.end(), x.begin(), x.end());
+  return all;
+}
+
 TEST(PardisoShim, RefactorisationWithUnstablePivotsPivotsAgain) {
   // the first values make the diagonal the pivots; the second ones would give a growth of
-  // 1e12 on those pivots, so only new pivots give an accurate solution without refinement
-  for (int maxSteps : {0, 4}) {
-    SCOPED_TRACE("refinement steps " + std::to_string(maxSteps));
-    Shim shim;
-    shim.iparm[7] = maxSteps;
-    const Csr first({{4, 1}, {1, 3}});
-    const Csr second({{1e-12, 1}, {1, 1e-12}});
-    double dummy = 0.0;
-    ASSERT_EQ(shim.call(11, first, &dummy, &dummy), 0);
-    std::vector<double> b = first.times({1.0, 1.0});
-    std::vector<double> x;
-    ASSERT_EQ(shim.factorAndSolve(first, b, x), 0);
-    b = second.times({1.0, 2.0});
-    ASSERT_EQ(shim.factorAndSolve(second, b, x), 0);
-    expectNear(x, {1.0, 2.0}, 1e-14);
-    EXPECT_EQ(shim.iparm[6], 0);
-    // the new pivots serve the next right-hand side
-    b = second.times({-3.0, 0.5});
-    ASSERT_EQ(shim.call(33, second, b.data(), x.data()), 0);
-    expectNear(x, {-3.0, 0.5}, 1e-14);
-    EXPECT_EQ(shim.iparm[6], 0);
+  // 1e12 on those pivots, so only new pivots give an accurate solution without refinement;
+  // 15000 copies give factors large enough for the solve's compact copy
+  for (int copies : {1, 15000}) {
+    for (int maxSteps : {0, 4}) {
+      SCOPED_TRACE("copies " + std::to_string(copies) + ", refinement steps " +
+                   std::to_string(maxSteps));
+      Shim shim;
+      shim.iparm[7] = maxSteps;
+      const Csr first = blockDiagonal(Csr({{4, 1}, {1, 3}}), copies);
+      const Csr second = blockDiagonal(Csr({{1e-12, 1}, {1, 1e-12}}), copies);
+      double dummy = 0.0;
+      ASSERT_EQ(shim.call(11, first, &dummy, &dummy), 0);
+      std::vector<double> b = first.times(repeated({1.0, 1.0}, copies));
+      std::vector<double> x;
+      ASSERT_EQ(shim.factorAndSolve(first, b, x), 0);
+      b = second.times(repeated({1.0, 2.0}, copies));
+      ASSERT_EQ(shim.factorAndSolve(second, b, x), 0);
+      expectNear(x, repeated({1.0, 2.0}, copies), 1e-14);
+      EXPECT_EQ(shim.iparm[6], 0);
+      // the new pivots serve the next right-hand side
+      b = second.times(repeated({-3.0, 0.5}, copies));
+      ASSERT_EQ(shim.call(33, second, b.data(), x.data()), 0);
+      expectNear(x, repeated({-3.0, 0.5}, copies), 1e-14);
+      EXPECT_EQ(shim.iparm[6], 0);
+    }
   }
 }
 
@@ -540,16 +561,6 @@ void expectSameCompactFactors(const pardisoshim::CompactFactors& read,
   EXPECT_EQ(read.p, extracted.p);
 }
 
-// Two copies of A side by side: two blocks for the block triangular form.
-Csr blockDiagonal(const Csr& A) {
-  std::vector<std::map<int, double>> rows(2 * A.n);
-  for (int copy = 0; copy < 2; ++copy)
-    for (int i = 0; i < A.n; ++i)
-      for (int p = A.ia[i] - 1; p < A.ia[i + 1] - 1; ++p)
-        rows[copy * A.n + i][copy * A.n + A.ja[p] - 1] = A.a[p];
-  return Csr::fromEntries(rows);
-}
-
 TEST(PardisoShim, CompactFactorsReadFromKluEqualTheExtractedOnes) {
   const struct {
     const char* name;
@@ -564,7 +575,7 @@ TEST(PardisoShim, CompactFactorsReadFromKluEqualTheExtractedOnes) {
                 0, true, false},
                {"zero diagonal, pivoted off it", zeroDiagonal, 0, 0, true, true},
                {"arrow, beyond a byte", arrow(400), 0, 0, true, false},
-               {"two blocks", blockDiagonal(chainSaddlePoint(10, 3, false)), 1, 0, false, false},
+               {"two blocks", blockDiagonal(chainSaddlePoint(10, 3, false), 2), 1, 0, false, false},
                {"scaled", chainSaddlePoint(20, 5, false), 0, 2, false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -601,12 +612,25 @@ TEST(PardisoShim, CompactFactorsReadFromKluEqualTheExtractedOnes) {
       klu_tsolve(symbolic, numeric, c.A.n, 1, expected.data(), &common);
       for (int i = 0; i < c.A.n; ++i) ASSERT_EQ(x[i], expected[i]) << "entry " << i;
 
-      // other values on the same pivots: the values refilled, the rest kept
+      // other values on the same pivots: refactorised in the compact form alone, and by KLU
+      // with the values refilled, the rest kept
+      pardisoshim::CompactFactors refactored = read;
+      EXPECT_TRUE(pardisoshim::refactorCompact(*numeric, start.data(), index.data(), B.a.data(),
+                                               refactored));
       ASSERT_TRUE(klu_refactor(start.data(), index.data(), B.a.data(), symbolic, numeric,
                                &common));
       pardisoshim::refillCompactValues(*numeric, read);
       pardisoshim::compactFromExtracted(symbolic, numeric, &common, extracted);
       expectSameCompactFactors(read, extracted, c.A.n);
+      expectSameCompactFactors(refactored, read, c.A.n);
+
+      // a zero row of A leaves a zero pivot to both
+      Csr singular = B;
+      for (int p = singular.ia[1] - 1; p < singular.ia[2] - 1; ++p) singular.a[p] = 0.0;
+      EXPECT_FALSE(pardisoshim::refactorCompact(*numeric, start.data(), index.data(),
+                                                singular.a.data(), refactored));
+      EXPECT_FALSE(klu_refactor(start.data(), index.data(), singular.a.data(), symbolic, numeric,
+                                &common));
     }
     klu_free_numeric(&numeric, &common);
     klu_free_symbolic(&symbolic, &common);
