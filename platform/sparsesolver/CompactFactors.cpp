@@ -1,6 +1,7 @@
 #include "CompactFactors.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <limits>
 
@@ -208,8 +209,8 @@ void refillCompactValues(const klu_numeric& numeric, CompactFactors& c) {
   }
 }
 
-bool refactorCompact(const klu_numeric& numeric, const int* start, const int* index,
-                     const double* value, CompactFactors& c) {
+CompactRefactorisation refactorCompact(const klu_numeric& numeric, const int* start,
+                                       const int* index, const double* value, CompactFactors& c) {
   const int n = numeric.n;
   const int* pinv = numeric.Pinv;
   const int* q = c.q.data();
@@ -224,7 +225,10 @@ bool refactorCompact(const klu_numeric& numeric, const int* start, const int* in
   double* uValue = c.uValue.data();
   for (int k = 0; k < n; ++k) {
     const int column = q[k];
-    for (int p = start[column]; p < start[column + 1]; ++p) x[pinv[index[p]]] = value[p];
+    for (int p = start[column]; p < start[column + 1]; ++p) {
+      if (!std::isfinite(value[p])) return CompactRefactorisation::nonFiniteValue;
+      x[pinv[index[p]]] = value[p];
+    }
     // column k of U, and the update of column k of A by the columns of L it reaches
     const int uLength = c.uLength[k];
     const int base = k - maxByte;
@@ -242,7 +246,7 @@ bool refactorCompact(const klu_numeric& numeric, const int* start, const int* in
     uValue += uLength;
     const double ukk = x[k];
     x[k] = 0.0;
-    if (ukk == 0.0) return false;
+    if (ukk == 0.0) return CompactRefactorisation::zeroPivot;
     c.uDiagonal[static_cast<std::size_t>(k)] = ukk;
     // column k of L
     const int length = lLength[n - 1 - k];
@@ -254,7 +258,7 @@ bool refactorCompact(const klu_numeric& numeric, const int* start, const int* in
       x[i] = 0.0;
     }
   }
-  return true;
+  return CompactRefactorisation::done;
 }
 
 void solveCompact(CompactFactors& c, int n, const double* b, double* x) {

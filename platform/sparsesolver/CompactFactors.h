@@ -56,13 +56,16 @@ void compactFromExtracted(klu_symbolic* symbolic, klu_numeric* numeric, klu_comm
 // Refills the values of c, made by compactFromNumeric, after a refactorisation of numeric.
 void refillCompactValues(const klu_numeric& numeric, CompactFactors& c);
 
+enum class CompactRefactorisation { done, zeroPivot, nonFiniteValue };
+
 // Refactorises A^T, given as the zero-based CSC (start, index, value) of the factorisation of
 // numeric, straight into the values of c (made by compactFromNumeric), on the pivots of
 // numeric: the operations of klu_refactor without scaling, in its order, so that c holds the
 // factors klu_refactor and refillCompactValues would give, to the last bit. numeric keeps its
-// earlier values. False at a zero pivot, with the values of c partly rewritten.
-bool refactorCompact(const klu_numeric& numeric, const int* start, const int* index,
-                     const double* value, CompactFactors& c);
+// earlier values. Stops at a zero pivot or at a value that is not finite (the values after
+// the pivot are not read), with the values of c partly rewritten.
+CompactRefactorisation refactorCompact(const klu_numeric& numeric, const int* start,
+                                       const int* index, const double* value, CompactFactors& c);
 
 // x = A^-1 b by the compact factors of A^T, as klu_tsolve computes it; x may be b.
 void solveCompact(CompactFactors& c, int n, const double* b, double* x);

@@ -219,14 +219,22 @@ bool refactorNumeric(SolverState& s, double* values) {
   return refactored;
 }
 
+bool allFinite(const double* a, int count) {
+  for (int p = 0; p < count; ++p)
+    if (!std::isfinite(a[p])) return false;
+  return true;
+}
+
 int factorise(SolverState& s, int n, const double* a, const int* ia, int* iparm) {
   if (!s.analysed || !hasAnalysedShape(s, n, ia) || (s.nnz > 0 && a == nullptr))
     return errorInconsistentInput;
-  for (int p = 0; p < s.nnz; ++p) {
-    if (!std::isfinite(a[p])) {
-      freeFactors(s);
-      return errorZeroPivot;
-    }
+  const int scale = iparm[10] != 0 ? kluScaleMax : 0;
+  // a refactorisation of the compact factors checks the values as it reads them
+  const bool inCompact = s.numeric != nullptr && s.factorScale == scale && scale == 0 &&
+                         s.compact.valid && s.compact.fromNumeric;
+  if (!inCompact && !allFinite(a, s.nnz)) {
+    freeFactors(s);
+    return errorZeroPivot;
   }
   if (n == 0) {
     s.factorised = true;
@@ -237,16 +245,23 @@ int factorise(SolverState& s, int n, const double* a, const int* ia, int* iparm)
   double* values = const_cast<double*>(a);
   int* cs = s.columnStart.data();
   int* ri = s.rowIndex.data();
-  s.common.scale = iparm[10] != 0 ? kluScaleMax : 0;
+  s.common.scale = scale;
 
   s.unrefinedError = -1.0;
 
   // same pattern: keep the pivot order of the last factorisation while it stays stable
   if (s.numeric && s.factorScale == s.common.scale) {
     bool refactored = false;
-    if (s.common.scale == 0 && s.compact.valid && s.compact.fromNumeric) {
+    if (inCompact) {
       // the compact factors are refactorised in place, without KLU's copy and the refill
-      refactored = refactorCompact(*s.numeric, cs, ri, values, s.compact);
+      const CompactRefactorisation r = refactorCompact(*s.numeric, cs, ri, values, s.compact);
+      // a zero pivot stops the refactorisation before it read every value
+      if (r == CompactRefactorisation::nonFiniteValue ||
+          (r == CompactRefactorisation::zeroPivot && !allFinite(a, s.nnz))) {
+        freeFactors(s);
+        return errorZeroPivot;
+      }
+      refactored = r == CompactRefactorisation::done;
       s.numericOutdated = refactored;
     } else {
       refactored = refactorNumeric(s, values);

@@ -615,8 +615,9 @@ TEST(PardisoShim, CompactFactorsReadFromKluEqualTheExtractedOnes) {
       // other values on the same pivots: refactorised in the compact form alone, and by KLU
       // with the values refilled, the rest kept
       pardisoshim::CompactFactors refactored = read;
-      EXPECT_TRUE(pardisoshim::refactorCompact(*numeric, start.data(), index.data(), B.a.data(),
-                                               refactored));
+      EXPECT_EQ(pardisoshim::refactorCompact(*numeric, start.data(), index.data(), B.a.data(),
+                                             refactored),
+                pardisoshim::CompactRefactorisation::done);
       ASSERT_TRUE(klu_refactor(start.data(), index.data(), B.a.data(), symbolic, numeric,
                                &common));
       pardisoshim::refillCompactValues(*numeric, read);
@@ -627,10 +628,20 @@ TEST(PardisoShim, CompactFactorsReadFromKluEqualTheExtractedOnes) {
       // a zero row of A leaves a zero pivot to both
       Csr singular = B;
       for (int p = singular.ia[1] - 1; p < singular.ia[2] - 1; ++p) singular.a[p] = 0.0;
-      EXPECT_FALSE(pardisoshim::refactorCompact(*numeric, start.data(), index.data(),
-                                                singular.a.data(), refactored));
+      EXPECT_EQ(pardisoshim::refactorCompact(*numeric, start.data(), index.data(),
+                                             singular.a.data(), refactored),
+                pardisoshim::CompactRefactorisation::zeroPivot);
       EXPECT_FALSE(klu_refactor(start.data(), index.data(), singular.a.data(), symbolic, numeric,
                                 &common));
+      // and a value that is not finite is found wherever it is
+      for (std::size_t p : {std::size_t{0}, B.a.size() - 1}) {
+        Csr notFinite = B;
+        notFinite.a[p] = p == 0 ? std::numeric_limits<double>::infinity()
+                                : std::numeric_limits<double>::quiet_NaN();
+        EXPECT_EQ(pardisoshim::refactorCompact(*numeric, start.data(), index.data(),
+                                               notFinite.a.data(), refactored),
+                  pardisoshim::CompactRefactorisation::nonFiniteValue);
+      }
     }
     klu_free_numeric(&numeric, &common);
     klu_free_symbolic(&symbolic, &common);
@@ -675,6 +686,35 @@ TEST(PardisoShim, SingularOrNonFiniteMatricesGiveTheZeroPivotCode) {
     std::vector<double> b(2, 1.0);
     std::vector<double> x;
     EXPECT_EQ(shim.factorAndSolve(extreme, b, x), 0);
+  }
+
+  // a refactorisation of factors large enough for the solve's compact copy, with a value
+  // that is not finite, after a zero pivot or alone, gives the code and leaves no factors
+  {
+    const int copies = 15000;
+    const Csr good = blockDiagonal(Csr({{4, 1}, {1, 3}}), copies);
+    // on the diagonal pivots of good the first pivot is zero: [[0, 1], [1, 0]] per block
+    Csr swapped = good;
+    for (int k = 0; k < copies; ++k) {
+      swapped.a[4 * k] = 0.0;
+      swapped.a[4 * k + 1] = 1.0;
+      swapped.a[4 * k + 2] = 1.0;
+      swapped.a[4 * k + 3] = 0.0;
+    }
+    for (const Csr& base : {good, swapped}) {
+      Csr bad = base;
+      bad.a.back() = nan;
+      Shim shim;
+      double dummy = 0.0;
+      ASSERT_EQ(shim.call(11, good, &dummy, &dummy), 0);
+      std::vector<double> b(good.n, 1.0);
+      std::vector<double> x;
+      ASSERT_EQ(shim.factorAndSolve(good, b, x), 0);
+      EXPECT_EQ(shim.factorAndSolve(bad, b, x), -4);
+      EXPECT_EQ(shim.call(33, bad, b.data(), x.data()), -1);
+      // new pivots for finite values
+      EXPECT_EQ(shim.factorAndSolve(base, b, x), 0);
+    }
   }
 
   // a factorisation that fails after a good one leaves no factors either
