@@ -1,5 +1,7 @@
 #include "MBS_RiBo_RiBo_RotFix.h"
 
+#include <algorithm>
+
 #include "IO_DataModelBlock.h"
 #include "MBS_Body.h"
 #include "MBS_EulerParameterForms.h"
@@ -27,6 +29,8 @@ MBS_RiBo_RiBo_RotFix::MBS_RiBo_RiBo_RotFix(IO_DataModelBlock* block, MBS_Model* 
       initialAxisProduct(0.0),
       ownTerms(new ResidualTerms{}),
       last(ownTerms.get()),
+      ownColumns(new double[columnCount]()),
+      columns(ownColumns.get()),
       outputTerms{} {
   pointViewsAtTerms();
   if (block == nullptr || !errorString.empty() || axisIndex > 2) return;
@@ -64,8 +68,8 @@ MBS_RiBo_RiBo_RotFix::MBS_RiBo_RiBo_RotFix(IO_DataModelBlock* block, MBS_Model* 
             new MBS_RiBo_RiBo_RotFix_CqTLe_q_21(this, piece12),
             new MBS_RiBo_RiBo_RotFix_CqTLe_q_22(this));
   // the C_q^T blocks of rigid bodies beside the residual terms, formed with the row
-  Forms::placeRigidColumn(CqT_1, last->CqT1, false);
-  Forms::placeRigidColumn(CqT_2, last->CqT2, false);
+  Forms::placeRigidColumn(CqT_1, columns, false);
+  Forms::placeRigidColumn(CqT_2, columns + 4, false);
 }
 
 MBS_RiBo_RiBo_RotFix::~MBS_RiBo_RiBo_RotFix() { deletePieces(); }
@@ -77,14 +81,21 @@ void MBS_RiBo_RiBo_RotFix::pointViewsAtTerms() {
   axisBody2.data = last->w;
 }
 
-void MBS_RiBo_RiBo_RotFix::placeTerms(ResidualTerms* slot) {
-  if (slot == nullptr || slot == last) return;
-  *slot = *last;
-  last = slot;
-  pointViewsAtTerms();
-  if (CqT_1 != nullptr && CqT_1->formedWithRows) Forms::placeRigidColumn(CqT_1, last->CqT1, false);
-  if (CqT_2 != nullptr && CqT_2->formedWithRows) Forms::placeRigidColumn(CqT_2, last->CqT2, false);
-  ownTerms.reset();
+void MBS_RiBo_RiBo_RotFix::placeTerms(ResidualTerms* slot, double* columnSlot) {
+  if (slot != nullptr && slot != last) {
+    *slot = *last;
+    last = slot;
+    pointViewsAtTerms();
+    ownTerms.reset();
+  }
+  if (columnSlot != nullptr && columnSlot != columns) {
+    std::copy(columns, columns + columnCount, columnSlot);
+    columns = columnSlot;
+    if (CqT_1 != nullptr && CqT_1->formedWithRows) Forms::placeRigidColumn(CqT_1, columns, false);
+    if (CqT_2 != nullptr && CqT_2->formedWithRows)
+      Forms::placeRigidColumn(CqT_2, columns + 4, false);
+    ownColumns.reset();
+  }
 }
 
 bool MBS_RiBo_RiBo_RotFix::formAxes(const MBS_ModelPhysicalDofVector* q, double* u,
@@ -99,14 +110,15 @@ bool MBS_RiBo_RiBo_RotFix::formAxes(const MBS_ModelPhysicalDofVector* q, double*
 }
 
 void MBS_RiBo_RiBo_RotFix::formRow(ResidualTerms& T, const double* p1, const double* A1,
-                                   const double* p2, const double* A2, double* row) {
+                                   const double* p2, const double* A2, double* row,
+                                   double* CqT) {
   // u = A1 u1, w = A2 w2; C = u . w - c0
   Forms::rotate(A1, T.u1, T.u);
   Forms::rotate(A2, T.w2, T.w);
   if (row != nullptr) row[0] = Forms::dot(T.u, T.w) - T.c0;
   // C_q^T: r1 = M(p1, u1) w, r2 = M(p2, w2) u
-  Forms::mTimes(p1, T.u1, T.w, T.CqT1);
-  Forms::mTimes(p2, T.w2, T.u, T.CqT2);
+  Forms::mTimes(p1, T.u1, T.w, CqT);
+  Forms::mTimes(p2, T.w2, T.u, CqT + 4);
 }
 
 bool MBS_RiBo_RiBo_RotFix::jacobianBlocks(JacobianBlocks* B) const {
@@ -168,7 +180,7 @@ void MBS_RiBo_RiBo_RotFix::getAndUpdateConstraints(double /*t*/, MBS_ModelPhysic
   double A1[9], A2[9];
   MBS_EulerParameterForms::rotationMatrix(p1, A1);
   MBS_EulerParameterForms::rotationMatrix(p2, A2);
-  formRow(*last, p1, A1, p2, A2, row);
+  formRow(*last, p1, A1, p2, A2, row, columns);
 }
 
 void MBS_RiBo_RiBo_RotFix::getConstraintForcesAndTorques4ResultFile(

@@ -20,17 +20,18 @@ class MBS_ModelPhysicalDofVector;
 /// Pieces: C_q^T, C_q^T-dot and (C_q^T lambda)_q 11, 12, 21, 22, Euler parameters only.
 class MBS_RiBo_RiBo_RotFix : public MBS_BodyBodyConstraint {
  public:
-  // what a residual and the pieces read and write, side by side in three cache lines: copies
-  // of the body and constraint indices, u1 and w2 in the first; u, w and c0 in the second,
-  // then the Euler-parameter blocks of the C_q^T pieces of body 1 and body 2, which the
-  // residual forms with the row. Each piece, updated on its own, forms the one axis it needs
-  // from the Euler parameters it reads anyway.
+  // what a residual and the pieces read and write, side by side in two cache lines: copies
+  // of the body and constraint indices, u1 and w2 in the first; u, w and c0 in the second.
+  // The Euler-parameter blocks of the C_q^T pieces, which the residual forms with the row,
+  // lie apart (columnValues), where the force walk reads them. Each piece, updated on its own,
+  // forms the one axis it needs from the Euler parameters it reads anyway.
   struct alignas(64) ResidualTerms {
     unsigned bodyIndex1, bodyIndex2, constraintIndex;
     double u1[3], w2[3];
     double u[3], w[3], c0;
-    double CqT1[4], CqT2[4];
   };
+  /// count of the C_q^T values formed with the row: r of body 1, then r of body 2
+  static constexpr unsigned columnCount = 8;
 
   /// axis index 0, 1, 2 for "axFixed", "ayFixed", "azFixed"
   MBS_RiBo_RiBo_RotFix(IO_DataModelBlock* block, MBS_Model* model, unsigned constraintIndex,
@@ -61,14 +62,18 @@ class MBS_RiBo_RiBo_RotFix : public MBS_BodyBodyConstraint {
   /// Where the lock keeps its pointer to the terms, which the pieces read (for walks that
   /// fetch the lines of a piece ahead).
   const void* termsPointer() const { return &last; }
-  /// Moves the terms to slot (kept alive by the caller, for the lock's lifetime): the views
+  /// The C_q^T values formed with the row (columnCount): in the lock until placeTerms moves
+  /// them.
+  double* columnValues() const { return columns; }
+  /// Moves the terms to slot and, when columnSlot is set, the C_q^T values to columnSlot
+  /// (columnCount values); both kept alive by the caller, for the lock's lifetime. The views
   /// and the C_q^T blocks formed with the row follow them.
-  void placeTerms(ResidualTerms* slot);
-  /// The row C and the terms of a lock from the Euler parameters p1, p2 of its bodies and
-  /// their rotation matrices A1 = A(p1), A2 = A(p2), as getAndUpdateConstraints forms them;
-  /// row null: the terms only.
+  void placeTerms(ResidualTerms* slot, double* columnSlot = nullptr);
+  /// The row C, the terms and the C_q^T values CqT (r1, r2) of a lock from the Euler
+  /// parameters p1, p2 of its bodies and their rotation matrices A1 = A(p1), A2 = A(p2), as
+  /// getAndUpdateConstraints forms them; row null: the terms and values only.
   static void formRow(ResidualTerms& T, const double* p1, const double* A1, const double* p2,
-                      const double* A2, double* row);
+                      const double* A2, double* row, double* CqT);
 
   /// The values of the Jacobian pieces' blocks: (C_q^T lambda)_q rr of 11, 12, 21, 22 and
   /// the C_q^T-dot r of body 1 and of body 2.
@@ -110,6 +115,9 @@ class MBS_RiBo_RiBo_RotFix : public MBS_BodyBodyConstraint {
   // the terms live in the lock until the model places them in its store
   std::unique_ptr<ResidualTerms> ownTerms;
   ResidualTerms* last;
+  // the C_q^T values the same way
+  std::unique_ptr<double[]> ownColumns;
+  double* columns;
   // s1 and s2, which only the result output reads
   double outputTerms[6];
   void pointViewsAtTerms();

@@ -1,5 +1,7 @@
 #include "MBS_RiBo_RiBo_TransFix.h"
 
+#include <algorithm>
+
 #include "IO_DataModelBlock.h"
 #include "MBS_Body.h"
 #include "MBS_EulerParameterForms.h"
@@ -48,6 +50,8 @@ MBS_RiBo_RiBo_TransFix::MBS_RiBo_RiBo_TransFix(IO_DataModelBlock* block, MBS_Mod
       outputPointBody2(3, outputTerms + 6),
       ownTerms(new ResidualTerms{}),
       last(ownTerms.get()),
+      ownColumns(new double[columnCount]()),
+      columns(ownColumns.get()),
       outputTerms{} {
   pointViewsAtTerms();
   if (block == nullptr || !errorString.empty() || direction > 2) return;
@@ -88,8 +92,8 @@ MBS_RiBo_RiBo_TransFix::MBS_RiBo_RiBo_TransFix(IO_DataModelBlock* block, MBS_Mod
             new MBS_RiBo_RiBo_TransFix_CqTLe_q_21(this, piece12),
             new MBS_RiBo_RiBo_TransFix_CqTLe_q_22(this));
   // the C_q^T blocks of rigid bodies beside the residual terms, formed with the row
-  Forms::placeRigidColumn(CqT_1, last->CqT1, true);
-  Forms::placeRigidColumn(CqT_2, last->CqT2, true);
+  Forms::placeRigidColumn(CqT_1, columns, true);
+  Forms::placeRigidColumn(CqT_2, columns + 7, true);
 }
 
 MBS_RiBo_RiBo_TransFix::~MBS_RiBo_RiBo_TransFix() { deletePieces(); }
@@ -103,14 +107,21 @@ void MBS_RiBo_RiBo_TransFix::pointViewsAtTerms() {
   rotatedPointBody2.data = last->b2;
 }
 
-void MBS_RiBo_RiBo_TransFix::placeTerms(ResidualTerms* slot) {
-  if (slot == nullptr || slot == last) return;
-  *slot = *last;
-  last = slot;
-  pointViewsAtTerms();
-  if (CqT_1 != nullptr && CqT_1->formedWithRows) Forms::placeRigidColumn(CqT_1, last->CqT1, true);
-  if (CqT_2 != nullptr && CqT_2->formedWithRows) Forms::placeRigidColumn(CqT_2, last->CqT2, true);
-  ownTerms.reset();
+void MBS_RiBo_RiBo_TransFix::placeTerms(ResidualTerms* slot, double* columnSlot) {
+  if (slot != nullptr && slot != last) {
+    *slot = *last;
+    last = slot;
+    pointViewsAtTerms();
+    ownTerms.reset();
+  }
+  if (columnSlot != nullptr && columnSlot != columns) {
+    std::copy(columns, columns + columnCount, columnSlot);
+    columns = columnSlot;
+    if (CqT_1 != nullptr && CqT_1->formedWithRows) Forms::placeRigidColumn(CqT_1, columns, true);
+    if (CqT_2 != nullptr && CqT_2->formedWithRows)
+      Forms::placeRigidColumn(CqT_2, columns + 7, true);
+    ownColumns.reset();
+  }
 }
 
 bool MBS_RiBo_RiBo_TransFix::formAxisAndOffset(const MBS_ModelPhysicalDofVector* q, double* a,
@@ -159,7 +170,7 @@ bool MBS_RiBo_RiBo_TransFix::bodyCoordinates(const MBS_ModelPhysicalDofVector* v
 
 void MBS_RiBo_RiBo_TransFix::formRow(ResidualTerms& T, const double* r1, const double* p1,
                                      const double* A1, const double* r2, const double* p2,
-                                     const double* A2, double* row) {
+                                     const double* A2, double* row, double* CqT) {
   // a = A1 d1; b2 = A2 u2; rP2 = r2 + b2; w = rP2 - r1; C = a . w - s1 - c0
   double* a = T.a;
   double* w = T.w;
@@ -174,11 +185,11 @@ void MBS_RiBo_RiBo_TransFix::formRow(ResidualTerms& T, const double* r1, const d
   if (row != nullptr) row[0] = Forms::dot(a, w) - T.s1 - T.c0;
   // C_q^T: t1 = -a, r1 = M(p1, d1) w; t2 = a, r2 = M(p2, u2) a
   for (int i = 0; i < 3; ++i) {
-    T.CqT1[i] = -a[i];
-    T.CqT2[i] = a[i];
+    CqT[i] = -a[i];
+    CqT[7 + i] = a[i];
   }
-  Forms::mTimes(p1, T.d1, w, T.CqT1 + 3);
-  Forms::mTimes(p2, T.u2, a, T.CqT2 + 3);
+  Forms::mTimes(p1, T.d1, w, CqT + 3);
+  Forms::mTimes(p2, T.u2, a, CqT + 10);
 }
 
 bool MBS_RiBo_RiBo_TransFix::jacobianBlocks(JacobianBlocks* B) const {
@@ -261,7 +272,7 @@ void MBS_RiBo_RiBo_TransFix::getAndUpdateConstraints(double /*t*/, MBS_ModelPhys
   double A1[9], A2[9];
   MBS_EulerParameterForms::rotationMatrix(x4[1], A1);
   MBS_EulerParameterForms::rotationMatrix(x4[3], A2);
-  formRow(*last, x4[0], x4[1], A1, x4[2], x4[3], A2, row);
+  formRow(*last, x4[0], x4[1], A1, x4[2], x4[3], A2, row, columns);
 }
 
 void MBS_RiBo_RiBo_TransFix::getConstraintForcesAndTorques4ResultFile(

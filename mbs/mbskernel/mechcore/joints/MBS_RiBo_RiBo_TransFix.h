@@ -19,19 +19,20 @@ class MBS_ModelPhysicalDofVector;
 /// "ConstraintOrientation". Pieces: C_q^T, C_q^T-dot and (C_q^T lambda)_q 11, 12, 21, 22.
 class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
  public:
-  // what a residual and the pieces read and write, side by side in five cache lines:
+  // what a residual and the pieces read and write, side by side in three cache lines:
   // copies of the body and constraint indices, the bodies' first indices in the whole vectors
   // with the length and body count of the vectors they hold for, d1 and u2; a, w, s1 and c0;
-  // b2 and rP2; the values of the C_q^T pieces' blocks t, r of body 1 and of body 2, which the
-  // residual forms with the row
+  // b2 and rP2. The values of the C_q^T pieces' blocks, which the residual forms with the row,
+  // lie apart (columnValues), where the force walk reads them
   struct alignas(64) ResidualTerms {
     unsigned bodyIndex1, bodyIndex2, constraintIndex;
     mutable unsigned first1, first2, wholeSize, bodyCount;
     double d1[3], u2[3];
     double a[3], w[3], s1, c0;
     double b2[3], rP2[3];
-    double CqT1[7], CqT2[7];
   };
+  /// count of the C_q^T values formed with the row: t, r of body 1, then t, r of body 2
+  static constexpr unsigned columnCount = 14;
 
   /// direction k: 0, 1, 2 for x, y, z of the constraint frame. A block without "Location"
   /// is refused with the missing-key text.
@@ -69,14 +70,19 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
   /// Where the lock keeps its pointer to the terms, which the pieces read (for walks that
   /// fetch the lines of a piece ahead).
   const void* termsPointer() const { return &last; }
-  /// Moves the terms to slot (kept alive by the caller, for the lock's lifetime): the views
+  /// The C_q^T values formed with the row (columnCount): in the lock until placeTerms moves
+  /// them.
+  double* columnValues() const { return columns; }
+  /// Moves the terms to slot and, when columnSlot is set, the C_q^T values to columnSlot
+  /// (columnCount values); both kept alive by the caller, for the lock's lifetime. The views
   /// and the C_q^T blocks formed with the row follow them.
-  void placeTerms(ResidualTerms* slot);
-  /// The row C and the terms of a lock from the coordinates r1, p1, r2, p2 of its bodies and
-  /// their rotation matrices A1 = A(p1), A2 = A(p2), as getAndUpdateConstraints forms them;
-  /// row null: the terms only.
+  void placeTerms(ResidualTerms* slot, double* columnSlot = nullptr);
+  /// The row C, the terms and the C_q^T values CqT (t1, r1, t2, r2) of a lock from the
+  /// coordinates r1, p1, r2, p2 of its bodies and their rotation matrices A1 = A(p1),
+  /// A2 = A(p2), as getAndUpdateConstraints forms them; row null: the terms and values only.
   static void formRow(ResidualTerms& T, const double* r1, const double* p1, const double* A1,
-                      const double* r2, const double* p2, const double* A2, double* row);
+                      const double* r2, const double* p2, const double* A2, double* row,
+                      double* CqT);
 
   /// The values of the Jacobian pieces' blocks: (C_q^T lambda)_q 11 tr, rt, rr; 12 rt, rr;
   /// 21 tr, rr; 22 rr; C_q^T-dot t, r of body 1 and of body 2.
@@ -129,6 +135,9 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
   // the terms live in the lock until the model places them in its store
   std::unique_ptr<ResidualTerms> ownTerms;
   ResidualTerms* last;
+  // the C_q^T values the same way
+  std::unique_ptr<double[]> ownColumns;
+  double* columns;
   // u1 and the points of the result output, which neither the residual nor the pieces read
   double outputTerms[9];
   void pointViewsAtTerms();

@@ -372,12 +372,19 @@ void MBS_InternalModel::placeLockTerms() {
   // the arrays keep their size from here on: the locks point into them
   transFixTerms.resize(translational);
   rotFixTerms.resize(rotational);
+  lockColumns.assign(MBS_RiBo_RiBo_TransFix::columnCount * translational +
+                         MBS_RiBo_RiBo_RotFix::columnCount * rotational,
+                     0.0);
   std::size_t i = 0, j = 0;
+  double* columns = lockColumns.data();
   for (MBS_ExtConstraint* constraint : externalConstraints) {
-    if (auto* lock = dynamic_cast<MBS_RiBo_RiBo_TransFix*>(constraint))
-      lock->placeTerms(&transFixTerms[i++]);
-    else if (auto* lock = dynamic_cast<MBS_RiBo_RiBo_RotFix*>(constraint))
-      lock->placeTerms(&rotFixTerms[j++]);
+    if (auto* lock = dynamic_cast<MBS_RiBo_RiBo_TransFix*>(constraint)) {
+      lock->placeTerms(&transFixTerms[i++], columns);
+      columns += MBS_RiBo_RiBo_TransFix::columnCount;
+    } else if (auto* lock = dynamic_cast<MBS_RiBo_RiBo_RotFix*>(constraint)) {
+      lock->placeTerms(&rotFixTerms[j++], columns);
+      columns += MBS_RiBo_RiBo_RotFix::columnCount;
+    }
   }
 }
 
@@ -1189,25 +1196,34 @@ void MBS_InternalModel::makeRowForceTermsFor(MBS_ModelConstraintDofVector* lambd
 }
 
 void MBS_InternalModel::addForceWalk(const double* l, double* o) const {
-  const std::size_t n = forceWalk.size();
-  constexpr std::size_t ahead = 8;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i + ahead < n && forceWalk[i + ahead].values != nullptr) {
-      const double* next = forceWalk[i + ahead].values;
-      __builtin_prefetch(next);
-      __builtin_prefetch(next + forceWalk[i + ahead].count - 1);
-    }
-    const RowForceStep& step = forceWalk[i];
+  // the locks' values in one stream; the others' fetched a few ahead
+  const double* run = lockColumns.data();
+  const double* const* foreign = forceWalkValues.data();
+  const std::size_t foreignCount = forceWalkValues.size();
+  constexpr std::size_t ahead = 4;
+  std::size_t f = 0;
+  for (const ForceWalkStep& step : forceWalk) {
     double* x = o + step.outStart;
-    const double* b = step.values;
-    if (b == nullptr) {
+    const unsigned count = step.count;
+    if (count == 0) {
       std::fill(x, x + step.lambdaIndex, 0.0);
       continue;
     }
+    const double* b;
+    if (step.foreign) {
+      if (f + ahead < foreignCount) {
+        __builtin_prefetch(foreign[f + ahead]);
+        __builtin_prefetch(foreign[f + ahead] + 6);
+      }
+      b = foreign[f++];
+    } else {
+      b = run;
+      run += count;
+    }
     const double lambda0 = l[step.lambdaIndex];
-    if (step.count == 7) {
+    if (count == 7) {
       for (int k = 0; k < 7; ++k) x[k] += b[k] * lambda0;
-    } else if (step.count == 4) {
+    } else if (count == 4) {
       for (int k = 0; k < 4; ++k) x[k] += b[k] * lambda0;
     } else {
       for (int k = 0; k < 3; ++k) x[k] += b[k] * lambda0;
@@ -1217,6 +1233,7 @@ void MBS_InternalModel::addForceWalk(const double* l, double* o) const {
 
 void MBS_InternalModel::makeForceWalk() {
   forceWalk.clear();
+  forceWalkValues.clear();
   forceWalkMade = true;
   const std::size_t n = bodies.size();
   // each body's first entry and count of entries in out, as listed
@@ -1227,7 +1244,7 @@ void MBS_InternalModel::makeForceWalk() {
     const unsigned* rows = inner.term.rows;
     starts[b] = inner.term.outStart;
     sizes[b] = rows[0] + rows[1] + rows[2];
-    if (starts[b] + sizes[b] >= (1u << 29)) return;
+    if (starts[b] + sizes[b] >= (1u << 28)) return;
   }
   std::vector<RowForceStep> walk;
   std::vector<bool> reached(n, false);
@@ -1274,7 +1291,17 @@ void MBS_InternalModel::makeForceWalk() {
   }
   for (std::size_t b = 0; b < n; ++b)
     if (!reached[b]) reach(b);
-  forceWalk.swap(walk);
+  // the values that continue the locks' run from it, the others from the list
+  const double* run = lockColumns.data();
+  const double* runEnd = run + lockColumns.size();
+  forceWalk.reserve(walk.size());
+  for (const RowForceStep& step : walk) {
+    const bool inRun = step.values != nullptr && step.values == run && run + step.count <= runEnd;
+    if (inRun) run += step.count;
+    if (step.values != nullptr && !inRun) forceWalkValues.push_back(step.values);
+    forceWalk.push_back({step.lambdaIndex, step.outStart, step.values != nullptr ? step.count : 0u,
+                         step.values != nullptr && !inRun});
+  }
 }
 
 void MBS_InternalModel::makeRowForceTerms(MBS_ModelConstraintDofVector* lambda,
@@ -1580,6 +1607,7 @@ void MBS_InternalModel::getAndUpdateConstraints(double t, MBS_ModelPhysicalDofVe
   const double* x = qWhole->data;
   double* rows = cWhole->data;
   double* rotations = bodyRotations.data();
+  double* columns = lockColumns.data();
   for (const RotatedBody& rotated : rotatedBodies)
     MBS_EulerParameterForms::rotationMatrix(x + rotated.eulerParameters,
                                             rotations + 9 * rotated.body);
@@ -1592,14 +1620,14 @@ void MBS_InternalModel::getAndUpdateConstraints(double t, MBS_ModelPhysicalDofVe
         MBS_RiBo_RiBo_TransFix::formRow(terms, x + entry.first1, x + entry.first1 + 3,
                                         rotations + 9 * terms.bodyIndex1, x + entry.first2,
                                         x + entry.first2 + 3, rotations + 9 * terms.bodyIndex2,
-                                        rows + entry.row);
+                                        rows + entry.row, columns + entry.columns);
         break;
       }
       case rotFix: {
         MBS_RiBo_RiBo_RotFix::ResidualTerms& terms = rotFixTerms[entry.slot];
         MBS_RiBo_RiBo_RotFix::formRow(terms, x + entry.first1, rotations + 9 * terms.bodyIndex1,
                                       x + entry.first2, rotations + 9 * terms.bodyIndex2,
-                                      rows + entry.row);
+                                      rows + entry.row, columns + entry.columns);
         break;
       }
       default:
@@ -1616,27 +1644,38 @@ void MBS_InternalModel::makeResidualEntries(const MBS_ModelPhysicalDofVector* q,
   };
   // per body read by an entry the place of its Euler parameters
   std::vector<unsigned> eulerParameters(bodies.size(), noRow);
+  // the place of a lock's C_q^T values in lockColumns
+  auto placeColumns = [this](const double* values, unsigned count, unsigned* start) {
+    const double* begin = lockColumns.data();
+    if (values < begin || values + count > begin + lockColumns.size()) return false;
+    *start = static_cast<unsigned>(values - begin);
+    return true;
+  };
   for (MBS_ExtConstraint* constraint : externalConstraints) {
-    ResidualEntry entry{ownCall, 0, 0, 0, 0};
-    unsigned row = 0, r1 = 0, p1 = 0, r2 = 0, p2 = 0, slot = 0;
+    ResidualEntry entry{ownCall, 0, 0, 0, 0, 0};
+    unsigned row = 0, r1 = 0, p1 = 0, r2 = 0, p2 = 0, slot = 0, columns = 0;
     if (auto* lock = dynamic_cast<MBS_RiBo_RiBo_TransFix*>(constraint)) {
       const MBS_RiBo_RiBo_TransFix::ResidualTerms* terms = lock->terms();
       const unsigned b1 = terms->bodyIndex1, b2 = terms->bodyIndex2;
       // each body's translations followed by its Euler parameters
-      if (slotIn(transFixTerms, terms, &slot) && b1 < bodies.size() && b2 < bodies.size() &&
+      if (slotIn(transFixTerms, terms, &slot) && slot < (1u << 30) &&
+          placeColumns(lock->columnValues(), MBS_RiBo_RiBo_TransFix::columnCount, &columns) &&
+          b1 < bodies.size() && b2 < bodies.size() &&
           placeSingleRow(c, terms->constraintIndex, &row) &&
           placeLockBodies(true, b1, b2, placeInQ, &r1, &r2, &p1, &p2)) {
-        entry = {transFix, row, r1, r2, slot};
+        entry = {transFix, slot, row, r1, r2, columns};
         eulerParameters[b1] = p1;
         eulerParameters[b2] = p2;
       }
     } else if (auto* lock = dynamic_cast<MBS_RiBo_RiBo_RotFix*>(constraint)) {
       const MBS_RiBo_RiBo_RotFix::ResidualTerms* terms = lock->terms();
       const unsigned b1 = terms->bodyIndex1, b2 = terms->bodyIndex2;
-      if (slotIn(rotFixTerms, terms, &slot) && b1 < bodies.size() && b2 < bodies.size() &&
+      if (slotIn(rotFixTerms, terms, &slot) && slot < (1u << 30) &&
+          placeColumns(lock->columnValues(), MBS_RiBo_RiBo_RotFix::columnCount, &columns) &&
+          b1 < bodies.size() && b2 < bodies.size() &&
           placeSingleRow(c, terms->constraintIndex, &row) &&
           placeLockBodies(false, b1, b2, placeInQ, &r1, &r2, &p1, &p2)) {
-        entry = {rotFix, row, p1, p2, slot};
+        entry = {rotFix, slot, row, p1, p2, columns};
         eulerParameters[b1] = p1;
         eulerParameters[b2] = p2;
       }

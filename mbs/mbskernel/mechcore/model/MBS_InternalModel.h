@@ -251,9 +251,18 @@ class MBS_InternalModel : public MBS_Model {
   // is a plain column: the steps of rowForceSteps, each body's entries cleared and its inner
   // column added just before the first step that reaches the body (so every entry sums in the
   // same order as with the clearing, the inner pieces and the steps one after the other); a
-  // step with values null clears lambdaIndex entries from outStart. Empty when some piece is
-  // not plain; made with rowForceSteps and the evaluation lists
-  std::vector<RowForceStep> forceWalk;
+  // step of count 0 clears lambdaIndex entries from outStart. A step reads its count values
+  // from forceWalkValues (the next of them) when foreign is set, and otherwise the next count
+  // values of lockColumns, which the locks' steps read one after the other. Empty when some
+  // piece is not plain; made with rowForceSteps and the evaluation lists
+  struct ForceWalkStep {
+    unsigned lambdaIndex;
+    unsigned outStart : 28;
+    unsigned count : 3;
+    unsigned foreign : 1;
+  };
+  std::vector<ForceWalkStep> forceWalk;
+  std::vector<const double*> forceWalkValues;
   bool forceWalkMade = false;
   void makeForceWalk();
   void addForceWalk(const double* l, double* o) const;
@@ -341,16 +350,20 @@ class MBS_InternalModel : public MBS_Model {
   // the lock terms of placeLockTerms
   std::vector<MBS_RiBo_RiBo_TransFix::ResidualTerms> transFixTerms;
   std::vector<MBS_RiBo_RiBo_RotFix::ResidualTerms> rotFixTerms;
+  // the C_q^T values the locks of placeLockTerms form with their rows, lock after lock in
+  // constraint order (the order in which the force walk reads them)
+  std::vector<double> lockColumns;
   // per external constraint how the residual walk forms its rows: from the lock's terms in
   // the model's array of its kind (at slot) and the whole vectors (the row's place in c, the
-  // first coordinates of the bodies it reads in q), or through its own call; made for the
-  // vector layout it was made with
+  // first coordinates of the bodies it reads in q, the place of its C_q^T values in
+  // lockColumns), or through its own call; made for the vector layout it was made with
   enum ResidualKind : unsigned { ownCall, transFix, rotFix };
   struct ResidualEntry {
-    ResidualKind kind;
+    ResidualKind kind : 2;
+    unsigned slot : 30;
     unsigned row;
     unsigned first1, first2;
-    unsigned slot;
+    unsigned columns;
   };
   std::vector<ResidualEntry> residualEntries;
   // the bodies whose rotation matrices the locks of the entries read: the place of the Euler

@@ -140,6 +140,39 @@ TEST(MBS_ModelEvaluation, ConstraintForcesAreTheElementsOwnSumInListOrder) {
   EXPECT_EQ(values(out.wholeVector), own);
 }
 
+// the locks' C_q^T values lie in the model's store one after the other; the columns of the
+// elements between them (a lock to the ground, and a lock built alone, which keeps its values
+// itself) are read where they are, and the locks after them still read their own values
+TEST(MBS_ModelEvaluation, ConstraintForcesOfOtherColumnsBetweenTheLocks) {
+  const std::string model =
+      body("1", {0, 0, 0}) + body("2", {1, 0.2, 0}, rotation({1, 1, 0}, 0.4)) +
+      body("3", {2, -0.1, 0.3}) +
+      generic("a", {"BodyIDs = 1, 2", "Location = 0.5, 0.1, 0", "dxFixed = yes",
+                    "axFixed = yes"}) +
+      generic("g", {"BodyIDs = 2, 0", "Location = 1, 0, 0.5", "dzFixed = yes"}) +
+      generic("b", {"BodyIDs = 2, 3", "Location = 1.5, 0, 0.1", "dyFixed = yes",
+                    "ayFixed = yes", "dzFixed = yes"});
+  // where the lock built alone goes in the list (none: 6)
+  for (std::size_t at : {std::size_t{6}, std::size_t{1}, std::size_t{3}}) {
+    SCOPED_TRACE(at);
+    LockBench b(model);
+    ASSERT_EQ(b.model->getNumOfExternalConstraints(), 6u) << b.model->errorString;
+    b.scramble(0.2);
+    MBS_RiBo_RiBo_TransFix alone(b.built.block("Constraint", 2), b.model, 3, 0);
+    ASSERT_EQ(alone.errorString, "");
+    std::vector<MBS_ExtConstraint*>& list = b.model->externalConstraints;
+    if (at < 6) list.insert(list.begin() + at, &alone);
+    b.model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(0.0, &b.q, &b.qd,
+                                                                            &b.qd, &b.c);
+    MBS_ModelPhysicalDofVector out(b.model), expected(b.model);
+    std::fill(out.wholeVector->data, out.wholeVector->data + out.getNumOfDof(), 7.0);
+    b.model->getConstraintForces(&b.lambda, &out);
+    const std::vector<double> own = ownConstraintForces(b, expected);
+    if (at < 6) list.erase(list.begin() + at);
+    EXPECT_EQ(values(out.wholeVector), own);
+  }
+}
+
 // every entry starts from zero: of a body first reached by an axis lock (its Euler parameters
 // alone), and of a body that no constraint reaches
 TEST(MBS_ModelEvaluation, ConstraintForcesClearBodiesReachedLateOrNever) {
