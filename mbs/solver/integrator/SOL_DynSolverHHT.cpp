@@ -212,6 +212,42 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
                                                          q.wholeVector->data)
                            : -1);
   }
+  makeBlocks();
+}
+
+void SOL_DynSolverHHT::makeBlocks() {
+  // about 2 KB of each vector per block
+  constexpr unsigned blockEntries = 256;
+  eulerBodies.clear();
+  for (unsigned b = 0; b < eulerParameterOffsets.size(); ++b)
+    if (eulerParameterOffsets[b] >= 0) eulerBodies.push_back(b);
+  std::stable_sort(eulerBodies.begin(), eulerBodies.end(), [this](unsigned a, unsigned b) {
+    return eulerParameterOffsets[a] < eulerParameterOffsets[b];
+  });
+  blockEnds.clear();
+  blockBodyEnds.clear();
+  const unsigned n = numOfPhysicalDof;
+  unsigned begin = 0;
+  for (unsigned j = 0; j < eulerBodies.size(); ++j) {
+    const unsigned end = static_cast<unsigned>(eulerParameterOffsets[eulerBodies[j]]) + 4;
+    // a set beyond the vector, or overlapping the next one, keeps all in one block
+    if (end > n || (j + 1 < eulerBodies.size() &&
+                    eulerParameterOffsets[eulerBodies[j + 1]] < static_cast<std::ptrdiff_t>(end))) {
+      blockEnds.clear();
+      blockBodyEnds.clear();
+      begin = 0;
+      break;
+    }
+    if (end - begin >= blockEntries && end < n) {
+      blockEnds.push_back(end);
+      blockBodyEnds.push_back(j + 1);
+      begin = end;
+    }
+  }
+  if (begin < n || blockEnds.empty()) {
+    blockEnds.push_back(n);
+    blockBodyEnds.push_back(static_cast<unsigned>(eulerBodies.size()));
+  }
 }
 
 SOL_DynSolverHHT::~SOL_DynSolverHHT() {
@@ -297,12 +333,8 @@ bool SOL_DynSolverHHT::solveNextStep() {
   }
 
   // predictor: the Newmark history for this step size
-  computeAccelerationHistory();
   computeStartVelocities();
-  startIterate();
-  computeNewmarkConstants();
-  newmarkUpdate();
-  computeResidual();
+  predictAndEvaluate();
   iterationsThisStep = 0;
   const double r1 = e1Norm;
   const double r2 = e2Norm;
@@ -317,13 +349,11 @@ bool SOL_DynSolverHHT::solveNextStep() {
         ++k;
         ++numReuseCorrections;
         ++iterationsThisStep;
-        saveIterate();
         buildRightHandSide();
         // a failed solve gives no usable correction: on to a fresh factorisation
         if (!sparseSolver->solve(&rhs, &solution)) break;
-        applyCorrection();
-        newmarkUpdate();
-        computeResidual();
+        // the iterate is restored only after a correction from the second one on
+        correctAndEvaluate(iterationsThisStep >= 2);
         if (iterationsThisStep < 2) {
           if (k < maxReuse) continue;
           break;
@@ -358,9 +388,7 @@ bool SOL_DynSolverHHT::solveNextStep() {
       failureReason = 3;
       break;
     }
-    applyCorrection();
-    newmarkUpdate();
-    computeResidual();
+    correctAndEvaluate(false);
     if (residualRose(r1, r2)) {
       failureReason = 4;
       break;
@@ -427,15 +455,39 @@ bool SOL_DynSolverHHT::solveNextStep() {
 }
 
 void SOL_DynSolverHHT::acceptStep() {
-  SOL_DynSolver::acceptStep();
-  zPrev = z;
-  qdd = z;
-  recordHistory(timeManagerHHT->t);
-  forceVectorPrev = forceVector;
-  // error weights: max(w_i, |q_i|)
+  // the copies of the base's acceptStep, zPrev = z, qdd = z, the history, forceVectorPrev
+  // and the error weights max(w_i, |q_i|), block by block in one pass
+  lambdaPrev = lambda;
+  model->setTimeOfLastSuccessfulStep(getCurrentTime());
+  const unsigned slot = nextHistorySlot(timeManagerHHT->t);
   const double* x = q.wholeVector->data;
+  const double* xd = qd.wholeVector->data;
+  const double* zv = z.wholeVector->data;
+  const double* f = forceVector.wholeVector->data;
+  double* a = qdd.wholeVector->data;
+  double* xPrev = qPrev.wholeVector->data;
+  double* xdPrev = qdPrev.wholeVector->data;
+  double* aPrev = qddPrev.wholeVector->data;
+  double* zn = zPrev.wholeVector->data;
+  double* zh = zHistory[slot].data();
+  double* fPrev = forceVectorPrev.wholeVector->data;
   double* w = errorWeights.wholeVector->data;
-  for (unsigned i = 0; i < numOfPhysicalDof; ++i) w[i] = std::max(w[i], std::fabs(x[i]));
+  unsigned begin = 0, body = 0;
+  for (std::size_t k = 0; k < blockEnds.size(); ++k) {
+    const unsigned end = blockEnds[k];
+    for (unsigned i = begin; i < end; ++i) {
+      xPrev[i] = x[i];
+      xdPrev[i] = xd[i];
+      aPrev[i] = a[i];
+      zn[i] = zv[i];
+      a[i] = zv[i];
+      zh[i] = zv[i];
+      fPrev[i] = f[i];
+      w[i] = std::max(w[i], std::fabs(x[i]));
+    }
+    for (; body < blockBodyEnds[k]; ++body) recordEulerHistory(slot, eulerBodies[body]);
+    begin = end;
+  }
   // a negative limit reads as 2^32 - 1 and never forces a refresh
   ++stepsSinceForcedFactorization;
   if (stepsSinceForcedFactorization >=
@@ -518,6 +570,13 @@ void SOL_DynSolverHHT::computeStartVelocities() {
 }
 
 void SOL_DynSolverHHT::recordHistory(double t) {
+  const unsigned k = nextHistorySlot(t);
+  std::copy(zPrev.wholeVector->data, zPrev.wholeVector->data + numOfPhysicalDof,
+            zHistory[k].begin());
+  for (unsigned b = 0; b < numOfBodies; ++b) recordEulerHistory(k, b);
+}
+
+unsigned SOL_DynSolverHHT::nextHistorySlot(double t) {
   if (historyCount == historySize) {
     // oldest out: rotate the buffers, no allocation
     std::rotate(historyTimes.begin(), historyTimes.begin() + 1, historyTimes.end());
@@ -528,25 +587,26 @@ void SOL_DynSolverHHT::recordHistory(double t) {
   }
   const unsigned k = historyCount - 1;
   historyTimes[k] = t;
-  std::copy(zPrev.wholeVector->data, zPrev.wholeVector->data + numOfPhysicalDof,
-            zHistory[k].begin());
-  for (unsigned b = 0; b < numOfBodies; ++b) {
-    if (b >= eulerParameterOffsets.size() || eulerParameterOffsets[b] < 0) continue;
-    const std::ptrdiff_t offset = eulerParameterOffsets[b];
-    twoGTimes(qPrev.wholeVector->data + offset, zPrev.wholeVector->data + offset,
-              bHistory[k].data() + 3 * static_cast<std::size_t>(b));
-  }
+  return k;
+}
+
+void SOL_DynSolverHHT::recordEulerHistory(unsigned slot, unsigned body) {
+  if (body >= eulerParameterOffsets.size() || eulerParameterOffsets[body] < 0) return;
+  const std::ptrdiff_t offset = eulerParameterOffsets[body];
+  twoGTimes(qPrev.wholeVector->data + offset, zPrev.wholeVector->data + offset,
+            bHistory[slot].data() + 3 * static_cast<std::size_t>(body));
 }
 
 void SOL_DynSolverHHT::computeAccelerationHistory() {
+  chooseHistoryInterval();
+  accelerationHistoryEntries(0, numOfPhysicalDof);
+}
+
+void SOL_DynSolverHHT::chooseHistoryInterval() {
   const double h = timeManagerHHT->h;
-  const double* zn = zPrev.wholeVector->data;
-  double* hat = qddHat.wholeVector->data;
   if (historyCount < 2) {
-    // the start: the Newmark accelerations are the true ones
     historyBase = 0;
     stepRatio = 0.0;
-    std::copy(zn, zn + numOfPhysicalDof, hat);
     return;
   }
   // the newest interval [t_m, t_n] of at least h / 2
@@ -555,21 +615,34 @@ void SOL_DynSolverHHT::computeAccelerationHistory() {
   while (m > 0 && historyTimes[n] - historyTimes[m] < 0.5 * h) --m;
   historyBase = m;
   stepRatio = h / (historyTimes[n] - historyTimes[m]);
-  // qddHat = z_n + alpha r (z_n - z_m)
-  const double ar = hhtParameter->alpha * stepRatio;
-  const double* zm = zHistory[m].data();
-  for (unsigned i = 0; i < numOfPhysicalDof; ++i) hat[i] = zn[i] + ar * (zn[i] - zm[i]);
 }
 
-void SOL_DynSolverHHT::startIterate() {
-  qdd = qddHat;
+void SOL_DynSolverHHT::accelerationHistoryEntries(unsigned begin, unsigned end) {
+  const double* zn = zPrev.wholeVector->data;
+  double* hat = qddHat.wholeVector->data;
+  if (historyCount < 2) {
+    // the start: the Newmark accelerations are the true ones
+    std::copy(zn + begin, zn + end, hat + begin);
+    return;
+  }
+  // qddHat = z_n + alpha r (z_n - z_m)
+  const double ar = hhtParameter->alpha * stepRatio;
+  const double* zm = zHistory[historyBase].data();
+  for (unsigned i = begin; i < end; ++i) hat[i] = zn[i] + ar * (zn[i] - zm[i]);
+}
+
+void SOL_DynSolverHHT::startIterate() { startIterateEntries(0, numOfPhysicalDof); }
+
+void SOL_DynSolverHHT::startIterateEntries(unsigned begin, unsigned end) {
+  const double* hat = qddHat.wholeVector->data;
+  double* a = qdd.wholeVector->data;
+  std::copy(hat + begin, hat + end, a + begin);
   if (historyCount < 2) return;
   // z_n + (1 + alpha) r (z_n - z_m): the Newmark acceleration whose true acceleration is z
   // extrapolated linearly over [t_m, t_n], off the solution by O(h^2) where qddHat is O(h)
   const double* zn = zPrev.wholeVector->data;
   const double* zm = zHistory[historyBase].data();
-  double* a = qdd.wholeVector->data;
-  for (unsigned i = 0; i < numOfPhysicalDof; ++i) a[i] += stepRatio * (zn[i] - zm[i]);
+  for (unsigned i = begin; i < end; ++i) a[i] += stepRatio * (zn[i] - zm[i]);
 }
 
 void SOL_DynSolverHHT::updateStatesFromAccelerations() {
@@ -579,58 +652,75 @@ void SOL_DynSolverHHT::updateStatesFromAccelerations() {
 }
 
 void SOL_DynSolverHHT::computeNewmarkConstants() {
+  if (!hhtParameter->modifyNewmark) return;
+  for (unsigned b = 0; b < numOfBodies; ++b) newmarkConstants(b);
+}
+
+void SOL_DynSolverHHT::newmarkConstants(unsigned body) {
+  if (body >= eulerParameterOffsets.size() || eulerParameterOffsets[body] < 0) return;
   const SOL_DynSolverHHTParameter& p = *hhtParameter;
-  if (!p.modifyNewmark) return;
   const double h = timeManagerHHT->h;
   const double alpha = p.alpha;
   const double gH = p.gamma * h;
-  for (unsigned b = 0; b < numOfBodies; ++b) {
-    if (b >= eulerParameterOffsets.size() || eulerParameterOffsets[b] < 0) continue;
-    // the body's Euler parameters, at the same place in every physical vector
-    const std::ptrdiff_t offset = eulerParameterOffsets[b];
-    const double* en = qPrev.wholeVector->data + offset;
-    const double* edn = startVelocities->wholeVector->data + offset;
-    const double* zn = zPrev.wholeVector->data + offset;
-    // b_n = 2 G(p_n) z_p,n; cHat = b_n + alpha r (b_n - b_m), the angular form of qddHat;
-    // omega* = 2 G(p_n) pd_n + (1 - gamma) h cHat - alpha gamma h b_n
-    double bn[3], v[3];
-    twoGTimes(en, zn, bn);
-    twoGTimes(en, edn, v);
-    const std::size_t k = 3 * static_cast<std::size_t>(b);
-    const double* bm = bHistory[historyBase].data() + k;
-    double* w = omegaStar.data() + k;
-    for (int i = 0; i < 3; ++i) {
-      const double cHat = bn[i] + alpha * stepRatio * (bn[i] - bm[i]);
-      w[i] = v[i] + (1.0 - p.gamma) * h * cHat - alpha * gH * bn[i];
-    }
+  // the body's Euler parameters, at the same place in every physical vector
+  const std::ptrdiff_t offset = eulerParameterOffsets[body];
+  const double* en = qPrev.wholeVector->data + offset;
+  const double* edn = startVelocities->wholeVector->data + offset;
+  const double* zn = zPrev.wholeVector->data + offset;
+  // b_n = 2 G(p_n) z_p,n; cHat = b_n + alpha r (b_n - b_m), the angular form of qddHat;
+  // omega* = 2 G(p_n) pd_n + (1 - gamma) h cHat - alpha gamma h b_n
+  double bn[3], v[3];
+  twoGTimes(en, zn, bn);
+  twoGTimes(en, edn, v);
+  const std::size_t k = 3 * static_cast<std::size_t>(body);
+  const double* bm = bHistory[historyBase].data() + k;
+  double* w = omegaStar.data() + k;
+  for (int i = 0; i < 3; ++i) {
+    const double cHat = bn[i] + alpha * stepRatio * (bn[i] - bm[i]);
+    w[i] = v[i] + (1.0 - p.gamma) * h * cHat - alpha * gH * bn[i];
   }
 }
 
-void SOL_DynSolverHHT::newmarkUpdate() {
+void SOL_DynSolverHHT::setNewmarkFactors() {
   const SOL_DynSolverHHTParameter& p = *hhtParameter;
   const double h = timeManagerHHT->h;
   halfHSquared = 0.5 * h * h;
   gammaH = p.gamma * h;
   velocityJacobiansBehind = p.modifyNewmark;
+  if (p.modifyNewmark) betaGammaH3 = h * h * p.beta * gammaH;
+}
 
+bool SOL_DynSolverHHT::newmarkEntries(unsigned begin, unsigned end) {
+  const double beta = hhtParameter->beta;
+  const double h = timeManagerHHT->h;
   // q = q_n + h qd_n + h^2/2 ((1 - 2 beta) qddHat + 2 beta qdd)
   // qd = qd_n + h ((1 - gamma) qddHat + gamma qdd)
+  const double cq1 = (1.0 - 2.0 * beta) * halfHSquared;
+  const double cq2 = 2.0 * beta * halfHSquared;
+  const double cd1 = h - gammaH;
+  if (!(h != 0.0 && cq1 != 0.0 && cq2 != 0.0 && cd1 != 0.0 && gammaH != 0.0)) return false;
+  // the sums in one pass, each entry added up in the same order
+  const double* x = qPrev.wholeVector->data;
+  const double* xd = startVelocities->wholeVector->data;
+  const double* xdd = qddHat.wholeVector->data;
+  const double* a = qdd.wholeVector->data;
+  double* y = q.wholeVector->data;
+  double* yd = qd.wholeVector->data;
+  for (unsigned i = begin; i < end; ++i) {
+    y[i] = cq2 * a[i] + (cq1 * xdd[i] + (h * xd[i] + x[i]));
+    yd[i] = gammaH * a[i] + (cd1 * xdd[i] + xd[i]);
+  }
+  return true;
+}
+
+void SOL_DynSolverHHT::newmarkUpdate() {
+  const SOL_DynSolverHHTParameter& p = *hhtParameter;
+  const double h = timeManagerHHT->h;
+  setNewmarkFactors();
   const double cq1 = (1.0 - 2.0 * p.beta) * halfHSquared;
   const double cq2 = 2.0 * p.beta * halfHSquared;
   const double cd1 = h - gammaH;
-  if (h != 0.0 && cq1 != 0.0 && cq2 != 0.0 && cd1 != 0.0 && gammaH != 0.0) {
-    // the sums below in one pass, each entry added up in the same order
-    const double* x = qPrev.wholeVector->data;
-    const double* xd = startVelocities->wholeVector->data;
-    const double* xdd = qddHat.wholeVector->data;
-    const double* a = qdd.wholeVector->data;
-    double* y = q.wholeVector->data;
-    double* yd = qd.wholeVector->data;
-    for (unsigned i = 0; i < numOfPhysicalDof; ++i) {
-      y[i] = cq2 * a[i] + (cq1 * xdd[i] + (h * xd[i] + x[i]));
-      yd[i] = gammaH * a[i] + (cd1 * xdd[i] + xd[i]);
-    }
-  } else {
+  if (!newmarkEntries(0, numOfPhysicalDof)) {
     // a zero factor leaves its term out
     q = qPrev;
     math.vecVecSumInPlaceScaling(startVelocities, &q, h, 1.0);
@@ -640,9 +730,7 @@ void SOL_DynSolverHHT::newmarkUpdate() {
     math.vecVecSumInPlaceScaling(&qddHat, &qd, cd1, 1.0);
     math.vecVecSumInPlaceScaling(&qdd, &qd, gammaH, 1.0);
   }
-
   if (!p.modifyNewmark) return;
-  betaGammaH3 = h * h * p.beta * gammaH;
   for (unsigned b = 0; b < numOfBodies; ++b) updateEulerParameterVelocities(b);
 }
 
@@ -724,19 +812,25 @@ void SOL_DynSolverHHT::computeForceVector() {
 }
 
 void SOL_DynSolverHHT::computeResidual() {
+  evaluateResidual(trueAccelerationEntries(0, numOfPhysicalDof, 0.0));
+}
+
+double SOL_DynSolverHHT::trueAccelerationEntries(unsigned begin, unsigned end, double qMax) {
   const double alpha = hhtParameter->alpha;
   // z = (qdd + alpha z_n) / (1 + alpha)
-  const unsigned n = numOfPhysicalDof;
   const double* a = qdd.wholeVector->data;
   const double* zn = zPrev.wholeVector->data;
   double* zv = z.wholeVector->data;
-  // with the largest |q_i|, for the constraint rows' round-off below
+  // with the largest |q_i|, for the constraint rows' round-off
   const double* x = q.wholeVector->data;
-  double qMax = 0.0;
-  for (unsigned i = 0; i < n; ++i) {
+  for (unsigned i = begin; i < end; ++i) {
     zv[i] = (a[i] + alpha * zn[i]) / (1.0 + alpha);
     qMax = std::max(qMax, std::fabs(x[i]));
   }
+  return qMax;
+}
+
+void SOL_DynSolverHHT::evaluateResidual(double qMax) {
   model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(timeManagerHHT->t, &q,
                                                                           &qd, &z, &e2);
   // e1 = M z + F
@@ -757,24 +851,102 @@ bool SOL_DynSolverHHT::residualRose(double e1Before, double e2Before) const {
 }
 
 void SOL_DynSolverHHT::applyCorrection() {
+  double sum = 0.0;
+  correctionEntries(0, numOfPhysicalDof, false, sum);
+  correctionNormPrev = correctionNorm;
+  correctionNorm = std::sqrt(sum);
+  if (lambda.wholeVector == nullptr) return;
+  const double* x = solution.data + numOfPhysicalDof;
+  double* l = lambda.wholeVector->data;
+  for (unsigned j = 0; j < numOfConstraintDof; ++j) l[j] += x[j];
+}
+
+void SOL_DynSolverHHT::correctionEntries(unsigned begin, unsigned end, bool save,
+                                         double& sum) {
   const double* x = solution.data;
   double* a = qdd.wholeVector->data;
   double* c = correction.wholeVector->data;
   double* cPrev = correctionPrev.wholeVector->data;
   const double* w = errorWeights.wholeVector->data;
+  if (save) std::copy(a + begin, a + end, qddSaved.wholeVector->data + begin);
   // correctionNorm = sqrt(sum (correction_i / w_i)^2), physical part only
-  double sum = 0.0;
-  for (unsigned i = 0; i < numOfPhysicalDof; ++i) {
+  for (unsigned i = begin; i < end; ++i) {
     cPrev[i] = c[i];
     a[i] += x[i];
     c[i] = x[i];
     sum += (x[i] / w[i]) * (x[i] / w[i]);
   }
+}
+
+void SOL_DynSolverHHT::predictAndEvaluate() {
+  chooseHistoryInterval();
+  setNewmarkFactors();
+  // a zero factor of the Newmark update: the passes one after the other
+  if (!newmarkEntries(0, 0)) {
+    accelerationHistoryEntries(0, numOfPhysicalDof);
+    startIterate();
+    computeNewmarkConstants();
+    newmarkUpdate();
+    computeResidual();
+    return;
+  }
+  const bool modify = hhtParameter->modifyNewmark;
+  double qMax = 0.0;
+  unsigned begin = 0, body = 0;
+  for (std::size_t k = 0; k < blockEnds.size(); ++k) {
+    const unsigned end = blockEnds[k];
+    const unsigned bodyEnd = blockBodyEnds[k];
+    accelerationHistoryEntries(begin, end);
+    startIterateEntries(begin, end);
+    if (modify)
+      for (unsigned j = body; j < bodyEnd; ++j) newmarkConstants(eulerBodies[j]);
+    newmarkEntries(begin, end);
+    if (modify)
+      for (unsigned j = body; j < bodyEnd; ++j) updateEulerParameterVelocities(eulerBodies[j]);
+    qMax = trueAccelerationEntries(begin, end, qMax);
+    begin = end;
+    body = bodyEnd;
+  }
+  evaluateResidual(qMax);
+}
+
+void SOL_DynSolverHHT::correctAndEvaluate(bool save) {
+  setNewmarkFactors();
+  // a zero factor of the Newmark update: the passes one after the other
+  if (!newmarkEntries(0, 0)) {
+    if (save) saveIterate();
+    applyCorrection();
+    newmarkUpdate();
+    computeResidual();
+    return;
+  }
+  if (save) saveNorms();
+  if (lambda.wholeVector != nullptr) {
+    const double* x = solution.data + numOfPhysicalDof;
+    double* l = lambda.wholeVector->data;
+    double* saved = save ? lambdaSaved.wholeVector->data : nullptr;
+    for (unsigned j = 0; j < numOfConstraintDof; ++j) {
+      if (saved != nullptr) saved[j] = l[j];
+      l[j] += x[j];
+    }
+  }
+  const bool modify = hhtParameter->modifyNewmark;
+  double sum = 0.0, qMax = 0.0;
+  unsigned begin = 0, body = 0;
+  for (std::size_t k = 0; k < blockEnds.size(); ++k) {
+    const unsigned end = blockEnds[k];
+    const unsigned bodyEnd = blockBodyEnds[k];
+    correctionEntries(begin, end, save, sum);
+    newmarkEntries(begin, end);
+    if (modify)
+      for (unsigned j = body; j < bodyEnd; ++j) updateEulerParameterVelocities(eulerBodies[j]);
+    qMax = trueAccelerationEntries(begin, end, qMax);
+    begin = end;
+    body = bodyEnd;
+  }
   correctionNormPrev = correctionNorm;
   correctionNorm = std::sqrt(sum);
-  if (lambda.wholeVector == nullptr) return;
-  double* l = lambda.wholeVector->data;
-  for (unsigned j = 0; j < numOfConstraintDof; ++j) l[j] += x[numOfPhysicalDof + j];
+  evaluateResidual(qMax);
 }
 
 void SOL_DynSolverHHT::buildRightHandSide() {
@@ -882,6 +1054,10 @@ void SOL_DynSolverHHT::switchAccuracy(bool condition, double t) {
 void SOL_DynSolverHHT::saveIterate() {
   qddSaved = qdd;
   lambdaSaved = lambda;
+  saveNorms();
+}
+
+void SOL_DynSolverHHT::saveNorms() {
   e1NormSaved = e1Norm;
   e2NormSaved = e2Norm;
   correctionNormSaved = correctionNorm;

@@ -254,4 +254,40 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   bool velocityJacobiansBehind;
   // largest entry of the terms of forceVector, set by computeForceVector
   double forceTermScale;
+
+  // The corrector's passes over the physical vectors run block by block, each block a few
+  // cache lines of every vector, so that the vectors come from memory once per pass of the
+  // corrector; each entry is formed as by the passes one after the other. A block ends
+  // behind whole Euler-parameter sets: blockEnds (entries) and, per block, the end of its
+  // bodies in eulerBodies (the bodies with Euler parameters in the order of their offsets).
+  std::vector<unsigned> blockEnds;
+  std::vector<unsigned> blockBodyEnds;
+  std::vector<unsigned> eulerBodies;
+  void makeBlocks();
+  // the predictor and a correction with its residual, in blocks: startIterate to the
+  // Newmark update and z of computeResidual; applyCorrection to the same, with qdd kept in
+  // qddSaved when save is set (the norms always)
+  void predictAndEvaluate();
+  void correctAndEvaluate(bool save);
+  // the norms of saveIterate
+  void saveNorms();
+  // the parts of the passes for the entries [begin, end) and the bodies of the block
+  void accelerationHistoryEntries(unsigned begin, unsigned end);
+  void startIterateEntries(unsigned begin, unsigned end);
+  void correctionEntries(unsigned begin, unsigned end, bool save, double& sum);
+  // false, with nothing written, when a zero factor leaves terms out (newmarkUpdate then
+  // takes whole vectors)
+  bool newmarkEntries(unsigned begin, unsigned end);
+  void newmarkConstants(unsigned body);
+  double trueAccelerationEntries(unsigned begin, unsigned end, double qMax);
+  // the model's residuals at the iterate after z, with qMax the largest |q_i|
+  void evaluateResidual(double qMax);
+  // the step size of the Newmark update and its factors
+  void setNewmarkFactors();
+  // historyBase and stepRatio of computeAccelerationHistory
+  void chooseHistoryInterval();
+  // the slot of the history that recordHistory fills at t (the oldest one out when full),
+  // with its time, and b there for each body from qPrev and zPrev
+  unsigned nextHistorySlot(double t);
+  void recordEulerHistory(unsigned slot, unsigned body);
 };
