@@ -456,9 +456,7 @@ bool SOL_DynSolverHHT::solveNextStep() {
 
 void SOL_DynSolverHHT::acceptStep() {
   // the copies of the base's acceptStep, zPrev = z, qdd = z, the history, forceVectorPrev
-  // and the error weights max(w_i, |q_i|), block by block in one pass
-  lambdaPrev = lambda;
-  model->setTimeOfLastSuccessfulStep(getCurrentTime());
+  // and the error weights max(w_i, |q_i|), block by block
   const unsigned slot = nextHistorySlot(timeManagerHHT->t);
   const double* x = q.wholeVector->data;
   const double* xd = qd.wholeVector->data;
@@ -475,19 +473,19 @@ void SOL_DynSolverHHT::acceptStep() {
   unsigned begin = 0, body = 0;
   for (std::size_t k = 0; k < blockEnds.size(); ++k) {
     const unsigned end = blockEnds[k];
-    for (unsigned i = begin; i < end; ++i) {
-      xPrev[i] = x[i];
-      xdPrev[i] = xd[i];
-      aPrev[i] = a[i];
-      zn[i] = zv[i];
-      a[i] = zv[i];
-      zh[i] = zv[i];
-      fPrev[i] = f[i];
-      w[i] = std::max(w[i], std::fabs(x[i]));
-    }
+    std::copy(x + begin, x + end, xPrev + begin);
+    std::copy(xd + begin, xd + end, xdPrev + begin);
+    std::copy(a + begin, a + end, aPrev + begin);
+    std::copy(zv + begin, zv + end, zn + begin);
+    std::copy(zv + begin, zv + end, a + begin);
+    std::copy(zv + begin, zv + end, zh + begin);
+    std::copy(f + begin, f + end, fPrev + begin);
+    for (unsigned i = begin; i < end; ++i) w[i] = std::max(w[i], std::fabs(x[i]));
     for (; body < blockBodyEnds[k]; ++body) recordEulerHistory(slot, eulerBodies[body]);
     begin = end;
   }
+  lambdaPrev = lambda;
+  model->setTimeOfLastSuccessfulStep(getCurrentTime());
   // a negative limit reads as 2^32 - 1 and never forces a refresh
   ++stepsSinceForcedFactorization;
   if (stepsSinceForcedFactorization >=
@@ -852,7 +850,7 @@ bool SOL_DynSolverHHT::residualRose(double e1Before, double e2Before) const {
 
 void SOL_DynSolverHHT::applyCorrection() {
   double sum = 0.0;
-  correctionEntries(0, numOfPhysicalDof, false, sum);
+  correctionEntries(0, numOfPhysicalDof, false, true, sum);
   correctionNormPrev = correctionNorm;
   correctionNorm = std::sqrt(sum);
   if (lambda.wholeVector == nullptr) return;
@@ -862,18 +860,22 @@ void SOL_DynSolverHHT::applyCorrection() {
 }
 
 void SOL_DynSolverHHT::correctionEntries(unsigned begin, unsigned end, bool save,
-                                         double& sum) {
+                                         bool keepCorrections, double& sum) {
   const double* x = solution.data;
   double* a = qdd.wholeVector->data;
-  double* c = correction.wholeVector->data;
-  double* cPrev = correctionPrev.wholeVector->data;
   const double* w = errorWeights.wholeVector->data;
   if (save) std::copy(a + begin, a + end, qddSaved.wholeVector->data + begin);
+  if (keepCorrections) {
+    double* c = correction.wholeVector->data;
+    double* cPrev = correctionPrev.wholeVector->data;
+    for (unsigned i = begin; i < end; ++i) {
+      cPrev[i] = c[i];
+      c[i] = x[i];
+    }
+  }
   // correctionNorm = sqrt(sum (correction_i / w_i)^2), physical part only
   for (unsigned i = begin; i < end; ++i) {
-    cPrev[i] = c[i];
     a[i] += x[i];
-    c[i] = x[i];
     sum += (x[i] / w[i]) * (x[i] / w[i]);
   }
 }
@@ -936,7 +938,7 @@ void SOL_DynSolverHHT::correctAndEvaluate(bool save) {
   for (std::size_t k = 0; k < blockEnds.size(); ++k) {
     const unsigned end = blockEnds[k];
     const unsigned bodyEnd = blockBodyEnds[k];
-    correctionEntries(begin, end, save, sum);
+    correctionEntries(begin, end, save, false, sum);
     newmarkEntries(begin, end);
     if (modify)
       for (unsigned j = body; j < bodyEnd; ++j) updateEulerParameterVelocities(eulerBodies[j]);

@@ -193,7 +193,8 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   double localError;
   /// max(1, largest |q_i| of all accepted steps)
   MBS_ModelPhysicalDofVector errorWeights;
-  /// previous and current Newton correction of the accelerations, and their weighted norms
+  /// previous and current Newton correction of the accelerations (of applyCorrection: the
+  /// corrector's fused corrections keep only the norms), and their weighted norms
   MBS_ModelPhysicalDofVector correctionPrev;
   MBS_ModelPhysicalDofVector correction;
   double correctionNorm;
@@ -232,6 +233,13 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   /// from the Newmark update of the attempt
   void saveIterate();
   void restoreIterate();
+  /// The corrector's passes, fused, with the results of the separate calls: the predictor
+  /// (computeAccelerationHistory, startIterate, computeNewmarkConstants, newmarkUpdate,
+  /// computeResidual), and a correction (saveIterate when save is set, applyCorrection,
+  /// newmarkUpdate, computeResidual) but for the vectors correction and correctionPrev,
+  /// which it leaves as they are: the corrector reads only their norms.
+  void predictAndEvaluate();
+  void correctAndEvaluate(bool save);
 
  private:
   // the modified Newmark update of one body's Euler-parameter velocities
@@ -255,26 +263,24 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   // largest entry of the terms of forceVector, set by computeForceVector
   double forceTermScale;
 
-  // The corrector's passes over the physical vectors run block by block, each block a few
-  // cache lines of every vector, so that the vectors come from memory once per pass of the
-  // corrector; each entry is formed as by the passes one after the other. A block ends
-  // behind whole Euler-parameter sets: blockEnds (entries) and, per block, the end of its
-  // bodies in eulerBodies (the bodies with Euler parameters in the order of their offsets).
+  // The fused passes (acceptStep's too) run block by block, each block a few cache lines of
+  // every vector, so that the vectors come from memory once per fused pass; each entry is
+  // formed as by the passes one after the other. A block ends behind whole Euler-parameter
+  // sets: blockEnds (entries) and, per block, the end of its bodies in eulerBodies (the
+  // bodies with Euler parameters in the order of their offsets).
   std::vector<unsigned> blockEnds;
   std::vector<unsigned> blockBodyEnds;
   std::vector<unsigned> eulerBodies;
   void makeBlocks();
-  // the predictor and a correction with its residual, in blocks: startIterate to the
-  // Newmark update and z of computeResidual; applyCorrection to the same, with qdd kept in
-  // qddSaved when save is set (the norms always)
-  void predictAndEvaluate();
-  void correctAndEvaluate(bool save);
   // the norms of saveIterate
   void saveNorms();
-  // the parts of the passes for the entries [begin, end) and the bodies of the block
+  // the passes' work on the entries [begin, end) (correctionEntries keeps qdd in qddSaved
+  // first when save is set; trueAccelerationEntries answers the larger of qMax and their |q_i|)
+  // and on one body
   void accelerationHistoryEntries(unsigned begin, unsigned end);
   void startIterateEntries(unsigned begin, unsigned end);
-  void correctionEntries(unsigned begin, unsigned end, bool save, double& sum);
+  void correctionEntries(unsigned begin, unsigned end, bool save, bool keepCorrections,
+                         double& sum);
   // false, with nothing written, when a zero factor leaves terms out (newmarkUpdate then
   // takes whole vectors)
   bool newmarkEntries(unsigned begin, unsigned end);
@@ -287,7 +293,7 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   // historyBase and stepRatio of computeAccelerationHistory
   void chooseHistoryInterval();
   // the slot of the history that recordHistory fills at t (the oldest one out when full),
-  // with its time, and b there for each body from qPrev and zPrev
+  // with its time; b of one body there from qPrev and zPrev
   unsigned nextHistorySlot(double t);
   void recordEulerHistory(unsigned slot, unsigned body);
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -623,6 +624,106 @@ TEST(SOL_DynSolverHHT, ChainFarFromTheOriginReusesFactorisationsAsAtIt) {
   EXPECT_LE(factorisations[1], factorisations[0] + 1);
   EXPECT_LE(corrections[1], corrections[0] + 3);
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(tip[1][i], tip[0][i], 1e-6) << i;
+}
+
+TEST(SOL_DynSolverHHT, FusedPassesGiveTheBitsOfTheSeparateOnes) {
+  // 60 links: 420 coordinates, more than one block of the fused passes, in a state with a
+  // history of several steps; both Newmark updates. The fused predictor, correction and
+  // acceptance leave the iterate, residuals, norms and history as the separate calls do, bit
+  // for bit.
+  for (const char* modify : {"yes", "no"}) {
+    SCOPED_TRACE(modify);
+    SOL_HHTTestRun run(hhtKeys({{"ModifyNewmark", modify}, {"SolverMaxTimeStep", "1e-3"}}),
+                       sphericalChain(60, 0.0));
+    ASSERT_TRUE(run.runTo(0.004));
+    SOL_DynSolverHHT& s = *run.solver;
+    ASSERT_GE(s.historyCount, 3u);
+    const unsigned n = s.numOfPhysicalDof, m = s.numOfConstraintDof;
+    ASSERT_EQ(n, 420u);
+    s.timeManagerHHT->h = 0.7e-3;
+    // the predictor's outputs first; of the corrections only the norms
+    const std::vector<MBS_ModelPhysicalDofVector*> phys = {&s.q,  &s.qd,     &s.qdd,
+                                                           &s.z,  &s.e1,     &s.qddHat,
+                                                           &s.qddSaved};
+    const std::vector<MBS_ModelConstraintDofVector*> cons = {&s.e2, &s.lambda, &s.lambdaSaved};
+    double* scalars[6] = {&s.e1Norm,             &s.e2Norm,      &s.correctionNorm,
+                          &s.correctionNormPrev, &s.e1NormSaved, &s.correctionNormSaved};
+    auto snapshot = [&]() {
+      std::vector<double> all;
+      for (MBS_ModelPhysicalDofVector* v : phys)
+        all.insert(all.end(), values(*v), values(*v) + n);
+      for (MBS_ModelConstraintDofVector* v : cons)
+        all.insert(all.end(), values(*v), values(*v) + m);
+      for (double* x : scalars) all.push_back(*x);
+      return all;
+    };
+    auto restore = [&](const std::vector<double>& all) {
+      std::size_t at = 0;
+      for (MBS_ModelPhysicalDofVector* v : phys)
+        for (unsigned i = 0; i < n; ++i) values(*v)[i] = all[at++];
+      for (MBS_ModelConstraintDofVector* v : cons)
+        for (unsigned i = 0; i < m; ++i) values(*v)[i] = all[at++];
+      for (double* x : scalars) *x = all[at++];
+    };
+    auto expectSameBits = [](const std::vector<double>& a, const std::vector<double>& b) {
+      ASSERT_EQ(a.size(), b.size());
+      for (std::size_t i = 0; i < a.size(); ++i)
+        ASSERT_EQ(std::memcmp(&a[i], &b[i], sizeof(double)), 0)
+            << i << ": " << a[i] << ", " << b[i];
+    };
+
+    s.computeAccelerationHistory();
+    s.startIterate();
+    s.computeNewmarkConstants();
+    s.newmarkUpdate();
+    s.computeResidual();
+    const std::vector<double> predicted = snapshot();
+    // what the predictor writes, cleared
+    std::vector<double> cleared = predicted;
+    std::fill(cleared.begin(), cleared.begin() + 6 * n, 0.0);
+    restore(cleared);
+    s.predictAndEvaluate();
+    expectSameBits(snapshot(), predicted);
+
+    // a correction of every entry, kept and not
+    for (unsigned i = 0; i < n + m; ++i) s.solution.data[i] = 1e-3 * std::sin(1.0 + i);
+    for (bool save : {true, false}) {
+      const std::vector<double> before = snapshot();
+      if (save) s.saveIterate();
+      s.applyCorrection();
+      s.newmarkUpdate();
+      s.computeResidual();
+      const std::vector<double> corrected = snapshot();
+      restore(before);
+      s.correctAndEvaluate(save);
+      expectSameBits(snapshot(), corrected);
+    }
+
+    // the acceptance: the copies, the history of z and b = 2 G(p) z_p, the error weights
+    for (unsigned i = 0; i < n; ++i) values(s.q)[i] += 3.0 * std::cos(1.0 + i);
+    auto copy = [n](MBS_ModelPhysicalDofVector& v) {
+      return std::vector<double>(values(v), values(v) + n);
+    };
+    const std::vector<double> q = copy(s.q), qd = copy(s.qd), qdd = copy(s.qdd), z = copy(s.z),
+                              f = copy(s.forceVector), w = copy(s.errorWeights);
+    s.acceptStep();
+    const unsigned k = s.historyCount - 1;
+    const std::vector<double> zh = s.zHistory[k], bh = s.bHistory[k];
+    s.historyCount = k;  // the same slot again, by the separate pass
+    s.recordHistory(s.historyTimes[k]);
+    EXPECT_EQ(s.zHistory[k], zh);
+    EXPECT_EQ(s.bHistory[k], bh);
+    for (unsigned i = 0; i < n; ++i) {
+      ASSERT_EQ(values(s.qPrev)[i], q[i]) << i;
+      ASSERT_EQ(values(s.qdPrev)[i], qd[i]) << i;
+      ASSERT_EQ(values(s.qddPrev)[i], qdd[i]) << i;
+      ASSERT_EQ(values(s.zPrev)[i], z[i]) << i;
+      ASSERT_EQ(values(s.qdd)[i], z[i]) << i;
+      ASSERT_EQ(zh[i], z[i]) << i;
+      ASSERT_EQ(values(s.forceVectorPrev)[i], f[i]) << i;
+      ASSERT_EQ(values(s.errorWeights)[i], std::max(w[i], std::fabs(q[i]))) << i;
+    }
+  }
 }
 
 TEST(SOL_DynSolverHHT, RunsContinueFromTheEndOfTheLast) {
