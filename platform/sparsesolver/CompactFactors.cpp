@@ -261,6 +261,33 @@ CompactRefactorisation refactorCompact(const klu_numeric& numeric, const int* st
   return CompactRefactorisation::done;
 }
 
+double compactPivotGrowth(const int* start, const double* value, const CompactFactors& c) {
+  const int n = static_cast<int>(c.uLength.size());
+  const int* q = c.q.data();
+  const double* u = c.uValue.data();
+  double growth = 1.0;
+  for (int k = 0; k < n; ++k) {
+    double largestA = 0.0, largestU = 0.0;
+    const int column = q[k];
+    for (int p = start[column]; p < start[column + 1]; ++p) {
+      const double a = std::fabs(value[p]);
+      if (a > largestA) largestA = a;
+    }
+    const int length = c.uLength[k];
+    for (int e = 0; e < length; ++e) {
+      const double x = std::fabs(u[e]);
+      if (x > largestU) largestU = x;
+    }
+    u += length;
+    const double d = std::fabs(c.uDiagonal[static_cast<std::size_t>(k)]);
+    if (d > largestU) largestU = d;
+    if (largestU == 0.0) continue;
+    const double ratio = largestA / largestU;
+    if (ratio < growth) growth = ratio;
+  }
+  return growth;
+}
+
 void solveCompact(CompactFactors& c, int n, const double* b, double* x) {
   double* w = c.work.data();
   const int* q = c.q.data();

@@ -67,6 +67,11 @@ enum class CompactRefactorisation { done, zeroPivot, nonFiniteValue };
 CompactRefactorisation refactorCompact(const klu_numeric& numeric, const int* start,
                                        const int* index, const double* value, CompactFactors& c);
 
+// The reciprocal pivot growth of the factors in c of A^T, given as in refactorCompact, as
+// klu_rgrowth measures it on one unscaled block: the least over the columns k of
+// max |A^T(:, q[k])| / max |U(:, k)|, columns of a zero U left out, and at most 1.
+double compactPivotGrowth(const int* start, const double* value, const CompactFactors& c);
+
 // x = A^-1 b by the compact factors of A^T, as klu_tsolve computes it; x may be b.
 void solveCompact(CompactFactors& c, int n, const double* b, double* x);
 

@@ -174,7 +174,7 @@ void reportFactorStatistics(SolverState& s, int* iparm) {
 
 // Factors below this many entries (about 1 MiB in KLU's storage, the size of a core's
 // second-level cache) are solved by klu_tsolve: while they stay in the cache, the copy made
-// at each factorisation costs more than the solves gain.
+// at each factorisation with new pivots costs more than the solves gain.
 const double compactMinimumEntries = 87381.0;
 
 // Copies the current factors into s.compact when they are large, of one block, unscaled and
@@ -279,11 +279,11 @@ int factorise(SolverState& s, int n, const double* a, const int* ia, int* iparm)
 
 // True when the refactorised factors keep the pivot growth of the last fresh factorisation.
 bool keepsGrowth(SolverState& s, const double* a) {
-  // KLU measures the growth on its own copy of the factors
-  if (s.numericOutdated) {
-    if (!refactorNumeric(s, const_cast<double*>(a))) return false;
-    s.numericOutdated = false;
-  }
+  // the values of KLU's copy are older ones: the growth of the compact factors, as KLU
+  // measures it
+  if (s.numericOutdated)
+    return compactPivotGrowth(s.columnStart.data(), a, s.compact) >=
+           maxGrowthLoss * s.factorGrowth;
   return klu_rgrowth(s.columnStart.data(), s.rowIndex.data(), const_cast<double*>(a), s.symbolic,
                      s.numeric, &s.common) &&
          s.common.rgrowth >= maxGrowthLoss * s.factorGrowth;

@@ -584,6 +584,10 @@ TEST(PardisoShim, CompactFactorsReadFromKluEqualTheExtractedOnes) {
     for (int& v : index) --v;
     Csr B = c.A;
     for (std::size_t p = 0; p < B.a.size(); ++p) B.a[p] *= 1.0 + 0.1 * std::sin(0.3 * p);
+    // values far from those of the pivots: a growth well below 1
+    Csr unstable = c.A;
+    for (std::size_t p = 0; p < unstable.a.size(); ++p)
+      unstable.a[p] *= p % 3 == 0 ? 1e-5 : 1.0 + 0.5 * std::sin(0.7 * p);
     klu_common common;
     klu_defaults(&common);
     common.ordering = 1;
@@ -624,6 +628,21 @@ TEST(PardisoShim, CompactFactorsReadFromKluEqualTheExtractedOnes) {
       pardisoshim::compactFromExtracted(symbolic, numeric, &common, extracted);
       expectSameCompactFactors(read, extracted, c.A.n);
       expectSameCompactFactors(refactored, read, c.A.n);
+      // and the pivot growth is KLU's, of the first values on their own pivots too
+      ASSERT_TRUE(klu_rgrowth(start.data(), index.data(), B.a.data(), symbolic, numeric, &common));
+      EXPECT_EQ(pardisoshim::compactPivotGrowth(start.data(), B.a.data(), refactored),
+                common.rgrowth);
+      for (const Csr* M : {&c.A, static_cast<const Csr*>(&unstable)}) {
+        ASSERT_EQ(pardisoshim::refactorCompact(*numeric, start.data(), index.data(),
+                                               M->a.data(), refactored),
+                  pardisoshim::CompactRefactorisation::done);
+        ASSERT_TRUE(klu_refactor(start.data(), index.data(), const_cast<double*>(M->a.data()),
+                                 symbolic, numeric, &common));
+        ASSERT_TRUE(klu_rgrowth(start.data(), index.data(), const_cast<double*>(M->a.data()),
+                                symbolic, numeric, &common));
+        EXPECT_EQ(pardisoshim::compactPivotGrowth(start.data(), M->a.data(), refactored),
+                  common.rgrowth);
+      }
 
       // a zero row of A leaves a zero pivot to both
       Csr singular = B;
