@@ -850,7 +850,7 @@ bool SOL_DynSolverHHT::residualRose(double e1Before, double e2Before) const {
 
 void SOL_DynSolverHHT::applyCorrection() {
   double sum = 0.0;
-  correctionEntries(0, numOfPhysicalDof, false, true, sum);
+  correctionEntries(0, numOfPhysicalDof, false, sum);
   correctionNormPrev = correctionNorm;
   correctionNorm = std::sqrt(sum);
   if (lambda.wholeVector == nullptr) return;
@@ -860,18 +860,16 @@ void SOL_DynSolverHHT::applyCorrection() {
 }
 
 void SOL_DynSolverHHT::correctionEntries(unsigned begin, unsigned end, bool save,
-                                         bool keepCorrections, double& sum) {
+                                         double& sum) {
   const double* x = solution.data;
   double* a = qdd.wholeVector->data;
   const double* w = errorWeights.wholeVector->data;
   if (save) std::copy(a + begin, a + end, qddSaved.wholeVector->data + begin);
-  if (keepCorrections) {
-    double* c = correction.wholeVector->data;
-    double* cPrev = correctionPrev.wholeVector->data;
-    for (unsigned i = begin; i < end; ++i) {
-      cPrev[i] = c[i];
-      c[i] = x[i];
-    }
+  double* c = correction.wholeVector->data;
+  double* cPrev = correctionPrev.wholeVector->data;
+  for (unsigned i = begin; i < end; ++i) {
+    cPrev[i] = c[i];
+    c[i] = x[i];
   }
   // correctionNorm = sqrt(sum (correction_i / w_i)^2), physical part only
   for (unsigned i = begin; i < end; ++i) {
@@ -938,7 +936,7 @@ void SOL_DynSolverHHT::correctAndEvaluate(bool save) {
   for (std::size_t k = 0; k < blockEnds.size(); ++k) {
     const unsigned end = blockEnds[k];
     const unsigned bodyEnd = blockBodyEnds[k];
-    correctionEntries(begin, end, save, false, sum);
+    correctionEntries(begin, end, save, sum);
     newmarkEntries(begin, end);
     if (modify)
       for (unsigned j = body; j < bodyEnd; ++j) updateEulerParameterVelocities(eulerBodies[j]);

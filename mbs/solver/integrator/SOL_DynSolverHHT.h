@@ -193,8 +193,7 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   double localError;
   /// max(1, largest |q_i| of all accepted steps)
   MBS_ModelPhysicalDofVector errorWeights;
-  /// previous and current Newton correction of the accelerations (of applyCorrection: the
-  /// corrector's fused corrections keep only the norms), and their weighted norms
+  /// previous and current Newton correction of the accelerations, and their weighted norms
   MBS_ModelPhysicalDofVector correctionPrev;
   MBS_ModelPhysicalDofVector correction;
   double correctionNorm;
@@ -236,8 +235,7 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   /// The corrector's passes, fused, with the results of the separate calls: the predictor
   /// (computeAccelerationHistory, startIterate, computeNewmarkConstants, newmarkUpdate,
   /// computeResidual), and a correction (saveIterate when save is set, applyCorrection,
-  /// newmarkUpdate, computeResidual) but for the vectors correction and correctionPrev,
-  /// which it leaves as they are: the corrector reads only their norms.
+  /// newmarkUpdate, computeResidual).
   void predictAndEvaluate();
   void correctAndEvaluate(bool save);
 
@@ -279,8 +277,7 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   // and on one body
   void accelerationHistoryEntries(unsigned begin, unsigned end);
   void startIterateEntries(unsigned begin, unsigned end);
-  void correctionEntries(unsigned begin, unsigned end, bool save, bool keepCorrections,
-                         double& sum);
+  void correctionEntries(unsigned begin, unsigned end, bool save, double& sum);
   // false, with nothing written, when a zero factor leaves terms out (newmarkUpdate then
   // takes whole vectors)
   bool newmarkEntries(unsigned begin, unsigned end);
