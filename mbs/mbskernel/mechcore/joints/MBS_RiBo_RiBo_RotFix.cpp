@@ -109,9 +109,10 @@ bool MBS_RiBo_RiBo_RotFix::formAxes(const MBS_ModelPhysicalDofVector* q, double*
   return true;
 }
 
-void MBS_RiBo_RiBo_RotFix::formRow(ResidualTerms& T, const double* p1, const double* A1,
-                                   const double* p2, const double* A2, double* row,
-                                   double* CqT) {
+void MBS_RiBo_RiBo_RotFix::formRow(ResidualTerms& __restrict T, const double* __restrict p1,
+                                   const double* __restrict A1, const double* __restrict p2,
+                                   const double* __restrict A2, double* __restrict row,
+                                   double* __restrict CqT) {
   // u = A1 u1, w = A2 w2; C = u . w - c0
   Forms::rotate(A1, T.u1, T.u);
   Forms::rotate(A2, T.w2, T.w);

@@ -168,9 +168,11 @@ bool MBS_RiBo_RiBo_TransFix::bodyCoordinates(const MBS_ModelPhysicalDofVector* v
   return true;
 }
 
-void MBS_RiBo_RiBo_TransFix::formRow(ResidualTerms& T, const double* r1, const double* p1,
-                                     const double* A1, const double* r2, const double* p2,
-                                     const double* A2, double* row, double* CqT) {
+void MBS_RiBo_RiBo_TransFix::formRow(ResidualTerms& __restrict T, const double* __restrict r1,
+                                     const double* __restrict p1, const double* __restrict A1,
+                                     const double* __restrict r2, const double* __restrict p2,
+                                     const double* __restrict A2, double* __restrict row,
+                                     double* __restrict CqT) {
   // a = A1 d1; b2 = A2 u2; rP2 = r2 + b2; w = rP2 - r1; C = a . w - s1 - c0
   double* a = T.a;
   double* w = T.w;
