@@ -900,14 +900,19 @@ void SOL_DynSolverHHT::predictAndEvaluate() {
     startIterateEntries(begin, end);
     if (modify)
       for (unsigned j = body; j < bodyEnd; ++j) newmarkConstants(eulerBodies[j]);
-    newmarkEntries(begin, end);
-    if (modify)
-      for (unsigned j = body; j < bodyEnd; ++j) updateEulerParameterVelocities(eulerBodies[j]);
-    qMax = trueAccelerationEntries(begin, end, qMax);
+    qMax = newmarkBlock(begin, end, body, bodyEnd, qMax);
     begin = end;
     body = bodyEnd;
   }
   evaluateResidual(qMax);
+}
+
+double SOL_DynSolverHHT::newmarkBlock(unsigned begin, unsigned end, unsigned body,
+                                      unsigned bodyEnd, double qMax) {
+  newmarkEntries(begin, end);
+  if (hhtParameter->modifyNewmark)
+    for (unsigned j = body; j < bodyEnd; ++j) updateEulerParameterVelocities(eulerBodies[j]);
+  return trueAccelerationEntries(begin, end, qMax);
 }
 
 void SOL_DynSolverHHT::correctAndEvaluate(bool save) {
@@ -930,17 +935,13 @@ void SOL_DynSolverHHT::correctAndEvaluate(bool save) {
       l[j] += x[j];
     }
   }
-  const bool modify = hhtParameter->modifyNewmark;
   double sum = 0.0, qMax = 0.0;
   unsigned begin = 0, body = 0;
   for (std::size_t k = 0; k < blockEnds.size(); ++k) {
     const unsigned end = blockEnds[k];
     const unsigned bodyEnd = blockBodyEnds[k];
     correctionEntries(begin, end, save, sum);
-    newmarkEntries(begin, end);
-    if (modify)
-      for (unsigned j = body; j < bodyEnd; ++j) updateEulerParameterVelocities(eulerBodies[j]);
-    qMax = trueAccelerationEntries(begin, end, qMax);
+    qMax = newmarkBlock(begin, end, body, bodyEnd, qMax);
     begin = end;
     body = bodyEnd;
   }

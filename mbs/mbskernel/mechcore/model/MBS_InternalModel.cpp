@@ -780,6 +780,18 @@ void MBS_InternalModel::updateMatricesForEquationOfMotionAndComputeResiduumForCo
   }
 }
 
+void MBS_InternalModel::ConstraintJacobianUpdate::run(double t, MBS_ModelPhysicalDofVector* q,
+                                                      MBS_ModelPhysicalDofVector* qd,
+                                                      MBS_ModelPhysicalDofVector* qdd,
+                                                      MBS_ModelConstraintDofVector* lambda) const {
+  if (commons != nullptr)
+    commons->updateForJacobian(t, q, qd, qdd, nullptr);
+  else if (CqTLe_q != nullptr)
+    CqTLe_q->update(t, q, qd, qdd, lambda);
+  else
+    CqTdT->update(t, q, qd, qdd);
+}
+
 void MBS_InternalModel::updateMatricesForJacobian(double t, MBS_ModelPhysicalDofVector* q,
                                                   MBS_ModelPhysicalDofVector* qd,
                                                   MBS_ModelPhysicalDofVector* qdd,
@@ -798,13 +810,7 @@ void MBS_InternalModel::updateMatricesForJacobian(double t, MBS_ModelPhysicalDof
   for (std::size_t i = 0; i < piecesAhead; ++i) constraintJacobianLines.fetch(i);
   for (std::size_t i = 0; i < n; ++i) {
     constraintJacobianLines.fetch(i + piecesAhead);
-    const ConstraintJacobianUpdate& update = constraintJacobianUpdates[i];
-    if (update.commons != nullptr)
-      update.commons->updateForJacobian(t, q, qd, qdd, nullptr);
-    else if (update.CqTLe_q != nullptr)
-      update.CqTLe_q->update(t, q, qd, qdd, lambda);
-    else
-      update.CqTdT->update(t, q, qd, qdd);
+    constraintJacobianUpdates[i].run(t, q, qd, qdd, lambda);
   }
 }
 
@@ -895,15 +901,8 @@ void MBS_InternalModel::formEntryJacobians(std::size_t first, std::size_t end, d
         break;
       }
       default:
-        for (std::size_t k = jacobianStarts[i]; k < jacobianStarts[i + 1]; ++k) {
-          const ConstraintJacobianUpdate& update = constraintJacobianUpdates[k];
-          if (update.commons != nullptr)
-            update.commons->updateForJacobian(t, q, qd, qdd, nullptr);
-          else if (update.CqTLe_q != nullptr)
-            update.CqTLe_q->update(t, q, qd, qdd, lambda);
-          else
-            update.CqTdT->update(t, q, qd, qdd);
-        }
+        for (std::size_t k = jacobianStarts[i]; k < jacobianStarts[i + 1]; ++k)
+          constraintJacobianUpdates[k].run(t, q, qd, qdd, lambda);
     }
   }
 }

@@ -308,6 +308,9 @@ class MBS_InternalModel : public MBS_Model {
     MBS_ConstraintCommons* commons;
     MBS_GeneralBodyBodyMatrix* CqTLe_q;
     MBS_General_CqT* CqTdT;
+    // the update of whichever of the three is set first
+    void run(double t, MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
+             MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* lambda) const;
   };
   std::vector<BodyJacobianUpdate> bodyJacobianUpdates;
   // every body's commons rigid: their Jacobian update does nothing
