@@ -273,8 +273,9 @@ TEST(DrivenMechanisms, FastRotorsNeedTheirInertiaTorqueInTheRunInAndNoneAfterIt)
       const double lambda = multipliers.rows[k][10 + d][0];
       const double torque = J * drivenAngularAcceleration(rates[d], runIn, t);
       // the run-in's end leaves a transient of a few steps
-      if (t < runIn)
+      if (t < runIn) {
         EXPECT_NEAR(lambda, -torque, 3e-3 * largestTorque) << "t = " << t << ", drive " << d;
+      }
       if (t >= runIn + 0.05) {
         EXPECT_NEAR(lambda, 0.0, 1e-3) << "t = " << t << ", drive " << d;
         largestAfter = std::max(largestAfter, std::fabs(lambda));

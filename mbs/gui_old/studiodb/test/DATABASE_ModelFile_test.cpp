@@ -330,7 +330,9 @@ TEST(ModelDatabaseFile, BrokenFiles) {
     EXPECT_EQ(loaded, c.loads) << s.messages.all();
     EXPECT_EQ(s.db.CountElements().rigidBodies, c.rigidBodies);
     EXPECT_EQ(s.db.CountElements().extSubForces, c.extSubForces);
-    if (!c.message.empty()) EXPECT_TRUE(contains(s.messages.all(), c.message)) << s.messages.all();
+    if (!c.message.empty()) {
+      EXPECT_TRUE(contains(s.messages.all(), c.message)) << s.messages.all();
+    }
     EXPECT_EQ(s.db.analysisName, "broken");
   }
 

@@ -8,6 +8,14 @@ using namespace studiotest;
 
 namespace {
 
+// a record with its name alone
+template <class Record>
+Record named(const std::string& name) {
+  Record record;
+  record.name = name;
+  return record;
+}
+
 std::vector<std::string> rigidNames(const DATABASE& db) {
   std::vector<std::string> names;
   for (const RigidBodyRecord* r = db.rigidBodyHead; r; r = r->next) names.push_back(r->name);
@@ -45,7 +53,9 @@ TEST(DATABASE, DeleteKeepsTheListLinked) {
       tail = tail->next;
     }
     EXPECT_EQ(s.tree.counts.rigidBodies, actor ? 2 : -1) << c.deleted;
-    if (actor) EXPECT_TRUE(actor->released && !actor->inRenderer);
+    if (actor) {
+      EXPECT_TRUE(actor->released && !actor->inRenderer);
+    }
   }
   Studio s;
   s.db.AddParameter(ParameterRecord{"p", 1.0});
@@ -55,9 +65,9 @@ TEST(DATABASE, DeleteKeepsTheListLinked) {
 
 TEST(DATABASE, AddAppendsAndShowsTheElementInTheTree) {
   Studio s;
-  s.db.AddMeasure(MeasureRecord{"m2"});
-  s.db.AddMeasure(MeasureRecord{"m1"});
-  s.db.AddSpline(SplineRecord{"s"});
+  s.db.AddMeasure(named<MeasureRecord>("m2"));
+  s.db.AddMeasure(named<MeasureRecord>("m1"));
+  s.db.AddSpline(named<SplineRecord>("s"));
   ASSERT_NE(s.db.measureHead, nullptr);
   EXPECT_EQ(s.db.measureHead->name, "m2");
   EXPECT_EQ(s.db.measureHead->next->name, "m1");
@@ -88,7 +98,7 @@ TEST(DATABASE, ClearEmptiesTheModelAndKeepsTheSettings) {
   ConstraintRecord joint = groundJoint("j", "b", 0);
   joint.markerActor = s.view.CreateAxesMarker();
   s.db.AddConstraint(joint);
-  s.db.AddMotion(MotionRecord{"m"});
+  s.db.AddMotion(named<MotionRecord>("m"));
   s.db.AddParameter(ParameterRecord{"p"});
   s.db.analysisName = "crane";
   s.db.modelDirectory = "/models/";
@@ -161,9 +171,9 @@ TEST(DATABASE, ReadAndModifyByName) {
   MeasureRecord untouched;
   untouched.name = "kept";
   untouched.component = 9;
-  s.db.AddMeasure(MeasureRecord{"Wheel"});
+  s.db.AddMeasure(named<MeasureRecord>("Wheel"));
   s.db.GetMeasure("wheel", untouched);
-  s.db.ModifyMeasure("Wheel ", MeasureRecord{"x"});
+  s.db.ModifyMeasure("Wheel ", named<MeasureRecord>("x"));
   EXPECT_EQ(untouched.name, "kept");
   EXPECT_EQ(untouched.component, 9);
   EXPECT_EQ(s.db.measureHead->name, "Wheel");
