@@ -9,7 +9,7 @@ class MBM_DenseStandAloneMatrix;
 class MBM_DenseStandAloneVector;
 class MBM_DenseVector;
 class MBM_GeneralDenseMatrix;
-class MBM_MatMultWorkspace;
+struct MBM_MatMultWorkspace;
 class MBM_SymmetricDenseMatrix;
 class MBS_3DUnitVector;
 class MBS_Body;
