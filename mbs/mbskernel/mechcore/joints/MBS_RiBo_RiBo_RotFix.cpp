@@ -1,7 +1,5 @@
 #include "MBS_RiBo_RiBo_RotFix.h"
 
-#include <algorithm>
-
 #include "IO_DataModelBlock.h"
 #include "MBS_Body.h"
 #include "MBS_EulerParameterForms.h"
@@ -82,20 +80,8 @@ void MBS_RiBo_RiBo_RotFix::pointViewsAtTerms() {
 }
 
 void MBS_RiBo_RiBo_RotFix::placeTerms(ResidualTerms* slot, double* columnSlot) {
-  if (slot != nullptr && slot != last) {
-    *slot = *last;
-    last = slot;
-    pointViewsAtTerms();
-    ownTerms.reset();
-  }
-  if (columnSlot != nullptr && columnSlot != columns) {
-    std::copy(columns, columns + columnCount, columnSlot);
-    columns = columnSlot;
-    if (CqT_1 != nullptr && CqT_1->formedWithRows) Forms::placeRigidColumn(CqT_1, columns, false);
-    if (CqT_2 != nullptr && CqT_2->formedWithRows)
-      Forms::placeRigidColumn(CqT_2, columns + 4, false);
-    ownColumns.reset();
-  }
+  if (Forms::moveTerms(last, ownTerms, slot)) pointViewsAtTerms();
+  Forms::moveRigidColumns(CqT_1, CqT_2, false, columns, ownColumns, columnSlot);
 }
 
 bool MBS_RiBo_RiBo_RotFix::formAxes(const MBS_ModelPhysicalDofVector* q, double* u,

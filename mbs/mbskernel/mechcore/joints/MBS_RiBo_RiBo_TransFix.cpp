@@ -1,7 +1,5 @@
 #include "MBS_RiBo_RiBo_TransFix.h"
 
-#include <algorithm>
-
 #include "IO_DataModelBlock.h"
 #include "MBS_Body.h"
 #include "MBS_EulerParameterForms.h"
@@ -108,20 +106,8 @@ void MBS_RiBo_RiBo_TransFix::pointViewsAtTerms() {
 }
 
 void MBS_RiBo_RiBo_TransFix::placeTerms(ResidualTerms* slot, double* columnSlot) {
-  if (slot != nullptr && slot != last) {
-    *slot = *last;
-    last = slot;
-    pointViewsAtTerms();
-    ownTerms.reset();
-  }
-  if (columnSlot != nullptr && columnSlot != columns) {
-    std::copy(columns, columns + columnCount, columnSlot);
-    columns = columnSlot;
-    if (CqT_1 != nullptr && CqT_1->formedWithRows) Forms::placeRigidColumn(CqT_1, columns, true);
-    if (CqT_2 != nullptr && CqT_2->formedWithRows)
-      Forms::placeRigidColumn(CqT_2, columns + 7, true);
-    ownColumns.reset();
-  }
+  if (Forms::moveTerms(last, ownTerms, slot)) pointViewsAtTerms();
+  Forms::moveRigidColumns(CqT_1, CqT_2, true, columns, ownColumns, columnSlot);
 }
 
 bool MBS_RiBo_RiBo_TransFix::formAxisAndOffset(const MBS_ModelPhysicalDofVector* q, double* a,
