@@ -75,3 +75,8 @@ bool GUI_NumberFields::ReadNumber(const wxTextCtrl* field, double& value) const 
   if (Remembered(field, &value, 1)) return true;
   return GUI_readNumber(GUI_fieldText(field), value);
 }
+
+bool GUI_NumberFields::Unchanged(const wxTextCtrl* field) const {
+  const auto found = shown_.find(field);
+  return found != shown_.end() && found->second.text == field->GetValue();
+}

@@ -53,6 +53,8 @@ class GUI_NumberFields {
   bool Read(const wxTextCtrl* field, double* values, int count) const;
   /// One number by the atof rule (GUI_readNumber); false only for a number that is not finite.
   bool ReadNumber(const wxTextCtrl* field, double& value) const;
+  /// True while the field shows the text that Show last wrote into it.
+  bool Unchanged(const wxTextCtrl* field) const;
 
  private:
   bool Remembered(const wxTextCtrl* field, double* values, int count) const;

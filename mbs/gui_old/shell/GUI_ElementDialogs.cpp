@@ -1,8 +1,10 @@
 #include "GUI_ElementDialogs.h"
 
 #include <wx/msgdlg.h>
+#include <wx/textctrl.h>
 
 #include "GUI_Message.h"
+#include "RigidBody.h"
 
 wxString GUI_elementDialogTitle(StudioElementKind kind) {
   switch (kind) {
@@ -23,9 +25,22 @@ wxString GUI_elementDialogTitle(StudioElementKind kind) {
   return wxString();
 }
 
-wxWindow* GUI_openElementDialog(StudioElementKind kind, wxWindow* /*parent*/,
-                                const wxString& /*name*/) {
-  // no element dialog is built yet
+wxWindow* GUI_openElementDialog(StudioElementKind kind, wxWindow* parent, const wxString& name) {
+  wxDialog* dialog = nullptr;
+  switch (kind) {
+    case StudioElementKind::RigidBody: {
+      auto* body = new RigidBody(parent, name, wxGetTranslation("Rigid Body"), wxSize(600, 300));
+      // a body keeps its name
+      if (!name.empty()) body->m_nameText->Disable();
+      dialog = body;
+      break;
+    }
+    default: break;
+  }
+  if (dialog != nullptr) {
+    dialog->Show(true);
+    return dialog;
+  }
   GUI_showMessage(nullptr,
                   "The " + GUI_elementDialogTitle(kind) + " dialog is not available in this version.",
                   "Information:", wxOK | wxICON_WARNING);
