@@ -4,6 +4,7 @@
 #include <wx/textctrl.h>
 
 #include "GUI_Message.h"
+#include "Constraint.h"
 #include "RigidBody.h"
 
 wxString GUI_elementDialogTitle(StudioElementKind kind) {
@@ -35,6 +36,7 @@ wxWindow* GUI_openElementDialog(StudioElementKind kind, wxWindow* parent, const 
       dialog = body;
       break;
     }
+    case StudioElementKind::Constraint: dialog = new Constraint(parent, name); break;
     default: break;
   }
   if (dialog != nullptr) {
