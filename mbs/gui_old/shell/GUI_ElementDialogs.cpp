@@ -5,6 +5,8 @@
 
 #include "GUI_Message.h"
 #include "Constraint.h"
+#include "Constraint_Gear.h"
+#include "Constraint_Mot.h"
 #include "RigidBody.h"
 
 wxString GUI_elementDialogTitle(StudioElementKind kind) {
@@ -37,6 +39,8 @@ wxWindow* GUI_openElementDialog(StudioElementKind kind, wxWindow* parent, const 
       break;
     }
     case StudioElementKind::Constraint: dialog = new Constraint(parent, name); break;
+    case StudioElementKind::Gear: dialog = new Constraint_Gear(parent, name); break;
+    case StudioElementKind::Motion: dialog = new Constraint_Mot(parent, name); break;
     default: break;
   }
   if (dialog != nullptr) {
