@@ -145,7 +145,7 @@ void Constraint_Gear::CreateControls() {
   m_positionBody2Text = field(grid, "Position body 2:", ID_PositionBody2, 250);
   auto* ratioRow = new wxFlexGridSizer(3, 0, 0);
   settingsBox->Add(ratioRow, 0, wxGROW | wxALL, 5);
-  m_gearRatioText = field(ratioRow, "Gear ratio:", ID_GearRatio, 125);
+  m_gearRatioText = field(ratioRow, "Gear ratio:", ID_GearRatio, 160);
   label(ratioRow, "Insert: a,b <=> a/b", wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL);
 
   auto* buttons = new wxStdDialogButtonSizer;

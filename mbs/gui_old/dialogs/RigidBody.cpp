@@ -247,7 +247,7 @@ void RigidBody::CreateControls() {
     sizer->Add(l, 0, labelFlags, 5);
     return l;
   };
-  auto field = [&](wxWindow* parent, wxSizer* sizer, int id, int width = 260) {
+  auto field = [&](wxWindow* parent, wxSizer* sizer, int id, int width = 300) {
     auto* t = new wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(width, -1),
                              wxTE_PROCESS_ENTER);
     sizer->Add(t, 0, fieldFlags, 5);
