@@ -117,9 +117,10 @@ def test(kit):
     body.expect_colour("i2 axis", "white", "axes-orthogonal")
     body.click("ok")
     check(body.gone(), "OK did not close the rigid-body dialog: %r" % app.messages())
-    shot = app.expect_tree("body-added", ["arm_one"])  # the selected category line does not read
+    app.expect_tree("body-added", ["arm_one"])  # the selected category line does not read
     grey = lambda r, g, b: 120 < r < 245 and abs(r - g) < 8 and abs(g - b) < 8
-    check(shot.fraction(app.view_box(), grey) > 0.005, "the sphere is not drawn in the 3-D view")
+    drawn = lambda image: image.fraction(app.view_box(), grey) > 0.005
+    check(drawn(kit.screenshot_when("sphere-drawn", drawn, 5)), "the sphere is not drawn in the 3-D view")
 
     # ---- the joint: a generic constraint to the ground, free about y ----
     tree_command(app, ROW_GENERIC, 1)
@@ -139,10 +140,11 @@ def test(kit):
     joint.expect_colour("y axis", "white", "joint-axis-accepted")
     joint.click("ok")
     check(joint.gone(), "OK did not close the constraint dialog: %r" % app.messages())
-    shot = app.expect_tree("joint-added", ["Constraints (1)", "pivot"])
+    app.expect_tree("joint-added", ["Constraints (1)", "pivot"])
     red = lambda r, g, b: r > 150 and g < 80 and b < 80
     x, y, w, h = app.view_box()
-    check(shot.fraction((x, y, w, h * 3 // 4), red) > 0.001, "no marker of the joint in the 3-D view")
+    marked = lambda image: image.fraction((x, y, w, h * 3 // 4), red) > 0.001
+    check(marked(kit.screenshot_when("marker-drawn", marked, 5)), "no marker of the joint in the 3-D view")
 
     # ---- saved and run ----
     app.window.key("ctrl+s")
@@ -185,6 +187,18 @@ def test(kit):
     check(re.search("[1l]e-09", body.text_of("mass", shot, 228)),
           "the mass reopens as %r" % body.text_of("mass", shot, 228))
     body.click("visual tab")
+    # the simple-geometry dialog starts from the body's sphere; its Cancel puts the text back
+    body.click("simple")
+    simple = Dialog(kit, "Simple Geometry", SIMPLE_GEOMETRY)
+    simple.enter("diameter", "3")
+    shot = kit.screenshot("simple-geometry-prefilled")
+    check("Sphere 3.000000" in body.text_of("geometry", shot, 130),
+          "the simple geometry wrote %r" % body.text_of("geometry", shot, 130))
+    simple.click("cancel")
+    check(simple.gone(), "Cancel left the simple-geometry dialog open")
+    shot = kit.screenshot("simple-geometry-cancelled")
+    check("Sphere 10.000000" in body.text_of("geometry", shot, 130),
+          "Cancel left %r" % body.text_of("geometry", shot, 130))
     body.enter("position", "3,3,3")
     body.click("browse")
     kit.file_dialog("^Select a file containing geometry mesh info:$", mesh)
@@ -194,11 +208,21 @@ def test(kit):
     check(shown(shot), "the picker reads %r" % body.text_of("geometry", shot, 130))
     body.window.key("Escape")
     check(body.gone(), "Escape did not cancel the body's dialog")
+    # the joint renamed through modify (row 5, under generic)
+    tree_command(app, 5, 1)
+    joint = Dialog(kit, "Generic Constraint", CONSTRAINT)
+    joint.enter("name", "hinge")
+    joint.click("ok")
+    check(joint.gone(), "OK did not close the modified joint: %r" % app.messages())
     app.window.key("ctrl+s")
-    check(guikit.wait_for(lambda: "tetra" not in open(model).read(), 5), "Cancel kept the mesh")
+    check(guikit.wait_for(lambda: "hinge" in open(model).read(), 5), "Save did not write the model")
+    check("tetra" not in open(model).read(), "Cancel kept the mesh")
     saved = block(model, "$RIGID_BODY:", "arm_one")
     expect_fields(saved, {"geometry": "Sphere 10.000000", "position": "0.500000, 0.000000, 0.000000"},
                   "after Cancel")
+    expect_fields(block(model, "$CONSTRAINT:", "hinge"), {"body1": "arm_one", "ay": "0", "az": "1"},
+                  "renamed joint")
+    check("pivot" not in open(model).read(), "the old joint name stays in the file")
     app.exit()
 
 
