@@ -374,13 +374,7 @@ void Constraint::ValidateInterfaceNode(wxCommandEvent&) {
 
 void Constraint::ValidateAxis(wxTextCtrl* field, double axis[3]) {
   double v[3];
-  bool valid = m_fields.Read(field, v, 3);
-  // a typed axis is normalised; a text the program wrote is taken as it stands
-  if (valid) {
-    const double length = GUI_length(v);
-    valid = m_fields.Unchanged(field) ? std::isfinite(length) && length > 0 : GUI_normalise(v);
-  }
-  if (!valid) return Reject(field);
+  if (!m_fields.ReadDirection(field, v)) return Reject(field);
   m_fields.Show(field, v, 3, "%.8lf");
   GUI_markField(field, true);
   std::copy(v, v + 3, axis);

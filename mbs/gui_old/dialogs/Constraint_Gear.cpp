@@ -209,21 +209,14 @@ void Constraint_Gear::OnPositionBody2Enter(wxCommandEvent&) {
 
 void Constraint_Gear::ValidateRotAxis(wxTextCtrl* field, double axis[3]) {
   double v[3];
-  if (!m_fields.Read(field, v, 3)) {
+  // a zero axis is refused; after an earlier refusal the record keeps its axis until OK
+  if (!m_fields.ReadDirection(field, v)) {
     GUI_markField(field, false);
     m_hasError = true;
     return;
   }
-  // a typed axis is normalised, a shown one taken as it stands; zero is no axis
-  const double length = GUI_length(v);
-  const bool valid =
-      m_fields.Unchanged(field) ? std::isfinite(length) && length > 0 : GUI_normalise(v);
   m_fields.Show(field, v, 3, "%lf");
-  GUI_markField(field, valid);
-  if (!valid) {
-    m_hasError = true;
-    return;
-  }
+  GUI_markField(field, true);
   if (!m_hasError) std::copy(v, v + 3, axis);
 }
 

@@ -414,12 +414,7 @@ void RigidBody::ApplyOpacity(double opacity) {
 bool RigidBody::ReadVectorField(wxTextCtrl* field, double values[3], const char* format,
                                 bool unit) {
   double v[3];
-  bool valid = m_fields.Read(field, v, 3);
-  // a text the program wrote is taken as it stands; a typed axis is normalised
-  if (valid && unit) {
-    const double length = GUI_length(v);
-    valid = m_fields.Unchanged(field) ? std::isfinite(length) && length > 0 : GUI_normalise(v);
-  }
+  const bool valid = unit ? m_fields.ReadDirection(field, v) : m_fields.Read(field, v, 3);
   if (!valid) {
     GUI_markField(field, false);
     m_hasError = true;
