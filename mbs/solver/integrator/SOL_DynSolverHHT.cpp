@@ -19,6 +19,7 @@
 #include "SOL_DebugManagerHHT.h"
 #include "SOL_DynSolverHHTParameter.h"
 #include "SOL_InitialConditionManager.h"
+#include "SOL_RoundOff.h"
 #include "SOL_SimTimeManagerHHT.h"
 #include "SparseSolver.h"
 
@@ -44,12 +45,6 @@ void setAll(MBS_ModelConstraintDofVector& v, double value) {
 
 double norm(const MBM_DenseVector* x) {
   return x != nullptr ? MBM_DenseVector::euclideanNorm(x, nullptr) : 0.0;
-}
-
-// a rise of a Euclidean norm of n entries counts when above round-off of terms of size scale
-bool roseAboveRoundOff(double now, double before, double scale, unsigned n) {
-  const double ulps = 8.0 * std::numeric_limits<double>::epsilon();
-  return now > before + ulps * scale * std::sqrt(static_cast<double>(n));
 }
 
 // the value text of a key, for messages
@@ -844,8 +839,18 @@ void SOL_DynSolverHHT::evaluateResidual(double qMax) {
 }
 
 bool SOL_DynSolverHHT::residualRose(double e1Before, double e2Before) const {
-  return roseAboveRoundOff(e1Norm, e1Before, e1TermScale, numOfPhysicalDof) ||
-         roseAboveRoundOff(e2Norm, e2Before, e2TermScale, numOfConstraintDof);
+  using sol::roseAboveRoundOff;
+  if (roseAboveRoundOff(e2Norm, e2Before, e2TermScale, numOfConstraintDof)) return true;
+  if (!roseAboveRoundOff(e1Norm, e1Before, e1TermScale, numOfPhysicalDof)) return false;
+  // The reactions' terms, from the C_q^T block of the last Newton matrix, only for a rise the
+  // summed force terms call one: where they balance (a joint carrying a load) e1 is round-off
+  // of them.
+  const double reactions =
+      lambda.wholeVector != nullptr
+          ? sol::reactionTermScale(sparseJacobian, numOfPhysicalDof, lambda.wholeVector->data,
+                                   numOfConstraintDof)
+          : 0.0;
+  return roseAboveRoundOff(e1Norm, e1Before, std::max(e1TermScale, reactions), numOfPhysicalDof);
 }
 
 void SOL_DynSolverHHT::applyCorrection() {
@@ -1091,3 +1096,4 @@ void SOL_DynSolverHHT::writeDebugRows(double t, double h) {
     debugManager->files[i]->flushLine();
   }
 }
+
