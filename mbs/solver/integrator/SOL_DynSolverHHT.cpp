@@ -152,6 +152,15 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
     p.errorText += "ERROR: In definition of key <Alpha>: \nValue <" +
                    valueText(solverBlock, "Alpha") +
                    "> is outside the valid range [-1/3, 0]! Please check your input file!\n";
+  // Above -0.001 the scheme's damping no longer outweighs the energy that the discrete
+  // constraint and Euler-parameter updates feed into the slow modes (a rod's spin about its
+  // own axis): the run ends with the success code and a wrong result.
+  else if (p.alpha > -0.001 && p.alpha <= 0.0)
+    p.errorText += "ERROR: In definition of key <Alpha>: \nValue <" +
+                   valueText(solverBlock, "Alpha") +
+                   "> leaves the integrator without numerical damping, under which constrained "
+                   "models gain energy! Use a value in [-1/3, -0.001]! Please check your input "
+                   "file!\n";
   if (!p.errorText.empty()) writeSolverError(p.errorText);
   parameter = hhtParameter;
 
