@@ -482,4 +482,94 @@ TEST(StepSizeControl, TighterTolerancesMakeAFourBarThroughItsSingularPositionsMo
   }
 }
 
+
+// N links of 1 kg and 1 m along x, each on a revolute about z (dx, dy, dz, ax, ay locked) to the
+// one before, the first to the ground, under gravity -z: nothing moves, and joint k carries
+// the weight m g (N - k + 1) and the moment m g (N - k + 1)^2 / 2.
+std::string horizontalChain(int n, const std::string& simulation, const std::string& solver) {
+  std::ostringstream text;
+  text.imbue(std::locale::classic());
+  text << "Header talveroHeader\n% horizontal chain\nEndHeader\n";
+  for (int k = 1; k <= n; ++k) {
+    const std::string id = std::to_string(k);
+    text << body(id, std::to_string(k - 1) + ".5,0,0", 1.0,
+                 "0.01,0.0833333333333333,0.0833333333333333")
+         << lock("joint" + id, id + ", " + std::to_string(k - 1), std::to_string(k - 1) + ", 0, 0",
+                 {"dx", "dy", "dz", "ax", "ay"});
+  }
+  text << "Force Gravity\n\tForceID = gravity\n\tGravityAccVector = 0, 0, -9.81\nEndForce\n"
+       << "Simulation " << simulation
+       << "\n\t SimulationTimeEnd = 0.01\n\t OutputTimeStepSize = 0.01\n"
+          "\t WriteStateResultFile = yes\n\t WriteConstraintForceResultFile = yes\n"
+          "EndSimulation\n"
+       << solver;
+  return text.str();
+}
+
+TEST(HorizontalChains, StayPutAndCarryTheirWeightInTheJoints) {
+  // At rest the force residual is round-off of the joints' reactions, of order m g N^2 / 2,
+  // whose sums over each body cancel: a correction that merely moves that round-off must
+  // neither stop the run (the minimum-step stop at t = 0) nor change the reactions.
+  auto hht = [](const char* alpha, const char* iterations, const char* modify) {
+    return std::string("Solver HHT\n\t Alpha = ") + alpha +
+           "\n\t MaxNumberOfInnerIterations = " + iterations +
+           "\n\t GlobalErrorTolerance = 1e-5\n\t SolverMinTimeStep = 1e-14\n"
+           "\t SolverMaxTimeStep = 1e-3\n\t ModifyNewmark = " + modify +
+           "\n\t MaxNumOfTimeStepsUsingSameFactorizedJacobian = 0\n"
+           "\t UsePardisoScalingAndMatching = no\nEndSolver\n";
+  };
+  const std::string newton =
+      "Solver NEWTON\n\t Mode = pardiso\n\t EpsForNormOfForceResiduum = 1e-5\n"
+      "\t EpsForNormOfConstraintResiduum = 1e-5\n\t MaxNumberOfIterations = 10\n"
+      "\t MaxNumberOfStepSizeReductions = 10\nEndSolver\n";
+  const struct {
+    int links;
+    const char* simulation;
+    std::string solver;
+  } cases[] = {
+      // the studio's defaults
+      {60, "Dynamic", hht("-0.3", "10, 0", "no")},
+      {150, "Dynamic", hht("-0.3", "10, 0", "no")},
+      {60, "Dynamic", hht("-0.3", "10, 4", "no")},
+      {80, "Dynamic", hht("-0.3", "10, 0", "yes")},
+      {100, "Dynamic", hht("-0.05", "10, 0", "no")},
+      {70, "Dynamic", hht("-0.1", "10, 4", "yes")},
+      {60, "Static", newton},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.links) + " links, " + c.solver.substr(0, c.solver.find('\n')) +
+                 (c.solver.find("10, 4") != std::string::npos ? ", reuse" : "") +
+                 (c.solver.find("Newmark = yes") != std::string::npos ? ", ModifyNewmark" : ""));
+    TempDir dir;
+    const std::string path =
+        dir.write("chain.tvs", horizontalChain(c.links, c.simulation, c.solver));
+    ASSERT_EQ(runTalvero(path, dir.file("console.txt")), kSuccess)
+        << TempDir::read(dir.file("console.txt"));
+    const std::size_t n = static_cast<std::size_t>(c.links);
+    const ResultFile states = readResultFile(dir.file("chain.srf"), n);
+    ASSERT_EQ(states.times.size(), 2u);
+    EXPECT_NEAR(states.times.back(), c.simulation[0] == 'S' ? 0.1 : 0.01, 1e-12);
+    double moved = 0.0;
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::vector<double>& x = states.rows.back()[k];
+      ASSERT_GE(x.size(), 3u);
+      moved = std::max({moved, std::fabs(x[0] - (k + 0.5)), std::fabs(x[1]), std::fabs(x[2])});
+    }
+    EXPECT_LT(moved, 1e-6);
+    // rows per joint in the order dx, ax, dy, ay, dz: point, force, point, torque on body 1
+    const ResultFile reactions = readResultFile(dir.file("chain.crf"), 5 * n);
+    ASSERT_EQ(reactions.times.size(), 2u);
+    for (std::size_t k = 1; k <= n; ++k) {
+      const std::vector<double>& force = reactions.rows.back()[5 * (k - 1) + 4];
+      const std::vector<double>& moment = reactions.rows.back()[5 * (k - 1) + 3];
+      ASSERT_GE(force.size(), 12u);
+      ASSERT_GE(moment.size(), 12u);
+      const double carried = static_cast<double>(n - k + 1);
+      EXPECT_NEAR(force[5], 9.81 * carried, 1e-9 * carried) << "joint " << k;
+      EXPECT_NEAR(moment[10], -9.81 * carried * carried / 2.0, 1e-9 * carried * carried)
+          << "joint " << k;
+    }
+  }
+}
+
 }  // namespace
