@@ -572,4 +572,71 @@ TEST(HorizontalChains, StayPutAndCarryTheirWeightInTheJoints) {
   }
 }
 
+
+TEST(NumericalDamping, KeepsTheEnergyOfADoubleSphericalPendulumAndAlphaZeroIsRefused) {
+  // Two rods of 1 kg and 1 m along x on ball joints, turning at 3 rad/s about z, released under
+  // gravity -z: 12 J, kept by the exact motion. A rod's spin about its own axis must stay 0;
+  // without numerical damping it grows from round-off and the energy with it.
+  const double J[3] = {0.01, 1.0 / 12.0, 1.0 / 12.0}, g = 9.81, w = 3.0;
+  const std::string inertia = "0.01,0.0833333333333333,0.0833333333333333";
+  const std::string elements =
+      body("1", "0.5,0,0", 1.0, inertia, "0,0,3", "0,1.5,0") +
+      body("2", "1.5,0,0", 1.0, inertia, "0,0,3", "0,4.5,0") +
+      lock("ball1", "1, 0", "0, 0, 0", {"dx", "dy", "dz"}) +
+      lock("ball2", "2, 1", "1, 0, 0", {"dx", "dy", "dz"}) +
+      "Force Gravity\n\tForceID = gravity\n\tGravityAccVector = 0, 0, -9.81\nEndForce\n";
+  const double start = 0.5 * w * w * (0.25 + 2.25 + 2.0 * J[2]);
+  EXPECT_NEAR(start, 12.0, 1e-12);
+  auto keys = [](const char* modify) {
+    return std::string("\t MaxNumberOfInnerIterations = 10, 0\n\t GlobalErrorTolerance = 1e-6\n"
+                       "\t SolverMaxTimeStep = 1e-3\n\t ModifyNewmark = ") +
+           modify + "\n";
+  };
+  for (const char* modify : {"yes", "no"}) {
+    for (const char* alpha : {"-0.3", "-0.1", "-0.01", "-0.003"}) {
+      SCOPED_TRACE(std::string("Alpha ") + alpha + ", ModifyNewmark " + modify);
+      TempDir dir;
+      std::string text = model(elements, "5", "0.01", keys(modify));
+      text.replace(text.find("Alpha = -0.1"), 12, std::string("Alpha = ") + alpha);
+      const std::string path = dir.write("pendulum.tvs", text);
+      ASSERT_EQ(runTalvero(path, dir.file("console.txt")), kSuccess)
+          << TempDir::read(dir.file("console.txt"));
+      const ResultFile states = readResultFile(dir.file("pendulum.srf"), 2);
+      const ResultFile velocities = readResultFile(dir.file("pendulum.vrf"), 2);
+      ASSERT_EQ(states.times.size(), 501u);
+      ASSERT_EQ(velocities.times.size(), states.times.size());
+      double drift = 0.0, spin = 0.0;
+      for (std::size_t k = 0; k < states.times.size(); ++k) {
+        double energy = 0.0;
+        for (int b = 0; b < 2; ++b) {
+          const std::vector<double>& x = states.rows[k][b];
+          const std::vector<double>& v = velocities.rows[k][b];
+          ASSERT_GE(x.size(), 3u);
+          ASSERT_EQ(v.size(), 6u);
+          energy += g * x[2];
+          for (int i = 0; i < 3; ++i) energy += 0.5 * (v[i] * v[i] + J[i] * v[3 + i] * v[3 + i]);
+          spin = std::max(spin, std::fabs(v[3]));
+        }
+        drift = std::max(drift, std::fabs(energy - start));
+      }
+      EXPECT_LT(drift, 1e-3);
+      EXPECT_LT(spin, 1e-3);
+      std::printf("double spherical pendulum, Alpha %s, ModifyNewmark %s: largest energy error "
+                  "%.3e J, largest spin %.3e rad/s\n",
+                  alpha, modify, drift, spin);
+    }
+    // no damping: refused before the first step, with the reason
+    TempDir dir;
+    std::string text = model(elements, "5", "0.01", keys(modify));
+    text.replace(text.find("Alpha = -0.1"), 12, "Alpha = 0");
+    const std::string path = dir.write("pendulum.tvs", text);
+    EXPECT_NE(runTalvero(path, dir.file("console.txt")), kSuccess);
+    const std::string console = TempDir::read(dir.file("console.txt"));
+    EXPECT_NE(console.find("ERROR: In definition of key <Alpha>: \nValue <0> leaves the "
+                           "integrator without numerical damping"),
+              std::string::npos)
+        << console;
+  }
+}
+
 }  // namespace
