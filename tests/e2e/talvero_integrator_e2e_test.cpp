@@ -573,10 +573,11 @@ TEST(HorizontalChains, StayPutAndCarryTheirWeightInTheJoints) {
 }
 
 
-TEST(NumericalDamping, KeepsTheEnergyOfADoubleSphericalPendulumAndAlphaZeroIsRefused) {
+TEST(NumericalDamping, KeepsTheEnergyOfADoubleSphericalPendulumDownToAlphaZero) {
   // Two rods of 1 kg and 1 m along x on ball joints, turning at 3 rad/s about z, released under
-  // gravity -z: 12 J, kept by the exact motion. A rod's spin about its own axis must stay 0;
-  // without numerical damping it grows from round-off and the energy with it.
+  // gravity -z: 12 J, kept by the exact motion. A rod's spin about its own axis must stay 0.
+  // With little or no numerical damping the velocity bias of the joints, alternating from step
+  // to step, once grew until the spin and the energy ran away (76 J at Alpha -0.001).
   const double J[3] = {0.01, 1.0 / 12.0, 1.0 / 12.0}, g = 9.81, w = 3.0;
   const std::string inertia = "0.01,0.0833333333333333,0.0833333333333333";
   const std::string elements =
@@ -593,7 +594,7 @@ TEST(NumericalDamping, KeepsTheEnergyOfADoubleSphericalPendulumAndAlphaZeroIsRef
            modify + "\n";
   };
   for (const char* modify : {"yes", "no"}) {
-    for (const char* alpha : {"-0.3", "-0.1", "-0.01", "-0.003"}) {
+    for (const char* alpha : {"-0.3", "-0.1", "-0.01", "-0.003", "-0.001", "0"}) {
       SCOPED_TRACE(std::string("Alpha ") + alpha + ", ModifyNewmark " + modify);
       TempDir dir;
       std::string text = model(elements, "5", "0.01", keys(modify));
@@ -625,17 +626,6 @@ TEST(NumericalDamping, KeepsTheEnergyOfADoubleSphericalPendulumAndAlphaZeroIsRef
                   "%.3e J, largest spin %.3e rad/s\n",
                   alpha, modify, drift, spin);
     }
-    // no damping: refused before the first step, with the reason
-    TempDir dir;
-    std::string text = model(elements, "5", "0.01", keys(modify));
-    text.replace(text.find("Alpha = -0.1"), 12, "Alpha = 0");
-    const std::string path = dir.write("pendulum.tvs", text);
-    EXPECT_NE(runTalvero(path, dir.file("console.txt")), kSuccess);
-    const std::string console = TempDir::read(dir.file("console.txt"));
-    EXPECT_NE(console.find("ERROR: In definition of key <Alpha>: \nValue <0> leaves the "
-                           "integrator without numerical damping"),
-              std::string::npos)
-        << console;
   }
 }
 

@@ -86,6 +86,10 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
       constraintJacobian(nullptr),
       constraintJacobianSparse(nullptr),
       velocityResidual(model),
+      velocityResidualPrev(model),
+      residualStep(0.0),
+      residualStepPrev(0.0),
+      alternatingBias(model),
       constraintTimeDerivative(model),
       constraintProduct(model),
       constraintCorrection(model),
@@ -137,6 +141,8 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
   setAll(errorWeights, 1.0);
   setAll(e2, 0.0);
   setAll(velocityResidual, 0.0);
+  setAll(velocityResidualPrev, 0.0);
+  setAll(alternatingBias, 0.0);
   setAll(constraintTimeDerivative, 0.0);
   setAll(constraintProduct, 0.0);
   setAll(lambdaSaved, 0.0);
@@ -152,15 +158,6 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
     p.errorText += "ERROR: In definition of key <Alpha>: \nValue <" +
                    valueText(solverBlock, "Alpha") +
                    "> is outside the valid range [-1/3, 0]! Please check your input file!\n";
-  // Above -0.001 the scheme's damping no longer outweighs the energy that the discrete
-  // constraint and Euler-parameter updates feed into the slow modes (a rod's spin about its
-  // own axis): the run ends with the success code and a wrong result.
-  else if (p.alpha > -0.001 && p.alpha <= 0.0)
-    p.errorText += "ERROR: In definition of key <Alpha>: \nValue <" +
-                   valueText(solverBlock, "Alpha") +
-                   "> leaves the integrator without numerical damping, under which constrained "
-                   "models gain energy! Use a value in [-1/3, -0.001]! Please check your input "
-                   "file!\n";
   if (!p.errorText.empty()) writeSolverError(p.errorText);
   parameter = hhtParameter;
 
@@ -307,6 +304,7 @@ bool SOL_DynSolverHHT::initialize() {
   acceptStep();
   // projected initial velocities carry no bias
   setAll(velocityResidual, 0.0);
+  residualStep = residualStepPrev = 0.0;
   lastStep = 0.0;
 
   std::string title = "Additional corrector information";
@@ -522,6 +520,9 @@ void SOL_DynSolverHHT::removeConstraintDirections() {
 
 void SOL_DynSolverHHT::recordVelocityResidual() {
   if (constraintJacobianSparse == nullptr || velocityResidual.wholeVector == nullptr) return;
+  velocityResidualPrev = velocityResidual;
+  residualStepPrev = residualStep;
+  residualStep = timeManagerHHT->h;
   // the model holds the accepted iterate: its last evaluation was at it
   constraintJacobian->update();
   constraintJacobianSparse->multiplyDenseVector(qd.wholeVector, velocityResidual.wholeVector);
@@ -541,12 +542,23 @@ void SOL_DynSolverHHT::computeStartVelocities() {
   const double r = std::min(h / lastStep, maxBiasGrowth);
   const double keep = r * r;
   // a change of a few per mille, as the step-size control makes, leaves no transient to speak of
-  if (std::fabs(1.0 - keep) < 0.01) return;
+  if (std::fabs(1.0 - keep) < 0.01) {
+    if (hhtParameter->alpha > weakDampingAlpha) removeAlternatingBias(h);
+    return;
+  }
+  if (!solveConstraintCorrection(velocityResidual.wholeVector->data)) return;
+  const double* w = constraintCorrection.wholeVector->data;
+  const double* x = qdPrev.wholeVector->data;
+  double* y = qdStart.wholeVector->data;
+  for (unsigned i = 0; i < numOfPhysicalDof; ++i) y[i] = x[i] - (1.0 - keep) * w[i];
+  startVelocities = &qdStart;
+}
+
+bool SOL_DynSolverHHT::solveConstraintCorrection(const double* v) {
   // w with C_q w = v, J [w; mu] = [0; v], J = [A, C_q^T; C_q, 0] the last factorised Newton
   // matrix; a reused factorisation is of an earlier state, whose C_q leaves part of v, so a
   // second solve takes up what C_q of the accepted state (constraintJacobian holds it) finds
   // left of v
-  const double* v = velocityResidual.wholeVector->data;
   double* w = constraintCorrection.wholeVector->data;
   std::fill(w, w + numOfPhysicalDof, 0.0);
   for (int pass = 0; pass < 2; ++pass) {
@@ -560,14 +572,29 @@ void SOL_DynSolverHHT::computeStartVelocities() {
     }
     std::fill(rhs.data, rhs.data + numOfPhysicalDof, 0.0);
     std::copy(r, r + numOfConstraintDof, rhs.data + numOfPhysicalDof);
-    if (!sparseSolver->solve(&rhs, &solution)) return;
+    if (!sparseSolver->solve(&rhs, &solution)) return false;
     for (unsigned i = 0; i < numOfPhysicalDof; ++i)
-      if (!std::isfinite(solution.data[i])) return;
+      if (!std::isfinite(solution.data[i])) return false;
     for (unsigned i = 0; i < numOfPhysicalDof; ++i) w[i] += solution.data[i];
   }
+  return true;
+}
+
+void SOL_DynSolverHHT::removeAlternatingBias(double h) {
+  // the last three steps of one size
+  if (!(residualStepPrev > 0.0) || std::fabs(residualStepPrev / residualStep - 1.0) >= 0.005 ||
+      std::fabs(h / residualStep - 1.0) >= 0.005)
+    return;
+  // v - (v + v_prev) / 2, the part of the bias that alternates from step to step
+  const double* v = velocityResidual.wholeVector->data;
+  const double* vp = velocityResidualPrev.wholeVector->data;
+  double* target = alternatingBias.wholeVector->data;
+  for (unsigned j = 0; j < numOfConstraintDof; ++j) target[j] = 0.5 * (v[j] - vp[j]);
+  if (!solveConstraintCorrection(target)) return;
+  const double* w = constraintCorrection.wholeVector->data;
   const double* x = qdPrev.wholeVector->data;
   double* y = qdStart.wholeVector->data;
-  for (unsigned i = 0; i < numOfPhysicalDof; ++i) y[i] = x[i] - (1.0 - keep) * w[i];
+  for (unsigned i = 0; i < numOfPhysicalDof; ++i) y[i] = x[i] - w[i];
   startVelocities = &qdStart;
 }
 

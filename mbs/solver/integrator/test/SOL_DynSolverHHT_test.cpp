@@ -46,7 +46,7 @@ TEST(SOL_DynSolverHHT, SetUpFromACompleteBlock) {
   const struct {
     const char* alpha;
     double beta, gamma;
-  } cases[] = {{"-0.3", 0.4225, 0.8}, {"-0.001", 0.25050025, 0.501}, {"-0.1", 0.3025, 0.6}};
+  } cases[] = {{"-0.3", 0.4225, 0.8}, {"0", 0.25, 0.5}, {"-0.1", 0.3025, 0.6}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.alpha);
     SOL_HHTTestRun run(hhtKeys({{"Alpha", c.alpha}}));
@@ -135,27 +135,20 @@ TEST(SOL_DynSolverHHT, ModelWithoutGlobalMatrixIsNotRun) {
 }
 
 TEST(SOL_DynSolverHHT, AlphaOutsideItsRangeIsRefused) {
-  const std::string range = "> is outside the valid range [-1/3, 0]! Please check your input "
-                            "file!\n";
-  // no numerical damping: refused with its reason
-  const std::string undamped =
-      "> leaves the integrator without numerical damping, under which constrained models gain "
-      "energy! Use a value in [-1/3, -0.001]! Please check your input file!\n";
   const struct {
     const char* alpha;
-    const std::string* reason;
-  } cases[] = {{"-0.5", &range},      {"0.1", &range},        {"-1", &range},
-               {"-0.3333333", nullptr}, {"-0.001", nullptr}, {"-0.0009", &undamped},
-               {"0", &undamped}};
+    bool refused;
+  } cases[] = {{"-0.5", true}, {"0.1", true}, {"-1", true}, {"-0.3333333", false},
+               {"0", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.alpha);
     SOL_HHTTestRun run(hhtKeys({{"Alpha", c.alpha}}));
-    const std::string text = c.reason == nullptr ? ""
-                                                 : "ERROR: In definition of key <Alpha>: \nValue <" +
-                                                       std::string(c.alpha) + *c.reason;
-    EXPECT_EQ(run.solver->errorText, text);
-    EXPECT_EQ(contains(run.m.status(), "ERROR: Failed to solve system.\n" + text),
-              c.reason != nullptr);
+    const std::string text = "ERROR: In definition of key <Alpha>: \nValue <" +
+                             std::string(c.alpha) +
+                             "> is outside the valid range [-1/3, 0]! Please check your input "
+                             "file!\n";
+    EXPECT_EQ(run.solver->errorText, c.refused ? text : "");
+    EXPECT_EQ(contains(run.m.status(), "ERROR: Failed to solve system.\n" + text), c.refused);
   }
 }
 
