@@ -520,9 +520,11 @@ void SOL_DynSolverHHT::removeConstraintDirections() {
 
 void SOL_DynSolverHHT::recordVelocityResidual() {
   if (constraintJacobianSparse == nullptr || velocityResidual.wholeVector == nullptr) return;
-  velocityResidualPrev = velocityResidual;
-  residualStepPrev = residualStep;
-  residualStep = timeManagerHHT->h;
+  if (hhtParameter->alpha > weakDampingAlpha) {
+    velocityResidualPrev = velocityResidual;
+    residualStepPrev = residualStep;
+    residualStep = timeManagerHHT->h;
+  }
   // the model holds the accepted iterate: its last evaluation was at it
   constraintJacobian->update();
   constraintJacobianSparse->multiplyDenseVector(qd.wholeVector, velocityResidual.wholeVector);
