@@ -436,3 +436,132 @@ TEST(TyreForce, ShippedVehicleExampleBrakesInALeftTurn) {
   for (const char* name : {"tyre1", "tyre2", "tyre3", "tyre4"})
     EXPECT_LT(run.forces.back().at(name)[3], -250.0) << name;
 }
+
+namespace {
+
+// A 15 kg wheel, upright, free to move along z (and along x and spin about y when rolling), on
+// a tyre of the property file; gravity along -z.
+std::string freeWheel(const std::string& tirFile, double z, double vx, double vz, double end) {
+  std::vector<std::string> fixed = {"dy", "ax", "az"};
+  if (vx == 0.0) fixed = {"dx", "dy", "ax", "ay", "az"};
+  return "Header talveroHeader\n% wheel off the road\nEndHeader\n"
+         "Body Rigid_EulerParameter_PAI\n\tBodyName = Wheel\n\tBodyID = 1\n"
+         "\tInitialVelocityVector = " + text(vx) + ",0," + text(vz) +
+         "\n\tInitialOmegaVector = 0," + text(vx / 0.305) + ",0\n\tMass = 15\n"
+         "\tLocationCenterMass = 0,0," + text(z) +
+         "\n\tInertia = 0.5,0.8,0.5\n\tOrientationPAI = 1,0,0,0,1,0,0,0,1\nEndBody\n" +
+         tvtest::genericLock("guide", "1, 0", "0,0," + text(z), fixed) +
+         "Force TireForce\n\tForceID = tyre\n\tBodyIDs = 1, 0\n\tPath2TirePar = " + tirFile +
+         "\n\tUnitSystem = meter\n\tTimeConstantSlipStates = 0\nEndForce\n"
+         "Force Gravity\n\tForceID = gravity\n\tGravityAccVector = 0, 0, -9.81\nEndForce\n"
+         "Simulation Dynamic\n\tSimulationTimeEnd = " + text(end) +
+         "\n\tOutputTimeStepSize = 0.005\n\tWriteStateResultFile = yes\n"
+         "\tWriteVelocityResultFile = yes\n\tWriteForceResultFile = yes\nEndSimulation\n"
+         "Solver HHT\n\tAlpha = -0.3\n\tMaxNumberOfInnerIterations = 10, 4\n"
+         "\tGlobalErrorTolerance = 1e-7\n\tSolverMaxTimeStep = 1e-3\n\tModifyNewmark = yes\n"
+         "EndSolver\n";
+}
+
+double tirValue(const std::string& content, const std::string& key) {
+  std::istringstream lines(content);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string name, equals;
+    double value = 0.0;
+    if (words >> name >> equals >> value && name == key && equals == "=") return value;
+  }
+  return std::nan("");
+}
+
+class TyreOffTheRoad : public ::testing::TestWithParam<const char*> {
+ protected:
+  // the property file beside the model, with its damping raised so that a bounce dies out
+  std::string writeTir(TempDir& dir) const {
+    std::string content = TempDir::read(std::string(TV_TYRE_DATA_DIR) + "/" + GetParam());
+    const std::size_t at = content.find("VERTICAL_DAMPING");
+    content.replace(at, content.find('\n', at) - at, "VERTICAL_DAMPING = 1500");
+    radius = tirValue(content, "UNLOADED_RADIUS");
+    const double factor = tirValue(content, "Q_RE0");
+    freeRadius = std::isnan(factor) ? radius : factor * radius;
+    stiffness = tirValue(content, "VERTICAL_STIFFNESS");
+    dir.write(GetParam(), content);
+    return GetParam();
+  }
+  mutable double radius = 0.0, freeRadius = 0.0, stiffness = 0.0;
+};
+
+// Released at rest 10.57 cm above the road, the wheel falls freely with no tyre force until it
+// touches the road at about 0.147 s, then bounces, the tyre only ever pushing, and comes to
+// rest on the tyre's static deflection.
+TEST_P(TyreOffTheRoad, DroppedWheelFallsFreelyAndSettles) {
+  TempDir dir;
+  const std::string tir = writeTir(dir);
+  const double gap = 0.1057, z0 = radius + gap, g = 9.81, mass = 15.0;
+  const std::string path = dir.write("drop.tvs", freeWheel(tir, z0, 0.0, 0.0, 1.2));
+  ASSERT_EQ(tvtest::runSolverProgram(TALVERO_PROGRAM, path, dir.file("console.txt")), kSuccess)
+      << TempDir::read(dir.file("console.txt"));
+  const ResultFile states = tvtest::readResultFile(dir.file("drop.srf"), 1);
+  const ResultFile velocities = tvtest::readResultFile(dir.file("drop.vrf"), 1);
+  const ForceRows forces = forceRows(dir.file("drop.frf"));
+  ASSERT_EQ(forces.size(), states.times.size());
+  const double touchDown = std::sqrt(2.0 * gap / g);
+  bool bounced = false;
+  for (std::size_t k = 0; k < states.times.size(); ++k) {
+    const double t = states.times[k], z = states.rows[k][0][2];
+    const std::vector<double>& row = forces[k].at("tyre");
+    SCOPED_TRACE(::testing::Message() << "t = " << t);
+    if (t < touchDown - 0.002) {
+      EXPECT_NEAR(z, z0 - 0.5 * g * t * t, 1e-6);
+      for (int i : {3, 4, 5, 9, 10, 11}) EXPECT_EQ(row[i], 0.0) << i;
+    }
+    // along the contact-patch z axis, into the road: the tyre pushes or carries nothing
+    EXPECT_LE(row[5], 0.0);
+    if (z > radius + 1e-3 && t > touchDown + 0.01) bounced = true;
+  }
+  EXPECT_TRUE(bounced);
+  // at rest on the tyre
+  const double zEnd = states.rows.back()[0][2];
+  EXPECT_NEAR(velocities.rows.back()[0][2], 0.0, 1e-3);
+  EXPECT_NEAR(-forces.back().at("tyre")[5], mass * g, 1e-3 * mass * g);
+  EXPECT_GT(freeRadius - zEnd, mass * g / stiffness);
+  EXPECT_LT(freeRadius - zEnd, 1.3 * mass * g / stiffness);
+}
+
+// Rolling at 10 m/s, thrown upwards at 1 m/s: in the air the tyre carries nothing; it lands
+// and rolls on, loaded again.
+TEST_P(TyreOffTheRoad, RollingWheelLiftedOffLandsAndRollsOn) {
+  TempDir dir;
+  const std::string tir = writeTir(dir);
+  const double z0 = radius - 15.0 * 9.81 / stiffness;
+  const std::string path = dir.write("hop.tvs", freeWheel(tir, z0, 10.0, 1.0, 0.5));
+  ASSERT_EQ(tvtest::runSolverProgram(TALVERO_PROGRAM, path, dir.file("console.txt")), kSuccess)
+      << TempDir::read(dir.file("console.txt"));
+  const ResultFile states = tvtest::readResultFile(dir.file("hop.srf"), 1);
+  const ResultFile velocities = tvtest::readResultFile(dir.file("hop.vrf"), 1);
+  const ForceRows forces = forceRows(dir.file("hop.frf"));
+  ASSERT_EQ(forces.size(), states.times.size());
+  int inTheAir = 0;
+  for (std::size_t k = 0; k < states.times.size(); ++k) {
+    const std::vector<double>& row = forces[k].at("tyre");
+    SCOPED_TRACE(::testing::Message() << "t = " << states.times[k]);
+    EXPECT_LE(row[5], 0.0);
+    if (states.rows[k][0][2] > radius + 1e-3) {
+      ++inTheAir;
+      for (int i : {3, 4, 5, 9, 10, 11}) EXPECT_EQ(row[i], 0.0) << i;
+    }
+  }
+  EXPECT_GT(inTheAir, 20);
+  // back on the road, rolling on
+  EXPECT_LT(states.rows.back()[0][2], radius);
+  EXPECT_LT(forces.back().at("tyre")[5], -50.0);
+  EXPECT_NEAR(velocities.rows.back()[0][0], 10.0, 0.5);
+  EXPECT_NEAR(velocities.rows.back()[0][4], velocities.rows.back()[0][0] / (radius - 0.005), 2.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(TyreFiles, TyreOffTheRoad,
+                         ::testing::Values("mf61_205_60R15.tir", "pac2002_195_65R15.tir"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param).substr(0, 4);
+                         });
+
+}  // namespace

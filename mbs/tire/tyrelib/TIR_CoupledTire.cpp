@@ -7,6 +7,7 @@ void TIR_CoupledTire::bindParts(Part fx, Part fy, Part fz, Part dfz, Part reff, 
                                 Part mz) {
   fxPart = fx, fyPart = fy, fzPart = fz, dfzPart = dfz, reffPart = reff;
   mxPart = mx, myPart = my, mzPart = mz;
+  deflection = fz.nodes->find("RhoZ");
 }
 
 std::string TIR_CoupledTire::partErrors() const {
@@ -14,6 +15,16 @@ std::string TIR_CoupledTire::partErrors() const {
   for (const Part* p : {&fzPart, &dfzPart, &fxPart, &fyPart, &mxPart, &myPart, &mzPart, &reffPart})
     text += p->nodes->errorText;
   return text;
+}
+
+void TIR_CoupledTire::unloadedIterates() {
+  *fxPart.value = *fyPart.value = *mxPart.value = *myPart.value = *mzPart.value = 0.0;
+  dfzPart.nodes->setInput(0, 0.0);
+  reffPart.nodes->setInput(0, 0.0);
+  const double next[5] = {0.0, 0.0, 0.0, dfzPart.nodes->evaluate(), reffPart.nodes->evaluate()};
+  for (int i = 0; i < 5; ++i) iterates[i] = next[i];
+  *dfzPart.value = next[DFZ];
+  *reffPart.value = next[REFF];
 }
 
 void TIR_CoupledTire::integrateSpin(double t) {
@@ -25,7 +36,7 @@ void TIR_CoupledTire::integrateSpin(double t) {
 
 void TIR_CoupledTire::update(double t, double* const q, double* const road) {
   for (int i = 0; i < 5; ++i) iterates[i] = lastIterates[i];
-  storeCoordinates(q);
+  storeCoordinates(q, road);
   state->updateGeometry(coordinates, road);
   if (standstill) {
     computeStandstillForce();
@@ -47,12 +58,27 @@ void TIR_CoupledTire::update(double t, double* const q, double* const road) {
     fz.setInput(0, iterates[FX]);
     fz.setInput(1, iterates[FY]);
     *fzPart.value = fz.evaluate();
+    // no deflection, no load: the damping term alone carries no force off the road
+    if (!(deflection->value > 0.0)) *fzPart.value = 0.0;
     dfz.setInput(0, iterates[FZ]);
     *dfzPart.value = dfz.evaluate();
     reff.setInput(0, iterates[FZ]);
     *reffPart.value = reff.evaluate();
+    if (!(iterates[FZ] > 0.0) && *fzPart.value > 0.0) {
+      // touching down from the unloaded tyre: the slip forces start from this load
+      iterates[FZ] = *fzPart.value;
+      dfz.setInput(0, iterates[FZ]);
+      iterates[DFZ] = *dfzPart.value = dfz.evaluate();
+      reff.setInput(0, iterates[FZ]);
+      iterates[REFF] = *reffPart.value = reff.evaluate();
+    }
     state->updateSlips(t, iterates[REFF]);
-    if (!(*fzPart.value > 0.0)) break;
+    if (!(*fzPart.value > 0.0)) {
+      // off the road: the next contact starts from the unloaded tyre
+      *fzPart.value = 0.0;
+      unloadedIterates();
+      break;
+    }
     for (TIR_FunctionGroup* g : {&fx, &fy}) {
       g->setInput(0, iterates[DFZ]);
       g->setInput(1, iterates[FZ]);

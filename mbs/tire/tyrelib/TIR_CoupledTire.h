@@ -35,5 +35,9 @@ class TIR_CoupledTire : public TIR_Tire {
 
  private:
   void integrateSpin(double t);
+  /// Iterates and part values of the tyre without load.
+  void unloadedIterates();
   Part fxPart, fyPart, fzPart, dfzPart, reffPart, mxPart, myPart, mzPart;
+  /// the normal-load part's deflection node
+  const TIR_Function* deflection = nullptr;
 };
