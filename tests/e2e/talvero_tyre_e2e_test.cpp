@@ -337,11 +337,12 @@ void expectForcesOfTheTyreEquations(const VehicleRun& run) {
     SCOPED_TRACE(name);
     ASSERT_EQ(expected.size(), 6u);
     const std::vector<double>& row = run.forces.back().at(name);
-    // the load, and the fixed-point tolerance of the two evaluations' loops; Fx and Fy differ
-    // by up to about 1e-4 of the load, by an amount that changes with the final state (0.16 to
-    // 0.37 N for the PAC2002 file at SolverMaxTimeStep 1e-3 to 5e-3)
-    EXPECT_NEAR(row[5], expected[2], 1e-6 * std::fabs(expected[2]));
-    for (int k = 0; k < 2; ++k) EXPECT_NEAR(row[3 + k], expected[k], 1.5e-4 * std::fabs(expected[2]));
+    // both evaluations converge their loops at the state they are given
+    const double load = std::fabs(expected[2]), R0 = 0.3135;
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(row[3 + k], expected[k], 1e-7 * load) << k;
+      EXPECT_NEAR(row[9 + k], expected[3 + k], 1e-7 * load * R0) << k;
+    }
   }
 }
 

@@ -450,10 +450,10 @@ TEST(PAC2002Tire, AligningTorqueWithoutLongitudinalSlip) {
   tyre->updateJac(1.0);
   TIR_FunctionGroup& mz = tyre->aligningTorque->nodes;
   EXPECT_EQ(*mz.inputDerivatives[1], mz.find("s")->value);
-  EXPECT_NE(mz.find("GyKg0")->value, 1.0);
+  EXPECT_NE(mz.find("SvYk")->value, 0.0);
   tyre->state->cells[TIR_KinematicState::KAPPA] = 0.0;
   mz.evaluate();
-  EXPECT_EQ(mz.find("GyKg0")->value, 1.0);
+  EXPECT_EQ(mz.find("SvYk")->value, 0.0);
   EXPECT_DOUBLE_EQ(mz.find("AtEq")->value, mz.find("At")->value);
   EXPECT_DOUBLE_EQ(mz.find("ArEq")->value, mz.find("Ar")->value);
 }
