@@ -4,6 +4,11 @@ with the results that the tyre library prints for the same states (TIR_TyreState
 
 Usage: mf61_reference.py <TIR_TyreStates program> <tyre.tir> <states.txt> [equations module]
        mf61_reference.py --wheels <tyre.tir> <wheels.txt> [equations module]
+       mf61_reference.py --grid <TIR_TyreStates program> <tyre.tir> <module> [KEY=VALUE ...]
+
+The third form compares at a grid of wheel states (longitudinal slip -0.2 to 0.2, slip angle
+-10 to 10 degrees, combined slips with a turn, camber 0 and 3 degrees, two loads, two speeds)
+for the property file with the coefficients given set to other values.
 
 The second form evaluates moving tyres at wheel states as the solver's result files give them,
 one line each: name, x y z, the rotation matrix column by column, the velocity and the
@@ -18,10 +23,14 @@ module named, pac2002_equations.py for PAC2002). Exits 1 when a force differs by
 import cmath
 import importlib
 import math
+import os
 import subprocess
 import sys
+import tempfile
 
-EQUATIONS = importlib.import_module(sys.argv[4] if len(sys.argv) > 4 else "mf61_equations")
+GRID = sys.argv[1] == "--grid"
+EQUATIONS = importlib.import_module(
+    sys.argv[4] if GRID else sys.argv[4] if len(sys.argv) > 4 else "mf61_equations")
 DEFAULTS = EQUATIONS.DEFAULTS
 
 # below this speed (m/s) the slips divide by it, and VC is at least this
@@ -172,8 +181,68 @@ def tyre(p, q, standstill, start):
     return Fc, Mc, F, M
 
 
+def rotation_x(a):
+    return [[1, 0, 0], [0, math.cos(a), -math.sin(a)], [0, math.sin(a), math.cos(a)]]
+
+
+def rotation_z(a):
+    return [[math.cos(a), -math.sin(a), 0], [math.sin(a), math.cos(a), 0], [0, 0, 1]]
+
+
+def product(A, B):
+    return [[sum(A[i][k] * B[k][j] for k in range(3)) for j in range(3)] for i in range(3)]
+
+
+def grid_state(kappa, alpha, camber, deflection, speed, yaw_rate, R0):
+    """Wheel coordinates: moving along +x at the speed, heading turned by alpha about the road
+    normal, tilted by the camber about the heading, spinning at (1 + kappa) times the rolling
+    spin of a radius near the loaded one, its heading turning at the yaw rate."""
+    A = product(rotation_z(alpha), product(rotation_x(camber), [[-1, 0, 0], [0, -1, 0], [0, 0, 1]]))
+    e = euler_parameters(A)
+    s = [A[i][1] for i in range(3)]
+    forward_spin = speed * math.cos(alpha) * (1.0 + kappa) / (R0 - 0.01)
+    omega = [-forward_spin * s[i] + (yaw_rate if i == 2 else 0.0) for i in range(3)]
+    e0, e1, e2, e3 = e
+    G = [[-e1, e0, -e3, e2], [-e2, e3, e0, -e1], [-e3, -e2, e1, e0]]
+    edot = [0.5 * sum(G[i][j] * omega[i] for i in range(3)) for j in range(4)]
+    z = (R0 - deflection) * math.cos(camber)
+    return [0.0, 0.0, z] + e + [speed, 0.0, 0.0] + edot
+
+
+def grid(program, tir, settings):
+    p = read_tir(tir)
+    R0 = p["UNLOADED_RADIUS"]
+    degree = math.pi / 180.0
+    slips = [(k, 0.0, 0.0) for k in (-0.2, -0.1, -0.03, 0.0, 0.03, 0.1, 0.2)]
+    slips += [(0.0, a * degree, 0.0) for a in (-10, -5, -2, 2, 5, 10)]
+    slips += [(k, a * degree, 0.3) for k, a in ((-0.1, 5), (0.1, -5), (0.05, 8), (-0.2, -10))]
+    folder = tempfile.mkdtemp()
+    with open(tir, encoding="latin-1") as f:
+        lines = f.read().split("\n")
+    for setting in settings:
+        key, value = setting.split("=")
+        lines = [key + " = " + value if line.split("=")[0].strip() == key else line for line in lines]
+    tir = os.path.join(folder, "grid.tir")
+    with open(tir, "w", encoding="latin-1") as f:
+        f.write("\n".join(lines))
+    states = os.path.join(folder, "grid_states.txt")
+    with open(states, "w") as f:
+        for camber in (0.0, 3.0 * degree):
+            for deflection in (0.012, 0.028):
+                for speed in (5.0, 20.0):
+                    for kappa, alpha, yaw in slips:
+                        name = "k%g_a%g_g%g_d%g_v%g" % (kappa, alpha / degree, camber / degree, deflection, speed)
+                        q = grid_state(kappa, alpha, camber, deflection, speed, yaw, R0)
+                        f.write(name + " 0 " + " ".join("%.17g" % v for v in q) + "\n")
+    return compare(program, tir, states)
+
+
 def main():
     program, tir, states_path = sys.argv[1:4]
+    return compare(program, tir, states_path)
+
+
+def compare(program, tir, states_path):
     p = read_tir(tir)
     printed = subprocess.run([program, tir, states_path], check=True, capture_output=True,
                              text=True).stdout.split("\n")
@@ -242,4 +311,6 @@ def wheels(tir, path):
 
 
 if __name__ == "__main__":
+    if GRID:
+        sys.exit(grid(sys.argv[2], sys.argv[3], sys.argv[5:]))
     sys.exit(wheels(sys.argv[2], sys.argv[3]) if sys.argv[1] == "--wheels" else main())
