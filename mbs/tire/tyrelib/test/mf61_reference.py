@@ -216,7 +216,11 @@ def grid(program, tir, settings):
     slips = [(k, 0.0, 0.0) for k in (-0.2, -0.1, -0.03, 0.0, 0.03, 0.1, 0.2)]
     slips += [(0.0, a * degree, 0.0) for a in (-10, -5, -2, 2, 5, 10)]
     slips += [(k, a * degree, 0.3) for k, a in ((-0.1, 5), (0.1, -5), (0.05, 8), (-0.2, -10))]
-    folder = tempfile.mkdtemp()
+    with tempfile.TemporaryDirectory() as folder:
+        return grid_in(program, tir, settings, folder, slips, R0, degree)
+
+
+def grid_in(program, tir, settings, folder, slips, R0, degree):
     with open(tir, encoding="latin-1") as f:
         lines = f.read().split("\n")
     for setting in settings:
