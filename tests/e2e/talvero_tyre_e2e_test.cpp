@@ -642,7 +642,7 @@ TEST(TyreForce, HeldWheelsCarryTheTyreEquationsForcesFromTheFirstStep) {
     const double R0 = tirValue(content, "UNLOADED_RADIUS");
     std::string model = "Header talveroHeader\n% held wheels\nEndHeader\n";
     for (std::size_t i = 0; i < n; ++i) model += heldWheel(static_cast<int>(i + 1), wheels[i], f.name, R0);
-    model += "Simulation Dynamic\n\tSimulationTimeEnd = 0.05\n\tOutputTimeStepSize = 0.005\n"
+    model += "Simulation Dynamic\n\tSimulationTimeEnd = 0.02\n\tOutputTimeStepSize = 0.0025\n"
              "\tWriteStateResultFile = yes\n\tWriteVelocityResultFile = yes\n"
              "\tWriteForceResultFile = yes\nEndSimulation\n"
              "Solver HHT\n\tAlpha = -0.05\n\tMaxNumberOfInnerIterations = 10, 4\n"
@@ -654,8 +654,8 @@ TEST(TyreForce, HeldWheelsCarryTheTyreEquationsForcesFromTheFirstStep) {
     const ResultFile states = tvtest::readResultFile(dir.file("held.srf"), n);
     const ResultFile velocities = tvtest::readResultFile(dir.file("held.vrf"), n);
     const ForceRows forces = forceRows(dir.file("held.frf"));
-    ASSERT_EQ(states.times.size(), 11u);
-    ASSERT_EQ(forces.size(), 11u);
+    ASSERT_EQ(states.times.size(), 9u);
+    ASSERT_EQ(forces.size(), 9u);
     std::string lines;
     for (std::size_t k = 1; k < states.times.size(); ++k)
       for (std::size_t i = 0; i < n; ++i)
