@@ -46,7 +46,7 @@ void mpScaleX::Plot(wxDC& dc, mpWindow& window) {
   if (m_flags == mpALIGN_CENTER_X) axisY = std::clamp(window.y2p(0.0), area.GetTop(), area.GetBottom());
   dc.SetFont(m_font);
   dc.SetTextForeground(m_pen.GetColour());
-  const double lo = window.p2x(area.GetLeft()), hi = window.p2x(area.GetRight());
+  const double lo = window.p2x(area.x), hi = window.p2x(area.x + area.width);
   const std::vector<double> ticks = mpTickValues(lo, hi, area.GetWidth());
   const double step = ticks.size() > 1 ? ticks[1] - ticks[0] : 1.0;
   for (double value : ticks) {
@@ -77,7 +77,7 @@ void mpScaleY::Plot(wxDC& dc, mpWindow& window) {
   if (m_flags == mpALIGN_CENTER_Y) axisX = std::clamp(window.x2p(0.0), area.GetLeft(), area.GetRight());
   dc.SetFont(m_font);
   dc.SetTextForeground(m_pen.GetColour());
-  const double lo = window.p2y(area.GetBottom()), hi = window.p2y(area.GetTop());
+  const double lo = window.p2y(area.y + area.height), hi = window.p2y(area.y);
   const std::vector<double> ticks = mpTickValues(lo, hi, area.GetHeight(), 50);
   const double step = ticks.size() > 1 ? ticks[1] - ticks[0] : 1.0;
   for (double value : ticks) {

@@ -1,0 +1,242 @@
+"""The XY plot window after a run of the pendulum from the studio: the result tree lists the
+imported channels; a body coordinate over time becomes a black curve on page 1 whose pixels
+follow the state result file (it crosses zero where the .srf says), with legend and title; on a
+second page a measure against a coordinate and a force over time follow in black and red;
+Show/Hide and Delete act on the named layer, Enter in the title field applies it and deletes
+nothing, and Save writes PNG, JPEG and BMP pictures of the page that show the curve."""
+import os
+import re
+import sys
+
+import guikit
+import studio
+from guikit import check
+
+# places in the XY plot window (1280 x 900) at its default layout, relative to the window
+BUTTONS = {"Add Layer": (451, 680), "New Plot": (451, 724), "Delete Plot": (451, 768),
+           "Apply": (1211, 680), "Show/Hide Layer": (1211, 724), "Delete Layer": (1211, 768),
+           "Delete all Layer": (1211, 812)}
+TITLE_FIELD = (841, 704)
+LAYER_CHOICE = (841, 744)
+TREE_CLICK = (1180, 40)
+MARGINS = {"top": 35, "right": 20, "bottom": 50, "left": 100}
+LEGEND_LEFT = 840  # the legend box stands at x 850 of the page
+DARK = 110
+
+
+def state_results(path):
+    """Times and the x coordinate of the first body, from a state result file."""
+    with open(path) as f:
+        lines = [line.strip() for line in f.read().splitlines()]
+    rows = [line for line in lines[18:] if line]
+    times = [float(rows[i]) for i in range(0, len(rows), 2)]
+    xs = [float(rows[i + 1].split()[0]) for i in range(0, len(rows), 2)]
+    return times, xs
+
+
+class Mapping:
+    """Data to pixels of a saved page: the x range without margin, y widened by a tenth of each
+    end, inside the chart's margins."""
+
+    def __init__(self, width, height, xs, ys):
+        self.x0, self.x1 = min(xs), max(xs)
+        lo, hi = min(ys), max(ys)
+        self.y0, self.y1 = lo - abs(0.1 * lo), hi + abs(0.1 * hi)
+        self.left, self.top = MARGINS["left"], MARGINS["top"]
+        self.w = width - MARGINS["left"] - MARGINS["right"]
+        self.h = height - MARGINS["top"] - MARGINS["bottom"]
+
+    def pixel(self, x, y):
+        return (round(self.left + (x - self.x0) / (self.x1 - self.x0) * self.w),
+                round(self.top + (self.y1 - y) / (self.y1 - self.y0) * self.h))
+
+
+def dark_near(image, point, reach=3, predicate=None):
+    predicate = predicate or (lambda r, g, b: r < DARK and g < DARK and b < DARK)
+    x, y = point
+    box = (x - reach, y - reach, 2 * reach + 1, 2 * reach + 1)
+    return any(predicate(r, g, b) for r, g, b in image.pixels(box))
+
+
+def is_red(r, g, b):
+    return r > 180 and g < 110 and b < 110
+
+
+def test(kit):
+    folder = studio.model_folder(kit, "xy runs", [(studio.data("xy_pendulum.tvd"),
+                                                   "pendulum.tvd")])
+    model = os.path.join(folder, "pendulum.tvd")
+    app = studio.start(kit, [sys.argv[1], model])
+    app.wait_main_window("^" + re.escape(model) + "$", 30)
+    app.menu("Solver", "Run")
+    caption, text = app.wait_message("Import of results", timeout=90)
+    check((caption, text) == ("Info", "Import of results successful"),
+          "run and import: %r" % app.messages())
+    srf = os.path.join(folder, "pendulum.srf")
+    for ext in ("srf", "vrf", "arf", "frf", "mrf"):
+        check(os.path.exists(os.path.join(folder, "pendulum." + ext)), "no ." + ext + " file")
+
+    app.menu("Display", "XYPlot")
+    xy = kit.window("^" + re.escape(srf) + "$", 10)
+    check(xy.geometry()[2:] == (1280, 900), "the XY plot window is %s" % (xy.geometry(),))
+    wx, wy, ww, wh = xy.geometry()
+
+    def click(place):
+        xy.click(*(BUTTONS[place] if isinstance(place, str) else place))
+
+    def choose(keys, as_x=False):
+        """Selects a tree item by keys from the tree's first item and takes it as Y (or X):
+        waits until the data field shows the new path; a first click that only ends the grab
+        of the previous popup menu is repeated."""
+        field = (wx + 60, wy + 686, 100, 26) if as_x else (wx + 280, wy + 686, 100, 26)
+        before = kit.screenshot("before-choice")
+        for _ in range(2):
+            xy.click(*TREE_CLICK)
+            xy.key("Home", *keys)
+            xy.key("shift+F10")
+            xy.key("Down", "Down", "Return") if as_x else xy.key("Down", "Return")
+            after = kit.screenshot_when("chosen", lambda i: i.differs(before, field) > 0.01, 3)
+            if after.differs(before, field) > 0.01:
+                return after
+        check(False, "the tree's menu did not set the %s data (%s)" % ("X" if as_x else "Y",
+                                                                     after.path))
+
+    def tree_text(image):
+        """The tree's text as OCR reads it; underscores read as blanks."""
+        text = studio.counts_text(image.text((wx + ww - 200, wy + 25, 200, 430), scale=3))
+        return text.replace("_", " ")
+
+    def field_text(image, box):
+        return image.text((wx + box[0], wy + box[1], box[2], box[3]), scale=3).strip()
+
+    shot = kit.screenshot_when("xy-window", lambda i: "Forces/Torques (0)" in tree_text(i), 8)
+    tree = tree_text(shot)
+    for label in ("Rigid Bodies (1)", "Flexible Bodies (0)", "Forces/Torques (0)",
+                  "forces_generic (1)", "torques generic (0)", "tire (0)", "contact (0)",
+                  "Measure (1)"):
+        check(label.replace("_", " ") in tree,
+              "the result tree lacks %r: %r (%s)" % (label, tree, shot.path))
+    # the strip's columns: X data, Y data, page buttons, representation, layer buttons
+    controls = "\n".join(shot.text((wx + x0, wy + 655, x1 - x0, 240), scale=2)
+                         for x0, x1 in ((0, 180), (180, 402), (397, 515), (676, 1146),
+                                        (1146, 1280)))
+    for label in ("X-Daten:", "Y-Data:", "Add Layer", "New Plot", "Delete Plot",
+                  "Representation:", "Title:", "Continuity", "Line type:", "Line width:",
+                  "Line colour:", "Y-Axis", "X-Axis", "solid", "black"):
+        check(label in controls, "the control strip lacks %r: %r" % (label, controls))
+
+    # page 1: x of Bob over time
+    shot = choose(["Right", "Down", "Right", "Down", "Right", "Down"])
+    tree = tree_text(shot)
+    for label in ("Bob", "CM_position", "CM_velocity", "CM_acceleration", "CM_omega", "CM_alpha",
+                  "magnitude"):
+        check(label.replace("_", " ") in tree, "Bob's channels lack %r: %r" % (label, tree))
+    # "Add as Y-Layer" names the new layer after the channel's path
+    name_field = field_text(shot, (272, 720, 110, 32))
+    check(name_field.startswith("Bob/CM_pos"), "the layer name field reads %r" % name_field)
+    click("Add Layer")
+    # Add Layer enables the layer buttons (drawn greyed out, which OCR does not read, before)
+    buttons = kit.screenshot("layer-added").text((wx + 1146, wy + 655, 134, 240), scale=2)
+    for label in ("Apply", "Show/Hide Layer", "Delete Layer", "Delete all Layer"):
+        check(label in buttons, "the layer buttons read %r" % buttons)
+    click(TITLE_FIELD)
+    xy.type("Pendulum swing")
+    xy.key("Return")  # applies the title; deletes nothing
+    times, xs = state_results(srf)
+
+    def save(name):
+        path = os.path.join(kit.shots, name)
+        xy.menu(0, 0, 2)
+        kit.file_dialog("^Save a screenshot$", path, save=True)
+        check(guikit.wait_for(lambda: os.path.exists(path) and os.path.getsize(path) > 0, 10),
+              "no picture %s" % path)
+        return guikit.Image.load(path)
+
+    picture = save("page1.png")
+    mapping = Mapping(picture.width, picture.height, times, xs)
+    check(picture.width > 900 and picture.height > 500, "page picture %dx%d" % (picture.width,
+                                                                                picture.height))
+    off = [(t, x) for t, x in zip(times[::4], xs[::4])
+           if mapping.pixel(t, x)[0] < LEGEND_LEFT and not dark_near(picture, mapping.pixel(t, x))]
+    check(not off, "the curve misses the samples %s (%s)" % (off[:5], picture.path))
+    # where x changes sign the curve meets the line y = 0, and only there on that column
+    crossings = [times[i] + (times[i + 1] - times[i]) * xs[i] / (xs[i] - xs[i + 1])
+                 for i in range(len(xs) - 1) if xs[i] > 0 >= xs[i + 1] or xs[i] < 0 <= xs[i + 1]]
+    check(crossings, "x of the pendulum never crosses zero: %s" % xs)
+    for t in crossings:
+        point = mapping.pixel(t, 0.0)
+        check(dark_near(picture, point, 2), "no curve where x(t) crosses zero at t = %.4f, "
+              "pixel %s (%s)" % (t, point, picture.path))
+    t_far = times[0]  # x = 1 there: the zero line is empty at that column
+    far = mapping.pixel(t_far + 0.02, 0.0)
+    check(not dark_near(picture, far, 2), "curve pixels at %s where x is far from zero" % (far,))
+    screen = kit.screenshot("page1-curve")
+    page_text = screen.text((wx + 5, wy + 60, 1060, 600), scale=2)
+    legend = screen.text((wx + 845, wy + 115, 230, 120), scale=3)
+    for label, text in (("Pendulum swing", page_text), ("X-Axis", page_text),
+                        ("Bob/CM_position/X", legend)):
+        # OCR may read the small legend's capitals as small letters
+        check(label.lower() in text.lower(),
+              "page 1 lacks %r: %r (%s)" % (label, text, screen.path))
+    for name in ("page1.jpg", "page1.bmp"):
+        other = save(name)
+        check((other.width, other.height) == (picture.width, picture.height),
+              "%s is %dx%d" % (name, other.width, other.height))
+        missing = [t for t, x in zip(times[::10], xs[::10]) if mapping.pixel(t, x)[0] < LEGEND_LEFT
+                   and not dark_near(other, mapping.pixel(t, x))]
+        check(not missing, "%s misses the curve at t = %s" % (name, missing[:5]))
+    with open(os.path.join(kit.shots, "page1.bmp"), "rb") as f:
+        check(f.read(2) == b"BM", "page1.bmp is no BMP file")
+    with open(os.path.join(kit.shots, "page1.jpg"), "rb") as f:
+        check(f.read(3) == b"\xff\xd8\xff", "page1.jpg is no JPEG file")
+
+    # page 2: the measure against x, then the force over time in red
+    click("New Plot")
+    choose(["End", "Right", "Down", "Right", "Down"])        # Measure > Height > Value
+    choose(["Down", "Down", "Down"], as_x=True)              # Bob > CM_position > X
+    click("Add Layer")
+    choose(["Down"] * 13 + ["Right", "Down", "Right", "Down", "Down"])  # side > Body1_FY
+    click("Add Layer")
+    chart = (wx + 110, wy + 100, 720, 480)
+    shot = kit.screenshot_when("page2", lambda i: i.fraction(chart, is_red, 1) > 0.0005, 5)
+    tabs = shot.text((wx + 5, wy + 30, 400, 30), scale=3)
+    legend = shot.text((wx + 845, wy + 115, 230, 120), scale=3).replace("_", " ")
+    for label, text in (("Plot (1)", tabs), ("Plot (2)", tabs), ("Height/Value", legend),
+                        ("side/Body1 FY", legend)):
+        check(label.lower() in text.lower(),
+              "page 2 lacks %r: %r (%s)" % (label, text, shot.path))
+    black = lambda r, g, b: r < DARK and g < DARK and b < DARK
+    check(shot.fraction(chart, is_red, 1) > 0.0005, "no red curve for the second layer")
+    check(shot.fraction(chart, black, 1) > 0.0005, "no black curve for the first layer")
+
+    # Show/Hide acts on the selected (second, red) layer only
+    click("Show/Hide Layer")
+    hidden = kit.screenshot_when("red-hidden", lambda i: i.fraction(chart, is_red, 1) == 0, 5)
+    check(hidden.fraction(chart, is_red, 1) == 0, "the red layer stays shown")
+    check(hidden.fraction(chart, black, 1) > 0.0005, "hiding the red layer hid the black one")
+    click("Show/Hide Layer")
+    shown = kit.screenshot_when("red-shown", lambda i: i.fraction(chart, is_red, 1) > 0.0005, 5)
+    check(shown.fraction(chart, is_red, 1) > 0.0005, "the red layer does not come back")
+    click("Delete Layer")
+    deleted = kit.screenshot_when("red-deleted", lambda i: i.fraction(chart, is_red, 1) == 0, 5)
+    legend = deleted.text((wx + 845, wy + 115, 230, 120), scale=3)
+    check("Body1" not in legend and "Height" in legend, "legend after Delete: %r" % legend)
+    check(deleted.fraction(chart, black, 1) > 0.0005, "Delete took the black layer too")
+
+    # closing hides the window; XYPlot shows it again with its pages
+    xy.menu(0, 1, 2)
+    check(guikit.wait_for(lambda: kit.no_window("^" + re.escape(srf) + "$"), 5),
+          "File > Close leaves the window shown")
+    app.menu("Display", "XYPlot")
+    kit.window("^" + re.escape(srf) + "$", 10)
+    def tabs_read(image):
+        return image.text((wx + 5, wy + 30, 400, 30), scale=3)
+    again = kit.screenshot_when("shown-again", lambda i: "Plot (2)" in tabs_read(i), 8)
+    check("Plot (2)" in tabs_read(again), "page 2 is gone: %r" % tabs_read(again))
+    check(again.fraction(chart, black, 1) > 0.0005, "page 2 lost its black layer")
+    check(app.program.running(), "the studio ended")
+    check(not [m for m in app.messages() if m[0] == "Error!"], "messages: %r" % app.messages())
+    app.exit()
+
+
+guikit.run(test)
