@@ -85,9 +85,9 @@ def test(kit):
         xy.click(*(BUTTONS[place] if isinstance(place, str) else place))
 
     def choose(keys, as_x=False):
-        """Selects a tree item by keys from the tree's first item and takes it as Y (or X):
-        waits until the data field shows the new path; a first click that only ends the grab
-        of the previous popup menu is repeated."""
+        """Selects a tree item by keys from the tree's first item ("plus" expands an item and
+        stays on it) and takes it as Y (or X); waits until the data field shows the new path,
+        and goes through the keys once more when a click's keys were lost."""
         field = (wx + 60, wy + 686, 100, 26) if as_x else (wx + 280, wy + 686, 100, 26)
         before = kit.screenshot("before-choice")
         for _ in range(2):
@@ -126,7 +126,7 @@ def test(kit):
         check(label in controls, "the control strip lacks %r: %r" % (label, controls))
 
     # page 1: x of Bob over time
-    shot = choose(["Right", "Down", "Right", "Down", "Right", "Down"])
+    shot = choose(["plus", "Down", "plus", "Down", "plus", "Down"])
     tree = tree_text(shot)
     for label in ("Bob", "CM_position", "CM_velocity", "CM_acceleration", "CM_omega", "CM_alpha",
                   "magnitude"):
@@ -147,6 +147,9 @@ def test(kit):
     def save(name):
         path = os.path.join(kit.shots, name)
         xy.menu(0, 0, 2)
+        if name == "page1.png":
+            kit.window("^Save a screenshot$")
+            kit.screenshot("save-dialog")
         kit.file_dialog("^Save a screenshot$", path, save=True)
         check(guikit.wait_for(lambda: os.path.exists(path) and os.path.getsize(path) > 0, 10),
               "no picture %s" % path)
@@ -170,7 +173,9 @@ def test(kit):
     t_far = times[0]  # x = 1 there: the zero line is empty at that column
     far = mapping.pixel(t_far + 0.02, 0.0)
     check(not dark_near(picture, far, 2), "curve pixels at %s where x is far from zero" % (far,))
-    screen = kit.screenshot("page1-curve")
+    def title_read(image):
+        return image.text((wx + 300, wy + 120, 500, 40), scale=2)
+    screen = kit.screenshot_when("page1-curve", lambda i: "Pendulum" in title_read(i), 8)
     page_text = screen.text((wx + 5, wy + 60, 1060, 600), scale=2)
     legend = screen.text((wx + 845, wy + 115, 230, 120), scale=3)
     for label, text in (("Pendulum swing", page_text), ("X-Axis", page_text),
@@ -185,17 +190,41 @@ def test(kit):
         missing = [t for t, x in zip(times[::10], xs[::10]) if mapping.pixel(t, x)[0] < LEGEND_LEFT
                    and not dark_near(other, mapping.pixel(t, x))]
         check(not missing, "%s misses the curve at t = %s" % (name, missing[:5]))
-    with open(os.path.join(kit.shots, "page1.bmp"), "rb") as f:
-        check(f.read(2) == b"BM", "page1.bmp is no BMP file")
-    with open(os.path.join(kit.shots, "page1.jpg"), "rb") as f:
-        check(f.read(3) == b"\xff\xd8\xff", "page1.jpg is no JPEG file")
+    # the type follows the extension, ignoring case; any other extension or none gives BMP
+    os.makedirs(os.path.join(kit.shots, "pictures.v1"))
+    for name in ("PAGE1.PNG", "page1.JPEG", os.path.join("pictures.v1", "page1"), "page1.tif"):
+        save(name)
+    kinds = {"page1.bmp": b"BM", "page1.jpg": b"\xff\xd8\xff", "PAGE1.PNG": b"\x89PNG",
+             "page1.png": b"\x89PNG", "page1.JPEG": b"\xff\xd8\xff",
+             os.path.join("pictures.v1", "page1"): b"BM", "page1.tif": b"BM"}
+    for name, magic in kinds.items():
+        with open(os.path.join(kit.shots, name), "rb") as f:
+            check(f.read(len(magic)) == magic, "%s is not of the type of its extension" % name)
+
+    # View > Grid on/off: tick marks in place of the grid lines, and back
+    chart1 = (wx + 110, wy + 100, 720, 480)
+    grey = lambda r, g, b: r == g == b and 150 < r < 235
+    with_grid = screen.fraction(chart1, grey, 1)
+    xy.menu(1, 1, 2)
+    ticks = kit.screenshot_when("grid-off", lambda i: i.fraction(chart1, grey, 1) < with_grid / 2, 5)
+    check(ticks.fraction(chart1, grey, 1) < with_grid / 2, "the grid lines stay (%s)" % ticks.path)
+    xy.menu(1, 1, 2)
+    grid = kit.screenshot_when("grid-on", lambda i: i.fraction(chart1, grey, 1) > with_grid * 0.8, 5)
+    check(grid.fraction(chart1, grey, 1) > with_grid * 0.8, "the grid does not come back")
+    # View > Infobox on/off: the coordinate box shows the mouse position
+    xy.menu(1, 0, 2)
+    xy.click(500, 300)
+    boxed = kit.screenshot_when("infobox", lambda i: "x =" in i.text((wx + 700, wy + 400, 380,
+                                                                     250), scale=2), 5)
+    check("x =" in boxed.text((wx + 700, wy + 400, 380, 250), scale=2),
+          "no coordinate box (%s)" % boxed.path)
 
     # page 2: the measure against x, then the force over time in red
     click("New Plot")
-    choose(["End", "Right", "Down", "Right", "Down"])        # Measure > Height > Value
+    choose(["End", "plus", "Down", "plus", "Down"])        # Measure > Height > Value
     choose(["Down", "Down", "Down"], as_x=True)              # Bob > CM_position > X
     click("Add Layer")
-    choose(["Down"] * 13 + ["Right", "Down", "Right", "Down", "Down"])  # side > Body1_FY
+    choose(["Down"] * 13 + ["plus", "Down", "plus", "Down", "Down"])  # side > Body1_FY
     click("Add Layer")
     chart = (wx + 110, wy + 100, 720, 480)
     shot = kit.screenshot_when("page2", lambda i: i.fraction(chart, is_red, 1) > 0.0005, 5)

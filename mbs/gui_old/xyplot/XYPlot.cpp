@@ -279,9 +279,11 @@ wxBitmapType XYPlotImageType(const wxString& path) {
 }
 
 void XYPlot::OnSaveScreenshot(wxCommandEvent&) {
+  // the patterns without blanks around them: " *.bmp" would match only names that begin with
+  // a blank
   wxFileDialog dialog(this, tr("Save a screenshot"), "", "",
-                      "BMP image (*.bmp) | *.bmp|JPEG image (*.jpg) | *.jpeg;*.jpg|PNG image "
-                      "(*.png) | *.png",
+                      "BMP image (*.bmp)|*.bmp|JPEG image (*.jpg)|*.jpeg;*.jpg|PNG image (*.png)|"
+                      "*.png",
                       wxFD_SAVE);
   if (dialog.ShowModal() != wxID_OK) return;
   const wxString path = dialog.GetPath();
