@@ -5,109 +5,33 @@ second page a measure against a coordinate and a force over time follow in black
 Show/Hide and Delete act on the named layer, Enter in the title field applies it and deletes
 nothing, and Save writes PNG, JPEG and BMP pictures of the page that show the curve."""
 import os
-import re
 import sys
 
 import guikit
-import studio
+import xyplot
 from guikit import check
-
-# places in the XY plot window (1280 x 900) at its default layout, relative to the window
-BUTTONS = {"Add Layer": (451, 680), "New Plot": (451, 724), "Delete Plot": (451, 768),
-           "Apply": (1211, 680), "Show/Hide Layer": (1211, 724), "Delete Layer": (1211, 768),
-           "Delete all Layer": (1211, 812)}
-TITLE_FIELD = (841, 704)
-LAYER_CHOICE = (841, 744)
-TREE_CLICK = (1180, 40)
-MARGINS = {"top": 35, "right": 20, "bottom": 50, "left": 100}
-LEGEND_LEFT = 840  # the legend box stands at x 850 of the page
-DARK = 110
+from xyplot import Mapping, dark_near, is_dark, is_red
 
 
 def state_results(path):
     """Times and the x coordinate of the first body, from a state result file."""
-    with open(path) as f:
-        lines = [line.strip() for line in f.read().splitlines()]
-    rows = [line for line in lines[18:] if line]
-    times = [float(rows[i]) for i in range(0, len(rows), 2)]
-    xs = [float(rows[i + 1].split()[0]) for i in range(0, len(rows), 2)]
-    return times, xs
-
-
-class Mapping:
-    """Data to pixels of a saved page: the x range without margin, y widened by a tenth of each
-    end, inside the chart's margins."""
-
-    def __init__(self, width, height, xs, ys):
-        self.x0, self.x1 = min(xs), max(xs)
-        lo, hi = min(ys), max(ys)
-        self.y0, self.y1 = lo - abs(0.1 * lo), hi + abs(0.1 * hi)
-        self.left, self.top = MARGINS["left"], MARGINS["top"]
-        self.w = width - MARGINS["left"] - MARGINS["right"]
-        self.h = height - MARGINS["top"] - MARGINS["bottom"]
-
-    def pixel(self, x, y):
-        return (round(self.left + (x - self.x0) / (self.x1 - self.x0) * self.w),
-                round(self.top + (self.y1 - y) / (self.y1 - self.y0) * self.h))
-
-
-def dark_near(image, point, reach=3, predicate=None):
-    predicate = predicate or (lambda r, g, b: r < DARK and g < DARK and b < DARK)
-    x, y = point
-    box = (x - reach, y - reach, 2 * reach + 1, 2 * reach + 1)
-    return any(predicate(r, g, b) for r, g, b in image.pixels(box))
-
-
-def is_red(r, g, b):
-    return r > 180 and g < 110 and b < 110
+    times, rows = xyplot.result_rows(path, 18, 1)
+    return times, [row[0][0] for row in rows]
 
 
 def test(kit):
-    folder = studio.model_folder(kit, "xy runs", [(studio.data("xy_pendulum.tvd"),
-                                                   "pendulum.tvd")])
-    model = os.path.join(folder, "pendulum.tvd")
-    app = studio.start(kit, [sys.argv[1], model])
-    app.wait_main_window("^" + re.escape(model) + "$", 30)
-    app.menu("Solver", "Run")
-    caption, text = app.wait_message("Import of results", timeout=90)
-    check((caption, text) == ("Info", "Import of results successful"),
-          "run and import: %r" % app.messages())
+    app, folder = xyplot.run_model(kit, sys.argv[1], "xy_pendulum.tvd", "pendulum")
     srf = os.path.join(folder, "pendulum.srf")
     for ext in ("srf", "vrf", "arf", "frf", "mrf"):
         check(os.path.exists(os.path.join(folder, "pendulum." + ext)), "no ." + ext + " file")
 
     app.menu("Display", "XYPlot")
-    xy = kit.window("^" + re.escape(srf) + "$", 10)
-    check(xy.geometry()[2:] == (1280, 900), "the XY plot window is %s" % (xy.geometry(),))
-    wx, wy, ww, wh = xy.geometry()
-
-    def click(place):
-        xy.click(*(BUTTONS[place] if isinstance(place, str) else place))
-
-    def choose(keys, as_x=False):
-        """Selects a tree item by keys from the tree's first item ("plus" expands an item and
-        stays on it) and takes it as Y (or X); waits until the data field shows the new path,
-        and goes through the keys once more when a click's keys were lost."""
-        field = (wx + 60, wy + 686, 100, 26) if as_x else (wx + 280, wy + 686, 100, 26)
-        before = kit.screenshot("before-choice")
-        for _ in range(2):
-            xy.click(*TREE_CLICK)
-            xy.key("Home", *keys)
-            xy.key("shift+F10")
-            xy.key("Down", "Down", "Return") if as_x else xy.key("Down", "Return")
-            after = kit.screenshot_when("chosen", lambda i: i.differs(before, field) > 0.01, 3)
-            if after.differs(before, field) > 0.01:
-                return after
-        check(False, "the tree's menu did not set the %s data (%s)" % ("X" if as_x else "Y",
-                                                                     after.path))
-
-    def tree_text(image):
-        """The tree's text as OCR reads it; underscores read as blanks."""
-        text = studio.counts_text(image.text((wx + ww - 200, wy + 25, 200, 430), scale=3))
-        return text.replace("_", " ")
+    plot = xyplot.XYPlot(kit, srf)
+    xy, wx, wy, ww = plot.window, plot.x, plot.y, plot.w
+    click, choose, tree_text = plot.click, plot.choose, plot.tree_text
 
     def field_text(image, box):
-        return image.text((wx + box[0], wy + box[1], box[2], box[3]), scale=3).strip()
+        return image.text(plot.box(*box), scale=3).strip()
 
     shot = kit.screenshot_when("xy-window", lambda i: "Forces/Torques (0)" in tree_text(i), 8)
     tree = tree_text(shot)
@@ -139,28 +63,19 @@ def test(kit):
     buttons = kit.screenshot("layer-added").text((wx + 1146, wy + 655, 134, 240), scale=2)
     for label in ("Apply", "Show/Hide Layer", "Delete Layer", "Delete all Layer"):
         check(label in buttons, "the layer buttons read %r" % buttons)
-    click(TITLE_FIELD)
+    click(xyplot.TITLE_FIELD)
     xy.type("Pendulum swing")
     xy.key("Return")  # applies the title; deletes nothing
-    times, xs = state_results(srf)
 
     def save(name):
-        path = os.path.join(kit.shots, name)
-        xy.menu(0, 0, 2)
-        if name == "page1.png":
-            kit.window("^Save a screenshot$")
-            kit.screenshot("save-dialog")
-        kit.file_dialog("^Save a screenshot$", path, save=True)
-        check(guikit.wait_for(lambda: os.path.exists(path) and os.path.getsize(path) > 0, 10),
-              "no picture %s" % path)
-        return guikit.Image.load(path)
+        return plot.save(os.path.join(kit.shots, name), shot=name == "page1.png")
 
+    times, xs = state_results(srf)
     picture = save("page1.png")
     mapping = Mapping(picture.width, picture.height, times, xs)
     check(picture.width > 900 and picture.height > 500, "page picture %dx%d" % (picture.width,
                                                                                 picture.height))
-    off = [(t, x) for t, x in zip(times[::4], xs[::4])
-           if mapping.pixel(t, x)[0] < LEGEND_LEFT and not dark_near(picture, mapping.pixel(t, x))]
+    off = mapping.missed(picture, times[::4], xs[::4])
     check(not off, "the curve misses the samples %s (%s)" % (off[:5], picture.path))
     # where x changes sign the curve meets the line y = 0, and only there on that column
     crossings = [times[i] + (times[i + 1] - times[i]) * xs[i] / (xs[i] - xs[i + 1])
@@ -177,7 +92,7 @@ def test(kit):
         return image.text((wx + 300, wy + 120, 500, 40), scale=2)
     screen = kit.screenshot_when("page1-curve", lambda i: "Pendulum" in title_read(i), 8)
     page_text = screen.text((wx + 5, wy + 60, 1060, 600), scale=2)
-    legend = screen.text((wx + 845, wy + 115, 230, 120), scale=3)
+    legend = plot.legend(screen)
     for label, text in (("Pendulum swing", page_text), ("X-Axis", page_text),
                         ("Bob/CM_position/X", legend)):
         # OCR may read the small legend's capitals as small letters
@@ -187,8 +102,7 @@ def test(kit):
         other = save(name)
         check((other.width, other.height) == (picture.width, picture.height),
               "%s is %dx%d" % (name, other.width, other.height))
-        missing = [t for t, x in zip(times[::10], xs[::10]) if mapping.pixel(t, x)[0] < LEGEND_LEFT
-                   and not dark_near(other, mapping.pixel(t, x))]
+        missing = mapping.missed(other, times[::10], xs[::10])
         check(not missing, "%s misses the curve at t = %s" % (name, missing[:5]))
     # the type follows the extension, ignoring case; any other extension or none gives BMP
     os.makedirs(os.path.join(kit.shots, "pictures.v1"))
@@ -228,13 +142,13 @@ def test(kit):
     click("Add Layer")
     chart = (wx + 110, wy + 100, 720, 480)
     shot = kit.screenshot_when("page2", lambda i: i.fraction(chart, is_red, 1) > 0.0005, 5)
-    tabs = shot.text((wx + 5, wy + 30, 400, 30), scale=3)
-    legend = shot.text((wx + 845, wy + 115, 230, 120), scale=3).replace("_", " ")
+    tabs = plot.tabs(shot)
+    legend = plot.legend(shot).replace("_", " ")
     for label, text in (("Plot (1)", tabs), ("Plot (2)", tabs), ("Height/Value", legend),
                         ("side/Body1 FY", legend)):
         check(label.lower() in text.lower(),
               "page 2 lacks %r: %r (%s)" % (label, text, shot.path))
-    black = lambda r, g, b: r < DARK and g < DARK and b < DARK
+    black = is_dark
     check(shot.fraction(chart, is_red, 1) > 0.0005, "no red curve for the second layer")
     check(shot.fraction(chart, black, 1) > 0.0005, "no black curve for the first layer")
 
@@ -248,20 +162,18 @@ def test(kit):
     check(shown.fraction(chart, is_red, 1) > 0.0005, "the red layer does not come back")
     click("Delete Layer")
     deleted = kit.screenshot_when("red-deleted", lambda i: i.fraction(chart, is_red, 1) == 0, 5)
-    legend = deleted.text((wx + 845, wy + 115, 230, 120), scale=3)
+    legend = plot.legend(deleted)
     check("Body1" not in legend and "Height" in legend, "legend after Delete: %r" % legend)
     check(deleted.fraction(chart, black, 1) > 0.0005, "Delete took the black layer too")
 
     # closing hides the window; XYPlot shows it again with its pages
     xy.menu(0, 1, 2)
-    check(guikit.wait_for(lambda: kit.no_window("^" + re.escape(srf) + "$"), 5),
+    check(guikit.wait_for(lambda: kit.no_window(plot.title), 5),
           "File > Close leaves the window shown")
     app.menu("Display", "XYPlot")
-    kit.window("^" + re.escape(srf) + "$", 10)
-    def tabs_read(image):
-        return image.text((wx + 5, wy + 30, 400, 30), scale=3)
-    again = kit.screenshot_when("shown-again", lambda i: "Plot (2)" in tabs_read(i), 8)
-    check("Plot (2)" in tabs_read(again), "page 2 is gone: %r" % tabs_read(again))
+    kit.window(plot.title, 10)
+    again = kit.screenshot_when("shown-again", lambda i: "Plot (2)" in plot.tabs(i), 8)
+    check("Plot (2)" in plot.tabs(again), "page 2 is gone: %r" % plot.tabs(again))
     check(again.fraction(chart, black, 1) > 0.0005, "page 2 lost its black layer")
     check(app.program.running(), "the studio ended")
     check(not [m for m in app.messages() if m[0] == "Error!"], "messages: %r" % app.messages())
