@@ -3,7 +3,8 @@ with velocity results and without acceleration results the bodies list CM_positi
 CM_velocity and CM_omega; the tyres and torques are listed with their channels; the vertical
 force of the first tyre over time, read at the force slot after the four torques, is drawn
 where the force result file puts it; on a second page its lateral force against the wheel's
-lateral velocity is drawn in black, the legend naming it."""
+lateral velocity is drawn in black, the legend naming it, and Apply renames it and draws it
+cyan."""
 import os
 import sys
 
@@ -64,6 +65,22 @@ def test(kit):
     check("tyre1/f lateral" in legend, "the legend reads %r" % legend)
     tabs = plot.tabs(page2)
     check("Plot (1)" in tabs and "Plot (2)" in tabs, "the tabs read %r" % tabs)
+
+    # the layer's appearance: picked in the Layer choice, renamed and drawn cyan
+    plot.click(xyplot.LAYER_CHOICE)
+    plot.click(xyplot.LAYER_CHOICE)  # the popup's item under the pointer
+    plot.click(xyplot.COLOUR_CHOICE)
+    # the popup opens with no item lit: the first Down lights "black", the fifth "cyan"
+    plot.window.key("Down", "Down", "Down", "Down", "Down", "Return")
+    plot.click(xyplot.LAYER_NAME_FIELD)
+    plot.window.type("lateral force")
+    plot.click("Apply")
+    cyan = lambda r, g, b: r < 90 and g > 200 and b > 200
+    styled = kit.screenshot_when("applied", lambda i: i.fraction(chart, cyan, 1) > 0.0005, 5)
+    check(styled.fraction(chart, cyan, 1) > 0.0005, "the curve is not cyan (%s)" % styled.path)
+    check(styled.fraction(chart, is_dark, 1) < 0.0002, "a black curve is left (%s)" % styled.path)
+    legend = plot.legend(styled).lower()
+    check("lateral force" in legend, "the legend reads %r after Apply" % legend)
     check(not [m for m in app.messages() if m[0] == "Error!"], "messages: %r" % app.messages())
     app.exit()
 

@@ -13,6 +13,9 @@ BUTTONS = {"Add Layer": (451, 680), "New Plot": (451, 724), "Delete Plot": (451,
            "Apply": (1211, 680), "Show/Hide Layer": (1211, 724), "Delete Layer": (1211, 768),
            "Delete all Layer": (1211, 812)}
 TITLE_FIELD = (841, 704)
+LAYER_CHOICE = (841, 744)
+LAYER_NAME_FIELD = (841, 859)
+COLOUR_CHOICE = (1066, 847)
 TREE_CLICK = (1180, 40)
 MARGINS = {"top": 35, "right": 20, "bottom": 50, "left": 100}
 LEGEND_LEFT = 840  # the legend box stands at x 850 of the page
