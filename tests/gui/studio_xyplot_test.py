@@ -3,7 +3,9 @@ imported channels; a body coordinate over time becomes a black curve on page 1 w
 follow the state result file (it crosses zero where the .srf says), with legend and title; on a
 second page a measure against a coordinate and a force over time follow in black and red;
 Show/Hide and Delete act on the named layer, Enter in the title field applies it and deletes
-nothing, and Save writes PNG, JPEG and BMP pictures of the page that show the curve."""
+nothing, and Save writes PNG, JPEG and BMP pictures of the page that show the curve; the grid
+and the coordinate box switch; closing only hides the window; Delete Plot and New Plot number
+the pages by their count."""
 import os
 import sys
 
@@ -175,6 +177,15 @@ def test(kit):
     again = kit.screenshot_when("shown-again", lambda i: "Plot (2)" in plot.tabs(i), 8)
     check("Plot (2)" in plot.tabs(again), "page 2 is gone: %r" % plot.tabs(again))
     check(again.fraction(chart, black, 1) > 0.0005, "page 2 lost its black layer")
+    # Delete Plot takes the selected page 2; the next page is numbered by the count again
+    click("Delete Plot")
+    one = kit.screenshot_when("page2-deleted", lambda i: "Plot (2)" not in plot.tabs(i), 5)
+    check("Plot (1)" in plot.tabs(one) and "Plot (2)" not in plot.tabs(one),
+          "tabs after Delete Plot: %r" % plot.tabs(one))
+    click("New Plot")
+    two = kit.screenshot_when("page-added", lambda i: "Plot (2)" in plot.tabs(i), 5)
+    check("Plot (2)" in plot.tabs(two), "tabs after New Plot: %r" % plot.tabs(two))
+    check(two.fraction(chart, black, 1) < 0.0002, "the new page shows curves (%s)" % two.path)
     check(app.program.running(), "the studio ended")
     check(not [m for m in app.messages() if m[0] == "Error!"], "messages: %r" % app.messages())
     app.exit()

@@ -30,3 +30,18 @@ void XYPlotPage::DeleteLayer(wxString name) {
   m_layerNames.erase(m_layerNames.begin() + entry);
   --m_layerCount;
 }
+
+void XYPlotPage::DeleteAllLayers() {
+  while (m_layerCount != 0 && !m_layerNames.empty()) {
+    const unsigned before = m_layerCount;
+    DeleteLayer(wxString(m_layerNames.front()));
+    if (m_layerCount == before) break;  // a listed name without a user layer of its own
+  }
+  // what is left (a user layer whose listed name went to one of the page's own layers) goes too
+  for (unsigned i = m_chart->CountAllLayers(); i-- > 0;) {
+    mpLayer* layer = m_chart->GetLayer(i);
+    if (!IsOwnLayer(layer)) m_chart->DelLayer(layer, true, false);
+  }
+  m_layerNames.clear();
+  m_layerCount = 0;
+}

@@ -127,18 +127,7 @@ void XYPlot::OnDeleteLayer(wxCommandEvent&) {
 void XYPlot::OnDeleteAllLayers(wxCommandEvent&) {
   XYPlotPage* page = currentPage();
   if (page == nullptr) return;
-  while (page->m_layerCount != 0 && !page->m_layerNames.empty()) {
-    const unsigned before = page->m_layerCount;
-    page->DeleteLayer(wxString(page->m_layerNames.front()));
-    if (page->m_layerCount == before) break;  // a listed name without a user layer of its own
-  }
-  // whatever user layers are left (renamed through one of the page's own names) go as well
-  for (unsigned i = page->m_chart->CountAllLayers(); i-- > 0;) {
-    mpLayer* layer = page->m_chart->GetLayer(i);
-    if (!page->IsOwnLayer(layer)) page->m_chart->DelLayer(layer, true, false);
-  }
-  page->m_layerNames.clear();
-  page->m_layerCount = 0;
+  page->DeleteAllLayers();
   page->m_chart->UpdateAll();
   m_layerChoice->Clear();
   m_layerChoice->Refresh();
