@@ -30,6 +30,11 @@ def is_red(r, g, b):
     return r > 180 and g < 110 and b < 110
 
 
+def is_selection(r, g, b):
+    """The tree's highlight of its selected item."""
+    return b > 180 and r < 110 and 90 < g < 180
+
+
 def dark_near(image, point, reach=3, predicate=is_dark):
     x, y = point
     box = (x - reach, y - reach, 2 * reach + 1, 2 * reach + 1)
@@ -94,19 +99,23 @@ class XYPlot:
 
     def choose(self, keys, as_x=False):
         """Selects a tree item by keys from the tree's first item ("plus" expands an item and
-        stays on it) and takes it as Y (or X) through the context menu; waits until the data
-        field shows the new path, and goes through the keys once more when a click's keys were
-        lost. Returns the screenshot."""
+        stays on it) and takes it as Y (or X) through the context menu; waits for the click's
+        selection before the keys and until the data field shows the new path, and goes
+        through the keys again when they were lost (a loaded machine). Returns the
+        screenshot."""
         field = self.box(60, 686, 100, 26) if as_x else self.box(280, 686, 100, 26)
+        tree = self.box(self.w - 200, 25, 200, 610)
         before = self.kit.screenshot("before-choice")
         after = before
-        for _ in range(2):
+        for _ in range(3):
             self.click(TREE_CLICK)
+            self.kit.screenshot_when("tree-clicked", lambda i: i.fraction(tree, is_selection, 1)
+                                     > 0.001, 10)
             self.window.key("Home", *keys)
             self.window.key("shift+F10")
             self.window.key(*(["Down", "Down", "Return"] if as_x else ["Down", "Return"]))
             after = self.kit.screenshot_when("chosen", lambda i: i.differs(before, field) > 0.01,
-                                             3)
+                                             10)
             if after.differs(before, field) > 0.01:
                 return after
         check(False, "the tree's menu did not set the %s data (%s)" % ("X" if as_x else "Y",
