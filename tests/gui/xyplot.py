@@ -3,6 +3,7 @@ layout, channels chosen in its result tree through the keyboard and its context 
 saved through File > Save, and the mapping of data to the pixels of a saved page."""
 import os
 import re
+import subprocess
 
 import guikit
 import studio
@@ -128,9 +129,22 @@ class XYPlot:
             self.kit.window("^Save a screenshot$")
             self.kit.screenshot("save-dialog")
         self.kit.file_dialog("^Save a screenshot$", path, save=True)
-        check(guikit.wait_for(lambda: os.path.exists(path) and os.path.getsize(path) > 0, 10),
-              "no picture %s" % path)
-        return guikit.Image.load(path)
+        # the picture may still be being written: it counts once its size holds between two
+        # looks and it reads as a whole
+        sizes = [-1]
+
+        def complete():
+            size = os.path.getsize(path) if os.path.exists(path) else 0
+            steady, sizes[0] = size == sizes[0], size
+            if size == 0 or not steady:
+                return None
+            try:
+                return guikit.Image.load(path)
+            except subprocess.CalledProcessError:
+                return None
+        picture = guikit.wait_for(complete, 15, 0.3)
+        check(picture, "no complete picture %s" % path)
+        return picture
 
     def legend(self, image):
         return image.text(self.box(845, 115, 230, 120), scale=3)
