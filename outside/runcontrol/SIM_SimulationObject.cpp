@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <locale>
 #include <sstream>
 
@@ -43,6 +44,18 @@ std::string timeText(double t) {
   return stream.str();
 }
 
+// The signal that asked the runs to stop; 0 while none has.
+volatile std::sig_atomic_t gInterruptSignal = 0;
+
+std::string signalName(int number) {
+  switch (number) {
+    case SIGTERM: return "SIGTERM";
+    case SIGINT: return "SIGINT";
+    case SIGHUP: return "SIGHUP";
+    default: return "signal " + std::to_string(number);
+  }
+}
+
 // Frames the result store allocates before a run; a longer run appends the rest.
 const uint32_t kMaxPreallocatedFrames = 10000;
 
@@ -71,6 +84,8 @@ SIM_SimulationObject::SIM_SimulationObject(std::string* name, std::string* direc
       advanced(false),
       startRowWritten(false),
       numOfStoredFrames(0),
+      lastRowTime(-1.0),
+      interrupted(false),
       status(statusIdle) {
   while (modelDirectory.size() > 1 && modelDirectory.back() == '/') modelDirectory.pop_back();
   std::string base = modelName;
@@ -381,6 +396,18 @@ void SIM_SimulationObject::reset() {
 
 void SIM_SimulationObject::stop() {}
 
+void SIM_SimulationObject::requestInterrupt(int signalNumber) {
+  if (gInterruptSignal == 0) gInterruptSignal = signalNumber != 0 ? signalNumber : -1;
+}
+
+int SIM_SimulationObject::interruptSignal() { return gInterruptSignal; }
+
+bool SIM_SimulationObject::isInterrupted() {
+  if (gInterruptSignal == 0) return false;
+  interrupted = true;
+  return true;
+}
+
 void SIM_SimulationObject::setEndTime(double endTime) { runEndTime = endTime; }
 
 void SIM_SimulationObject::start(bool continueRun) {
@@ -414,6 +441,7 @@ void SIM_SimulationObject::start(bool continueRun) {
     writeStartRow = !startRowWritten;
   }
   status = statusRunning;
+  interrupted = false;
   if (solverKind == solverDynamic && !std::isfinite(runEndTime)) {
     reportError("ERROR: The end time <" + timeText(runEndTime) + "> is not a number!");
     finishRun(false);
@@ -445,6 +473,7 @@ bool SIM_SimulationObject::runDynamic() {
     if (!stepUntilDone(0)) return false;
     t = solver->getCurrentTime();
     if (!writeResultRow(t)) return false;
+    if (isInterrupted()) return false;
   }
   return true;
 }
@@ -461,6 +490,7 @@ bool SIM_SimulationObject::runStatic() {
     }
     if (!isStateFinite()) return false;
     if (done) return writeResultRow(solver->getCurrentTime());
+    if (isInterrupted()) return false;
   }
   reportError("ERROR: No static equilibrium found in <" + std::to_string(kMaxStaticSearches) +
               "> searches!");
@@ -473,6 +503,7 @@ bool SIM_SimulationObject::runKinematic() {
     if (!writeResultRow(solver->getCurrentTime())) return false;
     // moves the first actor that has not arrived one step on
     if (model->isFinalStateReached()) return true;
+    if (isInterrupted()) return false;
   }
   reportError("ERROR: The actors have not reached their targets after <" +
               std::to_string(kMaxKinematicSolutions) + "> kinematic solutions!");
@@ -493,6 +524,7 @@ bool SIM_SimulationObject::stepUntilDone(unsigned maxCalls) {
     }
     if (!isStateFinite()) return false;
     if (done) break;
+    if (isInterrupted()) return false;
     if (maxCalls != 0 && calls >= maxCalls) {
       reportError("ERROR: No kinematic solution found in <" + std::to_string(maxCalls) +
                   "> iterations!");
@@ -551,8 +583,10 @@ bool SIM_SimulationObject::isStateFinite() {
 bool SIM_SimulationObject::writeResultRow(double t) {
   if (resultManager != nullptr) storeResultFrame(t);
   if (resultFileManager->writeResultsToFile(t, &solver->q, &solver->qd, &solver->qdd,
-                                            &solver->lambda))
+                                            &solver->lambda)) {
+    lastRowTime = t;
     return true;
+  }
   reportError(resultFileManager->getErrorString() +
               "ERROR: The result files could not be written at time <" + timeText(t) + ">!");
   return false;
@@ -566,6 +600,14 @@ void SIM_SimulationObject::finishRun(bool success) {
     return;
   }
   status = statusFailed;
+  if (interrupted) {
+    reportError("ERROR: Simulation interrupted by " + signalName(gInterruptSignal) +
+                " at time <" + timeText(t) + ">! " +
+                (lastRowTime < 0.0 ? std::string("The result files hold no row.")
+                                   : "The result files end at time <" + timeText(lastRowTime) +
+                                         ">."));
+    return;
+  }
   if (solverKind == solverDynamic)
     reportError("ERROR: Simulation stopped at time <" + timeText(t) + "> before the end time <" +
                 timeText(runEndTime) + "> was reached!");

@@ -1,9 +1,16 @@
 // Runs the solver program on solver-input files and checks its exit code, its result files
 // against closed forms and its status texts.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <csignal>
+#include <thread>
 #include <cstdlib>
 #include <locale>
 #include <sstream>
@@ -380,6 +387,82 @@ TEST(Talvero, FailuresGiveTheirTextsAndExitCodes) {
     const std::string status = run.status();
     for (const std::string& text : c.texts) EXPECT_TRUE(contains(status, text)) << text;
     EXPECT_FALSE(contains(status, "Simulation finished successfully"));
+  }
+}
+
+// A signal ends a long run after its current step: every result file holds whole rows up to one
+// common last time, which the status file names, and the exit code is the run-failure code.
+TEST(Talvero, StopSignalsEndTheRunWithWholeRows) {
+  const std::pair<int, const char*> signals[] = {
+      {SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+  for (const auto& [number, name] : signals) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    std::string tvs = rigidBodyModel("1,0,0", "0,0,1");
+    tvs.replace(tvs.find("SimulationTimeEnd = 1.0"), 23, "SimulationTimeEnd = 1e6");
+    tvs.replace(tvs.find("OutputTimeStepSize = 0.05"), 25, "OutputTimeStepSize = 0.01");
+    const std::string path = dir.write("model.tvs", tvs);
+    const std::string console = dir.file("console.txt");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int out = open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(out, 1);
+      dup2(out, 2);
+      execl(TALVERO_PROGRAM, TALVERO_PROGRAM, path.c_str(), "SCREENANDFILE", nullptr);
+      _exit(127);
+    }
+    // rows have reached the files (their buffers were written out at least once)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    struct stat info {};
+    while (std::chrono::steady_clock::now() < deadline &&
+           !(stat(dir.file("model.arf").c_str(), &info) == 0 && info.st_size > 20000))
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(kill(child, number), 0);
+    int status = 0;
+    pid_t ended = 0;
+    const auto stopDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while ((ended = waitpid(child, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < stopDeadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (ended == 0) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      FAIL() << "the run did not end after " << name;
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << TempDir::read(console);
+    EXPECT_EQ(WEXITSTATUS(status), kRunFailed) << TempDir::read(console);
+
+    std::vector<double> lastTimes;
+    for (const char* extension : {".srf", ".vrf", ".arf"}) {
+      SCOPED_TRACE(extension);
+      const std::string text = TempDir::read(dir.file(std::string("model") + extension));
+      ASSERT_FALSE(text.empty());
+      EXPECT_EQ(text.back(), '\n');
+      const ResultFile file = readResultFile(dir.file(std::string("model") + extension), 1);
+      ASSERT_GT(file.times.size(), 10u);
+      for (const auto& row : file.rows) {
+        ASSERT_EQ(row.size(), 1u);
+        EXPECT_EQ(row[0].size(), file.rows[0][0].size());
+      }
+      // nothing after the last whole row
+      EXPECT_EQ(std::count(text.begin(), text.end(), '\n'),
+                static_cast<long>(file.header.size() + 2 * file.times.size()));
+      lastTimes.push_back(file.times.back());
+    }
+    EXPECT_EQ(lastTimes[0], lastTimes[1]);
+    EXPECT_EQ(lastTimes[0], lastTimes[2]);
+    const std::string statusText = TempDir::read(dir.file("model.status"));
+    EXPECT_TRUE(contains(statusText, std::string("ERROR: Simulation interrupted by ") + name +
+                                         " at time <"))
+        << statusText;
+    std::ostringstream last;
+    last.imbue(std::locale::classic());
+    last.precision(10);
+    last << lastTimes[0];
+    EXPECT_TRUE(contains(statusText, "The result files end at time <" + last.str() + ">."))
+        << statusText;
+    EXPECT_FALSE(contains(statusText, "Simulation finished successfully"));
   }
 }
 
