@@ -18,6 +18,7 @@
 #include "MBS_ModelBuildError.h"
 #include "MBS_ModelConstraintDofVector.h"
 #include "MBS_ModelPhysicalDofVector.h"
+#include "MBS_PluginError.h"
 #include "MBS_ResultFileManager.h"
 #include "SOL_Solver.h"
 #include "SOL_SolverParameter.h"
@@ -369,7 +370,14 @@ bool SIM_SimulationObject::initialize() {
   solver->setEndTime(solverKind == solverDynamic ? runEndTime : 0.0);
   solver->setEndTimeEnforced(solverKind == solverDynamic && exactOutputTime);
   const std::size_t errorLength = solver->errorText.size();
-  const bool ok = solver->initialize();
+  bool ok = false;
+  try {
+    ok = solver->initialize();
+  } catch (const MBS_PluginError& error) {
+    reportError(error.what());
+    reportError("ERROR: The initial state of model <" + modelName + "> could not be computed!");
+    return false;
+  }
   if (!ok || solver->errorText.size() != errorLength) {
     // the solver has printed the reason
     appendErrorLine(solver->errorText.substr(errorLength));
@@ -448,20 +456,26 @@ void SIM_SimulationObject::start(bool continueRun) {
     return;
   }
 
-  const double t = solver->getCurrentTime();
-  if (writeStartRow && (solverKind != solverDynamic || outputTimes.isOutputDue(t)) &&
-      !writeResultRow(t)) {
-    finishRun(false);
-    return;
-  }
-  startRowWritten = true;
   bool ok = false;
-  if (solverKind == solverStatic)
-    ok = runStatic();
-  else if (solverKind == solverKinematic)
-    ok = runKinematic();
-  else
-    ok = runDynamic();
+  try {
+    const double t = solver->getCurrentTime();
+    if (writeStartRow && (solverKind != solverDynamic || outputTimes.isOutputDue(t)) &&
+        !writeResultRow(t)) {
+      finishRun(false);
+      return;
+    }
+    startRowWritten = true;
+    if (solverKind == solverStatic)
+      ok = runStatic();
+    else if (solverKind == solverKinematic)
+      ok = runKinematic();
+    else
+      ok = runDynamic();
+  } catch (const MBS_PluginError& error) {
+    // the step is abandoned where the plug-in threw
+    reportError(error.what());
+    ok = false;
+  }
   finishRun(ok);
 }
 
