@@ -386,18 +386,23 @@ TEST(IO_DataModelBlock, TextAndFilePath) {
   block.getValue("Text", &text);
   EXPECT_EQ(text, " as  written ");
 
-  // a path that does not open is joined to the block directory without a test
+  // a relative path is joined to the block directory without a test
   block.getValue("Relative", &text, IO_FILE_PATH);
   EXPECT_EQ(text, "/models/car/tables/spline.txt");
   block.getValue("Windows", &text, IO_FILE_PATH);
   EXPECT_EQ(text, "/models/car/tables/spline.txt");
 
-  // a path that opens as written is returned unchanged
+  // an absolute path is returned unchanged
   IO_TestTempDir temp;
   std::string existing = temp.write("spline.txt", "1 2\n");
   block.addKeyValue("Existing", existing);
   block.getValue("Existing", &text, IO_FILE_PATH);
   EXPECT_EQ(text, existing);
+  // without a directory (a model named without one) a relative path stays relative, never "/..."
+  IO_DataModelBlock noDirectory("Force", "", "", "");
+  noDirectory.addKeyValue("P", "beam.mtx");
+  noDirectory.getValue("P", &text, IO_FILE_PATH);
+  EXPECT_EQ(text, "beam.mtx");
 
   IO_DataModelBlock windowsDirectory("Force", "", "", "C:\\models");
   windowsDirectory.addKeyValue("P", "missing_file_xyz.txt");

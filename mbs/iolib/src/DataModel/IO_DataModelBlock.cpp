@@ -214,11 +214,11 @@ void IO_DataModelBlock::getValue(const std::string& key, std::string* value, IO_
     *value = text;
     return;
   }
-  // a path that opens from the working directory is taken as it is, otherwise it is taken
-  // relative to the block's directory without a test
+  // a relative path lies in the block's directory (the model file's folder; none: the working
+  // directory), whether it opens or not
   std::replace(text.begin(), text.end(), '\\', '/');
-  if (std::FILE* file = std::fopen(text.c_str(), "r")) {
-    std::fclose(file);
+  const bool absolute = !text.empty() && (text[0] == '/' || (text.size() > 1 && text[1] == ':'));
+  if (absolute || directory.empty()) {
     *value = text;
     return;
   }

@@ -106,7 +106,9 @@ std::string MBS_ExtSubForceForms::resolvePath(const IO_DataModelBlock* block,
                                               const std::string& value) {
   std::string path = value;
   std::replace(path.begin(), path.end(), '\\', '/');
-  if (path.empty() || path[0] == '/' || block->directory.empty()) return path;
+  if (path.empty() || path[0] == '/') return path;
+  // a model named without a folder lies in the working directory
+  if (block->directory.empty()) return "./" + path;
   std::string directory = block->directory;
   std::replace(directory.begin(), directory.end(), '\\', '/');
   return directory + "/" + path;
