@@ -210,6 +210,24 @@ bool SIM_SimulationObject::create() {
   else
     solverKind = solverDynamic;
   if (solverKind == solverDynamic && !readTimeSettings()) return false;
+  if (solverKind != solverDynamic) {
+    // the time keys do not steer these solvers, but a value that is no finite number is no
+    // setting either
+    for (const char* key : {"SimulationTimeEnd", "OutputTimeStepSize", "OutputTimeBegin"}) {
+      if (!simulationBlock->hasKey(key)) continue;
+      double value = 0.0;
+      const std::size_t errorLength = simulationBlock->errorString.size();
+      simulationBlock->getValue(key, &value, IO_DOUBLE);
+      if (simulationBlock->errorString.size() == errorLength && !std::isfinite(value))
+        simulationBlock->errorString += "ERROR: Key <" + std::string(key) +
+                                        "> must be a finite number! Please check your input "
+                                        "file!\n";
+    }
+    if (simulationBlock->isErrorOccured()) {
+      reportError(simulationBlock->getErrorString());
+      return false;
+    }
+  }
 
   // the solver block is the debug block too
   solver.reset(SOL_Solver::makeSolver(model.get(), solverBlock.get(), outputManager.get(),

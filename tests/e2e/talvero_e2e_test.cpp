@@ -529,4 +529,44 @@ TEST(Talvero, NewtonSolversOnAFreeBody) {
   }
 }
 
+// A time or tolerance key that is no finite number refuses the model in every solver kind,
+// also where the solver does not use the key.
+TEST(Talvero, NonFiniteTimesAndTolerancesAreRefused) {
+  const std::string hht =
+      "Solver HHT\n\t Alpha = -0.1\n\t MaxNumberOfInnerIterations = 10, 4\n"
+      "\t GlobalErrorTolerance = 1e-7\n\t SolverMaxTimeStep = 1e-2\nEndSolver\n";
+  const std::string newton = "Solver NEWTON\n\t Mode = pardiso\nEndSolver\n";
+  const std::string kinematic =
+      "Solver Newton\n\t EpsForNormOfPhysicalAndConstraintDOFs = 1e-8\n"
+      "\t ScaleNormQDelta = 1\n\t ScaleNormC = 1\nEndSolver\n";
+  auto with = [](std::string text, const std::string& from, const std::string& to) {
+    return text.replace(text.find(from), from.size(), to);
+  };
+  struct Case {
+    const char* what;
+    std::string solverBlock;
+    std::string from, to, text;
+  };
+  const Case cases[] = {
+      {"static end time", newton, "SimulationTimeEnd = 1.0", "SimulationTimeEnd = -nan",
+       "ERROR: In definition of key <SimulationTimeEnd>: \nNot able to convert < -nan> to double"},
+      {"static output begin", newton, "OutputTimeStepSize = 0.05",
+       "OutputTimeStepSize = 0.05\n\t OutputTimeBegin = 1e400",
+       "ERROR: In definition of key <OutputTimeBegin>: \nNot able to convert < 1e400> to double"},
+      {"kinematic output step", kinematic, "OutputTimeStepSize = 0.05", "OutputTimeStepSize = inf",
+       "ERROR: In definition of key <OutputTimeStepSize>: \nNot able to convert < inf> to double"},
+      {"dynamic alpha", hht, "Alpha = -0.1", "Alpha = nan",
+       "ERROR: In definition of key <Alpha>: \nNot able to convert < nan> to double"},
+      {"kinematic weight", kinematic, "ScaleNormC = 1", "ScaleNormC = -inf",
+       "ERROR: In definition of key <ScaleNormC>: \nNot able to convert < -inf> to double"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string tvs = rigidBodyModel("0,0,0", "0,0,0", "1,0,0,0,1,0,0,0,1", "", c.solverBlock);
+    ModelRun run(with(tvs, c.from, c.to));
+    EXPECT_EQ(run.exitCode, kInputFailed) << run.console();
+    EXPECT_TRUE(contains(run.status(), c.text)) << run.status();
+  }
+}
+
 }  // namespace
