@@ -269,6 +269,15 @@ bool SIM_SimulationObject::create() {
     reportError(simulationBlock->getErrorString());
     return false;
   }
+  // keys that no reader has asked for: a misspelt key would silently take its default
+  std::string unused = simulationBlock->getUnusedKeyWarnings() + solverBlock->getUnusedKeyWarnings();
+  for (int32_t i = 0; i < dataModel->getNumOfBlocks(); ++i)
+    unused += dataModel->getBlock(static_cast<uint32_t>(i))->getUnusedKeyWarnings();
+  if (!unused.empty()) {
+    appendWarningString(unused);
+    unused.pop_back();
+    writeStatusMessage(unused);
+  }
   return !keepResultFrames || createResultStore();
 }
 

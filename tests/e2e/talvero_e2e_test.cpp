@@ -569,4 +569,30 @@ TEST(Talvero, NonFiniteTimesAndTolerancesAreRefused) {
   }
 }
 
+// A key that no reader asks for (a misspelt optional key, which would take its default) is named
+// with its block in a warning; the run goes on.
+TEST(Talvero, UnusedKeysAreNamedInWarnings) {
+  std::string tvs = rigidBodyModel("1,0,0", "0,0,1", "1,0,0,0,1,0,0,0,1", "\t WriteVelocityResultFle = yes\n");
+  tvs.replace(tvs.find("ModifyNewmark"), 13, "ModifyNewmarck");
+  tvs.insert(tvs.find("EndBody"), "\tColour = red\n");
+  // a force whose header line was lost: its first line reads as the header
+  tvs.insert(tvs.find("Simulation Dynamic"), "ForceID = brake\n\tGravityAccVector = 0,0,-9.81\nEndForce\n");
+  ModelRun run(tvs);
+  EXPECT_EQ(run.exitCode, kSuccess) << run.console();
+  const std::string status = run.status();
+  EXPECT_TRUE(contains(status, "WARNING: Key <Colour> of block <Body Rigid_EulerParameter_PAI> "
+                               "before line 14 is not used! Please check your input file!\n"))
+      << status;
+  EXPECT_TRUE(contains(status, "WARNING: Key <WriteVelocityResultFle> of block <Simulation Dynamic>"))
+      << status;
+  EXPECT_TRUE(contains(status, "WARNING: Key <ModifyNewmarck> of block <Solver HHT>")) << status;
+  EXPECT_TRUE(contains(status, "WARNING: Key <GravityAccVector> of block <ForceID = brake>"))
+      << status;
+  // the keys that are read give none
+  std::size_t warnings = 0;
+  for (std::size_t at = 0; (at = status.find("WARNING: Key <", at)) != std::string::npos; ++at)
+    ++warnings;
+  EXPECT_EQ(warnings, 4u) << status;
+}
+
 }  // namespace

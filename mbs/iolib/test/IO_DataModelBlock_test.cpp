@@ -476,3 +476,23 @@ TEST(IO_DataModel, BlocksByType) {
   EXPECT_EQ(model.getFirstBlockOfType("Body"), body1);
   EXPECT_EQ(model.getFirstBlockOfType("Changed"), nullptr);
 }
+
+// Every key asked for, present or not and read or only tested, counts as used; the others are
+// named once each, in file order.
+TEST(IO_DataModelBlock, UnusedKeysAreNamedOnce) {
+  IO_DataModelBlock block("Force", "f", "", 7, "/models");
+  block.setSubName("GenericForce");
+  for (const char* key : {"Read", "Tested", "Spare", "Typo", "Spare"}) block.addKeyValue(key, "1");
+  double value = 0.0;
+  block.getValue("Read", &value);
+  block.hasKey("Tested");
+  block.hasKey("Missing");
+  EXPECT_EQ(block.getUnusedKeyWarnings(),
+            "WARNING: Key <Spare> of block <Force GenericForce> before line 7 is not used! Please "
+            "check your input file!\n"
+            "WARNING: Key <Typo> of block <Force GenericForce> before line 7 is not used! Please "
+            "check your input file!\n");
+  block.getValue("Spare", &value, IO_DOUBLE_VECTOR_3);  // even a failed read uses the key
+  block.hasKey("Typo");
+  EXPECT_EQ(block.getUnusedKeyWarnings(), "");
+}
