@@ -60,8 +60,8 @@ PLUGIN_EXPORT void get3x1ForceAndTorqueVector4ResultFile(int* subroutineId, doub
 #endif
 
 #ifndef BODY_NAMES
-PLUGIN_EXPORT void get3x1ForceVector(int* subroutineId, double* time,
-                                     double* /*measureValues*/, double* force3) {
+PLUGIN_EXPORT void get3x1ForceVector(int* subroutineId, double* time, double* /*measureValues*/,
+                                     double* force3) {
 #ifdef THROWING
   if (*time > 0.5) throw std::runtime_error("no force defined after the time 0.5");
 #else

@@ -50,10 +50,14 @@ volatile std::sig_atomic_t gInterruptSignal = 0;
 
 std::string signalName(int number) {
   switch (number) {
-    case SIGTERM: return "SIGTERM";
-    case SIGINT: return "SIGINT";
-    case SIGHUP: return "SIGHUP";
-    default: return "signal " + std::to_string(number);
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGINT:
+      return "SIGINT";
+    case SIGHUP:
+      return "SIGHUP";
+    default:
+      return "signal " + std::to_string(number);
   }
 }
 
@@ -270,7 +274,8 @@ bool SIM_SimulationObject::create() {
     return false;
   }
   // keys that no reader has asked for: a misspelt key would silently take its default
-  std::string unused = simulationBlock->getUnusedKeyWarnings() + solverBlock->getUnusedKeyWarnings();
+  std::string unused =
+      simulationBlock->getUnusedKeyWarnings() + solverBlock->getUnusedKeyWarnings();
   for (int32_t i = 0; i < dataModel->getNumOfBlocks(); ++i)
     unused += dataModel->getBlock(static_cast<uint32_t>(i))->getUnusedKeyWarnings();
   if (!unused.empty()) {
@@ -642,11 +647,11 @@ void SIM_SimulationObject::finishRun(bool success) {
   }
   status = statusFailed;
   if (interrupted) {
-    reportError("ERROR: Simulation interrupted by " + signalName(gInterruptSignal) +
-                " at time <" + timeText(t) + ">! " +
-                (lastRowTime < 0.0 ? std::string("The result files hold no row.")
-                                   : "The result files end at time <" + timeText(lastRowTime) +
-                                         ">."));
+    reportError("ERROR: Simulation interrupted by " + signalName(gInterruptSignal) + " at time <" +
+                timeText(t) + ">! " +
+                (lastRowTime < 0.0
+                     ? std::string("The result files hold no row.")
+                     : "The result files end at time <" + timeText(lastRowTime) + ">."));
     return;
   }
   if (solverKind == solverDynamic)

@@ -1,7 +1,7 @@
 // Runs the solver program on solver-input files and checks its exit code, its result files
 // against closed forms and its status texts.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,11 +10,11 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
-#include <thread>
 #include <cstdlib>
 #include <locale>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TV_TempDir.h"
@@ -453,8 +453,8 @@ TEST(Talvero, StopSignalsEndTheRunWithWholeRows) {
     EXPECT_EQ(lastTimes[0], lastTimes[1]);
     EXPECT_EQ(lastTimes[0], lastTimes[2]);
     const std::string statusText = TempDir::read(dir.file("model.status"));
-    EXPECT_TRUE(contains(statusText, std::string("ERROR: Simulation interrupted by ") + name +
-                                         " at time <"))
+    EXPECT_TRUE(contains(statusText,
+                         std::string("ERROR: Simulation interrupted by ") + name + " at time <"))
         << statusText;
     std::ostringstream last;
     last.imbue(std::locale::classic());
@@ -562,7 +562,8 @@ TEST(Talvero, NonFiniteTimesAndTolerancesAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string tvs = rigidBodyModel("0,0,0", "0,0,0", "1,0,0,0,1,0,0,0,1", "", c.solverBlock);
+    const std::string tvs =
+        rigidBodyModel("0,0,0", "0,0,0", "1,0,0,0,1,0,0,0,1", "", c.solverBlock);
     ModelRun run(with(tvs, c.from, c.to));
     EXPECT_EQ(run.exitCode, kInputFailed) << run.console();
     EXPECT_TRUE(contains(run.status(), c.text)) << run.status();
@@ -572,18 +573,22 @@ TEST(Talvero, NonFiniteTimesAndTolerancesAreRefused) {
 // A key that no reader asks for (a misspelt optional key, which would take its default) is named
 // with its block in a warning; the run goes on.
 TEST(Talvero, UnusedKeysAreNamedInWarnings) {
-  std::string tvs = rigidBodyModel("1,0,0", "0,0,1", "1,0,0,0,1,0,0,0,1", "\t WriteVelocityResultFle = yes\n");
+  std::string tvs =
+      rigidBodyModel("1,0,0", "0,0,1", "1,0,0,0,1,0,0,0,1", "\t WriteVelocityResultFle = yes\n");
   tvs.replace(tvs.find("ModifyNewmark"), 13, "ModifyNewmarck");
   tvs.insert(tvs.find("EndBody"), "\tColour = red\n");
   // a force whose header line was lost: its first line reads as the header
-  tvs.insert(tvs.find("Simulation Dynamic"), "ForceID = brake\n\tGravityAccVector = 0,0,-9.81\nEndForce\n");
+  tvs.insert(tvs.find("Simulation Dynamic"),
+             "ForceID = brake\n\tGravityAccVector = 0,0,-9.81\nEndForce\n");
   ModelRun run(tvs);
   EXPECT_EQ(run.exitCode, kSuccess) << run.console();
   const std::string status = run.status();
-  EXPECT_TRUE(contains(status, "WARNING: Key <Colour> of block <Body Rigid_EulerParameter_PAI> "
-                               "before line 14 is not used! Please check your input file!\n"))
+  EXPECT_TRUE(contains(status,
+                       "WARNING: Key <Colour> of block <Body Rigid_EulerParameter_PAI> "
+                       "before line 14 is not used! Please check your input file!\n"))
       << status;
-  EXPECT_TRUE(contains(status, "WARNING: Key <WriteVelocityResultFle> of block <Simulation Dynamic>"))
+  EXPECT_TRUE(
+      contains(status, "WARNING: Key <WriteVelocityResultFle> of block <Simulation Dynamic>"))
       << status;
   EXPECT_TRUE(contains(status, "WARNING: Key <ModifyNewmarck> of block <Solver HHT>")) << status;
   EXPECT_TRUE(contains(status, "WARNING: Key <GravityAccVector> of block <ForceID = brake>"))

@@ -201,9 +201,9 @@ TEST(LapJoint, RelativePathsLieBesideTheModelFile) {
         << TempDir::read(dir.file("console.txt"));
   }
   // a path that does not open is named as it was resolved, not tried elsewhere
-  EXPECT_EQ(tvtest::runSolverProgram(TALVERO_PROGRAM, "missing.tvs", dir.file("console.txt"),
-                                     dir.path),
-            3);
+  EXPECT_EQ(
+      tvtest::runSolverProgram(TALVERO_PROGRAM, "missing.tvs", dir.file("console.txt"), dir.path),
+      3);
   const std::string status = TempDir::read(dir.file("missing.status"));
   EXPECT_NE(status.find("nothere.mtx"), std::string::npos) << status;
   EXPECT_EQ(status.find("/nothere.mtx"), std::string::npos) << status;

@@ -246,11 +246,15 @@ TEST(PlugInForces, ExceptionsOfThePlugInEndTheRunWithTheirText) {
     std::vector<std::string> texts;
   };
   const Case cases[] = {
-      {"at create", keys, kInputFailed,
+      {"at create",
+       keys,
+       kInputFailed,
        {"ERROR in MBS_Single_RiBo_ExtSubForceObject: the dynamic library <" + throwing +
             "> threw an exception in <createExteralSubroutine>: no parameter file!",
         "The simulation is not started!"}},
-      {"during the run", withPar, kRunFailed,
+      {"during the run",
+       withPar,
+       kRunFailed,
        {"ERROR: A user-subroutine plug-in threw an exception at time <",
         ">: no force defined after the time 0.5!", "ERROR: Simulation stopped at time <"}},
   };

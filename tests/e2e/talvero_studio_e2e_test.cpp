@@ -213,11 +213,13 @@ TEST(StudioBatchMode, FailuresExitWithOne) {
   for (const char* number : {"nan", "-inf", "1e400"}) {
     SCOPED_TRACE(number);
     std::string changed = text;
-    changed.replace(end, changed.find('\n', end) - end, std::string("SimulationTimeEnd: ") + number);
+    changed.replace(end, changed.find('\n', end) - end,
+                    std::string("SimulationTimeEnd: ") + number);
     dir.write("numbers.tvd", changed);
     EXPECT_EQ(runStudio("'" + dir.file("numbers.tvd") + "' batch", console), 1);
     EXPECT_NE(TempDir::read(console).find("which is no value for \"SimulationTimeEnd\""),
-              std::string::npos) << TempDir::read(console);
+              std::string::npos)
+        << TempDir::read(console);
     EXPECT_EQ(TempDir::read(dir.file("numbers.tvs")), "");
   }
 

@@ -34,7 +34,8 @@ void pcm_print(int level, const char* format, ...) {
     va_end(copy);
     for (const char* line = text; *line != '\0';) {
       const char* end = std::strchr(line, '\n');
-      const std::size_t length = end != nullptr ? static_cast<std::size_t>(end - line) : std::strlen(line);
+      const std::size_t length =
+          end != nullptr ? static_cast<std::size_t>(end - line) : std::strlen(line);
       if (std::string(line, length).find_first_not_of(" \t") != std::string::npos)
         errorLog().append(line, length).append("\n");
       line += length + (end != nullptr ? 1 : 0);

@@ -67,7 +67,8 @@ bool numbersOk(const std::string& path, FileKind kind, std::string& errorText) {
       if (headerRead < headerSize)
         expected = -2.0;
       else
-        problem = "holds \"" + token + "\" in line " + std::to_string(line) + ", which is no number";
+        problem =
+            "holds \"" + token + "\" in line " + std::to_string(line) + ", which is no number";
       return;
     }
     if (headerRead < headerSize) {
@@ -83,8 +84,9 @@ bool numbersOk(const std::string& path, FileKind kind, std::string& errorText) {
       return;
     }
     if (expected >= 0.0 && ++seen > expected)
-      problem = "holds more values than its header declares (" + std::to_string(
-                    static_cast<long long>(expected)) + "), from line " + std::to_string(line) + " on";
+      problem = "holds more values than its header declares (" +
+                std::to_string(static_cast<long long>(expected)) + "), from line " +
+                std::to_string(line) + " on";
   };
   for (int c = std::fgetc(file); problem.empty() && expected > -2.0; c = std::fgetc(file)) {
     if (c == EOF || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {

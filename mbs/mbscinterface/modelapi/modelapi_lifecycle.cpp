@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <locale>
 #include <sstream>
-#include <exception>
 
 #include "DAT_ResultFrame.h"
 #include "IO_DataModel.h"
@@ -199,8 +199,8 @@ MODELAPI_API void solveTimeInterval(double* endTime, int* ok) {
   if (!(std::isfinite(*endTime) && *endTime > now)) {
     // a refused call leaves the model usable: the reason goes to the warning text
     simulation->appendWarningString("WARNING: The end time <" + numberText(*endTime) +
-                                  "> of the interval is not after the current time <" +
-                                  numberText(now) + ">!\n");
+                                    "> of the interval is not after the current time <" +
+                                    numberText(now) + ">!\n");
     setOk(ok, -1);
     return;
   }

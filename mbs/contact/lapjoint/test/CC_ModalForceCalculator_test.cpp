@@ -136,9 +136,12 @@ TEST(CC_ModalForceCalculator, refusesBadFoldersWithTheirText) {
        "joint.Q\" ends in line 9 after 20 of the 21 values"},
       {"an extra value", ".PhiMaster", "1 1\n0.5\n0.7\n",
        "joint.PhiMaster\" holds more values than its header declares (1), from line 3 on"},
-      {"infinite mode shape", ".PhiPS", "6 1\n1 2 -inf 4 5 6\n", "\"-inf\" in line 2, which is not finite"},
-      {"overflowing master mode", ".PhiMaster", "1 1\n1e400\n", "\"1e400\" in line 2, which is not finite"},
-      {"a word among the values", ".N", "6 1 1\n3 one 1\n", "\"one\" in line 2, which is no number"},
+      {"infinite mode shape", ".PhiPS", "6 1\n1 2 -inf 4 5 6\n",
+       "\"-inf\" in line 2, which is not finite"},
+      {"overflowing master mode", ".PhiMaster", "1 1\n1e400\n",
+       "\"1e400\" in line 2, which is not finite"},
+      {"a word among the values", ".N", "6 1 1\n3 one 1\n",
+       "\"one\" in line 2, which is no number"},
       {"no slave point", ".gap0", "0\n", "holds no slave point"},
   };
   for (const Case& c : cases) {

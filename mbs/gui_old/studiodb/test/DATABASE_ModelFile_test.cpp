@@ -305,7 +305,8 @@ TEST(ModelDatabaseFile, BrokenFiles) {
   };
   const Case cases[] = {
       {"cut inside a value line", body + body.substr(0, 90), false, 1, 0,
-       "ends inside the block $RIGID_BODY: in line 25, which has no line end; the block is left out"},
+       "ends inside the block $RIGID_BODY: in line 25, which has no line end; the block is left "
+       "out"},
       {"cut at a line end", body + body.substr(0, 91), false, 1, 0,
        "ends before its line \"z_axis\"; the block is left out"},
       {"cut by the next block", body.substr(0, body.find("y_axis")) + body, false, 1, 0,

@@ -113,8 +113,8 @@ std::string IO_DataModelBlock::getUnusedKeyWarnings() const {
   for (const std::string& key : keys) {
     if (askedKeys.count(key) != 0 || !named.insert(key).second) continue;
     text += "WARNING: Key <" + key + "> of block <" + blockType +
-            (subName.empty() ? "" : " " + subName) + "> before line " +
-            std::to_string(lineNumber) + " is not used! Please check your input file!\n";
+            (subName.empty() ? "" : " " + subName) + "> before line " + std::to_string(lineNumber) +
+            " is not used! Please check your input file!\n";
   }
   return text;
 }

@@ -732,10 +732,10 @@ TEST(modelapi, ThousandModelsKeepMemoryFlat) {
 // Changes and runs that cannot be applied answer failure with their reason, and the model stays
 // usable; a file that cannot be opened is named as such.
 TEST(modelapi, RefusedChangesAndIntervalsAnswerFailure) {
-  const std::string withSpline = replaced(
-      pendulum(), "DataObject Parameter",
-      "DataObject Spline_1D\n\tLabel = table\n\tNumDataPts = 3\n"
-      "\tXData = 0, 1, 2\n\tYData = 0, 1, 4\nEndDataObject\nDataObject Parameter");
+  const std::string withSpline =
+      replaced(pendulum(), "DataObject Parameter",
+               "DataObject Spline_1D\n\tLabel = table\n\tNumDataPts = 3\n"
+               "\tXData = 0, 1, 2\n\tYData = 0, 1, 4\nEndDataObject\nDataObject Parameter");
   Model model(withSpline);
   ASSERT_GT(model.id, 0) << model.creationText;
   const double nan = std::nan(""), inf = HUGE_VAL;
@@ -760,7 +760,6 @@ TEST(modelapi, RefusedChangesAndIntervalsAnswerFailure) {
   solveTimeInterval(&end, &ok);
   EXPECT_EQ(ok, 1) << model.error();
 
-
   struct Case {
     const char* what;
     int kind;
@@ -774,11 +773,26 @@ TEST(modelapi, RefusedChangesAndIntervalsAnswerFailure) {
       {"parameter NaN", 2, nan, {}, {}, 0, "WARNING: Parameter <push> cannot take <nan>"},
       {"parameter infinite", 2, -inf, {}, {}, 0, "WARNING: Parameter <push> cannot take <-inf>"},
       {"spline", 1, 0, {0, 1, 2, 3}, {0, 1, 0, 1}, 1, ""},
-      {"spline of 2 points", 1, 0, {0, 1}, {0, 1}, 0,
+      {"spline of 2 points",
+       1,
+       0,
+       {0, 1},
+       {0, 1},
+       0,
        "WARNING: Spline <table> needs at least 3 points! It is not changed."},
-      {"spline with NaN", 1, 0, {0, 1, 2}, {0, nan, 1}, 0,
+      {"spline with NaN",
+       1,
+       0,
+       {0, 1, 2},
+       {0, nan, 1},
+       0,
        "WARNING: Spline <table> has a point that is no finite number (point 2)!"},
-      {"spline with equal x", 1, 0, {0, 1, 1}, {0, 1, 2}, 0,
+      {"spline with equal x",
+       1,
+       0,
+       {0, 1, 1},
+       {0, 1, 2},
+       0,
        "WARNING: Spline <table> needs x values that increase from point to point (point 3)!"},
       {"spline with falling x", 1, 0, {0, 2, 1}, {0, 1, 2}, 0, "(point 3)!"},
   };
