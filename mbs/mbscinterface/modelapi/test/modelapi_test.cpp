@@ -817,3 +817,38 @@ TEST(modelapi, RefusedChangesAndIntervalsAnswerFailure) {
   EXPECT_EQ(id, -1);
   EXPECT_EQ(text(buffer), "ERROR: Could not open file : /no/such/file.tvs\n");
 }
+
+// What a plug-in throws while the model is evaluated for a caller ends that call with -1 and
+// the plug-in's text; the caller's process goes on.
+TEST(modelapi, PlugInExceptionsEndTheCallWithTheirText) {
+  const std::string force =
+      "Force ExternalSubroutine\n\tForceID = user\n\tBodyIDs = 1, 0\n"
+      "\tForceDirectionType = SpaceFixed\n\tPath2Dll = " + std::string(TALVERO_PLUGIN_DIR) +
+      "/libtv_constant_force_throwing.so\n\tPath2Par = force.par\n"
+      "\tPointOfApplication_Body1 = 0, 0, 0\nEndForce\n";
+  TempDir dir;
+  dir.write("force.par", "1 0 0 0 0 0\n");
+  const std::string path = dir.write("model.tvs", replaced(pendulum(), "Force Gravity", force + "Force Gravity"));
+  int id = -1, ok = 0;
+  char buffer[MODELAPI_TEXT_SIZE];
+  createTalveroModel(path.c_str(), "FILE", &id, buffer);
+  ASSERT_GT(id, 0) << text(buffer);
+  setModelAsActiv(&id, &ok);
+  int dof = 0, state = 0, inner = 0, external = 0, bodies = 0, constraints = 0, forces = 0,
+      measures = 0;
+  getModelInfos(&dof, &state, &inner, &external, &bodies, &constraints, &forces, &measures);
+  std::vector<double> q(dof, 0.0), qd(dof, 0.0), qdd(dof, 0.0), lambda(inner + external, 0.0);
+  q[3] = 1.0;
+  double t = 1.0;
+  updateSystem(&t, q.data(), qd.data(), qdd.data(), lambda.data(), &ok);
+  EXPECT_EQ(ok, -1);
+  getModelErrorString(buffer, &ok);
+  EXPECT_NE(text(buffer).find("ERROR: A user-subroutine plug-in threw an exception at time <1>: "
+                              "no force defined after the time 0.5!"),
+            std::string::npos)
+      << text(buffer);
+  t = 0.25;
+  updateSystem(&t, q.data(), qd.data(), qdd.data(), lambda.data(), &ok);
+  EXPECT_EQ(ok, 1);
+  deleteTalveroModel(&id, &ok);
+}
