@@ -711,8 +711,11 @@ void FlexibleBodyImport::ParseInterfaceNodes(FlexibleBodyModel& body, const std:
     const int parts = std::sscanf(word.c_str(), "%ld:%ld%c", &first, &last, &tail);
     if (parts == 1 && word.find(':') == std::string::npos) last = first;
     else if (parts != 2) continue;
-    for (long label = first; label <= last && label - first < 1000000; ++label)
+    // at most a million labels; the label stops at last, so it never passes the range of long
+    for (long label = first, n = 0; label <= last && n < 1000000; ++label, ++n) {
       if (held(label)) body.intNodes.push_back(static_cast<int>(label));
+      if (label == last) break;
+    }
   }
 }
 

@@ -380,6 +380,28 @@ TEST(ModelDatabaseFile, BrokenFiles) {
   EXPECT_EQ(missing.db.CountElements().rigidBodies, 1);
 }
 
+// Interface-node texts name labels of the body only, whatever range a text gives.
+TEST(ModelDatabaseFile, InterfaceNodeRangesKeepToTheBodysLabels) {
+  const struct {
+    const char* text;
+    std::vector<int> nodes;
+  } cases[] = {
+      {" 1:2 5 ", {1, 2, 5}},
+      {" 98:9223372036854775807", {98, 99, 100}},
+      {" 5:3 x 7", {7}},
+      {" 9223372036854775806:9223372036854775807 100", {100}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ModalFlexImport import;
+    RecordingMessages messages;
+    FlexibleBodyModel body("beam");
+    import.ImportModes(body, "beam.mtx", messages);
+    import.ParseInterfaceNodes(body, c.text);
+    EXPECT_EQ(body.intNodes, c.nodes);
+  }
+}
+
 TEST(ModelDatabaseFile, SettingsAndSolverBlockVariants) {
   TempDir dir;
   const std::string solver =
