@@ -17,7 +17,7 @@
 #include <cstdlib>
 
 #include "DATABASE.h"
-#include "GUI_DialogText.h"
+#include "GUI_FieldValidation.h"
 #include "GUI_Globals.h"
 
 namespace {
@@ -62,11 +62,11 @@ enum {
   kReductions
 };
 
-double readDouble(const wxString& text) { return std::atof(GUI_utf8(text).c_str()); }
+std::string utf8(const wxString& text) { return std::string(text.utf8_str()); }
 
 // atoi without its overflow: the leading integer, clamped to int
 int readInt(const wxString& text) {
-  const long value = std::strtol(GUI_utf8(text).c_str(), nullptr, 10);
+  const long value = std::strtol(std::string(text.utf8_str()).c_str(), nullptr, 10);
   return static_cast<int>(value < INT_MIN ? INT_MIN : value > INT_MAX ? INT_MAX : value);
 }
 
@@ -165,8 +165,8 @@ void SolverSettings::StoreInto(DATABASE& db) const {
   db.WriteMeasureResultFile = WriteMeasureResultFile;
   db.IsInitialPositionFromFileUsed = IsInitialPositionFromFileUsed;
   db.IsInitialVelocityFromFileUsed = IsInitialVelocityFromFileUsed;
-  db.UsePositionIniConditionsFromFile = GUI_utf8(UsePositionIniConditionsFromFile);
-  db.UseVelocityIniConditionsFromFile = GUI_utf8(UseVelocityIniConditionsFromFile);
+  db.UsePositionIniConditionsFromFile = utf8(UsePositionIniConditionsFromFile);
+  db.UseVelocityIniConditionsFromFile = utf8(UseVelocityIniConditionsFromFile);
   db.analysisType = SolverType;
   db.DebugLevel = DebugLevel;
   db.DebugTimeBegin = DebugTimeBegin;
@@ -330,14 +330,18 @@ void Solver::LayoutControls() {
   inner->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 5);
 }
 
+void Solver::ShowNumber(wxTextCtrl* field, double value, const char* format) {
+  numbers.Show(field, &value, 1, format);
+}
+
 void Solver::ShowSettings() {
   const SolverSettings& s = settings;
   analysisNameCtrl->SetValue(wxString::FromUTF8(s.AnalysisName));
-  timeEndCtrl->SetValue(GUI_formatKeep(s.SimulationTimeEnd, "%lf"));
-  outputBeginCtrl->SetValue(GUI_formatKeep(s.OutputTimeBegin, "%lf"));
-  outputStepCtrl->SetValue(GUI_formatKeep(s.OutputTimeStepSize, "%e"));
-  minStepCtrl->SetValue(GUI_formatKeep(s.SimulationMinTimeStep, "%e"));
-  maxStepCtrl->SetValue(GUI_formatKeep(s.SimulationMaxTimeStep, "%e"));
+  ShowNumber(timeEndCtrl, s.SimulationTimeEnd, "%lf");
+  ShowNumber(outputBeginCtrl, s.OutputTimeBegin, "%lf");
+  ShowNumber(outputStepCtrl, s.OutputTimeStepSize, "%e");
+  ShowNumber(minStepCtrl, s.SimulationMinTimeStep, "%e");
+  ShowNumber(maxStepCtrl, s.SimulationMaxTimeStep, "%e");
   exactOutputBox->SetValue(s.isExactOutputTimeEnforced);
   forceFileBox->SetValue(s.WriteForceResultFile);
   stateFileBox->SetValue(s.WriteStateResultFile);
@@ -348,19 +352,19 @@ void Solver::ShowSettings() {
   velocitiesFromFileBox->SetValue(s.IsInitialVelocityFromFileUsed);
   statesPicker->SetPath(s.UsePositionIniConditionsFromFile);
   velocitiesPicker->SetPath(s.UseVelocityIniConditionsFromFile);
-  alphaCtrl->SetValue(GUI_formatKeep(s.Alpha, "%lf"));
+  ShowNumber(alphaCtrl, s.Alpha, "%lf");
   iterationsCtrl->SetValue(wxString::Format("%d, %d", s.MaxNumberOfInnerIterations[0],
                                             s.MaxNumberOfInnerIterations[1]));
-  toleranceCtrl->SetValue(GUI_formatKeep(s.GlobalErrorTolerance, "%e"));
+  ShowNumber(toleranceCtrl, s.GlobalErrorTolerance, "%e");
   reuseCtrl->SetValue(wxString::Format("%d", s.MaxNumOfTimeStepsUsingSameFactorizedJacobian));
   newmarkBox->SetValue(s.ModifyNewmark);
   accuracyBox->SetValue(s.UsePardisoScalingAndMatching);
-  forceErrorCtrl->SetValue(GUI_formatKeep(s.EpsForNormOfForceResiduum, "%e"));
-  constraintErrorCtrl->SetValue(GUI_formatKeep(s.EpsForNormOfConstraintResiduum, "%e"));
+  ShowNumber(forceErrorCtrl, s.EpsForNormOfForceResiduum, "%e");
+  ShowNumber(constraintErrorCtrl, s.EpsForNormOfConstraintResiduum, "%e");
   newtonIterationsCtrl->SetValue(wxString::Format("%d", s.MaxNumberOfIterations));
   reductionsCtrl->SetValue(wxString::Format("%d", s.MaxNumberOfStepSizeReductions));
-  debugBeginCtrl->SetValue(GUI_formatKeep(s.DebugTimeBegin, "%lf"));
-  debugEndCtrl->SetValue(GUI_formatKeep(s.DebugTimeEnd, "%lf"));
+  ShowNumber(debugBeginCtrl, s.DebugTimeBegin, "%lf");
+  ShowNumber(debugEndCtrl, s.DebugTimeEnd, "%lf");
   simIntervalBox->SetValue(s.useSimTimeInterval);
 
   notebook->AddPage(notebook->FindWindow(kSimulationPage), wxGetTranslation("Simulation Settings"));
@@ -386,11 +390,11 @@ void Solver::ShowSettings() {
 // ---- checks ----
 
 void Solver::CheckAnalysisName() {
-  const std::string name = GUI_utf8(analysisNameCtrl->GetValue());
+  const std::string name = utf8(analysisNameCtrl->GetValue());
   // the solver-input file is written into the model's folder under this name
   const bool ok = !name.empty() && name.find('/') == std::string::npos &&
                   name.find('\\') == std::string::npos && name.find("..") == std::string::npos &&
-                  !GUI_hasUnwritableChar(name);
+                  GUI_isPlainText(name);
   GUI_markField(analysisNameCtrl, ok);
   if (ok)
     settings.AnalysisName = name;
@@ -400,10 +404,10 @@ void Solver::CheckAnalysisName() {
 
 void Solver::CheckNumber(int id) {
   wxTextCtrl* field = static_cast<wxTextCtrl*>(FindWindow(id));
-  const double value = readDouble(field->GetValue());
+  double value = 0;
+  bool ok = numbers.ReadNumber(field, value);
   SolverSettings& s = settings;
   const char* format = "%lf";
-  bool ok = std::isfinite(value);
   double* target = nullptr;
   switch (id) {
     case kTimeEnd: ok = ok && value > 0; target = &s.SimulationTimeEnd; break;
@@ -437,24 +441,25 @@ void Solver::CheckNumber(int id) {
     case kReuse: {
       ok = ok && std::trunc(value) >= 0 && std::trunc(value) <= INT_MAX;
       const int count = ok ? static_cast<int>(value) : 0;
-      field->SetValue(ok ? wxString::Format("%d", count) : GUI_formatKeep(value, "%lf"));
+      if (ok)
+        field->ChangeValue(wxString::Format("%d", count));
       if (ok) s.MaxNumOfTimeStepsUsingSameFactorizedJacobian = count;
       break;
     }
     default: return;
   }
   if (target != nullptr) {
-    field->SetValue(GUI_formatKeep(value, format));
+    if (std::isfinite(value)) ShowNumber(field, value, format);
     if (ok) *target = value;
   }
   // the solver takes no smaller minimum step
-  if (id == kMinStep && value <= 1e-15) s.SimulationMinTimeStep = 1e-15;
+  if (id == kMinStep && std::isfinite(value) && value <= 1e-15) s.SimulationMinTimeStep = 1e-15;
   if (!ok) invalid = true;
   GUI_markField(field, ok);
 }
 
 void Solver::CheckPair() {
-  const std::string text = GUI_utf8(iterationsCtrl->GetValue());
+  const std::string text = utf8(iterationsCtrl->GetValue());
   int commas = 0;
   for (char c : text) commas += c == ',';
   int pair[2];
@@ -472,9 +477,10 @@ void Solver::CheckPair() {
 void Solver::ReadNewtonField(int id) {
   wxTextCtrl* field = static_cast<wxTextCtrl*>(FindWindow(id));
   if (id == kForceError || id == kConstraintError) {
-    const double value = readDouble(field->GetValue());
-    field->SetValue(GUI_formatKeep(value, "%e"));
-    if (!std::isfinite(value)) {
+    double value = 0;
+    if (numbers.ReadNumber(field, value)) {
+      ShowNumber(field, value, "%e");
+    } else {
       invalid = true;
       GUI_markField(field, false);
       return;
@@ -517,17 +523,19 @@ void Solver::ReadCheckBox(int id) {
 }
 
 namespace {
+const char* const kUnwritablePath = "A path must not contain \"%\" or control characters!";
+
 // the picked path when it names a result file of the kind and can be written into the model
 bool checkResultPath(wxFilePickerCtrl* picker, const char* extension, wxString& stored,
                      bool& invalid) {
   const wxString path = picker->GetPath();
   if (!path.Contains(extension)) {
-    GUI_warn(wxString::Format("no file *%s has been selected!", extension), "Error!");
+    GUI_fieldMessage(wxString::Format("no file *%s has been selected!", extension), "Error!");
     invalid = true;
     return false;
   }
-  if (GUI_hasUnwritableChar(GUI_utf8(path))) {
-    GUI_refuseUnwritable("The path of the result file");
+  if (!GUI_isPlainText(utf8(path))) {
+    GUI_fieldMessage(kUnwritablePath, "Error!");
     invalid = true;
     return false;
   }
@@ -549,8 +557,13 @@ void Solver::ApplyDebugInterval() {
   debugBeginCtrl->Enable(!useSimulation);
   debugEndCtrl->Enable(!useSimulation);
   if (!useSimulation) return;
-  debugBeginCtrl->SetValue(wxString::Format("%lf", 0.0));
-  debugEndCtrl->SetValue(timeEndCtrl->GetValue());
+  ShowNumber(debugBeginCtrl, 0.0, "%lf");
+  // the end field shows the simulation end as its field reads now
+  double end = 0;
+  if (numbers.ReadNumber(timeEndCtrl, end))
+    ShowNumber(debugEndCtrl, end, "%lf");
+  else
+    debugEndCtrl->ChangeValue(timeEndCtrl->GetValue());
   settings.DebugTimeBegin = 0;
   settings.DebugTimeEnd = settings.SimulationTimeEnd;
 }

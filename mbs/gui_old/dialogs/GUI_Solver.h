@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "GUI_FieldValidation.h"
+
 class DATABASE;
 class wxCheckBox;
 class wxChoice;
@@ -58,6 +60,7 @@ class Solver : public wxDialog {
  private:
   void LayoutControls();
   void ShowSettings();
+  void ShowNumber(wxTextCtrl* field, double value, const char* format);
 
   void OnAnalysisNameEnter(wxCommandEvent& event);
   void OnNumberEnter(wxCommandEvent& event);
@@ -81,6 +84,7 @@ class Solver : public wxDialog {
   void ApplyDebugInterval();
   void StoreDebugLevel();
 
+  GUI_NumberFields numbers;  ///< the exact values behind the number texts
   wxNotebook* notebook = nullptr;
   wxPanel* hhtPage = nullptr;
   wxPanel* newtonPage = nullptr;
