@@ -2,6 +2,7 @@
 
 #include <wx/msgdlg.h>
 
+#include "GUI_DataObjects.h"
 #include "GUI_Message.h"
 
 wxString GUI_elementDialogTitle(StudioElementKind kind) {
@@ -23,8 +24,17 @@ wxString GUI_elementDialogTitle(StudioElementKind kind) {
   return wxString();
 }
 
-wxWindow* GUI_openElementDialog(StudioElementKind kind, wxWindow* /*parent*/,
-                                const wxString& /*name*/) {
+wxWindow* GUI_openElementDialog(StudioElementKind kind, wxWindow* parent, const wxString& name) {
+  wxDialog* dialog = nullptr;
+  switch (kind) {
+    case StudioElementKind::Parameter: dialog = new Data_Object_Param(parent, name); break;
+    case StudioElementKind::Spline: dialog = new Data_Object_Spline(parent, name); break;
+    default: break;
+  }
+  if (dialog != nullptr) {
+    dialog->Show();
+    return dialog;
+  }
   // no element dialog is built yet
   GUI_showMessage(nullptr,
                   "The " + GUI_elementDialogTitle(kind) + " dialog is not available in this version.",
