@@ -12,51 +12,13 @@
 #include <string>
 
 #include "DATABASE.h"
+#include "GUI_DialogLayout.h"
 #include "GUI_Globals.h"
 #include "GUI_TreeCtrl.h"
 
 namespace {
 enum { kParamDialog = 10300, kParamName, kParamValue };
 enum { kSplineDialog = 10400, kSplineName, kSplinePath, kHeaderLines, kColumnX, kColumnY };
-
-const long kElementStyle =
-    wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER | wxTAB_TRAVERSAL;
-
-void addLabel(wxWindow* parent, wxFlexGridSizer* grid, const char* label) {
-  grid->Add(new wxStaticText(parent, wxID_STATIC, wxGetTranslation(label)), 0,
-            wxALIGN_CENTER_VERTICAL | wxALL, 5);
-}
-
-wxTextCtrl* addText(wxWindow* parent, wxFlexGridSizer* grid, const char* label, int id,
-                    int width = -1) {
-  addLabel(parent, grid, label);
-  auto* field = new wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(width, -1),
-                               wxTE_PROCESS_ENTER);
-  grid->Add(field, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, 5);
-  return field;
-}
-
-void addButtons(wxDialog* dialog, wxSizer* top) {
-  auto* buttons = new wxStdDialogButtonSizer;
-  buttons->AddButton(new wxButton(dialog, wxID_CANCEL, wxGetTranslation("&Cancel")));
-  buttons->AddButton(new wxButton(dialog, wxID_OK, wxGetTranslation("&OK")));
-  buttons->Realize();
-  top->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 5);
-}
-
-template <class Record>
-Record* findByName(Record* head, Record*& cursor, const std::string& name) {
-  for (cursor = head; cursor != nullptr; cursor = cursor->next)
-    if (cursor->name == name) return cursor;
-  return nullptr;
-}
-
-template <class Record>
-int countList(Record* head, Record*& cursor) {
-  int n = 0;
-  for (cursor = head; cursor != nullptr; cursor = cursor->next) ++n;
-  return n;
-}
 
 // An unsigned count as typed: blanks, an optional '+', digits, then anything. A '-', a comma,
 // no digit or a value beyond 32 bits is refused.
@@ -97,19 +59,19 @@ Data_Object_Param::Data_Object_Param(wxWindow* parent, const wxString& name)
     : createMode(name.empty()), originalName(name) {
   SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
   Create(parent, kParamDialog, wxGetTranslation("Parameter"), wxDefaultPosition, wxSize(400, 300),
-         kElementStyle);
+         kElementDialogStyle);
   auto* top = new wxBoxSizer(wxVERTICAL);
   SetSizer(top);
   auto* grid = new wxFlexGridSizer(2, 0, 0);
   top->Add(grid, 0, wxEXPAND | wxALL, 5);
-  nameCtrl = addText(this, grid, "Name:", kParamName, 250);
-  valueCtrl = addText(this, grid, "Value:", kParamValue);
-  addButtons(this, top);
+  nameCtrl = GUI_addTextRow(this, grid, "Name:", kParamName, 250);
+  valueCtrl = GUI_addTextRow(this, grid, "Value:", kParamValue);
+  GUI_addOkCancel(this, top);
 
   DATABASE& db = *gDatabase;
   if (createMode) {
     record.name = std::string(
-        wxString::Format("new_param_%d", countList(db.parameterHead, db.parameterCursor)).utf8_str());
+        wxString::Format("new_param_%d", GUI_countList(db.parameterHead, db.parameterCursor)).utf8_str());
     record.initialValue = 0.0;
   } else {
     db.GetParameter(std::string(name.utf8_str()), record);
@@ -124,7 +86,7 @@ void Data_Object_Param::CheckName() {
   const std::string opening(originalName.utf8_str());
   DATABASE& db = *gDatabase;
   if (!GUI_validateName(nameCtrl, record.name, [&](const std::string& n) -> wxString {
-        if (findByName(db.parameterHead, db.parameterCursor, n) != nullptr && n != opening)
+        if (GUI_findByName(db.parameterHead, db.parameterCursor, n) != nullptr && n != opening)
           return "Param name is already used in pDatabase!";
         return wxString();
       }))
@@ -162,7 +124,7 @@ void Data_Object_Param::OnOK(wxCommandEvent&) {
   DATABASE& db = *gDatabase;
   if (createMode) {
     db.AddParameter(record);
-  } else if (ParameterRecord* stored = findByName(db.parameterHead, db.parameterCursor,
+  } else if (ParameterRecord* stored = GUI_findByName(db.parameterHead, db.parameterCursor,
                                                   std::string(originalName.utf8_str()))) {
     stored->name = record.name;
     stored->initialValue = record.initialValue;
@@ -201,26 +163,26 @@ Data_Object_Spline::Data_Object_Spline(wxWindow* parent, const wxString& name)
     : createMode(name.empty()), originalName(name) {
   SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
   Create(parent, kSplineDialog, wxGetTranslation("Spline"), wxDefaultPosition, wxSize(400, 300),
-         kElementStyle);
+         kElementDialogStyle);
   auto* top = new wxBoxSizer(wxVERTICAL);
   SetSizer(top);
   auto* grid = new wxFlexGridSizer(2, 0, 0);
   top->Add(grid, 0, wxEXPAND | wxALL, 5);
-  nameCtrl = addText(this, grid, "Name:", kSplineName, 250);
-  addLabel(this, grid, "Path to file:");
+  nameCtrl = GUI_addTextRow(this, grid, "Name:", kSplineName, 250);
+  GUI_addLabel(this, grid, "Path to file:");
   pathPicker = new wxFilePickerCtrl(this, kSplinePath, wxEmptyString, wxEmptyString, wxEmptyString,
                                     wxDefaultPosition, wxDefaultSize,
                                     wxFLP_USE_TEXTCTRL | wxFLP_OPEN | wxFLP_FILE_MUST_EXIST);
-  grid->Add(pathPicker, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, 5);
-  headerLinesCtrl = addText(this, grid, "Number of header lines:", kHeaderLines);
-  columnXCtrl = addText(this, grid, "Column index X-data (one-based):", kColumnX);
-  columnYCtrl = addText(this, grid, "Column index Y-data (one-based):", kColumnY);
-  addButtons(this, top);
+  GUI_addField(grid, pathPicker);
+  headerLinesCtrl = GUI_addTextRow(this, grid, "Number of header lines:", kHeaderLines);
+  columnXCtrl = GUI_addTextRow(this, grid, "Column index X-data (one-based):", kColumnX);
+  columnYCtrl = GUI_addTextRow(this, grid, "Column index Y-data (one-based):", kColumnY);
+  GUI_addOkCancel(this, top);
 
   DATABASE& db = *gDatabase;
   if (createMode) {
     record.name = std::string(
-        wxString::Format("new_spline_%d", countList(db.splineHead, db.splineCursor)).utf8_str());
+        wxString::Format("new_spline_%d", GUI_countList(db.splineHead, db.splineCursor)).utf8_str());
     record.pathToSplineData.clear();
     record.numberOfHeaderLines = 0;
     record.columnXData = 1;
@@ -241,7 +203,7 @@ void Data_Object_Spline::CheckName() {
   const std::string opening(originalName.utf8_str());
   DATABASE& db = *gDatabase;
   if (!GUI_validateName(nameCtrl, record.name, [&](const std::string& n) -> wxString {
-        if (findByName(db.splineHead, db.splineCursor, n) != nullptr && n != opening)
+        if (GUI_findByName(db.splineHead, db.splineCursor, n) != nullptr && n != opening)
           return "Spline name is already used in pDatabase!";
         return wxString();
       }))

@@ -3,6 +3,7 @@
 #include <wx/msgdlg.h>
 
 #include "GUI_DataObjects.h"
+#include "GUI_Forces.h"
 #include "GUI_Message.h"
 
 wxString GUI_elementDialogTitle(StudioElementKind kind) {
@@ -29,6 +30,9 @@ wxWindow* GUI_openElementDialog(StudioElementKind kind, wxWindow* parent, const 
   switch (kind) {
     case StudioElementKind::Parameter: dialog = new Data_Object_Param(parent, name); break;
     case StudioElementKind::Spline: dialog = new Data_Object_Spline(parent, name); break;
+    case StudioElementKind::GenericForce: dialog = new Force_Generic(parent, name); break;
+    case StudioElementKind::ContactForce: dialog = new Force_Contact(parent, name); break;
+    case StudioElementKind::ExtSubForce: dialog = new ForceExtSub(parent, name); break;
     default: break;
   }
   if (dialog != nullptr) {
