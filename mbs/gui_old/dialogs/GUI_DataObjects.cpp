@@ -1,6 +1,7 @@
 #include "GUI_DataObjects.h"
 
 #include <wx/button.h>
+#include <wx/filename.h>
 #include <wx/filepicker.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -235,6 +236,8 @@ void Data_Object_Spline::OnColumnYEnter(wxCommandEvent&) {
 
 void Data_Object_Spline::OnPathChanged(wxFileDirPickerEvent&) {
   const wxString path = pathPicker->GetPath();
+  // the picker reports every keystroke in its text field: a path is judged once it names a file
+  if (!wxFileName::FileExists(path)) return;
   const std::string text(path.utf8_str());
   if (text.find(".txt") != std::string::npos && GUI_isPlainText(text)) {
     record.pathToSplineData = text;

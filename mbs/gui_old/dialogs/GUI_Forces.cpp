@@ -2,6 +2,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/filename.h>
 #include <wx/filepicker.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
@@ -466,6 +467,7 @@ Force_Contact::Force_Contact(wxWindow* parent, const wxString& name) : GUI_Force
     numbers.Show(static_cast<wxTextCtrl*>(FindWindow(id)), NumberField(id), 1, "%lf");
   if (GetSizer() != nullptr) GetSizer()->SetSizeHints(this);
   Centre(wxBOTH);
+  nameCtrl->SetFocus();  // rather than the notebook's tabs
 }
 
 void Force_Contact::LayoutControls() {
@@ -473,7 +475,8 @@ void Force_Contact::LayoutControls() {
   SetSizer(top);
   auto* inner = new wxBoxSizer(wxVERTICAL);
   top->Add(inner, 0, wxEXPAND | wxALL, 5);
-  notebook = new wxNotebook(this, kContactNotebook, wxDefaultPosition, wxSize(450, 550), 0);
+  // sized by its pages: a fixed 450 x 550 cuts off the last rows of the second page
+  notebook = new wxNotebook(this, kContactNotebook, wxDefaultPosition, wxDefaultSize, 0);
   inner->Add(notebook, 0, wxEXPAND | wxALL, 5);
   GUI_addOkCancel(this, inner);
 
@@ -623,8 +626,14 @@ void Force_Contact::CheckSurface(int body) {
   if (text.empty()) invalid = true;
 }
 
-void Force_Contact::OnSurface1Changed(wxFileDirPickerEvent&) { CheckSurface(1); }
-void Force_Contact::OnSurface2Changed(wxFileDirPickerEvent&) { CheckSurface(2); }
+// The pickers report every keystroke in their text fields: a path is judged once it names a
+// file, and OK judges whatever the field holds.
+void Force_Contact::OnSurface1Changed(wxFileDirPickerEvent&) {
+  if (wxFileName::FileExists(surface1Picker->GetPath())) CheckSurface(1);
+}
+void Force_Contact::OnSurface2Changed(wxFileDirPickerEvent&) {
+  if (wxFileName::FileExists(surface2Picker->GetPath())) CheckSurface(2);
+}
 
 void Force_Contact::OnOK(wxCommandEvent& event) {
   invalid = false;
@@ -838,9 +847,13 @@ void ForceExtSub::TakePath(wxFilePickerCtrl* picker, std::string& stored) {
   picker->SetPath(wxString::FromUTF8(stored));
 }
 
-void ForceExtSub::OnDllPicked(wxFileDirPickerEvent&) { TakePath(dllPicker, record.path2dll); }
+// the pickers report every keystroke in their text fields: a path is taken once it names a file
+void ForceExtSub::OnDllPicked(wxFileDirPickerEvent&) {
+  if (wxFileName::FileExists(dllPicker->GetPath())) TakePath(dllPicker, record.path2dll);
+}
 void ForceExtSub::OnParameterFilePicked(wxFileDirPickerEvent&) {
-  TakePath(parameterFilePicker, record.path2par);
+  if (wxFileName::FileExists(parameterFilePicker->GetPath()))
+    TakePath(parameterFilePicker, record.path2par);
 }
 
 void ForceExtSub::OnParameterFileCheck(wxCommandEvent&) {

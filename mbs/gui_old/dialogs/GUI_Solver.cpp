@@ -3,6 +3,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/filename.h>
 #include <wx/filepicker.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
@@ -370,10 +371,8 @@ void Solver::ShowSettings() {
   notebook->AddPage(notebook->FindWindow(kSimulationPage), wxGetTranslation("Simulation Settings"));
   if (s.SolverType == 0) {
     notebook->AddPage(hhtPage, wxGetTranslation("HHT Settings"));
-    newtonPage->Hide();
   } else {
     notebook->AddPage(newtonPage, wxGetTranslation("NEWTON Settings"));
-    hhtPage->Hide();
   }
   notebook->AddPage(debugPage, wxGetTranslation("Debug Settings"));
   solverChoice->SetSelection(s.SolverType == 0 ? 0 : 1);
@@ -580,15 +579,21 @@ void Solver::OnPairEnter(wxCommandEvent&) { CheckPair(); }
 void Solver::OnNewtonEnter(wxCommandEvent& event) { ReadNewtonField(event.GetId()); }
 void Solver::OnDebugLevelChoice(wxCommandEvent&) { StoreDebugLevel(); }
 void Solver::OnCheckBox(wxCommandEvent& event) { ReadCheckBox(event.GetId()); }
-void Solver::OnStatesFileChanged(wxFileDirPickerEvent&) { CheckStatesFile(); }
-void Solver::OnVelocitiesFileChanged(wxFileDirPickerEvent&) { CheckVelocitiesFile(); }
+// The picker reports every keystroke in its text field: a path is judged once it names a file.
+void Solver::OnStatesFileChanged(wxFileDirPickerEvent&) {
+  if (wxFileName::FileExists(statesPicker->GetPath())) CheckStatesFile();
+}
+void Solver::OnVelocitiesFileChanged(wxFileDirPickerEvent&) {
+  if (wxFileName::FileExists(velocitiesPicker->GetPath())) CheckVelocitiesFile();
+}
 
 void Solver::OnSolverTypeChoice(wxCommandEvent&) {
   const bool hht = solverChoice->GetSelection() == 0;
   wxPanel* shown = hht ? hhtPage : newtonPage;
   notebook->RemovePage(2);
   notebook->RemovePage(1);
-  (hht ? newtonPage : hhtPage)->Hide();
+  // a hidden page would have no tab
+  shown->Show();
   notebook->AddPage(shown, wxGetTranslation(hht ? "HHT Settings" : "NEWTON Settings"));
   notebook->AddPage(debugPage, wxGetTranslation("Debug Settings"));
 }
