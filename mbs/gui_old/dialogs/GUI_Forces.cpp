@@ -8,6 +8,7 @@
 #include <wx/panel.h>
 #include <wx/statbox.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -498,8 +499,9 @@ void Force_Contact::LayoutControls() {
                                             "contact/intersection: base/target = body2/body1",
                                             "contact/penetration: 2-pass base/target",
                                             "contact/penetration: base/target = body1/body2",
-                                            "contact/penetration: base/target = body2/body1"}),
-                                250);
+                                            "contact/penetration: base/target = body2/body1"}));
+  // as wide as its longest item, which 250 pixels cut off
+  taskChoice->SetMinSize(wxSize(std::max(250, taskChoice->GetBestSize().GetWidth()), -1));
   auto* jacobian = new wxStaticBoxSizer(
       new wxStaticBox(general, wxID_ANY, wxGetTranslation("Jacobian computation:")), wxVERTICAL);
   generalBox->Add(jacobian, 0, wxEXPAND | wxALL, 5);
