@@ -7,12 +7,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include <cctype>
-#include <climits>
-#include <cstdlib>
 #include <string>
 
 #include "DATABASE.h"
+#include "GUI_DialogCounts.h"
 #include "GUI_DialogLayout.h"
 #include "GUI_Globals.h"
 #include "GUI_TreeCtrl.h"
@@ -20,23 +18,6 @@
 namespace {
 enum { kParamDialog = 10300, kParamName, kParamValue };
 enum { kSplineDialog = 10400, kSplineName, kSplinePath, kHeaderLines, kColumnX, kColumnY };
-
-// An unsigned count as typed: blanks, an optional '+', digits, then anything. A '-', a comma,
-// no digit or a value beyond 32 bits is refused.
-bool readCount(const std::string& text, unsigned& value) {
-  if (text.find(',') != std::string::npos) return false;
-  std::size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-  if (i < text.size() && text[i] == '+') ++i;
-  if (i == text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) return false;
-  unsigned long long v = 0;
-  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-    v = v * 10 + static_cast<unsigned>(text[i] - '0');
-    if (v > UINT_MAX) return false;
-  }
-  value = static_cast<unsigned>(v);
-  return true;
-}
 }  // namespace
 
 void GUI_elementDialogEnded() {
@@ -213,7 +194,7 @@ void Data_Object_Spline::CheckName() {
 
 void Data_Object_Spline::CheckCount(wxTextCtrl* field, unsigned& target, unsigned minimum) {
   unsigned value = 0;
-  const bool ok = readCount(GUI_fieldText(field), value) && value >= minimum;
+  const bool ok = GUI_readCount(GUI_fieldText(field), value) && value >= minimum;
   if (ok) {
     field->ChangeValue(wxString::Format("%u", value));
     target = value;

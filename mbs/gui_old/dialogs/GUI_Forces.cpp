@@ -17,6 +17,7 @@
 
 #include "DATABASE.h"
 #include "GUI_DataObjects.h"
+#include "GUI_DialogCounts.h"
 #include "GUI_DialogLayout.h"
 #include "GUI_Globals.h"
 #include "GUI_View.h"
@@ -880,13 +881,7 @@ void ForceExtSub::CheckMeasureNames() {
     GUI_fieldMessage("Insert measue names", "Error!");
     invalid = true;
   }
-  std::vector<std::string> names(1);
-  for (char c : text) {
-    if (c == ',')
-      names.emplace_back();
-    else
-      names.back() += c;
-  }
+  const std::vector<std::string> names = GUI_splitNames(text);
   const bool tooLong = names.size() > ExtSubForceRecord::kMeasureSlots;
   if (tooLong || names.size() != record.numofmea) {
     GUI_markField(measureNamesCtrl, false);

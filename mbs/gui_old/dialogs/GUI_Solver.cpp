@@ -278,6 +278,7 @@ void Solver::LayoutControls() {
       wxVERTICAL);
   box->Add(initial, 0, wxEXPAND | wxALL, 5);
   auto* initialGrid = new wxFlexGridSizer(2, 0, 0);
+  initialGrid->AddGrowableCol(1);  // the pickers take the width, so that a path shows whole
   initial->Add(initialGrid, 0, wxEXPAND | wxALL, 5);
   const long pickerStyle = wxFLP_USE_TEXTCTRL | wxFLP_OPEN | wxFLP_FILE_MUST_EXIST;
   statesFromFileBox =
