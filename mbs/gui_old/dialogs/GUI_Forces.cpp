@@ -104,6 +104,47 @@ void GUI_ForceDialog::CheckName(wxTextCtrl* field, std::string& name, bool taken
   if (!ok) invalid = true;
 }
 
+void GUI_ForceDialog::CheckBodyPair(wxChoice* choice1, wxChoice* choice2, std::string& body1,
+                                    std::string& body2, bool first, const char* emptyMessage,
+                                    bool sameMessage) {
+  body1 = GUI_choiceText(choice1);
+  body2 = GUI_choiceText(choice2);
+  if ((first ? body1 : body2).empty()) {
+    if (emptyMessage != nullptr) GUI_fieldMessage(emptyMessage, "Database info:");
+    GUI_markField(first ? choice1 : choice2, false);
+    invalid = true;
+  } else if (body1 == body2) {
+    if (sameMessage) GUI_fieldMessage("Body 1 and Body 2 must be different", "Error!");
+    GUI_markField(choice1, false);
+    GUI_markField(choice2, false);
+    invalid = true;
+  } else {
+    GUI_markField(choice1, true);
+    GUI_markField(choice2, true);
+  }
+}
+
+template <class Record>
+void GUI_ForceDialog::Store(const Record& record, void (DATABASE::*add)(Record),
+                            void (DATABASE::*modify)(std::string, Record)) {
+  if (createMode) {
+    (gDatabase->*add)(record);
+    Handed();
+  } else {
+    (gDatabase->*modify)(OpeningName(), record);
+  }
+  Finish(wxID_OK);
+}
+
+template <class Record>
+void GUI_ForceDialog::Revert(Record& record, void (DATABASE::*get)(std::string, Record&)) {
+  if (createMode)
+    Dropped();
+  else
+    (gDatabase->*get)(OpeningName(), record);
+  Finish(wxID_CANCEL);
+}
+
 // ---- generic force ----
 
 namespace {
@@ -212,38 +253,13 @@ void Force_Generic::OnNameEnter(wxCommandEvent&) {
 }
 
 void Force_Generic::OnBody1Choice(wxCommandEvent&) {
-  record.body1 = GUI_choiceText(body1Choice);
-  record.body2 = GUI_choiceText(body2Choice);
-  if (record.body1.empty()) {
-    GUI_fieldMessage("Please select body 1!", "Database info:");
-    GUI_markField(body1Choice, false);
-    invalid = true;
-  } else if (record.body1 == record.body2) {
-    GUI_markField(body1Choice, false);
-    GUI_markField(body2Choice, false);
-    invalid = true;
-  } else {
-    GUI_markField(body1Choice, true);
-    GUI_markField(body2Choice, true);
-  }
+  CheckBodyPair(body1Choice, body2Choice, record.body1, record.body2, true,
+                "Please select body 1!", false);
 }
 
 void Force_Generic::OnBody2Choice(wxCommandEvent&) {
-  record.body1 = GUI_choiceText(body1Choice);
-  record.body2 = GUI_choiceText(body2Choice);
-  if (record.body2.empty()) {
-    GUI_fieldMessage("Please select body 2!", "Database info:");
-    GUI_markField(body2Choice, false);
-    invalid = true;
-  } else if (record.body1 == record.body2) {
-    GUI_fieldMessage("Body 1 and Body 2 must be different", "Error!");
-    GUI_markField(body1Choice, false);
-    GUI_markField(body2Choice, false);
-    invalid = true;
-  } else {
-    GUI_markField(body1Choice, true);
-    GUI_markField(body2Choice, true);
-  }
+  CheckBodyPair(body1Choice, body2Choice, record.body1, record.body2, false,
+                "Please select body 2!", true);
 }
 
 namespace {
@@ -344,21 +360,11 @@ void Force_Generic::OnOK(wxCommandEvent& event) {
     (this->*check)(event);
     if (invalid) return;
   }
-  if (createMode) {
-    gDatabase->AddGenericForce(record);
-    Handed();
-  } else {
-    gDatabase->ModifyGenericForce(OpeningName(), record);
-  }
-  Finish(wxID_OK);
+  Store(record, &DATABASE::AddGenericForce, &DATABASE::ModifyGenericForce);
 }
 
 void Force_Generic::OnCancel(wxCommandEvent&) {
-  if (createMode)
-    Dropped();
-  else
-    gDatabase->GetGenericForce(OpeningName(), record);
-  Finish(wxID_CANCEL);
+  Revert(record, &DATABASE::GetGenericForce);
 }
 
 // ---- contact force ----
@@ -568,22 +574,8 @@ void Force_Contact::OnNameEnter(wxCommandEvent&) {
 }
 
 void Force_Contact::CheckBodies(bool first) {
-  record.body1 = GUI_choiceText(body1Choice);
-  record.body2 = GUI_choiceText(body2Choice);
-  const std::string& own = first ? record.body1 : record.body2;
-  if (own.empty()) {
-    GUI_fieldMessage(first ? "Please select body 1!" : "Please select body 2!", "Database info:");
-    GUI_markField(first ? body1Choice : body2Choice, false);
-    invalid = true;
-  } else if (record.body1 == record.body2) {
-    GUI_fieldMessage("Body 1 and Body 2 must be different", "Error!");
-    GUI_markField(body1Choice, false);
-    GUI_markField(body2Choice, false);
-    invalid = true;
-  } else {
-    GUI_markField(body1Choice, true);
-    GUI_markField(body2Choice, true);
-  }
+  CheckBodyPair(body1Choice, body2Choice, record.body1, record.body2, first,
+                first ? "Please select body 1!" : "Please select body 2!", true);
 }
 
 void Force_Contact::OnBody1Choice(wxCommandEvent&) { CheckBodies(true); }
@@ -658,21 +650,11 @@ void Force_Contact::OnOK(wxCommandEvent& event) {
   }
   // an unreadable number stops here rather than store a value the files cannot hold
   if (invalid) return;
-  if (createMode) {
-    gDatabase->AddContactForce(record);
-    Handed();
-  } else {
-    gDatabase->ModifyContactForce(OpeningName(), record);
-  }
-  Finish(wxID_OK);
+  Store(record, &DATABASE::AddContactForce, &DATABASE::ModifyContactForce);
 }
 
 void Force_Contact::OnCancel(wxCommandEvent&) {
-  if (createMode)
-    Dropped();
-  else
-    gDatabase->GetContactForce(OpeningName(), record);
-  Finish(wxID_CANCEL);
+  Revert(record, &DATABASE::GetContactForce);
 }
 
 // ---- external subroutine force ----
@@ -803,21 +785,7 @@ void ForceExtSub::OnNameEnter(wxCommandEvent&) {
 }
 
 void ForceExtSub::CheckBodies(bool first) {
-  record.body1 = GUI_choiceText(body1Choice);
-  record.body2 = GUI_choiceText(body2Choice);
-  const std::string& own = first ? record.body1 : record.body2;
-  if (own.empty()) {
-    GUI_markField(first ? body1Choice : body2Choice, false);
-    invalid = true;
-  } else if (record.body1 == record.body2) {
-    GUI_fieldMessage("Body 1 and Body 2 must be different", "Error!");
-    GUI_markField(body1Choice, false);
-    GUI_markField(body2Choice, false);
-    invalid = true;
-  } else {
-    GUI_markField(body1Choice, true);
-    GUI_markField(body2Choice, true);
-  }
+  CheckBodyPair(body1Choice, body2Choice, record.body1, record.body2, first, nullptr, true);
 }
 
 void ForceExtSub::OnBody1Choice(wxCommandEvent&) { CheckBodies(true); }
@@ -949,19 +917,9 @@ void ForceExtSub::OnOK(wxCommandEvent& event) {
   }
   CheckMeasureNames();
   if (invalid) return;
-  if (createMode) {
-    gDatabase->AddExtSubForce(record);
-    Handed();
-  } else {
-    gDatabase->ModifyExtSubForce(OpeningName(), record);
-  }
-  Finish(wxID_OK);
+  Store(record, &DATABASE::AddExtSubForce, &DATABASE::ModifyExtSubForce);
 }
 
 void ForceExtSub::OnCancel(wxCommandEvent&) {
-  if (createMode)
-    Dropped();
-  else
-    gDatabase->GetExtSubForce(OpeningName(), record);
-  Finish(wxID_CANCEL);
+  Revert(record, &DATABASE::GetExtSubForce);
 }

@@ -9,6 +9,7 @@
 #include "GUI_FieldValidation.h"
 #include "StudioRecords.h"
 
+class DATABASE;
 class wxCheckBox;
 class wxChoice;
 class wxFileDirPickerEvent;
@@ -42,6 +43,19 @@ class GUI_ForceDialog : public wxDialog {
   /// empty, unwritable or `taken` names are refused.
   void CheckName(wxTextCtrl* field, std::string& name, bool taken);
   std::string OpeningName() const { return std::string(originalName.utf8_str()); }
+  /// Both selections into body1 and body2, then the check of the first or the second body: its
+  /// empty choice is refused (with emptyMessage, when given), equal bodies are refused (with
+  /// their message when sameMessage is set); both choices turn white otherwise.
+  void CheckBodyPair(wxChoice* choice1, wxChoice* choice2, std::string& body1, std::string& body2,
+                     bool first, const char* emptyMessage, bool sameMessage);
+
+  /// OK's end: the record added (its marker now the element's) or the opened element modified.
+  template <class Record>
+  void Store(const Record& record, void (DATABASE::*add)(Record),
+             void (DATABASE::*modify)(std::string, Record));
+  /// Cancel's end: a new element's marker released, or the record read again.
+  template <class Record>
+  void Revert(Record& record, void (DATABASE::*get)(std::string, Record&));
 
   GUI_NumberFields numbers;
 
