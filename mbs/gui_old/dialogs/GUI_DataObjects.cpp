@@ -10,7 +10,7 @@
 #include <string>
 
 #include "DATABASE.h"
-#include "GUI_DialogCounts.h"
+#include "GUI_DialogRules.h"
 #include "GUI_DialogLayout.h"
 #include "GUI_Globals.h"
 #include "GUI_TreeCtrl.h"

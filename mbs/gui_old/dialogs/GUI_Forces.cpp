@@ -17,7 +17,7 @@
 
 #include "DATABASE.h"
 #include "GUI_DataObjects.h"
-#include "GUI_DialogCounts.h"
+#include "GUI_DialogRules.h"
 #include "GUI_DialogLayout.h"
 #include "GUI_Globals.h"
 #include "GUI_View.h"

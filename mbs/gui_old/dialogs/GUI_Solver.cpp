@@ -12,12 +12,14 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "DATABASE.h"
+#include "GUI_DialogRules.h"
 #include "GUI_FieldValidation.h"
 #include "GUI_Globals.h"
 
@@ -391,10 +393,7 @@ void Solver::ShowSettings() {
 
 void Solver::CheckAnalysisName() {
   const std::string name = utf8(analysisNameCtrl->GetValue());
-  // the solver-input file is written into the model's folder under this name
-  const bool ok = !name.empty() && name.find('/') == std::string::npos &&
-                  name.find('\\') == std::string::npos && name.find("..") == std::string::npos &&
-                  GUI_isPlainText(name);
+  const bool ok = GUI_isAnalysisName(name);
   GUI_markField(analysisNameCtrl, ok);
   if (ok)
     settings.AnalysisName = name;
@@ -403,69 +402,52 @@ void Solver::CheckAnalysisName() {
 }
 
 void Solver::CheckNumber(int id) {
-  wxTextCtrl* field = static_cast<wxTextCtrl*>(FindWindow(id));
-  double value = 0;
-  bool ok = numbers.ReadNumber(field, value);
+  struct Field {
+    int id;
+    GUI_SolverNumber rule;
+    const char* format;
+    double SolverSettings::*target;
+  };
+  static const Field fields[] = {
+      {kTimeEnd, GUI_SolverNumber::TimeEnd, "%lf", &SolverSettings::SimulationTimeEnd},
+      {kOutputBegin, GUI_SolverNumber::OutputBegin, "%lf", &SolverSettings::OutputTimeBegin},
+      {kOutputStep, GUI_SolverNumber::OutputStep, "%e", &SolverSettings::OutputTimeStepSize},
+      {kMinStep, GUI_SolverNumber::MinStep, "%e", &SolverSettings::SimulationMinTimeStep},
+      {kMaxStep, GUI_SolverNumber::MaxStep, "%e", &SolverSettings::SimulationMaxTimeStep},
+      {kDebugBegin, GUI_SolverNumber::DebugBegin, "%lf", &SolverSettings::DebugTimeBegin},
+      {kDebugEnd, GUI_SolverNumber::DebugEnd, "%lf", &SolverSettings::DebugTimeEnd},
+      {kAlpha, GUI_SolverNumber::Alpha, "%lf", &SolverSettings::Alpha},
+      {kTolerance, GUI_SolverNumber::Tolerance, "%e", &SolverSettings::GlobalErrorTolerance},
+      {kReuse, GUI_SolverNumber::ReusedSteps, "%d", nullptr}};
+  const Field* field = std::find_if(std::begin(fields), std::end(fields),
+                                    [id](const Field& f) { return f.id == id; });
+  if (field == std::end(fields)) return;
+  auto* control = static_cast<wxTextCtrl*>(FindWindow(id));
   SolverSettings& s = settings;
-  const char* format = "%lf";
-  double* target = nullptr;
-  switch (id) {
-    case kTimeEnd: ok = ok && value > 0; target = &s.SimulationTimeEnd; break;
-    case kOutputBegin: ok = ok && value >= 0; target = &s.OutputTimeBegin; break;
-    case kOutputStep:
-      format = "%e";
-      ok = ok && value > 0;
-      target = &s.OutputTimeStepSize;
-      break;
-    case kMinStep:
-      format = "%e";
-      ok = ok && value > 0;
-      target = &s.SimulationMinTimeStep;
-      break;
-    case kMaxStep:
-      format = "%e";
-      ok = ok && value >= s.SimulationMinTimeStep;
-      target = &s.SimulationMaxTimeStep;
-      break;
-    case kDebugBegin: ok = ok && value >= 0; target = &s.DebugTimeBegin; break;
-    case kDebugEnd:
-      ok = ok && value >= s.DebugTimeBegin && value <= s.SimulationTimeEnd;
-      target = &s.DebugTimeEnd;
-      break;
-    case kAlpha: ok = ok && value >= -0.3 && value <= 0; target = &s.Alpha; break;
-    case kTolerance:
-      format = "%e";
-      ok = ok && value > 0;
-      target = &s.GlobalErrorTolerance;
-      break;
-    case kReuse: {
-      ok = ok && std::trunc(value) >= 0 && std::trunc(value) <= INT_MAX;
-      const int count = ok ? static_cast<int>(value) : 0;
-      if (ok)
-        field->ChangeValue(wxString::Format("%d", count));
-      if (ok) s.MaxNumOfTimeStepsUsingSameFactorizedJacobian = count;
-      break;
-    }
-    default: return;
-  }
-  if (target != nullptr) {
-    if (std::isfinite(value)) ShowNumber(field, value, format);
-    if (ok) *target = value;
+  double value = 0;
+  const bool ok = numbers.ReadNumber(control, value) &&
+                  GUI_solverAccepts(field->rule, value, s.SimulationMinTimeStep, s.DebugTimeBegin,
+                                    s.SimulationTimeEnd);
+  if (field->target == nullptr) {
+    // the count of steps: truncated toward zero
+    if (std::isfinite(value) && std::fabs(value) < INT_MAX)
+      control->ChangeValue(wxString::Format("%d", static_cast<int>(value)));
+    if (ok) s.MaxNumOfTimeStepsUsingSameFactorizedJacobian = static_cast<int>(value);
+  } else {
+    if (std::isfinite(value)) ShowNumber(control, value, field->format);
+    if (ok) s.*(field->target) = value;
   }
   // the solver takes no smaller minimum step
   if (id == kMinStep && std::isfinite(value) && value <= 1e-15) s.SimulationMinTimeStep = 1e-15;
   if (!ok) invalid = true;
-  GUI_markField(field, ok);
+  GUI_markField(control, ok);
 }
 
 void Solver::CheckPair() {
-  const std::string text = utf8(iterationsCtrl->GetValue());
-  int commas = 0;
-  for (char c : text) commas += c == ',';
   int pair[2];
-  const bool ok = commas == 1 && std::sscanf(text.c_str(), "%d,%d", &pair[0], &pair[1]) == 2;
+  const bool ok = GUI_readIntPair(utf8(iterationsCtrl->GetValue()), pair);
   if (ok) {
-    iterationsCtrl->SetValue(wxString::Format("%d, %d", pair[0], pair[1]));
+    iterationsCtrl->ChangeValue(wxString::Format("%d, %d", pair[0], pair[1]));
     settings.MaxNumberOfInnerIterations[0] = pair[0];
     settings.MaxNumberOfInnerIterations[1] = pair[1];
   } else {
