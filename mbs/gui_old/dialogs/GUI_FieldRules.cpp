@@ -94,7 +94,10 @@ void GUI_cross(const double a[3], const double b[3], double out[3]) {
 std::string GUI_formatNumber(double value, const char* format) {
   char text[512];
   std::snprintf(text, sizeof(text), format, value);
-  if (std::strtod(text, nullptr) == value) return text;
+  // the field's own format while it shows the value to a millionth (the exact value stays
+  // behind the text, GUI_NumberFields); else the round-trip form
+  const double shown = std::strtod(text, nullptr);
+  if (shown == value || std::fabs(shown - value) <= 1e-6 * std::fabs(value)) return text;
   std::snprintf(text, sizeof(text), "%.10g", value);
   return text;
 }

@@ -35,8 +35,8 @@ bool GUI_normalise(double v[3]);
 void GUI_cross(const double a[3], const double b[3], double out[3]);
 
 /// The value printed with the printf format (one double conversion, e.g. "%lf" or "%.8lf")
-/// when that text reads back as the same double, else printed with "%.10g", so that a small
-/// value such as 1e-9 is not shown as 0.
+/// when that text reads back within a millionth of the value, else printed with "%.10g", so
+/// that a small value such as 1e-9 is not shown as 0.
 std::string GUI_formatNumber(double value, const char* format);
 
 /// The values formatted each with GUI_formatNumber, joined by ", ".

@@ -6,6 +6,7 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "GUI_Message.h"
 
@@ -74,4 +75,22 @@ bool GUI_NumberFields::Read(const wxTextCtrl* field, double* values, int count) 
 bool GUI_NumberFields::ReadNumber(const wxTextCtrl* field, double& value) const {
   if (Remembered(field, &value, 1)) return true;
   return GUI_readNumber(GUI_fieldText(field), value);
+}
+
+bool GUI_NumberFields::Unchanged(const wxTextCtrl* field) const {
+  const auto found = shown_.find(field);
+  return found != shown_.end() && found->second.text == field->GetValue();
+}
+
+bool GUI_NumberFields::ReadDirection(const wxTextCtrl* field, double values[3]) const {
+  double v[3];
+  if (!Read(field, v, 3)) return false;
+  if (Unchanged(field)) {
+    const double length = GUI_length(v);
+    if (!std::isfinite(length) || !(length > 0)) return false;
+  } else if (!GUI_normalise(v)) {
+    return false;
+  }
+  std::copy(v, v + 3, values);
+  return true;
 }

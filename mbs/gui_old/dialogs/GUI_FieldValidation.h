@@ -51,8 +51,14 @@ class GUI_NumberFields {
   /// `count` comma-separated numbers (GUI_readNumbers); false for a text that does not hold
   /// them, values unchanged.
   bool Read(const wxTextCtrl* field, double* values, int count) const;
+  /// A direction: three numbers as Read, scaled to length 1 when the user typed them (a text
+  /// the program wrote is taken as it stands, a computed axis too); false for a zero or
+  /// non-finite vector.
+  bool ReadDirection(const wxTextCtrl* field, double values[3]) const;
   /// One number by the atof rule (GUI_readNumber); false only for a number that is not finite.
   bool ReadNumber(const wxTextCtrl* field, double& value) const;
+  /// True while the field shows the text that Show last wrote into it.
+  bool Unchanged(const wxTextCtrl* field) const;
 
  private:
   bool Remembered(const wxTextCtrl* field, double* values, int count) const;

@@ -1,10 +1,15 @@
 #include "GUI_ElementDialogs.h"
 
 #include <wx/msgdlg.h>
+#include <wx/textctrl.h>
 
 #include "GUI_DataObjects.h"
 #include "GUI_Forces.h"
 #include "GUI_Message.h"
+#include "Constraint.h"
+#include "Constraint_Gear.h"
+#include "Constraint_Mot.h"
+#include "RigidBody.h"
 
 wxString GUI_elementDialogTitle(StudioElementKind kind) {
   switch (kind) {
@@ -28,6 +33,16 @@ wxString GUI_elementDialogTitle(StudioElementKind kind) {
 wxWindow* GUI_openElementDialog(StudioElementKind kind, wxWindow* parent, const wxString& name) {
   wxDialog* dialog = nullptr;
   switch (kind) {
+    case StudioElementKind::RigidBody: {
+      auto* body = new RigidBody(parent, name, wxGetTranslation("Rigid Body"), wxSize(600, 300));
+      // a body keeps its name
+      if (!name.empty()) body->m_nameText->Disable();
+      dialog = body;
+      break;
+    }
+    case StudioElementKind::Constraint: dialog = new Constraint(parent, name); break;
+    case StudioElementKind::Gear: dialog = new Constraint_Gear(parent, name); break;
+    case StudioElementKind::Motion: dialog = new Constraint_Mot(parent, name); break;
     case StudioElementKind::Parameter: dialog = new Data_Object_Param(parent, name); break;
     case StudioElementKind::Spline: dialog = new Data_Object_Spline(parent, name); break;
     case StudioElementKind::GenericForce: dialog = new Force_Generic(parent, name); break;
@@ -36,10 +51,9 @@ wxWindow* GUI_openElementDialog(StudioElementKind kind, wxWindow* parent, const 
     default: break;
   }
   if (dialog != nullptr) {
-    dialog->Show();
+    dialog->Show(true);
     return dialog;
   }
-  // no element dialog is built yet
   GUI_showMessage(nullptr,
                   "The " + GUI_elementDialogTitle(kind) + " dialog is not available in this version.",
                   "Information:", wxOK | wxICON_WARNING);

@@ -80,6 +80,9 @@ TEST(GUI_formatNumber, PartFormatWhereExactElseRoundTrip) {
   EXPECT_EQ(GUI_formatNumber(0.001, "%.8lf"), "0.00100000");
   EXPECT_EQ(GUI_formatNumber(1e-9, "%lf"), "1e-09");
   EXPECT_EQ(GUI_formatNumber(0.1234567, "%lf"), "0.1234567");
+  EXPECT_EQ(GUI_formatNumber(0.9999995, "%.8lf"), "0.99999950");
+  EXPECT_EQ(GUI_formatNumber(std::sqrt(0.5), "%.8lf"), "0.70710678");
+  EXPECT_EQ(GUI_formatNumber(-3e-7, "%lf"), "-3e-07");
   const double v[3] = {0, 1, -2.5};
   EXPECT_EQ(GUI_formatNumbers(v, 3, "%.8lf"), "0.00000000, 1.00000000, -2.50000000");
 }
