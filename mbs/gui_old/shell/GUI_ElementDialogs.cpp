@@ -3,6 +3,8 @@
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
+#include "GUI_DataObjects.h"
+#include "GUI_Forces.h"
 #include "GUI_Message.h"
 #include "Constraint.h"
 #include "Constraint_Gear.h"
@@ -41,6 +43,11 @@ wxWindow* GUI_openElementDialog(StudioElementKind kind, wxWindow* parent, const 
     case StudioElementKind::Constraint: dialog = new Constraint(parent, name); break;
     case StudioElementKind::Gear: dialog = new Constraint_Gear(parent, name); break;
     case StudioElementKind::Motion: dialog = new Constraint_Mot(parent, name); break;
+    case StudioElementKind::Parameter: dialog = new Data_Object_Param(parent, name); break;
+    case StudioElementKind::Spline: dialog = new Data_Object_Spline(parent, name); break;
+    case StudioElementKind::GenericForce: dialog = new Force_Generic(parent, name); break;
+    case StudioElementKind::ContactForce: dialog = new Force_Contact(parent, name); break;
+    case StudioElementKind::ExtSubForce: dialog = new ForceExtSub(parent, name); break;
     default: break;
   }
   if (dialog != nullptr) {
