@@ -5,15 +5,15 @@
 namespace {
 
 void triple(std::FILE* f, const char* key, const double* v) {
-  std::fprintf(f, "%s: %lf, %lf, %lf\n", key, v[0], v[1], v[2]);
+  StudioPrintf(f, "%s: %lf, %lf, %lf\n", key, v[0], v[1], v[2]);
 }
 
 void axis(std::FILE* f, const char* key, const double* v) {
-  std::fprintf(f, "%s %.8lf, %.8lf, %.8lf\n", key, v[0], v[1], v[2]);
+  StudioPrintf(f, "%s %.8lf, %.8lf, %.8lf\n", key, v[0], v[1], v[2]);
 }
 
 void colour(std::FILE* f, const char* key, const StudioColour& c) {
-  std::fprintf(f, "%s: %d %d %d   %d\n", key, c.red, c.green, c.blue, c.alpha);
+  StudioPrintf(f, "%s: %d %d %d   %d\n", key, c.red, c.green, c.blue, c.alpha);
 }
 
 // Directory of a path with its closing separator ('/' or '\'), and the file name without
@@ -59,216 +59,216 @@ bool DATABASE::SaveModelDatabase(std::string path) {
 void DATABASE::WriteModelDatabaseText(std::FILE* f) {
   for (rigidBodyCursor = rigidBodyHead; rigidBodyCursor; rigidBodyCursor = rigidBodyCursor->next) {
     const RigidBodyRecord& b = *rigidBodyCursor;
-    std::fprintf(f, "$RIGID_BODY:\nname: %s\ngeometry: %s\n", b.name.c_str(), b.geometry.c_str());
+    StudioPrintf(f, "$RIGID_BODY:\nname: %s\ngeometry: %s\n", b.name.c_str(), b.geometry.c_str());
     triple(f, "position", b.position);
     axis(f, "x_axis:", b.xAxis);
     axis(f, "y_axis:", b.yAxis);
-    std::fprintf(f, "z_axis:%.8lf, %.8lf, %.8lf\n", b.zAxis[0], b.zAxis[1], b.zAxis[2]);
+    StudioPrintf(f, "z_axis:%.8lf, %.8lf, %.8lf\n", b.zAxis[0], b.zAxis[1], b.zAxis[2]);
     colour(f, "color", b.color);
-    std::fprintf(f, "transparency: %d\n", b.transparency);
+    StudioPrintf(f, "transparency: %d\n", b.transparency);
     triple(f, "initial velocity", b.initialVelocity);
     triple(f, "initial omega", b.initialOmega);
-    std::fprintf(f, "consider vel inertia forces: %d\nmass: %lf\n", b.considerVelInertiaForces ? 1 : 0,
+    StudioPrintf(f, "consider vel inertia forces: %d\nmass: %lf\n", b.considerVelInertiaForces ? 1 : 0,
                  b.mass);
     triple(f, "COG", b.cog);
     triple(f, "inertia", b.inertia);
     axis(f, "i1_axis:", b.i1Axis);
     axis(f, "i2_axis:", b.i2Axis);
     axis(f, "i3_axis:", b.i3Axis);
-    std::fprintf(f, "\n");
+    StudioPrintf(f, "\n");
   }
   for (const FlexibleBodyModel* b : flexibleBodies) {
-    std::fprintf(f, "$FLEX_BODY:\nname: %s\nmtx: %s\nmesh: %s\n", b->name.c_str(), b->mtx.c_str(),
+    StudioPrintf(f, "$FLEX_BODY:\nname: %s\nmtx: %s\nmesh: %s\n", b->name.c_str(), b->mtx.c_str(),
                  b->mesh.c_str());
     triple(f, "position", b->position);
     axis(f, "x_axis:", b->xAxis);
     axis(f, "y_axis:", b->yAxis);
     axis(f, "z_axis:", b->zAxis);
     colour(f, "color", b->color);
-    std::fprintf(f, "transparency: %d\nshow as wireframe: %d\n", b->transparency,
+    StudioPrintf(f, "transparency: %d\nshow as wireframe: %d\n", b->transparency,
                  b->showAsWireframe ? 1 : 0);
-    std::fprintf(f, "use fast formulation: %d\nuse quadratic terms: %d\n",
+    StudioPrintf(f, "use fast formulation: %d\nuse quadratic terms: %d\n",
                  b->useFastFormulation ? 1 : 0, b->useQuadraticTerms ? 1 : 0);
-    std::fprintf(f, "int_nodes: %s\n", flexImport->FormatInterfaceNodes(*b).c_str());
-    std::fprintf(f, "max deformation [mm]: %lf\ndeformation_scale: %lf\nmodal_damping: %lf\n\n",
+    StudioPrintf(f, "int_nodes: %s\n", flexImport->FormatInterfaceNodes(*b).c_str());
+    StudioPrintf(f, "max deformation [mm]: %lf\ndeformation_scale: %lf\nmodal_damping: %lf\n\n",
                  b->maxDeformation, b->deformationScale, b->modalDamping);
   }
   for (constraintCursor = constraintHead; constraintCursor; constraintCursor = constraintCursor->next) {
     const ConstraintRecord& c = *constraintCursor;
-    std::fprintf(f, "$CONSTRAINT:\nname: %s\nbody1: %s\nbody2: %s\n", c.name.c_str(),
+    StudioPrintf(f, "$CONSTRAINT:\nname: %s\nbody1: %s\nbody2: %s\n", c.name.c_str(),
                  c.body1.c_str(), c.body2.c_str());
-    std::fprintf(f, "dx: %d\ndy: %d\ndz: %d\nax: %d\nay: %d\naz: %d\n", c.dx, c.dy, c.dz, c.ax,
+    StudioPrintf(f, "dx: %d\ndy: %d\ndz: %d\nax: %d\nay: %d\naz: %d\n", c.dx, c.dy, c.dz, c.ax,
                  c.ay, c.az);
     triple(f, "position", c.position);
-    if (IsFlexibleBody(c.body2)) std::fprintf(f, "int_node: %d\n", c.intNode);
+    if (IsFlexibleBody(c.body2)) StudioPrintf(f, "int_node: %d\n", c.intNode);
     axis(f, "x_axis:", c.xAxis);
     axis(f, "y_axis:", c.yAxis);
     axis(f, "z_axis:", c.zAxis);
-    std::fprintf(f, "\n");
+    StudioPrintf(f, "\n");
   }
   for (gearCursor = gearHead; gearCursor; gearCursor = gearCursor->next) {
     const GearRecord& g = *gearCursor;
-    std::fprintf(f, "$GEAR:\nname: %s\nbody1: %s\nbody2: %s\n", g.name.c_str(), g.body1.c_str(),
+    StudioPrintf(f, "$GEAR:\nname: %s\nbody1: %s\nbody2: %s\n", g.name.c_str(), g.body1.c_str(),
                  g.body2.c_str());
     triple(f, "positionBody1", g.positionBody1);
     triple(f, "positionBody2", g.positionBody2);
     triple(f, "RotVectorBody1", g.rotVectorBody1);
     triple(f, "RotVectorBody2", g.rotVectorBody2);
-    std::fprintf(f, "GearRatio: %lf, %lf\n\n", g.gearRatio[0], g.gearRatio[1]);
+    StudioPrintf(f, "GearRatio: %lf, %lf\n\n", g.gearRatio[0], g.gearRatio[1]);
   }
   for (motionCursor = motionHead; motionCursor; motionCursor = motionCursor->next) {
     const MotionRecord& m = *motionCursor;
-    std::fprintf(f, "$MOTION:\nname: %s\nbody1: %s\nbody2: %s\n", m.name.c_str(), m.body1.c_str(),
+    StudioPrintf(f, "$MOTION:\nname: %s\nbody1: %s\nbody2: %s\n", m.name.c_str(), m.body1.c_str(),
                  m.body2.c_str());
     triple(f, "PointOfApplication_Body1", m.pointOfApplicationBody1);
     triple(f, "PointOfApplication_Body2", m.pointOfApplicationBody2);
-    std::fprintf(f, "measure: %s\nMotionExpression: %s\nActivationPeriod: %lf\n\n",
+    StudioPrintf(f, "measure: %s\nMotionExpression: %s\nActivationPeriod: %lf\n\n",
                  m.measure.c_str(), m.motionExpression.c_str(), m.activationPeriod);
   }
   for (extSubForceCursor = extSubForceHead; extSubForceCursor;
        extSubForceCursor = extSubForceCursor->next) {
     const ExtSubForceRecord& e = *extSubForceCursor;
-    std::fprintf(f, "$FORCE_ExternalSubroutine:\nname: %s\nbody1: %s\nbody2: %s\n", e.name.c_str(),
+    StudioPrintf(f, "$FORCE_ExternalSubroutine:\nname: %s\nbody1: %s\nbody2: %s\n", e.name.c_str(),
                  e.body1.c_str(), e.body2.c_str());
     triple(f, "PointOfApplication_Body1", e.pointOfApplicationBody1);
     triple(f, "PointOfApplication_Body2", e.pointOfApplicationBody2);
-    std::fprintf(f, "mode: %s\npath2dll: %s\nIsPath2ParUsed:  %d\n", e.mode.c_str(),
+    StudioPrintf(f, "mode: %s\npath2dll: %s\nIsPath2ParUsed:  %d\n", e.mode.c_str(),
                  e.path2dll.c_str(), e.isPath2ParUsed ? 1 : 0);
-    if (e.isPath2ParUsed) std::fprintf(f, "path2par: %s\n", e.path2par.c_str());
+    if (e.isPath2ParUsed) StudioPrintf(f, "path2par: %s\n", e.path2par.c_str());
     const unsigned count = std::min(e.numofmea, ExtSubForceRecord::kMeasureSlots);
-    std::fprintf(f, "numofmea: %u\n", count);
-    for (unsigned i = 0; i < count; ++i) std::fprintf(f, "%s\n", e.measureNames[i].c_str());
-    std::fprintf(f, "\n");
+    StudioPrintf(f, "numofmea: %u\n", count);
+    for (unsigned i = 0; i < count; ++i) StudioPrintf(f, "%s\n", e.measureNames[i].c_str());
+    StudioPrintf(f, "\n");
   }
   for (tireForceCursor = tireForceHead; tireForceCursor; tireForceCursor = tireForceCursor->next) {
     const TireForceRecord& t = *tireForceCursor;
-    std::fprintf(f, "$FORCE_TireForce:\nname: %s\nbody1: %s\npath2par: %s\nunit: %s\n\n",
+    StudioPrintf(f, "$FORCE_TireForce:\nname: %s\nbody1: %s\npath2par: %s\nunit: %s\n\n",
                  t.name.c_str(), t.body1.c_str(), t.path2par.c_str(), t.unit.c_str());
   }
   for (genericForceCursor = genericForceHead; genericForceCursor;
        genericForceCursor = genericForceCursor->next) {
     const GenericForceRecord& g = *genericForceCursor;
-    std::fprintf(f, "$FORCE_GenericForce:\nname: %s\nbody1: %s\nbody2: %s\n", g.name.c_str(),
+    StudioPrintf(f, "$FORCE_GenericForce:\nname: %s\nbody1: %s\nbody2: %s\n", g.name.c_str(),
                  g.body1.c_str(), g.body2.c_str());
     triple(f, "PointOfApplication_Body1", g.pointOfApplicationBody1);
     triple(f, "PointOfApplication_Body2", g.pointOfApplicationBody2);
-    std::fprintf(f, "mode: %s\n", g.mode.c_str());
+    StudioPrintf(f, "mode: %s\n", g.mode.c_str());
     triple(f, "direction", g.direction);
-    std::fprintf(f, "ForceExpression: %s\n\n", g.forceExpression.c_str());
+    StudioPrintf(f, "ForceExpression: %s\n\n", g.forceExpression.c_str());
   }
   for (genericTorqueCursor = genericTorqueHead; genericTorqueCursor;
        genericTorqueCursor = genericTorqueCursor->next) {
     const GenericTorqueRecord& t = *genericTorqueCursor;
-    std::fprintf(f, "$FORCE_GenericTorque:\nname: %s\nbody1: %s\nbody2: %s\nmode: %s\n",
+    StudioPrintf(f, "$FORCE_GenericTorque:\nname: %s\nbody1: %s\nbody2: %s\nmode: %s\n",
                  t.name.c_str(), t.body1.c_str(), t.body2.c_str(), t.mode.c_str());
     triple(f, "direction", t.direction);
-    std::fprintf(f, "TorqueExpression: %s\n\n", t.torqueExpression.c_str());
+    StudioPrintf(f, "TorqueExpression: %s\n\n", t.torqueExpression.c_str());
   }
   for (contactForceCursor = contactForceHead; contactForceCursor;
        contactForceCursor = contactForceCursor->next) {
     const ContactForceRecord& c = *contactForceCursor;
-    std::fprintf(f, "$FORCE_ContactForce:\nname: %s\nbody1: %s\nbody2: %s\n", c.name.c_str(),
+    StudioPrintf(f, "$FORCE_ContactForce:\nname: %s\nbody1: %s\nbody2: %s\n", c.name.c_str(),
                  c.body1.c_str(), c.body2.c_str());
-    std::fprintf(f, "Task: %d\nIsNumericJacobiRequired: %d\n", ContactTaskNumber(c.task),
+    StudioPrintf(f, "Task: %d\nIsNumericJacobiRequired: %d\n", ContactTaskNumber(c.task),
                  c.isNumericJacobiRequired ? 1 : 0);
-    std::fprintf(f, "MaxPenetration: %lf\nDampingCompression: %lf\nDampingExpansion: %lf\n",
+    StudioPrintf(f, "MaxPenetration: %lf\nDampingCompression: %lf\nDampingExpansion: %lf\n",
                  c.maxPenetration, c.dampingCompression, c.dampingExpansion);
-    std::fprintf(f, "ModeOfDampingTransition: %d\n",
+    StudioPrintf(f, "ModeOfDampingTransition: %d\n",
                  c.modeOfDampingTransition == "Linear transition" ? 1 : 0);
-    std::fprintf(f, "DepthOfDampingTransition: %lf\nSlidingFrictionCoeff: %lf\n",
+    StudioPrintf(f, "DepthOfDampingTransition: %lf\nSlidingFrictionCoeff: %lf\n",
                  c.depthOfDampingTransition, c.slidingFrictionCoeff);
-    std::fprintf(f, "FrictionRegularizationVelocity: %lf\n", c.frictionRegularizationVelocity);
-    std::fprintf(f, "Path2ContactSurface1: %s\nYoungsModulus1: %lf\nPoissonsRatio1: %lf\n",
+    StudioPrintf(f, "FrictionRegularizationVelocity: %lf\n", c.frictionRegularizationVelocity);
+    StudioPrintf(f, "Path2ContactSurface1: %s\nYoungsModulus1: %lf\nPoissonsRatio1: %lf\n",
                  c.path2ContactSurface1.c_str(), c.youngsModulus1, c.poissonsRatio1);
-    std::fprintf(f, "LayerThickness1: %lf\n", c.layerThickness1);
-    std::fprintf(f, "Path2ContactSurface2: %s\nYoungsModulus2: %lf\nPoissonsRatio2: %lf\n",
+    StudioPrintf(f, "LayerThickness1: %lf\n", c.layerThickness1);
+    StudioPrintf(f, "Path2ContactSurface2: %s\nYoungsModulus2: %lf\nPoissonsRatio2: %lf\n",
                  c.path2ContactSurface2.c_str(), c.youngsModulus2, c.poissonsRatio2);
-    std::fprintf(f, "LayerThickness2: %lf\n\n", c.layerThickness2);
+    StudioPrintf(f, "LayerThickness2: %lf\n\n", c.layerThickness2);
   }
   for (splineCursor = splineHead; splineCursor; splineCursor = splineCursor->next) {
     const SplineRecord& s = *splineCursor;
-    std::fprintf(f, "$DATAOBJECT_SPLINE_1D:\nname: %s\nPathToSplineData: %s\n", s.name.c_str(),
+    StudioPrintf(f, "$DATAOBJECT_SPLINE_1D:\nname: %s\nPathToSplineData: %s\n", s.name.c_str(),
                  s.pathToSplineData.c_str());
-    std::fprintf(f, "NumberOfHeaderLines: %u\nColumnXData: %u\nColumnYData: %u\n\n",
+    StudioPrintf(f, "NumberOfHeaderLines: %u\nColumnXData: %u\nColumnYData: %u\n\n",
                  s.numberOfHeaderLines, s.columnXData, s.columnYData);
   }
   for (parameterCursor = parameterHead; parameterCursor; parameterCursor = parameterCursor->next)
-    std::fprintf(f, "$DATAOBJECT_PARAMETER:\nname: %s\nInitialValue: %lf\n\n",
+    StudioPrintf(f, "$DATAOBJECT_PARAMETER:\nname: %s\nInitialValue: %lf\n\n",
                  parameterCursor->name.c_str(), parameterCursor->initialValue);
   for (measureCursor = measureHead; measureCursor; measureCursor = measureCursor->next) {
     const MeasureRecord& m = *measureCursor;
-    std::fprintf(f, "$MEASURE:\nname: %s\nbody1: %s\nbody2: %s\ntype: %s\n", m.name.c_str(),
+    StudioPrintf(f, "$MEASURE:\nname: %s\nbody1: %s\nbody2: %s\ntype: %s\n", m.name.c_str(),
                  m.body1.c_str(), m.body2.c_str(), m.type.c_str());
     if (m.type == "displacement" || m.type == "velocity" || m.type == "acceleration") {
-      std::fprintf(f, "component: %d\n", m.component);
+      StudioPrintf(f, "component: %d\n", m.component);
       triple(f, "location_body1", m.locationBody1);
       triple(f, "location_body2", m.locationBody2);
-      std::fprintf(f, "use_initial_value: %d\n", m.useInitialValue ? 1 : 0);
+      StudioPrintf(f, "use_initial_value: %d\n", m.useInitialValue ? 1 : 0);
     } else if (m.type == "angle" || m.type == "angular velocity") {
       triple(f, "vector_body1", m.vectorBody1);
       triple(f, "vector1_body2", m.vector1Body2);
       triple(f, "vector2_body2", m.vector2Body2);
-      std::fprintf(f, "use_initial_value: %d\n", m.useInitialValue ? 1 : 0);
+      StudioPrintf(f, "use_initial_value: %d\n", m.useInitialValue ? 1 : 0);
     } else if (m.type == "euler parameter" || m.type == "time der. euler parameter") {
-      std::fprintf(f, "EulerParameterIndex: %d\n", m.eulerParameterIndex);
+      StudioPrintf(f, "EulerParameterIndex: %d\n", m.eulerParameterIndex);
     }
-    std::fprintf(f, "\n");
+    StudioPrintf(f, "\n");
   }
 
-  std::fprintf(f, "$SOLVER:\nSimulationTimeBegin: %lf\nSimulationTimeEnd: %lf\n", 0.0,
+  StudioPrintf(f, "$SOLVER:\nSimulationTimeBegin: %lf\nSimulationTimeEnd: %lf\n", 0.0,
                SimulationTimeEnd);
-  std::fprintf(f, "OutputTimeBegin: %lf\nOutputTimeStepSize: %e\n", OutputTimeBegin,
+  StudioPrintf(f, "OutputTimeBegin: %lf\nOutputTimeStepSize: %e\n", OutputTimeBegin,
                OutputTimeStepSize);
-  std::fprintf(f, "SimulationMinTimeStep: %e\nSimulationMaxTimeStep: %e\n", SimulationMinTimeStep,
+  StudioPrintf(f, "SimulationMinTimeStep: %e\nSimulationMaxTimeStep: %e\n", SimulationMinTimeStep,
                SimulationMaxTimeStep);
-  std::fprintf(f, "isExactOutputTimeEnforced: %d\n", isExactOutputTimeEnforced ? 1 : 0);
-  std::fprintf(f, "WriteConstraintForceResultFile: %d\n", WriteConstraintForceResultFile ? 1 : 0);
-  std::fprintf(f, "WriteForceResultFile: %i\n", WriteForceResultFile ? 1 : 0);
-  std::fprintf(f, "WriteStateResultFile: %i\n", WriteStateResultFile ? 1 : 0);
-  std::fprintf(f, "WriteVelocityResultFile: %i\n", WriteVelocityResultFile ? 1 : 0);
-  std::fprintf(f, "WriteAccelerationResultFile: %d\n", WriteAccelerationResultFile ? 1 : 0);
-  std::fprintf(f, "WriteExtConstraintLagrangeResultFile: %d\n",
+  StudioPrintf(f, "isExactOutputTimeEnforced: %d\n", isExactOutputTimeEnforced ? 1 : 0);
+  StudioPrintf(f, "WriteConstraintForceResultFile: %d\n", WriteConstraintForceResultFile ? 1 : 0);
+  StudioPrintf(f, "WriteForceResultFile: %i\n", WriteForceResultFile ? 1 : 0);
+  StudioPrintf(f, "WriteStateResultFile: %i\n", WriteStateResultFile ? 1 : 0);
+  StudioPrintf(f, "WriteVelocityResultFile: %i\n", WriteVelocityResultFile ? 1 : 0);
+  StudioPrintf(f, "WriteAccelerationResultFile: %d\n", WriteAccelerationResultFile ? 1 : 0);
+  StudioPrintf(f, "WriteExtConstraintLagrangeResultFile: %d\n",
                WriteExtConstraintLagrangeResultFile ? 1 : 0);
-  std::fprintf(f, "WriteMeasureResultFile: %d\n", WriteMeasureResultFile ? 1 : 0);
-  std::fprintf(f, "DebugLevel: %d\nDebugTimeBegin: %lf\nDebugTimeEnd: %lf\n", DebugLevel,
+  StudioPrintf(f, "WriteMeasureResultFile: %d\n", WriteMeasureResultFile ? 1 : 0);
+  StudioPrintf(f, "DebugLevel: %d\nDebugTimeBegin: %lf\nDebugTimeEnd: %lf\n", DebugLevel,
                DebugTimeBegin, DebugTimeEnd);
-  std::fprintf(f, "useSimTimeInterval: %d\n", useSimTimeInterval ? 1 : 0);
-  std::fprintf(f, "IsInitialPositionFromFileUsed:  %d\n", IsInitialPositionFromFileUsed ? 1 : 0);
+  StudioPrintf(f, "useSimTimeInterval: %d\n", useSimTimeInterval ? 1 : 0);
+  StudioPrintf(f, "IsInitialPositionFromFileUsed:  %d\n", IsInitialPositionFromFileUsed ? 1 : 0);
   if (IsInitialPositionFromFileUsed)
-    std::fprintf(f, "UsePositionIniConditionsFromFile: %s\n", UsePositionIniConditionsFromFile.c_str());
-  std::fprintf(f, "IsInitialVelocityFromFileUsed:  %d\n", IsInitialVelocityFromFileUsed ? 1 : 0);
+    StudioPrintf(f, "UsePositionIniConditionsFromFile: %s\n", UsePositionIniConditionsFromFile.c_str());
+  StudioPrintf(f, "IsInitialVelocityFromFileUsed:  %d\n", IsInitialVelocityFromFileUsed ? 1 : 0);
   if (IsInitialVelocityFromFileUsed)
-    std::fprintf(f, "UseVelocityIniConditionsFromFile: %s\n", UseVelocityIniConditionsFromFile.c_str());
+    StudioPrintf(f, "UseVelocityIniConditionsFromFile: %s\n", UseVelocityIniConditionsFromFile.c_str());
   if (analysisType == 1) {
-    if (Mode == 1) std::fprintf(f, "Mode: pardiso\n");
-    if (Mode == 0) std::fprintf(f, "Mode: svd\n");
-    std::fprintf(f, "EpsForNormOfForceResiduum: %e\nEpsForNormOfConstraintResiduum: %e\n",
+    if (Mode == 1) StudioPrintf(f, "Mode: pardiso\n");
+    if (Mode == 0) StudioPrintf(f, "Mode: svd\n");
+    StudioPrintf(f, "EpsForNormOfForceResiduum: %e\nEpsForNormOfConstraintResiduum: %e\n",
                  EpsForNormOfForceResiduum, EpsForNormOfConstraintResiduum);
-    std::fprintf(f, "MaxNumberOfIterations: %d\nMaxNumberOfStepSizeReductions: %d\n",
+    StudioPrintf(f, "MaxNumberOfIterations: %d\nMaxNumberOfStepSizeReductions: %d\n",
                  MaxNumberOfIterations, MaxNumberOfStepSizeReductions);
   } else {
-    std::fprintf(f, "Alpha: %lf\nMaxNumberOfInnerIterations: %d, %d\n", Alpha,
+    StudioPrintf(f, "Alpha: %lf\nMaxNumberOfInnerIterations: %d, %d\n", Alpha,
                  MaxNumberOfInnerIterations[0], MaxNumberOfInnerIterations[1]);
-    std::fprintf(f, "GlobalErrorTolerance: %e\nModifyNewmark: %d\n", GlobalErrorTolerance,
+    StudioPrintf(f, "GlobalErrorTolerance: %e\nModifyNewmark: %d\n", GlobalErrorTolerance,
                  ModifyNewmark ? 1 : 0);
-    std::fprintf(f, "MaxNumOfTimeStepsUsingSameFactorizedJacobian: %d\n",
+    StudioPrintf(f, "MaxNumOfTimeStepsUsingSameFactorizedJacobian: %d\n",
                  MaxNumOfTimeStepsUsingSameFactorizedJacobian);
-    std::fprintf(f, "UsePardisoScalingAndMatching: %d\n", UsePardisoScalingAndMatching ? 1 : 0);
+    StudioPrintf(f, "UsePardisoScalingAndMatching: %d\n", UsePardisoScalingAndMatching ? 1 : 0);
   }
-  std::fprintf(f, "\n");
+  StudioPrintf(f, "\n");
 
-  std::fprintf(f, "$SETTINGS:\n");
+  StudioPrintf(f, "$SETTINGS:\n");
   colour(f, "background color", backgroundColor);
-  std::fprintf(f, "bounding mode: %d\n", boundingMode);
+  StudioPrintf(f, "bounding mode: %d\n", boundingMode);
   if (boundingMode == 1) triple(f, "box dim", boxDim);
   if (boundingMode == 2) {
-    std::fprintf(f, "STL file: %s\n", stlFile.c_str());
+    StudioPrintf(f, "STL file: %s\n", stlFile.c_str());
     colour(f, "color", color);
-    std::fprintf(f, "transparency: %lf\n", transparency);
+    StudioPrintf(f, "transparency: %lf\n", transparency);
   }
-  std::fprintf(f, "COG marker scale: %lf\nconstraint icon scale: %lf\nforce icon scale: %lf\n",
+  StudioPrintf(f, "COG marker scale: %lf\nconstraint icon scale: %lf\nforce icon scale: %lf\n",
                cogMarkerScale, constraintIconScale, forceIconScale);
-  std::fprintf(f, "gravity_vector: %.3lf, %.3lf, %.3lf\n", gravityVector[0], gravityVector[1],
+  StudioPrintf(f, "gravity_vector: %.3lf, %.3lf, %.3lf\n", gravityVector[0], gravityVector[1],
                gravityVector[2]);
-  std::fprintf(f, "End of activation period: %lf\n\n", endOfActivationPeriod);
+  StudioPrintf(f, "End of activation period: %lf\n\n", endOfActivationPeriod);
 }

@@ -9,7 +9,7 @@ namespace {
 const char* yesNo(bool flag) { return flag ? "yes" : "no"; }
 
 void section(std::FILE* f, const char* title) {
-  std::fprintf(f, "%%\n%%---------------- %s ------------------------\n%%\n", title);
+  StudioPrintf(f, "%%\n%%---------------- %s ------------------------\n%%\n", title);
 }
 
 void header(std::FILE* f) {
@@ -23,21 +23,21 @@ void header(std::FILE* f) {
     std::string line = "% " + text;
     if (text.empty()) line = "%";
     line.resize(72, ' ');
-    std::fprintf(f, "%s+\n", line.c_str());
+    StudioPrintf(f, "%s+\n", line.c_str());
   };
-  std::fprintf(f, "Header talveroHeader\n%%%s\n", rule.c_str());
+  StudioPrintf(f, "Header talveroHeader\n%%%s\n", rule.c_str());
   for (const char* text : banner) framed(text);   // lines 2 to 10
-  std::fprintf(f, "%%%s\n", dashes.c_str());     // 11
+  StudioPrintf(f, "%%%s\n", dashes.c_str());     // 11
   framed("");                                      // 12
   framed("");                                      // 13
-  std::fprintf(f, "%%%s\n", dashes.c_str());     // 14
+  StudioPrintf(f, "%%%s\n", dashes.c_str());     // 14
   framed("version = 01|20");                       // 15
   framed("");                                      // 16
-  std::fprintf(f, "%%%s\nEndHeader\n", rule.c_str());
+  StudioPrintf(f, "%%%s\nEndHeader\n", rule.c_str());
 }
 
 void axes9(std::FILE* f, const double* x, const double* y, const double* z) {
-  std::fprintf(f, "%.8lf,%.8lf,%.8lf,%.8lf,%.8lf,%.8lf,%.8lf,%.8lf,%.8lf\n", x[0], x[1], x[2],
+  StudioPrintf(f, "%.8lf,%.8lf,%.8lf,%.8lf,%.8lf,%.8lf,%.8lf,%.8lf,%.8lf\n", x[0], x[1], x[2],
                y[0], y[1], y[2], z[0], z[1], z[2]);
 }
 
@@ -71,35 +71,35 @@ void DATABASE::WriteSolverInputText(std::FILE* f) {
   int bodyId = 0;
   for (rigidBodyCursor = rigidBodyHead; rigidBodyCursor; rigidBodyCursor = rigidBodyCursor->next) {
     const RigidBodyRecord& b = *rigidBodyCursor;
-    std::fprintf(f, "Body Rigid_EulerParameter_PAI\n\tBodyName = %s\n\tBodyID = %d\n",
+    StudioPrintf(f, "Body Rigid_EulerParameter_PAI\n\tBodyName = %s\n\tBodyID = %d\n",
                  b.name.c_str(), ++bodyId);
-    std::fprintf(f, "\tInitialVelocityVector = %lf,%lf,%lf\n", b.initialVelocity[0],
+    StudioPrintf(f, "\tInitialVelocityVector = %lf,%lf,%lf\n", b.initialVelocity[0],
                  b.initialVelocity[1], b.initialVelocity[2]);
-    std::fprintf(f, "\tInitialOmegaVector = %lf,%lf,%lf\n", b.initialOmega[0], b.initialOmega[1],
+    StudioPrintf(f, "\tInitialOmegaVector = %lf,%lf,%lf\n", b.initialOmega[0], b.initialOmega[1],
                  b.initialOmega[2]);
-    std::fprintf(f, "\tRegardVelocityInertiaForcesInsideJacobian = %s\n",
+    StudioPrintf(f, "\tRegardVelocityInertiaForcesInsideJacobian = %s\n",
                  yesNo(b.considerVelInertiaForces));
-    std::fprintf(f, "\tMass = %lf\n", b.mass);
-    std::fprintf(f, "\tLocationCenterMass = %lf,%lf,%lf\n", b.cog[0], b.cog[1], b.cog[2]);
-    std::fprintf(f, "\tInertia = %lf,%lf,%lf\n", b.inertia[0], b.inertia[1], b.inertia[2]);
-    std::fprintf(f, "\tOrientationPAI = ");
+    StudioPrintf(f, "\tMass = %lf\n", b.mass);
+    StudioPrintf(f, "\tLocationCenterMass = %lf,%lf,%lf\n", b.cog[0], b.cog[1], b.cog[2]);
+    StudioPrintf(f, "\tInertia = %lf,%lf,%lf\n", b.inertia[0], b.inertia[1], b.inertia[2]);
+    StudioPrintf(f, "\tOrientationPAI = ");
     axes9(f, b.i1Axis, b.i2Axis, b.i3Axis);
-    std::fprintf(f, "EndBody\n%%\n");
+    StudioPrintf(f, "EndBody\n%%\n");
   }
 
   section(f, "Flexible Bodies");
   for (const FlexibleBodyModel* b : flexibleBodies) {
-    std::fprintf(f, "Body MBS_FlexBody_Full\n\tBodyID = %d\n\tBodyName = %s\n", ++bodyId,
+    StudioPrintf(f, "Body MBS_FlexBody_Full\n\tBodyID = %d\n\tBodyName = %s\n", ++bodyId,
                  b->name.c_str());
-    std::fprintf(f, "\tPath2MtxFile = %s\n", b->mtx.c_str());
-    std::fprintf(f, "\tIs_Itf_active = %s\n", yesNo(b->useFastFormulation));
-    std::fprintf(f, "\tIs_QuadraticTermOF_Itt_active = %s\n", yesNo(b->useQuadraticTerms));
-    std::fprintf(f, "\tLocationCenterMass = %lf,%lf,%lf\n", b->position[0], b->position[1],
+    StudioPrintf(f, "\tPath2MtxFile = %s\n", b->mtx.c_str());
+    StudioPrintf(f, "\tIs_Itf_active = %s\n", yesNo(b->useFastFormulation));
+    StudioPrintf(f, "\tIs_QuadraticTermOF_Itt_active = %s\n", yesNo(b->useQuadraticTerms));
+    StudioPrintf(f, "\tLocationCenterMass = %lf,%lf,%lf\n", b->position[0], b->position[1],
                  b->position[2]);
-    std::fprintf(f, "\tOrientationPAI = ");
+    StudioPrintf(f, "\tOrientationPAI = ");
     axes9(f, b->xAxis, b->yAxis, b->zAxis);
-    std::fprintf(f, "\tInitialVelocityVector = 0,0,0\n\tInitialOmegaVector = 0., 0., 0.\n");
-    std::fprintf(f, "\tGlobalDampingFactor = %.8lf\nEndBody\n%%\n", b->modalDamping);
+    StudioPrintf(f, "\tInitialVelocityVector = 0,0,0\n\tInitialOmegaVector = 0., 0., 0.\n");
+    StudioPrintf(f, "\tGlobalDampingFactor = %.8lf\nEndBody\n%%\n", b->modalDamping);
   }
 
   // body 2 is the ground (0) or a body; the lookups walk the rigid-body list only
@@ -114,40 +114,40 @@ void DATABASE::WriteSolverInputText(std::FILE* f) {
     constraints.push_back(constraintCursor);
   for (const ConstraintRecord* c : constraints) {
     if (IsFlexibleBody(c->body2)) {
-      std::fprintf(f, "Constraint FixRiBoFleBo\n\tConstraintID = %d\n", ++constraintId);
-      std::fprintf(f, "\tLocation = %lf, %lf, %lf\n", c->position[0], c->position[1],
+      StudioPrintf(f, "Constraint FixRiBoFleBo\n\tConstraintID = %d\n", ++constraintId);
+      StudioPrintf(f, "\tLocation = %lf, %lf, %lf\n", c->position[0], c->position[1],
                    c->position[2]);
-      std::fprintf(f, "\tBodyIDs = %d, %d\n", GetBodyId(c->body1), GetBodyId(c->body2));
-      std::fprintf(f, "\tInterfaceNode = %d\nEndConstraint\n%%\n", c->intNode);
+      StudioPrintf(f, "\tBodyIDs = %d, %d\n", GetBodyId(c->body1), GetBodyId(c->body2));
+      StudioPrintf(f, "\tInterfaceNode = %d\nEndConstraint\n%%\n", c->intNode);
       continue;
     }
-    std::fprintf(f, "Constraint Generic\n\t ConstraintID = %d\n", ++constraintId);
-    std::fprintf(f, "\t BodyIDs = %d, %d\n", GetBodyId(c->body1), secondId(c->body2));
-    std::fprintf(f, "\t dxFixed = %s\n\t dyFixed = %s\n\t dzFixed = %s\n", yesNo(c->dx),
+    StudioPrintf(f, "Constraint Generic\n\t ConstraintID = %d\n", ++constraintId);
+    StudioPrintf(f, "\t BodyIDs = %d, %d\n", GetBodyId(c->body1), secondId(c->body2));
+    StudioPrintf(f, "\t dxFixed = %s\n\t dyFixed = %s\n\t dzFixed = %s\n", yesNo(c->dx),
                  yesNo(c->dy), yesNo(c->dz));
-    std::fprintf(f, "\t axFixed = %s\n\t ayFixed = %s\n\t azFixed = %s\n", yesNo(c->ax),
+    StudioPrintf(f, "\t axFixed = %s\n\t ayFixed = %s\n\t azFixed = %s\n", yesNo(c->ax),
                  yesNo(c->ay), yesNo(c->az));
-    std::fprintf(f, "\t Location = %lf, %lf, %lf\n", c->position[0], c->position[1], c->position[2]);
-    std::fprintf(f, "\t ConstraintOrientation = ");
+    StudioPrintf(f, "\t Location = %lf, %lf, %lf\n", c->position[0], c->position[1], c->position[2]);
+    StudioPrintf(f, "\t ConstraintOrientation = ");
     axes9(f, c->xAxis, c->yAxis, c->zAxis);
-    std::fprintf(f, "EndConstraint\n%%\n");
+    StudioPrintf(f, "EndConstraint\n%%\n");
   }
 
   section(f, "Gear Constraint");
   std::vector<const GearRecord*> gears;
   for (gearCursor = gearHead; gearCursor; gearCursor = gearCursor->next) gears.push_back(gearCursor);
   for (const GearRecord* g : gears) {
-    std::fprintf(f, "Constraint Gear\n\t ConstraintID = %d\n", ++constraintId);
-    std::fprintf(f, "\t LocationBody1 =  %lf, %lf, %lf\n", g->positionBody1[0],
+    StudioPrintf(f, "Constraint Gear\n\t ConstraintID = %d\n", ++constraintId);
+    StudioPrintf(f, "\t LocationBody1 =  %lf, %lf, %lf\n", g->positionBody1[0],
                  g->positionBody1[1], g->positionBody1[2]);
-    std::fprintf(f, "\t LocationBody2 =  %lf, %lf, %lf\n", g->positionBody2[0],
+    StudioPrintf(f, "\t LocationBody2 =  %lf, %lf, %lf\n", g->positionBody2[0],
                  g->positionBody2[1], g->positionBody2[2]);
-    std::fprintf(f, "\t VectorBody1 =  %lf, %lf, %lf\n", g->rotVectorBody1[0],
+    StudioPrintf(f, "\t VectorBody1 =  %lf, %lf, %lf\n", g->rotVectorBody1[0],
                  g->rotVectorBody1[1], g->rotVectorBody1[2]);
-    std::fprintf(f, "\t VectorBody2 =  %lf, %lf, %lf\n", g->rotVectorBody2[0],
+    StudioPrintf(f, "\t VectorBody2 =  %lf, %lf, %lf\n", g->rotVectorBody2[0],
                  g->rotVectorBody2[1], g->rotVectorBody2[2]);
-    std::fprintf(f, "\t Multiplier =  %lf, %lf \n", g->gearRatio[0], g->gearRatio[1]);
-    std::fprintf(f, "\t BodyIDs = %d, %d\nEndConstraint\n%%\n", GetBodyId(g->body1),
+    StudioPrintf(f, "\t Multiplier =  %lf, %lf \n", g->gearRatio[0], g->gearRatio[1]);
+    StudioPrintf(f, "\t BodyIDs = %d, %d\nEndConstraint\n%%\n", GetBodyId(g->body1),
                  GetBodyId(g->body2));
   }
 
@@ -156,65 +156,65 @@ void DATABASE::WriteSolverInputText(std::FILE* f) {
   for (motionCursor = motionHead; motionCursor; motionCursor = motionCursor->next)
     motions.push_back(motionCursor);
   for (const MotionRecord* m : motions) {
-    std::fprintf(f, "Constraint TimeMotion\n\t ConstraintID = %d\n", ++constraintId);
-    std::fprintf(f, "\t PointOfApplication_Body1 =  %lf, %lf, %lf\n",
+    StudioPrintf(f, "Constraint TimeMotion\n\t ConstraintID = %d\n", ++constraintId);
+    StudioPrintf(f, "\t PointOfApplication_Body1 =  %lf, %lf, %lf\n",
                  m->pointOfApplicationBody1[0], m->pointOfApplicationBody1[1],
                  m->pointOfApplicationBody1[2]);
-    std::fprintf(f, "\t PointOfApplication_Body2 =  %lf, %lf, %lf\n",
+    StudioPrintf(f, "\t PointOfApplication_Body2 =  %lf, %lf, %lf\n",
                  m->pointOfApplicationBody2[0], m->pointOfApplicationBody2[1],
                  m->pointOfApplicationBody2[2]);
-    std::fprintf(f, "\t BodyIDs = %d, %d\n", GetBodyId(m->body1), secondId(m->body2));
-    std::fprintf(f, "\t Measure = %s\n\t MotionExpression = %s\n", m->measure.c_str(),
+    StudioPrintf(f, "\t BodyIDs = %d, %d\n", GetBodyId(m->body1), secondId(m->body2));
+    StudioPrintf(f, "\t Measure = %s\n\t MotionExpression = %s\n", m->measure.c_str(),
                  m->motionExpression.c_str());
-    std::fprintf(f, "\t ActivationPeriod = %lf\nEndConstraint\n%%\n", m->activationPeriod);
+    StudioPrintf(f, "\t ActivationPeriod = %lf\nEndConstraint\n%%\n", m->activationPeriod);
   }
 
   section(f, "Forces");
   int forceId = 0;
   if (std::fabs(gravityVector[0]) >= 1e-6 || std::fabs(gravityVector[1]) >= 1e-6 ||
       std::fabs(gravityVector[2]) >= 1e-6) {
-    std::fprintf(f, "Force Gravity\n    ForceID = %d\n", ++forceId);
-    std::fprintf(f, "    GravityAccVector = %lf, %lf, %lf\n", gravityVector[0], gravityVector[1],
+    StudioPrintf(f, "Force Gravity\n    ForceID = %d\n", ++forceId);
+    StudioPrintf(f, "    GravityAccVector = %lf, %lf, %lf\n", gravityVector[0], gravityVector[1],
                  gravityVector[2]);
-    std::fprintf(f, "    ActivationTime = %lf\nEndForce\n%%\n", endOfActivationPeriod);
+    StudioPrintf(f, "    ActivationTime = %lf\nEndForce\n%%\n", endOfActivationPeriod);
   }
   std::vector<const GenericForceRecord*> forces;
   for (genericForceCursor = genericForceHead; genericForceCursor;
        genericForceCursor = genericForceCursor->next)
     forces.push_back(genericForceCursor);
   for (const GenericForceRecord* g : forces) {
-    std::fprintf(f, "Force GenericForce\n\t ForceID = %d\n", ++forceId);
-    std::fprintf(f, "\t BodyIDs = %d,%d\n", GetBodyId(g->body1), secondId(g->body2));
-    std::fprintf(f, "\t PointOfApplication_Body1 = %lf,%lf,%lf\n", g->pointOfApplicationBody1[0],
+    StudioPrintf(f, "Force GenericForce\n\t ForceID = %d\n", ++forceId);
+    StudioPrintf(f, "\t BodyIDs = %d,%d\n", GetBodyId(g->body1), secondId(g->body2));
+    StudioPrintf(f, "\t PointOfApplication_Body1 = %lf,%lf,%lf\n", g->pointOfApplicationBody1[0],
                  g->pointOfApplicationBody1[1], g->pointOfApplicationBody1[2]);
-    std::fprintf(f, "\t PointOfApplication_Body2 = %lf,%lf,%lf\n", g->pointOfApplicationBody2[0],
+    StudioPrintf(f, "\t PointOfApplication_Body2 = %lf,%lf,%lf\n", g->pointOfApplicationBody2[0],
                  g->pointOfApplicationBody2[1], g->pointOfApplicationBody2[2]);
-    if (g->mode == "Space fixed") std::fprintf(f, "\t ForceDirectionType = SpaceFixed\n");
-    if (g->mode == "Body fixed") std::fprintf(f, "\t ForceDirectionType = BodyFixed\n");
-    if (g->mode == "In-line-of-sight") std::fprintf(f, "\t ForceDirectionType = In-line-of-sight\n");
-    std::fprintf(f, "\t ForceDirection = %lf,%lf,%lf\n", g->direction[0], g->direction[1],
+    if (g->mode == "Space fixed") StudioPrintf(f, "\t ForceDirectionType = SpaceFixed\n");
+    if (g->mode == "Body fixed") StudioPrintf(f, "\t ForceDirectionType = BodyFixed\n");
+    if (g->mode == "In-line-of-sight") StudioPrintf(f, "\t ForceDirectionType = In-line-of-sight\n");
+    StudioPrintf(f, "\t ForceDirection = %lf,%lf,%lf\n", g->direction[0], g->direction[1],
                  g->direction[2]);
-    std::fprintf(f, "\t ForceExpression = %s\nEndForce\n%%\n", g->forceExpression.c_str());
+    StudioPrintf(f, "\t ForceExpression = %s\nEndForce\n%%\n", g->forceExpression.c_str());
   }
   std::vector<const GenericTorqueRecord*> torques;
   for (genericTorqueCursor = genericTorqueHead; genericTorqueCursor;
        genericTorqueCursor = genericTorqueCursor->next)
     torques.push_back(genericTorqueCursor);
   for (const GenericTorqueRecord* t : torques) {
-    std::fprintf(f, "Force GenericTorque\n\t ForceID = %d\n", ++forceId);
-    std::fprintf(f, "\t BodyIDs = %d,%d\n", GetBodyId(t->body1), secondId(t->body2));
-    if (t->mode == "Space fixed") std::fprintf(f, "\t AxisType = SpaceFixed\n");
-    if (t->mode == "Body fixed") std::fprintf(f, "\t AxisType = BodyFixed\n");
-    std::fprintf(f, "\t Axis = %lf,%lf,%lf\n", t->direction[0], t->direction[1], t->direction[2]);
-    std::fprintf(f, "\t TorqueExpression = %s\nEndForce\n%%\n", t->torqueExpression.c_str());
+    StudioPrintf(f, "Force GenericTorque\n\t ForceID = %d\n", ++forceId);
+    StudioPrintf(f, "\t BodyIDs = %d,%d\n", GetBodyId(t->body1), secondId(t->body2));
+    if (t->mode == "Space fixed") StudioPrintf(f, "\t AxisType = SpaceFixed\n");
+    if (t->mode == "Body fixed") StudioPrintf(f, "\t AxisType = BodyFixed\n");
+    StudioPrintf(f, "\t Axis = %lf,%lf,%lf\n", t->direction[0], t->direction[1], t->direction[2]);
+    StudioPrintf(f, "\t TorqueExpression = %s\nEndForce\n%%\n", t->torqueExpression.c_str());
   }
   std::vector<const TireForceRecord*> tires;
   for (tireForceCursor = tireForceHead; tireForceCursor; tireForceCursor = tireForceCursor->next)
     tires.push_back(tireForceCursor);
   for (const TireForceRecord* t : tires) {
-    std::fprintf(f, "Force TireForce\n\t ForceID = %d\n", ++forceId);
-    std::fprintf(f, "\t BodyIDs = %d, %d\n", GetBodyId(t->body1), 0);
-    std::fprintf(f, "\t Path2TirePar = %s\n\t UnitSystem = %s\nEndForce\n%%\n",
+    StudioPrintf(f, "Force TireForce\n\t ForceID = %d\n", ++forceId);
+    StudioPrintf(f, "\t BodyIDs = %d, %d\n", GetBodyId(t->body1), 0);
+    StudioPrintf(f, "\t Path2TirePar = %s\n\t UnitSystem = %s\nEndForce\n%%\n",
                  t->path2par.c_str(), t->unit.c_str());
   }
   std::vector<const ContactForceRecord*> contacts;
@@ -227,71 +227,71 @@ void DATABASE::WriteSolverInputText(std::FILE* f) {
                              {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
     GetRigidBodyFrame(c->body1, frame[0][0], frame[0][1], frame[0][2], frame[0][3]);
     GetRigidBodyFrame(c->body2, frame[1][0], frame[1][1], frame[1][2], frame[1][3]);
-    std::fprintf(f, "Force RigidContact\n\t ForceID = %d\n", ++forceId);
-    std::fprintf(f, "\t BodyIDs = %d,%d\n", GetBodyId(c->body1), GetBodyId(c->body2));
-    std::fprintf(f, "\t Task = %d\n", ContactTaskNumber(c->task));
-    std::fprintf(f, "\t IsNumericJacobiRequired = %s\n", yesNo(c->isNumericJacobiRequired));
-    std::fprintf(f, "\t MaxPenetration =  %lf\n", c->maxPenetration);
-    std::fprintf(f, "\t DampingCompression =  %lf\n", c->dampingCompression);
-    std::fprintf(f, "\t DampingExpansion =  %lf\n", c->dampingExpansion);
-    std::fprintf(f, "\t ModeOfDampingTransition =  %d\n",
+    StudioPrintf(f, "Force RigidContact\n\t ForceID = %d\n", ++forceId);
+    StudioPrintf(f, "\t BodyIDs = %d,%d\n", GetBodyId(c->body1), GetBodyId(c->body2));
+    StudioPrintf(f, "\t Task = %d\n", ContactTaskNumber(c->task));
+    StudioPrintf(f, "\t IsNumericJacobiRequired = %s\n", yesNo(c->isNumericJacobiRequired));
+    StudioPrintf(f, "\t MaxPenetration =  %lf\n", c->maxPenetration);
+    StudioPrintf(f, "\t DampingCompression =  %lf\n", c->dampingCompression);
+    StudioPrintf(f, "\t DampingExpansion =  %lf\n", c->dampingExpansion);
+    StudioPrintf(f, "\t ModeOfDampingTransition =  %d\n",
                  c->modeOfDampingTransition == "Linear transition" ? 1 : 0);
-    std::fprintf(f, "\t DepthOfDampingTransition =  %lf\n", c->depthOfDampingTransition);
-    std::fprintf(f, "\t SlidingFrictionCoeff =  %lf\n", c->slidingFrictionCoeff);
-    std::fprintf(f, "\t FrictionRegularizationVelocity =  %lf\n", c->frictionRegularizationVelocity);
+    StudioPrintf(f, "\t DepthOfDampingTransition =  %lf\n", c->depthOfDampingTransition);
+    StudioPrintf(f, "\t SlidingFrictionCoeff =  %lf\n", c->slidingFrictionCoeff);
+    StudioPrintf(f, "\t FrictionRegularizationVelocity =  %lf\n", c->frictionRegularizationVelocity);
     const std::string* surfaces[2] = {&c->path2ContactSurface1, &c->path2ContactSurface2};
     const double material[2][3] = {{c->youngsModulus1, c->poissonsRatio1, c->layerThickness1},
                                    {c->youngsModulus2, c->poissonsRatio2, c->layerThickness2}};
     for (int s = 0; s < 2; ++s) {
-      std::fprintf(f, "\t Path2ContactSurface%d =  %s\n", s + 1, surfaces[s]->c_str());
-      std::fprintf(f, "\t YoungsModulus%d =  %lf\n", s + 1, material[s][0]);
-      std::fprintf(f, "\t PoissonsRatio%d =  %lf\n", s + 1, material[s][1]);
-      std::fprintf(f, "\t LayerThickness%d =  %lf\n", s + 1, material[s][2]);
-      std::fprintf(f, "\t PositionContactGraphics%d = %lf,%lf,%lf\n", s + 1, frame[s][0][0],
+      StudioPrintf(f, "\t Path2ContactSurface%d =  %s\n", s + 1, surfaces[s]->c_str());
+      StudioPrintf(f, "\t YoungsModulus%d =  %lf\n", s + 1, material[s][0]);
+      StudioPrintf(f, "\t PoissonsRatio%d =  %lf\n", s + 1, material[s][1]);
+      StudioPrintf(f, "\t LayerThickness%d =  %lf\n", s + 1, material[s][2]);
+      StudioPrintf(f, "\t PositionContactGraphics%d = %lf,%lf,%lf\n", s + 1, frame[s][0][0],
                    frame[s][0][1], frame[s][0][2]);
-      std::fprintf(f, "\t OrientationContactGraphics%d = ", s + 1);
+      StudioPrintf(f, "\t OrientationContactGraphics%d = ", s + 1);
       axes9(f, frame[s][1], frame[s][2], frame[s][3]);
     }
-    std::fprintf(f, "EndForce\n%%\n");
+    StudioPrintf(f, "EndForce\n%%\n");
   }
   std::vector<const ExtSubForceRecord*> extSubs;
   for (extSubForceCursor = extSubForceHead; extSubForceCursor;
        extSubForceCursor = extSubForceCursor->next)
     extSubs.push_back(extSubForceCursor);
   for (const ExtSubForceRecord* e : extSubs) {
-    std::fprintf(f, "Force ExternalSubroutine\n\t ForceID = %d\n", ++forceId);
-    std::fprintf(f, "\t BodyIDs = %d, %d\n", GetBodyId(e->body1), secondId(e->body2));
-    std::fprintf(f, "\t PointOfApplication_Body1 = %lf,%lf,%lf\n", e->pointOfApplicationBody1[0],
+    StudioPrintf(f, "Force ExternalSubroutine\n\t ForceID = %d\n", ++forceId);
+    StudioPrintf(f, "\t BodyIDs = %d, %d\n", GetBodyId(e->body1), secondId(e->body2));
+    StudioPrintf(f, "\t PointOfApplication_Body1 = %lf,%lf,%lf\n", e->pointOfApplicationBody1[0],
                  e->pointOfApplicationBody1[1], e->pointOfApplicationBody1[2]);
-    std::fprintf(f, "\t PointOfApplication_Body2 = %lf,%lf,%lf\n", e->pointOfApplicationBody2[0],
+    StudioPrintf(f, "\t PointOfApplication_Body2 = %lf,%lf,%lf\n", e->pointOfApplicationBody2[0],
                  e->pointOfApplicationBody2[1], e->pointOfApplicationBody2[2]);
-    if (e->mode == "Space fixed") std::fprintf(f, "\t ForceDirectionType = SpaceFixed\n");
-    if (e->mode == "Body fixed") std::fprintf(f, "\t ForceDirectionType = BodyFixed\n");
-    std::fprintf(f, "\t Path2Dll = %s\n", e->path2dll.c_str());
-    if (e->isPath2ParUsed) std::fprintf(f, "\t Path2Par = %s\n", e->path2par.c_str());
-    std::fprintf(f, "\t %% Measures\n");
+    if (e->mode == "Space fixed") StudioPrintf(f, "\t ForceDirectionType = SpaceFixed\n");
+    if (e->mode == "Body fixed") StudioPrintf(f, "\t ForceDirectionType = BodyFixed\n");
+    StudioPrintf(f, "\t Path2Dll = %s\n", e->path2dll.c_str());
+    if (e->isPath2ParUsed) StudioPrintf(f, "\t Path2Par = %s\n", e->path2par.c_str());
+    StudioPrintf(f, "\t %% Measures\n");
     const unsigned count = std::min(e->numofmea, ExtSubForceRecord::kMeasureSlots);
     for (unsigned i = 0; i < count; ++i)
-      std::fprintf(f, "\t Measure_%u = %s\n", i, e->measureNames[i].c_str());
-    std::fprintf(f, "EndForce\n%%\n");
+      StudioPrintf(f, "\t Measure_%u = %s\n", i, e->measureNames[i].c_str());
+    StudioPrintf(f, "EndForce\n%%\n");
   }
 
   section(f, "Data Object");
   int visualizationId = 0;
   for (splineCursor = splineHead; splineCursor; splineCursor = splineCursor->next) {
     const SplineRecord& s = *splineCursor;
-    std::fprintf(f, "DataObject Spline_1D\n\t Label  = %s\n\t VisualizationID = %d\n",
+    StudioPrintf(f, "DataObject Spline_1D\n\t Label  = %s\n\t VisualizationID = %d\n",
                  s.name.c_str(), ++visualizationId);
-    std::fprintf(f, "\t PathToSplineData = %s\n\t NumberOfHeaderLines = %u\n",
+    StudioPrintf(f, "\t PathToSplineData = %s\n\t NumberOfHeaderLines = %u\n",
                  s.pathToSplineData.c_str(), s.numberOfHeaderLines);
-    std::fprintf(f, "\t ColumnXData = %u\n\t ColumnYData = %u\nEndDataObject\n%%\n",
+    StudioPrintf(f, "\t ColumnXData = %u\n\t ColumnYData = %u\nEndDataObject\n%%\n",
                  s.columnXData - 1, s.columnYData - 1);
   }
   for (parameterCursor = parameterHead; parameterCursor; parameterCursor = parameterCursor->next) {
     const ParameterRecord& p = *parameterCursor;
-    std::fprintf(f, "DataObject Parameter\n\t Label  = %s\n\t VisualizationID = %d\n",
+    StudioPrintf(f, "DataObject Parameter\n\t Label  = %s\n\t VisualizationID = %d\n",
                  p.name.c_str(), ++visualizationId);
-    std::fprintf(f, "\t InitialValue = %lf\nEndDataObject\n%%\n", p.initialValue);
+    StudioPrintf(f, "\t InitialValue = %lf\nEndDataObject\n%%\n", p.initialValue);
   }
 
   section(f, "Measures");
@@ -303,81 +303,81 @@ void DATABASE::WriteSolverInputText(std::FILE* f) {
     const bool translational =
         m->type == "displacement" || m->type == "velocity" || m->type == "acceleration";
     const bool rotational = m->type == "angle" || m->type == "angular velocity";
-    std::fprintf(f, "Measure %s\n", translational ? "Translational" : rotational ? "Rotational" : "EP");
-    std::fprintf(f, "\t MeasureName = %s\n\t MeasureID = %d\n", m->name.c_str(), ++measureId);
-    std::fprintf(f, "\t BodyIDs = %d,%d\n", GetBodyId(m->body1), secondId(m->body2));
+    StudioPrintf(f, "Measure %s\n", translational ? "Translational" : rotational ? "Rotational" : "EP");
+    StudioPrintf(f, "\t MeasureName = %s\n\t MeasureID = %d\n", m->name.c_str(), ++measureId);
+    StudioPrintf(f, "\t BodyIDs = %d,%d\n", GetBodyId(m->body1), secondId(m->body2));
     if (translational) {
       const char* mode = m->type == "displacement" ? "disp" : m->type == "velocity" ? "vel" : "acc";
       const char* coordinate = m->component == 1   ? "X"
                                : m->component == 2 ? "Y"
                                : m->component == 3 ? "Z"
                                                    : "XYZ";
-      std::fprintf(f, "\t MeasureMode = %s\n\t MeasureCoordinate = %s\n", mode, coordinate);
-      std::fprintf(f, "\t MeasureLocation_Body1 = %lf,%lf,%lf\n", m->locationBody1[0],
+      StudioPrintf(f, "\t MeasureMode = %s\n\t MeasureCoordinate = %s\n", mode, coordinate);
+      StudioPrintf(f, "\t MeasureLocation_Body1 = %lf,%lf,%lf\n", m->locationBody1[0],
                    m->locationBody1[1], m->locationBody1[2]);
-      std::fprintf(f, "\t MeasureLocation_Body2 = %lf,%lf,%lf\n", m->locationBody2[0],
+      StudioPrintf(f, "\t MeasureLocation_Body2 = %lf,%lf,%lf\n", m->locationBody2[0],
                    m->locationBody2[1], m->locationBody2[2]);
-      std::fprintf(f, "\t UseInitialValueAsOffset = %s\n", yesNo(m->useInitialValue));
+      StudioPrintf(f, "\t UseInitialValueAsOffset = %s\n", yesNo(m->useInitialValue));
     } else if (rotational) {
-      std::fprintf(f, "\t MeasureCoordinate = %s\n", m->type == "angle" ? "Angle" : "AngleVel");
-      std::fprintf(f, "\t MeasureVec = %lf,%lf,%lf\n", m->vectorBody1[0], m->vectorBody1[1],
+      StudioPrintf(f, "\t MeasureCoordinate = %s\n", m->type == "angle" ? "Angle" : "AngleVel");
+      StudioPrintf(f, "\t MeasureVec = %lf,%lf,%lf\n", m->vectorBody1[0], m->vectorBody1[1],
                    m->vectorBody1[2]);
-      std::fprintf(f, "\t MeasurePlaneVec1 = %lf,%lf,%lf\n", m->vector1Body2[0],
+      StudioPrintf(f, "\t MeasurePlaneVec1 = %lf,%lf,%lf\n", m->vector1Body2[0],
                    m->vector1Body2[1], m->vector1Body2[2]);
-      std::fprintf(f, "\t MeasurePlaneVec2 = %lf,%lf,%lf\n", m->vector2Body2[0],
+      StudioPrintf(f, "\t MeasurePlaneVec2 = %lf,%lf,%lf\n", m->vector2Body2[0],
                    m->vector2Body2[1], m->vector2Body2[2]);
-      std::fprintf(f, "\t UseInitialValueAsOffset = %s\n", yesNo(m->useInitialValue));
+      StudioPrintf(f, "\t UseInitialValueAsOffset = %s\n", yesNo(m->useInitialValue));
     } else {
-      std::fprintf(f, "\t EulerParameterIndex = %d\n", m->eulerParameterIndex);
-      std::fprintf(f, "\t IsStateMeasure  = %s\n",
+      StudioPrintf(f, "\t EulerParameterIndex = %d\n", m->eulerParameterIndex);
+      StudioPrintf(f, "\t IsStateMeasure  = %s\n",
                    m->type == "time der. euler parameter" ? "no" : "yes");
     }
-    std::fprintf(f, "EndMeasure\n");
+    StudioPrintf(f, "EndMeasure\n");
   }
 
   section(f, "Solver");
-  std::fprintf(f, "Simulation %s\n", analysisType == 1 ? "Static" : "Dynamic");
-  std::fprintf(f, "\t SimulationTimeEnd = %lf\n", SimulationTimeEnd);
-  std::fprintf(f, "\t OutputTimeBegin = %lf\n", OutputTimeBegin);
-  std::fprintf(f, "\t OutputTimeStepSize = %e\n", OutputTimeStepSize);
-  std::fprintf(f, "\t isExactOutputTimeEnforced = %s\n", yesNo(isExactOutputTimeEnforced));
-  std::fprintf(f, "\t WriteConstraintForceResultFile = %s\n", yesNo(WriteConstraintForceResultFile));
-  std::fprintf(f, "\t WriteForceResultFile = %s\n", yesNo(WriteForceResultFile));
-  std::fprintf(f, "\t WriteVelocityResultFile = %s\n", yesNo(WriteVelocityResultFile));
-  std::fprintf(f, "\t WriteStateResultFile = %s\n", yesNo(WriteStateResultFile));
-  std::fprintf(f, "\t WriteAccelerationResultFile = %s\n", yesNo(WriteAccelerationResultFile));
-  std::fprintf(f, "\t WriteExtConstraintLagrangeResultFile = %s\n",
+  StudioPrintf(f, "Simulation %s\n", analysisType == 1 ? "Static" : "Dynamic");
+  StudioPrintf(f, "\t SimulationTimeEnd = %lf\n", SimulationTimeEnd);
+  StudioPrintf(f, "\t OutputTimeBegin = %lf\n", OutputTimeBegin);
+  StudioPrintf(f, "\t OutputTimeStepSize = %e\n", OutputTimeStepSize);
+  StudioPrintf(f, "\t isExactOutputTimeEnforced = %s\n", yesNo(isExactOutputTimeEnforced));
+  StudioPrintf(f, "\t WriteConstraintForceResultFile = %s\n", yesNo(WriteConstraintForceResultFile));
+  StudioPrintf(f, "\t WriteForceResultFile = %s\n", yesNo(WriteForceResultFile));
+  StudioPrintf(f, "\t WriteVelocityResultFile = %s\n", yesNo(WriteVelocityResultFile));
+  StudioPrintf(f, "\t WriteStateResultFile = %s\n", yesNo(WriteStateResultFile));
+  StudioPrintf(f, "\t WriteAccelerationResultFile = %s\n", yesNo(WriteAccelerationResultFile));
+  StudioPrintf(f, "\t WriteExtConstraintLagrangeResultFile = %s\n",
                yesNo(WriteExtConstraintLagrangeResultFile));
-  std::fprintf(f, "\t WriteMeasureResultFile = %s\n", yesNo(WriteMeasureResultFile));
+  StudioPrintf(f, "\t WriteMeasureResultFile = %s\n", yesNo(WriteMeasureResultFile));
   if (IsInitialPositionFromFileUsed)
-    std::fprintf(f, "\t UsePositionIniConditionsFromFile = %s \n",
+    StudioPrintf(f, "\t UsePositionIniConditionsFromFile = %s \n",
                  UsePositionIniConditionsFromFile.c_str());
   if (IsInitialVelocityFromFileUsed)
-    std::fprintf(f, "\t UseVelocityIniConditionsFromFile = %s \n",
+    StudioPrintf(f, "\t UseVelocityIniConditionsFromFile = %s \n",
                  UseVelocityIniConditionsFromFile.c_str());
-  std::fprintf(f, "EndSimulation\n%%\n");
+  StudioPrintf(f, "EndSimulation\n%%\n");
   if (analysisType == 1) {
-    std::fprintf(f, "Solver NEWTON\n");
-    if (Mode == 1) std::fprintf(f, "\t Mode = pardiso\n");
-    if (Mode == 0) std::fprintf(f, "\t Mode = svd\n");
-    std::fprintf(f, "\t EpsForNormOfForceResiduum = %e\n", EpsForNormOfForceResiduum);
-    std::fprintf(f, "\t EpsForNormOfConstraintResiduum = %e\n", EpsForNormOfConstraintResiduum);
-    std::fprintf(f, "\t MaxNumberOfIterations = %d\n", MaxNumberOfIterations);
-    std::fprintf(f, "\t MaxNumberOfStepSizeReductions = %d\n", MaxNumberOfStepSizeReductions);
+    StudioPrintf(f, "Solver NEWTON\n");
+    if (Mode == 1) StudioPrintf(f, "\t Mode = pardiso\n");
+    if (Mode == 0) StudioPrintf(f, "\t Mode = svd\n");
+    StudioPrintf(f, "\t EpsForNormOfForceResiduum = %e\n", EpsForNormOfForceResiduum);
+    StudioPrintf(f, "\t EpsForNormOfConstraintResiduum = %e\n", EpsForNormOfConstraintResiduum);
+    StudioPrintf(f, "\t MaxNumberOfIterations = %d\n", MaxNumberOfIterations);
+    StudioPrintf(f, "\t MaxNumberOfStepSizeReductions = %d\n", MaxNumberOfStepSizeReductions);
   } else {
-    std::fprintf(f, "Solver HHT\n\t Alpha = %lf\n", Alpha);
-    std::fprintf(f, "\t MaxNumberOfInnerIterations = %d, %d\n", MaxNumberOfInnerIterations[0],
+    StudioPrintf(f, "Solver HHT\n\t Alpha = %lf\n", Alpha);
+    StudioPrintf(f, "\t MaxNumberOfInnerIterations = %d, %d\n", MaxNumberOfInnerIterations[0],
                  MaxNumberOfInnerIterations[1]);
-    std::fprintf(f, "\t GlobalErrorTolerance = %e\n", GlobalErrorTolerance);
-    std::fprintf(f, "\t SolverMinTimeStep = %e\n", SimulationMinTimeStep);
-    std::fprintf(f, "\t SolverMaxTimeStep = %e\n", SimulationMaxTimeStep);
-    std::fprintf(f, "\t ModifyNewmark = %s\n", yesNo(ModifyNewmark));
-    std::fprintf(f, "\t MaxNumOfTimeStepsUsingSameFactorizedJacobian = %d\n",
+    StudioPrintf(f, "\t GlobalErrorTolerance = %e\n", GlobalErrorTolerance);
+    StudioPrintf(f, "\t SolverMinTimeStep = %e\n", SimulationMinTimeStep);
+    StudioPrintf(f, "\t SolverMaxTimeStep = %e\n", SimulationMaxTimeStep);
+    StudioPrintf(f, "\t ModifyNewmark = %s\n", yesNo(ModifyNewmark));
+    StudioPrintf(f, "\t MaxNumOfTimeStepsUsingSameFactorizedJacobian = %d\n",
                  MaxNumOfTimeStepsUsingSameFactorizedJacobian);
-    std::fprintf(f, "\t UsePardisoScalingAndMatching = %s\n", yesNo(UsePardisoScalingAndMatching));
-    std::fprintf(f, "\t DebugLevel = %d\n", DebugLevel);
-    std::fprintf(f, "\t DebugTimeBegin = %lf\n", DebugTimeBegin);
-    std::fprintf(f, "\t DebugTimeEnd = %lf\n", DebugTimeEnd);
+    StudioPrintf(f, "\t UsePardisoScalingAndMatching = %s\n", yesNo(UsePardisoScalingAndMatching));
+    StudioPrintf(f, "\t DebugLevel = %d\n", DebugLevel);
+    StudioPrintf(f, "\t DebugTimeBegin = %lf\n", DebugTimeBegin);
+    StudioPrintf(f, "\t DebugTimeEnd = %lf\n", DebugTimeEnd);
   }
-  std::fprintf(f, "EndSolver\n%%\n");
+  StudioPrintf(f, "EndSolver\n%%\n");
 }

@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdarg>
 #include <cstdlib>
+#include <cstring>
 
 StudioFileWriter::StudioFileWriter(const std::string& target) : target_(target) {
   const std::size_t slash = target.find_last_of('/');
@@ -79,4 +82,71 @@ void StudioLineReader::PutBack(const std::string& line) {
   putBackBinary_ = lastBinary_;
   putBackUnended_ = lastUnended_;
   hasPutBack_ = true;
+}
+
+namespace {
+
+// the shortest "%.*g" text of v that reads back as v
+std::string roundTripText(double v) {
+  char text[40];
+  for (int digits = 15; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof(text), "%.*g", digits, v);
+    if (std::strtod(text, nullptr) == v) break;
+  }
+  return text;
+}
+
+}  // namespace
+
+int StudioPrintf(std::FILE* file, const char* format, ...) {
+  std::string out;
+  std::va_list args;
+  va_start(args, format);
+  char text[512];
+  for (const char* p = format; *p != '\0';) {
+    if (*p != '%') {
+      out += *p++;
+      continue;
+    }
+    // one conversion: flags, width, precision, length, type
+    const char* start = p++;
+    if (*p == '%') {
+      out += '%';
+      ++p;
+      continue;
+    }
+    while (*p != '\0' && std::strchr("-+ #0123456789.*hlLjzt", *p) != nullptr) ++p;
+    if (*p == '\0') break;
+    const char type = *p++;
+    const std::string spec(start, p);
+    if (std::strchr("fFeEgG", type) != nullptr) {
+      const double v = va_arg(args, double);
+      std::snprintf(text, sizeof(text), spec.c_str(), v);
+      // a fixed or exponent text that loses the value is written in full
+      if (std::isfinite(v) && std::strtod(text, nullptr) != v) {
+        out += roundTripText(v);
+        continue;
+      }
+    } else if (type == 's') {
+      out += va_arg(args, const char*);
+      continue;
+    } else if (std::strchr("di", type) != nullptr) {
+      if (spec.find('l') != std::string::npos)
+        std::snprintf(text, sizeof(text), spec.c_str(), va_arg(args, long));
+      else
+        std::snprintf(text, sizeof(text), spec.c_str(), va_arg(args, int));
+    } else if (std::strchr("uxXo", type) != nullptr) {
+      if (spec.find('l') != std::string::npos)
+        std::snprintf(text, sizeof(text), spec.c_str(), va_arg(args, unsigned long));
+      else
+        std::snprintf(text, sizeof(text), spec.c_str(), va_arg(args, unsigned));
+    } else if (type == 'c') {
+      std::snprintf(text, sizeof(text), spec.c_str(), va_arg(args, int));
+    } else {
+      text[0] = '\0';
+    }
+    out += text;
+  }
+  va_end(args);
+  return std::fputs(out.c_str(), file) < 0 ? -1 : static_cast<int>(out.size());
 }

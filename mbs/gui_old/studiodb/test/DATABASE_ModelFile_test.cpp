@@ -465,3 +465,35 @@ TEST(ModelDatabaseFile, FailedSaveKeepsTheOldFile) {
   EXPECT_EQ(TempDir::read(path), "the old model\n");
   EXPECT_EQ(system(("test $(ls -A '" + dir.path + "' | wc -l) -eq 1").c_str()), 0);
 }
+
+// Numbers that the files' fixed formats would cut (a mass in tonnes, a damping of 1e-7,
+// standard gravity with three decimals) are written in full and read back exactly; numbers
+// that the formats hold keep their usual text.
+TEST(ModelDatabaseFile, SmallAndLongNumbersKeepTheirValue) {
+  TempDir dir;
+  Studio built;
+  RigidBodyRecord body = rigidBody("part", 1.0);
+  body.mass = 1e-9;
+  body.inertia[0] = 2.5e-7;
+  body.cog[1] = 0.1234567891;
+  built.view.BuildRigidBody(body);
+  built.db.AddRigidBody(body);
+  built.db.gravityVector[2] = -9.80665;
+  ASSERT_TRUE(built.db.SaveModelDatabase(dir.file("model.tvd")));
+  const std::string tvd = TempDir::read(dir.file("model.tvd"));
+  EXPECT_TRUE(contains(tvd, "mass: 1e-09\n")) << tvd;
+  EXPECT_TRUE(contains(tvd, "gravity_vector: 0.000, 0.000, -9.80665\n")) << tvd;
+  const std::string tvs = solverInputOf(built.db);
+  EXPECT_TRUE(contains(tvs, "\tMass = 1e-09\n")) << tvs;
+  EXPECT_TRUE(contains(tvs, "\tInertia = 2.5e-07,")) << tvs;
+  EXPECT_TRUE(contains(tvs, "\tLocationCenterMass = 1.000000,0.1234567891,")) << tvs;
+
+  Studio loaded;
+  ASSERT_TRUE(loaded.db.LoadModelDatabase(dir.file("model.tvd"))) << loaded.messages.all();
+  RigidBodyRecord read;
+  loaded.db.GetRigidBody("part", read);
+  EXPECT_EQ(read.mass, 1e-9);
+  EXPECT_EQ(read.inertia[0], 2.5e-7);
+  EXPECT_EQ(read.cog[1], 0.1234567891);
+  EXPECT_EQ(loaded.db.gravityVector[2], -9.80665);
+}
