@@ -5,7 +5,7 @@ set -eu
 cd "$(dirname "$0")/.."
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO=sudo
-PACKAGES="build-essential cmake ninja-build pkg-config libopenblas-dev liblapacke-dev libeigen3-dev libgtest-dev libgmock-dev libbenchmark-dev libmrpt-expr-dev libsuitesparse-dev libtbb-dev python3 clang libclang-rt-14-dev libwxgtk3.2-dev libvtk9-dev xvfb xauth xdotool imagemagick x11-apps tesseract-ocr tesseract-ocr-eng"
+PACKAGES="build-essential cmake ninja-build pkg-config libopenblas-serial-dev liblapacke-dev libeigen3-dev libgtest-dev libgmock-dev libbenchmark-dev libmrpt-expr-dev libsuitesparse-dev libtbb-dev python3 clang libclang-rt-14-dev libwxgtk3.2-dev libvtk9-dev xvfb xauth xdotool imagemagick x11-apps tesseract-ocr tesseract-ocr-eng"
 if ! dpkg -s $PACKAGES >/dev/null 2>&1; then
   $SUDO apt-get update
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends $PACKAGES
