@@ -703,6 +703,7 @@ TEST(modelapi, MeasuresAndResultFiles) {
 #endif
 
 #ifdef TV_UNDER_ASAN
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the sanitizer runtime's own name
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
