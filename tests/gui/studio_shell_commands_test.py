@@ -53,8 +53,6 @@ def test(kit):
                                     "No solver results found in database.")]),
         (DISPLAY_SETTINGS, [("Information:",
                              "The Display settings dialog is not available in this version.")]),
-        (SOLVER_SETTINGS, [("Information:",
-                            "The Solver settings dialog is not available in this version.")]),
     ]
     expected = []
     for (menu, item), messages in table:
@@ -64,6 +62,13 @@ def test(kit):
               "menu %d item %d: messages %s" % (menu, item, guikit.read_message_log(log)))
         check(guikit.read_message_log(log) == expected,
               "menu %d item %d gave %s" % (menu, item, guikit.read_message_log(log)[-2:]))
+
+    # the solver settings open in their own dialog; Escape closes it with nothing said
+    window.menu(*SOLVER_SETTINGS)
+    solver = studio.window("^Solver settings$", timeout=10)
+    solver.key("Escape")
+    check(guikit.wait_for(lambda: not solver.exists() or kit.no_window("^Solver settings$"), 5),
+          "Escape leaves the solver settings open")
 
     # Exit: both questions (answered Yes), then the Save As dialog, cancelled
     window.menu(*EXIT)

@@ -1,6 +1,7 @@
 """The model tree's context menu driven by keyboard: create on a category checks the rigid
-bodies it needs or says that the dialog is not there yet; delete on an element asks with the
-element's name as caption and removes it from the tree and its counts."""
+bodies it needs or says that the dialog is not there yet; modify opens the element's dialog;
+delete on an element asks with the element's name as caption and removes it from the tree and
+its counts."""
 import os
 import re
 import shutil
@@ -32,15 +33,24 @@ def test(kit):
         ("gear", 1, ("Database info:", "Two rigid bodies are needed for a gear constraint!\n"
                                        "Unable to apply a constraint to the system.")),
         ("measures", 1, ("Information:", "The Measure dialog is not available in this version.")),
-        ("arm", 1, ("Information:", "The Rigid Body dialog is not available in this version.")),
+        # modify opens the body's dialog, which Escape closes
+        ("arm", 1, None),
         ("arm", 2, ("arm", "Do you really want to delete this rigid body?")),
     ]
-    for count, (row, entry, message) in enumerate(commands, 1):
+    count = 0
+    for step, (row, entry, message) in enumerate(commands, 1):
         time.sleep(0.5)  # the last pop-up menu has gone and gives the pointer back
         window.click(w - 130, 40)
         window.key("Home", *(["Down"] * ROWS[row]), "Menu", delay=0.05)
-        kit.screenshot("menu-%d-%s" % (count, row.replace(" ", "-")))
+        kit.screenshot("menu-%d-%s" % (step, row.replace(" ", "-")))
         window.key(*(["Down"] * entry), "Return", delay=0.05)
+        if message is None:
+            dialog = kit.window("^Rigid Body$", 10)
+            dialog.key("Escape")
+            check(guikit.wait_for(lambda: kit.no_window("^Rigid Body$"), 5),
+                  "Escape left the rigid-body dialog open")
+            continue
+        count += 1
         check(guikit.wait_for(lambda: len(guikit.read_message_log(log)) >= count, 5),
               "%s, entry %d: messages %s" % (row, entry, guikit.read_message_log(log)))
         check(guikit.read_message_log(log)[-1] == message,

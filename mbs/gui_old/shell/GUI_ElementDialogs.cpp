@@ -1,8 +1,15 @@
 #include "GUI_ElementDialogs.h"
 
 #include <wx/msgdlg.h>
+#include <wx/textctrl.h>
 
+#include "GUI_DataObjects.h"
+#include "GUI_Forces.h"
 #include "GUI_Message.h"
+#include "Constraint.h"
+#include "Constraint_Gear.h"
+#include "Constraint_Mot.h"
+#include "RigidBody.h"
 
 wxString GUI_elementDialogTitle(StudioElementKind kind) {
   switch (kind) {
@@ -23,9 +30,30 @@ wxString GUI_elementDialogTitle(StudioElementKind kind) {
   return wxString();
 }
 
-wxWindow* GUI_openElementDialog(StudioElementKind kind, wxWindow* /*parent*/,
-                                const wxString& /*name*/) {
-  // no element dialog is built yet
+wxWindow* GUI_openElementDialog(StudioElementKind kind, wxWindow* parent, const wxString& name) {
+  wxDialog* dialog = nullptr;
+  switch (kind) {
+    case StudioElementKind::RigidBody: {
+      auto* body = new RigidBody(parent, name, wxGetTranslation("Rigid Body"), wxSize(600, 300));
+      // a body keeps its name
+      if (!name.empty()) body->m_nameText->Disable();
+      dialog = body;
+      break;
+    }
+    case StudioElementKind::Constraint: dialog = new Constraint(parent, name); break;
+    case StudioElementKind::Gear: dialog = new Constraint_Gear(parent, name); break;
+    case StudioElementKind::Motion: dialog = new Constraint_Mot(parent, name); break;
+    case StudioElementKind::Parameter: dialog = new Data_Object_Param(parent, name); break;
+    case StudioElementKind::Spline: dialog = new Data_Object_Spline(parent, name); break;
+    case StudioElementKind::GenericForce: dialog = new Force_Generic(parent, name); break;
+    case StudioElementKind::ContactForce: dialog = new Force_Contact(parent, name); break;
+    case StudioElementKind::ExtSubForce: dialog = new ForceExtSub(parent, name); break;
+    default: break;
+  }
+  if (dialog != nullptr) {
+    dialog->Show(true);
+    return dialog;
+  }
   GUI_showMessage(nullptr,
                   "The " + GUI_elementDialogTitle(kind) + " dialog is not available in this version.",
                   "Information:", wxOK | wxICON_WARNING);

@@ -23,6 +23,7 @@
 #include "GUI_Gravity.h"
 #include "GUI_Message.h"
 #include "GUI_ResultWindows.h"
+#include "GUI_Solver.h"
 #include "GUI_SolverFiles.h"
 #include "GUI_TreeCtrl.h"
 #include "GUI_View.h"
@@ -346,8 +347,9 @@ void Talvero::OnGravity(wxCommandEvent&) {
 }
 
 void Talvero::OnSolverSettings(wxCommandEvent&) {
-  GUI_showMessage(this, "The Solver settings dialog is not available in this version.",
-                  "Information:", wxOK | wxICON_WARNING);
+  Solver dialog(this);
+  dialog.Centre(wxBOTH);
+  dialog.ShowModal();
 }
 
 void Talvero::OnFitView(wxCommandEvent&) {

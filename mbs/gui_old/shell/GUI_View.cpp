@@ -34,13 +34,8 @@
 #include <initializer_list>
 #include <sstream>
 
+#include "GUI_ViewProp.h"
 #include "GUI_VtkCanvas.h"
-
-/// A view handle: the prop in the renderer and the mapper that feeds it.
-struct StudioProp {
-  vtkSmartPointer<vtkProp3D> prop;
-  vtkSmartPointer<vtkPolyDataMapper> mapper;
-};
 
 namespace {
 

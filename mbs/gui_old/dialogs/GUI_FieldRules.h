@@ -1,0 +1,43 @@
+#pragma once
+
+// The text rules of the studio's dialog fields, without window code: names, numbers, vectors
+// and pairs as typed, and the texts the dialogs write back. Numbers are read and written in the
+// "C" locale.
+#include <string>
+
+/// The text with every blank (' ', not tabs) replaced by '_'.
+std::string GUI_blanksToUnderscores(std::string text);
+
+/// True when the text holds neither '%' nor a control character: the solver-input reader cuts a
+/// value at '%', and a line break would end it.
+bool GUI_isPlainText(const std::string& text);
+
+/// True for "GROUND" in any case, the name the writers give the ground.
+bool GUI_isGroundName(const std::string& name);
+
+/// Reads `count` numbers separated by exactly count - 1 commas. Each part is a number with
+/// optional blanks around it; after the last number any text is ignored ("1,2,3xyz" reads 1, 2,
+/// 3). False, with values unchanged, for an empty text, another number of commas, a part that
+/// is not a number, or a value that is not finite (nan, inf, overflow).
+bool GUI_readNumbers(const std::string& text, int count, double* values);
+
+/// The leading number of the text as atof reads it (0 for a text that does not begin with a
+/// number); false when that number is not finite.
+bool GUI_readNumber(const std::string& text, double& value);
+
+/// |v|, computed without overflow for large components.
+double GUI_length(const double v[3]);
+
+/// Scales v to length 1; false, with v unchanged, for a zero or non-finite vector.
+bool GUI_normalise(double v[3]);
+
+/// out = a x b
+void GUI_cross(const double a[3], const double b[3], double out[3]);
+
+/// The value printed with the printf format (one double conversion, e.g. "%lf" or "%.8lf")
+/// when that text reads back within a millionth of the value, else printed with "%.10g", so
+/// that a small value such as 1e-9 is not shown as 0.
+std::string GUI_formatNumber(double value, const char* format);
+
+/// The values formatted each with GUI_formatNumber, joined by ", ".
+std::string GUI_formatNumbers(const double* values, int count, const char* format);

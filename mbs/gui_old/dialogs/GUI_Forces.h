@@ -1,0 +1,179 @@
+#pragma once
+
+// The force dialogs of the model tree: generic force, rigid contact force and external
+// subroutine force. Each is modeless and edits a working record that OK stores in the model
+// database; in create mode it also shows the new element's marker in the 3-D view, which OK
+// hands to the stored element and Cancel removes.
+#include <wx/dialog.h>
+
+#include "GUI_FieldValidation.h"
+#include "StudioRecords.h"
+
+class DATABASE;
+class wxCheckBox;
+class wxChoice;
+class wxFileDirPickerEvent;
+class wxFilePickerCtrl;
+class wxNotebook;
+class wxPanel;
+class wxTextCtrl;
+
+/// What the force dialogs share: the mode, the invalid flag, the opening name and the marker of
+/// a new element.
+class GUI_ForceDialog : public wxDialog {
+ public:
+  bool createMode = true;
+  bool invalid = false;
+  wxString originalName;
+
+ protected:
+  GUI_ForceDialog() = default;
+  explicit GUI_ForceDialog(const wxString& name) : createMode(name.empty()), originalName(name) {}
+  ~GUI_ForceDialog() override;
+
+  /// A new marker in the 3-D view, owned by the dialog until Handed() or Dropped().
+  StudioProp* NewMarker();
+  /// The stored element took the marker.
+  void Handed() { ownMarker = nullptr; }
+  /// Removes the dialog's marker from the view and releases it.
+  void Dropped();
+  /// Ends the dialog with the code and unlocks the model tree.
+  void Finish(int code);
+  /// The name rule of the forces: blanks become '_' in `name` (the field keeps its text);
+  /// empty, unwritable or `taken` names are refused.
+  void CheckName(wxTextCtrl* field, std::string& name, bool taken);
+  std::string OpeningName() const { return std::string(originalName.utf8_str()); }
+  /// Both selections into body1 and body2, then the check of the first or the second body: its
+  /// empty choice is refused (with emptyMessage, when given), equal bodies are refused (with
+  /// their message when sameMessage is set); both choices turn white otherwise.
+  void CheckBodyPair(wxChoice* choice1, wxChoice* choice2, std::string& body1, std::string& body2,
+                     bool first, const char* emptyMessage, bool sameMessage);
+
+  /// OK's end: the record added (its marker now the element's) or the opened element modified.
+  template <class Record>
+  void Store(const Record& record, void (DATABASE::*add)(Record),
+             void (DATABASE::*modify)(std::string, Record));
+  /// Cancel's end: a new element's marker released, or the record read again.
+  template <class Record>
+  void Revert(Record& record, void (DATABASE::*get)(std::string, Record&));
+
+  GUI_NumberFields numbers;
+
+ private:
+  StudioProp* ownMarker = nullptr;
+};
+
+class Force_Generic : public GUI_ForceDialog {
+ public:
+  Force_Generic() = default;
+  Force_Generic(wxWindow* parent, const wxString& name);
+
+  GenericForceRecord record;
+  wxTextCtrl* nameCtrl = nullptr;
+  wxChoice* body1Choice = nullptr;
+  wxChoice* body2Choice = nullptr;
+  wxTextCtrl* point1Ctrl = nullptr;
+  wxTextCtrl* point2Ctrl = nullptr;
+  wxChoice* modeChoice = nullptr;
+  wxTextCtrl* directionCtrl = nullptr;
+  wxTextCtrl* expressionCtrl = nullptr;
+
+ private:
+  void LayoutControls();
+  void OnNameEnter(wxCommandEvent& event);
+  void OnBody1Choice(wxCommandEvent& event);
+  void OnBody2Choice(wxCommandEvent& event);
+  void OnPoint1Enter(wxCommandEvent& event);
+  void OnPoint2Enter(wxCommandEvent& event);
+  void OnModeChoice(wxCommandEvent& event);
+  void OnExpressionEnter(wxCommandEvent& event);
+  void OnDirectionEnter(wxCommandEvent& event);
+  void OnOK(wxCommandEvent& event);
+  void OnCancel(wxCommandEvent& event);
+
+  wxDECLARE_DYNAMIC_CLASS(Force_Generic);
+  wxDECLARE_EVENT_TABLE();
+};
+
+class Force_Contact : public GUI_ForceDialog {
+ public:
+  Force_Contact() = default;
+  Force_Contact(wxWindow* parent, const wxString& name);
+
+  ContactForceRecord record;
+  wxNotebook* notebook = nullptr;
+  wxPanel* computationalPage = nullptr;
+  wxTextCtrl* nameCtrl = nullptr;
+  wxChoice* body1Choice = nullptr;
+  wxChoice* body2Choice = nullptr;
+  wxChoice* taskChoice = nullptr;
+  wxCheckBox* jacobianBox = nullptr;
+  wxChoice* transitionChoice = nullptr;
+  wxFilePickerCtrl* surface1Picker = nullptr;
+  wxFilePickerCtrl* surface2Picker = nullptr;
+
+ private:
+  void LayoutControls();
+  void OnNameEnter(wxCommandEvent& event);
+  void OnBody1Choice(wxCommandEvent& event);
+  void OnBody2Choice(wxCommandEvent& event);
+  void OnTaskChoice(wxCommandEvent& event);
+  void OnTransitionChoice(wxCommandEvent& event);
+  void OnJacobianCheck(wxCommandEvent& event);
+  void OnNumberEnter(wxCommandEvent& event);
+  void OnSurface1Changed(wxFileDirPickerEvent& event);
+  void OnSurface2Changed(wxFileDirPickerEvent& event);
+  void OnOK(wxCommandEvent& event);
+  void OnCancel(wxCommandEvent& event);
+  void CheckBodies(bool first);
+  void ReadNumber(int id);
+  void CheckSurface(int body);
+  double* NumberField(int id);
+
+  wxDECLARE_DYNAMIC_CLASS(Force_Contact);
+  wxDECLARE_EVENT_TABLE();
+};
+
+class ForceExtSub : public GUI_ForceDialog {
+ public:
+  ForceExtSub() = default;
+  ForceExtSub(wxWindow* parent, const wxString& name);
+
+  ExtSubForceRecord record;
+  wxTextCtrl* nameCtrl = nullptr;
+  wxChoice* body1Choice = nullptr;
+  wxChoice* body2Choice = nullptr;
+  wxChoice* modeChoice = nullptr;
+  wxTextCtrl* point1Ctrl = nullptr;
+  wxTextCtrl* point2Ctrl = nullptr;
+  wxFilePickerCtrl* dllPicker = nullptr;
+  wxCheckBox* parameterFileBox = nullptr;
+  wxFilePickerCtrl* parameterFilePicker = nullptr;
+  wxTextCtrl* measureCountCtrl = nullptr;
+  wxTextCtrl* measureNamesCtrl = nullptr;
+
+ private:
+  void LayoutControls();
+  void OnNameEnter(wxCommandEvent& event);
+  void OnBody1Choice(wxCommandEvent& event);
+  void OnBody2Choice(wxCommandEvent& event);
+  void OnPoint1Enter(wxCommandEvent& event);
+  void OnPoint2Enter(wxCommandEvent& event);
+  void OnModeChoice(wxCommandEvent& event);
+  void OnDllPicked(wxFileDirPickerEvent& event);
+  void OnParameterFilePicked(wxFileDirPickerEvent& event);
+  void OnMeasureCountEnter(wxCommandEvent& event);
+  void OnParameterFileCheck(wxCommandEvent& event);
+  void OnMeasureNamesEnter(wxCommandEvent& event);
+  void OnOK(wxCommandEvent& event);
+  void OnCancel(wxCommandEvent& event);
+  void CheckBodies(bool first);
+  void CheckPoint(int which);
+  void StoreMeasureCount();
+  void CheckMeasureNames();
+  /// The picked path when it can be written into the model files, else the stored one again.
+  void TakePath(wxFilePickerCtrl* picker, std::string& stored);
+
+  wxDECLARE_DYNAMIC_CLASS(ForceExtSub);
+  wxDECLARE_EVENT_TABLE();
+};

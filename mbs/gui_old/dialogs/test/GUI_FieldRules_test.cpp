@@ -1,0 +1,107 @@
+#include "GUI_FieldRules.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+TEST(GUI_readNumbers, ThreeCommaSeparatedFiniteNumbers) {
+  struct Case {
+    const char* text;
+    bool accepted;
+    double x, y, z;
+  };
+  const Case cases[] = {
+      {"1,2,3", true, 1, 2, 3},
+      {" 1, 2 , 3", true, 1, 2, 3},
+      {"1,2,3xyz", true, 1, 2, 3},
+      {"-1.5e2,0,.25", true, -150, 0, 0.25},
+      {"", false, 0, 0, 0},
+      {"1 2 3", false, 0, 0, 0},
+      {"1;2;3", false, 0, 0, 0},
+      {"1,2", false, 0, 0, 0},
+      {"1,2,3,4", false, 0, 0, 0},
+      {"1,,3", false, 0, 0, 0},
+      {"a,2,3", false, 0, 0, 0},
+      {"1x,2,3", false, 0, 0, 0},
+      {"nan,0,0", false, 0, 0, 0},
+      {"1,inf,0", false, 0, 0, 0},
+      {"1e999,0,0", false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    double v[3] = {7, 7, 7};
+    EXPECT_EQ(GUI_readNumbers(c.text, 3, v), c.accepted) << c.text;
+    if (c.accepted) {
+      EXPECT_EQ(v[0], c.x) << c.text;
+      EXPECT_EQ(v[1], c.y) << c.text;
+      EXPECT_EQ(v[2], c.z) << c.text;
+    } else {
+      EXPECT_EQ(v[0], 7) << c.text;  // unchanged
+    }
+  }
+  double pair[2];
+  EXPECT_TRUE(GUI_readNumbers("1.5,2", 2, pair));
+  EXPECT_EQ(pair[1], 2);
+  EXPECT_FALSE(GUI_readNumbers("1.5", 2, pair));
+}
+
+TEST(GUI_readNumber, AtofRuleButNoInfiniteValues) {
+  double v = 5;
+  EXPECT_TRUE(GUI_readNumber("abc", v));
+  EXPECT_EQ(v, 0);
+  EXPECT_TRUE(GUI_readNumber("5kg", v));
+  EXPECT_EQ(v, 5);
+  EXPECT_TRUE(GUI_readNumber("1e-9", v));
+  EXPECT_EQ(v, 1e-9);
+  EXPECT_FALSE(GUI_readNumber("nan", v));
+  EXPECT_FALSE(GUI_readNumber("1e400", v));
+  EXPECT_EQ(v, 1e-9);
+}
+
+TEST(GUI_normalise, RefusesZeroAndNonFiniteAndSurvivesHugeComponents) {
+  double v[3] = {0, 0, 2};
+  ASSERT_TRUE(GUI_normalise(v));
+  EXPECT_EQ(v[2], 1);
+  double zero[3] = {0, 0, 0};
+  EXPECT_FALSE(GUI_normalise(zero));
+  double nan[3] = {std::numeric_limits<double>::quiet_NaN(), 0, 0};
+  EXPECT_FALSE(GUI_normalise(nan));
+  // the squares overflow, the length does not
+  double huge[3] = {1e300, 1e300, 0};
+  ASSERT_TRUE(GUI_normalise(huge));
+  EXPECT_NEAR(huge[0], std::sqrt(0.5), 1e-15);
+  double tiny[3] = {1e-320, 0, 0};
+  ASSERT_TRUE(GUI_normalise(tiny));
+  EXPECT_EQ(tiny[0], 1);
+}
+
+TEST(GUI_formatNumber, PartFormatWhereExactElseRoundTrip) {
+  EXPECT_EQ(GUI_formatNumber(1, "%lf"), "1.000000");
+  EXPECT_EQ(GUI_formatNumber(0.001, "%.8lf"), "0.00100000");
+  EXPECT_EQ(GUI_formatNumber(1e-9, "%lf"), "1e-09");
+  EXPECT_EQ(GUI_formatNumber(0.1234567, "%lf"), "0.1234567");
+  EXPECT_EQ(GUI_formatNumber(0.9999995, "%.8lf"), "0.99999950");
+  EXPECT_EQ(GUI_formatNumber(std::sqrt(0.5), "%.8lf"), "0.70710678");
+  EXPECT_EQ(GUI_formatNumber(-3e-7, "%lf"), "-3e-07");
+  const double v[3] = {0, 1, -2.5};
+  EXPECT_EQ(GUI_formatNumbers(v, 3, "%.8lf"), "0.00000000, 1.00000000, -2.50000000");
+}
+
+TEST(GUI_names, BlanksGroundAndPlainText) {
+  EXPECT_EQ(GUI_blanksToUnderscores("front wheel  2"), "front_wheel__2");
+  EXPECT_EQ(GUI_blanksToUnderscores("a\tb"), "a\tb");
+  for (const char* ground : {"GROUND", "ground", "Ground"}) EXPECT_TRUE(GUI_isGroundName(ground));
+  for (const char* other : {"GROUND1", "GROUN", "grounded"}) EXPECT_FALSE(GUI_isGroundName(other));
+  EXPECT_TRUE(GUI_isPlainText("arm_1.stl"));
+  EXPECT_TRUE(GUI_isPlainText("r\xc3\xbc" "ckwand"));
+  for (const char* bad : {"50%", "a\tb", "a\nb", "x\x7f"}) EXPECT_FALSE(GUI_isPlainText(bad)) << bad;
+}
+
+TEST(GUI_cross, RightHanded) {
+  const double x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+  double z[3];
+  GUI_cross(x, y, z);
+  EXPECT_EQ(z[2], 1);
+  GUI_cross(y, x, z);
+  EXPECT_EQ(z[2], -1);
+}
