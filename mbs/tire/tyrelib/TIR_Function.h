@@ -41,13 +41,19 @@ class TIR_Function : public TIR_Item {
   /// Address of the total derivative with respect to the named node; null when not reached.
   double* getDependencyDerivative(const std::string& nodeName);
 
+  /// The value formula evaluated now, interpreted.
   void evaluate();
-  /// The registered derivative texts evaluated now: partial i (NaN when none is registered)
+  /// Takes the values of the derivative texts from cells, where the node's group writes them:
+  /// the registered partials in quantity order, then the direct dependencies; returns how
+  /// many cells the node reads.
+  int bindCompiled(const double* cells);
+  /// The registered derivative texts evaluated now, interpreted: partial i (NaN when none is registered)
   /// and the derivative of direct dependency j.
   double evaluatePartial(int i);
   double evaluateDirectDerivative(std::size_t j);
   TIR_Function* directNode(std::size_t j) const;
   std::size_t numDirects() const;
+  /// Total derivatives and gradient from the derivative texts, compiled values where bound.
   void evaluateDependencyDerivatives();
   void evaluateGradient();
 
@@ -72,6 +78,8 @@ class TIR_Function : public TIR_Item {
 
  private:
   std::unique_ptr<Expression> makeExpression(const std::string& text);
+  double interpret(Expression& e);
+  double evaluateFast(Expression& e);
   void addVariableToAllExpressions(const std::string& symbol, double* address);
   int findReached(const TIR_Function* node) const;
   void buildPaths();
