@@ -12,8 +12,6 @@ struct TIR_Function::Expression {
   std::string text;
   /// the text is the literal 0: never evaluated, and it takes no part in the chain rule
   bool zero = false;
-  /// the value of the compiled text, written by the node's group
-  const double* compiled = nullptr;
 };
 
 struct TIR_Function::Direct {
@@ -66,11 +64,6 @@ double TIR_Function::interpret(Expression& e) {
   return e.evaluator->evaluateExpression();
 }
 
-double TIR_Function::evaluateFast(Expression& e) {
-  if (e.zero) return 0.0;
-  return e.compiled ? *e.compiled : interpret(e);
-}
-
 void TIR_Function::addVariableToAllExpressions(const std::string& symbol, double* address) {
   std::string bound = symbol;
   auto bind = [&](Expression& e) {
@@ -80,15 +73,6 @@ void TIR_Function::addVariableToAllExpressions(const std::string& symbol, double
   for (Direct& d : directs) bind(*d.expression);
   for (auto& p : partials)
     if (p) bind(*p);
-}
-
-int TIR_Function::bindCompiled(const double* cells) {
-  int n = 0;
-  auto bind = [&](Expression& e) { e.compiled = cells ? cells + n++ : (++n, nullptr); };
-  for (auto& p : partials)
-    if (p) bind(*p);
-  for (Direct& d : directs) bind(*d.expression);
-  return n;
 }
 
 void TIR_Function::setPartialDerivative(std::string quantity, std::string text) {
@@ -149,7 +133,7 @@ void TIR_Function::evaluate() { value = interpret(*valueExpression); }
 
 void TIR_Function::evaluateDependencyDerivatives() {
   if (!pathsBuilt) buildPaths();
-  for (Direct& d : directs) d.derivative = evaluateFast(*d.expression);
+  for (Direct& d : directs) d.derivative = interpret(*d.expression);
   // dN/dX = sum over the direct dependencies D of dN/dD (1 when D is X, else dD/dX)
   for (Reached& r : reached) {
     double sum = 0.0;
@@ -164,11 +148,26 @@ void TIR_Function::evaluateDependencyDerivatives() {
 
 void TIR_Function::evaluateGradient() {
   for (int i = 0; i < numQuantities; ++i) {
-    double sum = partials[i] ? evaluateFast(*partials[i]) : 0.0;
+    double sum = partials[i] ? interpret(*partials[i]) : 0.0;
     for (const Direct& d : directs)
       if (!d.repeated && !d.expression->zero) sum += d.derivative * d.node->gradient[i];
     gradient[i] = sum;
   }
+}
+
+int TIR_Function::chainTerms(std::vector<std::pair<int, int>>* partialCells,
+                             std::vector<std::pair<TIR_Function*, int>>* directCells) const {
+  int n = 0;
+  for (int i = 0; i < numQuantities; ++i)
+    if (partials[i]) {
+      if (!partials[i]->zero) partialCells->emplace_back(i, n);
+      ++n;
+    }
+  for (const Direct& d : directs) {
+    if (!d.repeated && !d.expression->zero) directCells->emplace_back(d.node, n);
+    ++n;
+  }
+  return n;
 }
 
 double TIR_Function::evaluatePartial(int i) {

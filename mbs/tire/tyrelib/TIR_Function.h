@@ -43,17 +43,18 @@ class TIR_Function : public TIR_Item {
 
   /// The value formula evaluated now, interpreted.
   void evaluate();
-  /// Takes the values of the derivative texts from cells, where the node's group writes them:
-  /// the registered partials in quantity order, then the direct dependencies; returns how
-  /// many cells the node reads.
-  int bindCompiled(const double* cells);
+  /// The terms of the chain rule, numbering the derivative texts from 0 (the registered
+  /// partials in quantity order, then the direct dependencies): the partials (quantity,
+  /// number) and the direct dependencies (node, number) that count, literal zeros and
+  /// repeated registrations left out. Returns the number of texts.
+  int chainTerms(std::vector<std::pair<int, int>>* partialCells,
+                  std::vector<std::pair<TIR_Function*, int>>* directCells) const;
   /// The registered derivative texts evaluated now, interpreted: partial i (NaN when none is registered)
   /// and the derivative of direct dependency j.
   double evaluatePartial(int i);
   double evaluateDirectDerivative(std::size_t j);
   TIR_Function* directNode(std::size_t j) const;
   std::size_t numDirects() const;
-  /// Total derivatives and gradient from the derivative texts, compiled values where bound.
   void evaluateDependencyDerivatives();
   void evaluateGradient();
 
@@ -79,7 +80,6 @@ class TIR_Function : public TIR_Item {
  private:
   std::unique_ptr<Expression> makeExpression(const std::string& text);
   double interpret(Expression& e);
-  double evaluateFast(Expression& e);
   void addVariableToAllExpressions(const std::string& symbol, double* address);
   int findReached(const TIR_Function* node) const;
   void buildPaths();

@@ -87,16 +87,34 @@ void TIR_FunctionGroup::bindCompiled(TIR_TireParameters* parameters) {
     else
       return;  // unbound: the interpreted text is invalid, and evaluates so
   }
-  derivatives.assign(static_cast<std::size_t>(c.numSlots), 0.0);
-  int used = 0;
-  for (std::size_t i = inputs.size(); i < nodes.size(); ++i)
-    used += nodes[i]->bindCompiled(derivatives.data() + used);
-  if (used != c.numSlots) {
-    for (std::size_t i = inputs.size(); i < nodes.size(); ++i) nodes[i]->bindCompiled(nullptr);
-    return;
+  auto indexOf = [&](const TIR_Function* node) {
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+      if (nodes[i].get() == node) return static_cast<int>(i);
+    return -1;
+  };
+  // the computed nodes on a path to the output, last first, with their derivative cells
+  sweep.clear();
+  int cells = 0;
+  for (std::size_t i = inputs.size(); i < nodes.size(); ++i) {
+    TIR_Function* node = nodes[i].get();
+    std::vector<std::pair<int, int>> partialCells;
+    std::vector<std::pair<TIR_Function*, int>> directCells;
+    const int first = cells;
+    cells += node->chainTerms(&partialCells, &directCells);
+    if (node != output && !output->getDependencyDerivative(node->name)) continue;
+    Sweep s{static_cast<int>(i), {}, {}};
+    for (const auto& p : partialCells) s.partials.emplace_back(p.first, first + p.second);
+    for (const auto& d : directCells) s.directs.emplace_back(indexOf(d.first), first + d.second);
+    sweep.insert(sweep.begin(), std::move(s));
   }
+  if (cells != c.numSlots || sweep.empty() || sweep.front().node != static_cast<int>(nodes.size()) - 1)
+    return;
+  derivatives.assign(static_cast<std::size_t>(c.numSlots), 0.0);
   values.clear();
   for (const auto& node : nodes) values.push_back(&node->value);
+  adjoints.assign(nodes.size(), 0.0);
+  inputIndices.clear();
+  for (TIR_Function* input : inputs) inputIndices.push_back(indexOf(input));
   compiled = &c;
 }
 
@@ -116,7 +134,23 @@ double TIR_FunctionGroup::evaluate() {
 }
 
 void TIR_FunctionGroup::updateJac() {
-  if (compiled) compiled->derivatives(constants.data(), quantities, values.data(), derivatives.data());
+  if (compiled) {
+    compiled->derivatives(constants.data(), quantities, values.data(), derivatives.data());
+    // d output / d node for every node on a path, last first; the gradient on the way
+    double gradient[TIR_Function::numQuantities] = {};
+    for (double& a : adjoints) a = 0.0;
+    adjoints[sweep.front().node] = 1.0;
+    const double* d = derivatives.data();
+    for (const Sweep& s : sweep) {
+      const double a = adjoints[static_cast<std::size_t>(s.node)];
+      for (const auto& p : s.partials) gradient[p.first] += a * d[p.second];
+      for (const auto& e : s.directs) adjoints[static_cast<std::size_t>(e.first)] += a * d[e.second];
+    }
+    for (int i = 0; i < TIR_Function::numQuantities; ++i) output->gradient[i] = gradient[i];
+    for (std::size_t k = 0; k < inputs.size(); ++k)
+      if (inputDerivatives[k]) *inputDerivatives[k] = adjoints[static_cast<std::size_t>(inputIndices[k])];
+    return;
+  }
   for (std::size_t i = inputs.size(); i < nodes.size(); ++i) {
     nodes[i]->evaluateDependencyDerivatives();
     nodes[i]->evaluateGradient();

@@ -20,7 +20,9 @@ class TIR_FunctionGroup {
   void setInput(int k, double v) { inputs[static_cast<std::size_t>(k)]->value = v; }
   /// Evaluates the computed nodes in creation order; returns the output's value.
   double evaluate();
-  /// Dependency derivatives and gradients of the computed nodes in creation order.
+  /// The output's gradient and its derivatives with respect to the inputs: interpreted by the
+  /// chain rule forwards through every computed node (which all get their dependency
+  /// derivatives and gradients), compiled by one sweep backwards from the output.
   void updateJac();
   TIR_Function* find(const std::string& name) const;
   bool isCompiled() const { return compiled != nullptr; }
@@ -45,4 +47,14 @@ class TIR_FunctionGroup {
   std::vector<double> constants;
   std::vector<double*> values;
   std::vector<double> derivatives;
+  /// the backward sweep: per computed node on a path to the output, last first, its index
+  /// and its terms (quantity or node index, derivative cell)
+  struct Sweep {
+    int node;
+    std::vector<std::pair<int, int>> partials;
+    std::vector<std::pair<int, int>> directs;
+  };
+  std::vector<Sweep> sweep;
+  std::vector<double> adjoints;
+  std::vector<int> inputIndices;
 };
