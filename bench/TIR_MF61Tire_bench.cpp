@@ -1,8 +1,9 @@
 // MF 6.1 and PAC2002 tyre evaluations per second at one wheel state (combined slip with camber and a yaw
-// rate): update (force and moment, with its fixed-point loop over the compiled formula nodes),
-// and update followed by the analytic Jacobian; beside them the building of a tyre, which
-// reads the property file and compiles every formula once. Each iteration moves the state a
-// little, as a solver's trial evaluations do.
+// rate): update (force and moment, with its fixed-point loop over the formula nodes), and
+// update followed by the analytic Jacobian; beside them the building of a tyre, which reads the
+// property file and binds the formulas. Each runs with the formula texts compiled into the
+// library and, beside it, interpreted. Each iteration moves the state a little, as a solver's
+// trial evaluations do.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "IO_DataModelBlock.h"
 #include "TIR_CoupledTire.h"
+#include "TIR_FunctionGroup.h"
 
 namespace {
 
@@ -17,11 +19,15 @@ const std::string dataDir = std::string(TALVERO_SOURCE_DIR) + "/mbs/tire/tyrelib
 const std::string mf61 = dataDir + "mf61_205_60R15.tir";
 const std::string pac2002 = dataDir + "pac2002_195_65R15.tir";
 
-std::unique_ptr<TIR_CoupledTire> makeTyre(IO_DataModelBlock& block, const std::string& tirPath) {
+std::unique_ptr<TIR_CoupledTire> makeTyre(IO_DataModelBlock& block, const std::string& tirPath,
+                                          bool compiled) {
   block.addKeyValue("Path2TirePar", tirPath);
   block.addKeyValue("UnitSystem", "meter");
-  return std::unique_ptr<TIR_CoupledTire>(
+  TIR_FunctionGroup::compiledEvaluation = compiled;
+  std::unique_ptr<TIR_CoupledTire> tyre(
       dynamic_cast<TIR_CoupledTire*>(TIR_ExportTire::makeTire(&block)));
+  TIR_FunctionGroup::compiledEvaluation = true;
+  return tyre;
 }
 
 // upright wheel slightly cambered, at 15 m/s, braking, drifting and yawing
@@ -31,9 +37,9 @@ void wheelState(double* q, double shift) {
   for (int i = 0; i < 14; ++i) q[i] = state[i];
 }
 
-void runTyre(benchmark::State& st, const std::string& tirPath, bool withJacobian) {
+void runTyre(benchmark::State& st, const std::string& tirPath, bool withJacobian, bool compiled) {
   IO_DataModelBlock block("Force", "1", "tyre", "");
-  auto tyre = makeTyre(block, tirPath);
+  auto tyre = makeTyre(block, tirPath, compiled);
   if (!tyre) {
     st.SkipWithError("no tyre");
     return;
@@ -54,35 +60,44 @@ void runTyre(benchmark::State& st, const std::string& tirPath, bool withJacobian
   st.counters["passes"] = benchmark::Counter(static_cast<double>(passes) / st.iterations());
 }
 
-void BM_TyreUpdate(benchmark::State& st, const std::string& tirPath) {
-  runTyre(st, tirPath, false);
+void BM_TyreUpdate(benchmark::State& st, const std::string& tirPath, bool compiled) {
+  runTyre(st, tirPath, false, compiled);
 }
-BENCHMARK_CAPTURE(BM_TyreUpdate, MF61, mf61);
-BENCHMARK_CAPTURE(BM_TyreUpdate, PAC2002, pac2002);
+BENCHMARK_CAPTURE(BM_TyreUpdate, MF61, mf61, true);
+BENCHMARK_CAPTURE(BM_TyreUpdate, MF61_interpreted, mf61, false);
+BENCHMARK_CAPTURE(BM_TyreUpdate, PAC2002, pac2002, true);
+BENCHMARK_CAPTURE(BM_TyreUpdate, PAC2002_interpreted, pac2002, false);
 
-void BM_TyreUpdateAndJacobian(benchmark::State& st, const std::string& tirPath) {
-  runTyre(st, tirPath, true);
+void BM_TyreUpdateAndJacobian(benchmark::State& st, const std::string& tirPath, bool compiled) {
+  runTyre(st, tirPath, true, compiled);
 }
-BENCHMARK_CAPTURE(BM_TyreUpdateAndJacobian, MF61, mf61);
-BENCHMARK_CAPTURE(BM_TyreUpdateAndJacobian, PAC2002, pac2002);
+BENCHMARK_CAPTURE(BM_TyreUpdateAndJacobian, MF61, mf61, true);
+BENCHMARK_CAPTURE(BM_TyreUpdateAndJacobian, MF61_interpreted, mf61, false);
+BENCHMARK_CAPTURE(BM_TyreUpdateAndJacobian, PAC2002, pac2002, true);
+BENCHMARK_CAPTURE(BM_TyreUpdateAndJacobian, PAC2002_interpreted, pac2002, false);
 
-// one-off cost: property file, parameters, the nodes (150 for MF 6.1, 99 for PAC2002) and the
-// first evaluation, which compiles the value formulas; the first Jacobian compiles the
-// derivative texts
-void BM_TyreBuildAndFirstEvaluation(benchmark::State& st, const std::string& tirPath) {
+// one-off cost of a tyre: property file, parameters, the nodes (150 for MF 6.1, 99 for PAC2002)
+// and the first update and Jacobian (which parse the texts where they are interpreted); the
+// derivative texts are made once per process, before the first iteration
+void BM_TyreBuildAndFirstEvaluation(benchmark::State& st, const std::string& tirPath,
+                                    bool compiled) {
   double q[14];
   double road[3] = {0.0, 0.0, 0.0};
   wheelState(q, 0.0);
   for (auto _ : st) {
     IO_DataModelBlock block("Force", "1", "tyre", "");
-    auto tyre = makeTyre(block, tirPath);
+    auto tyre = makeTyre(block, tirPath, compiled);
     tyre->update(1.0, q, road);
     tyre->updateJac(1.0);
     benchmark::DoNotOptimize(tyre->forceJacobian);
   }
 }
-BENCHMARK_CAPTURE(BM_TyreBuildAndFirstEvaluation, MF61, mf61)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_TyreBuildAndFirstEvaluation, PAC2002, pac2002)
+BENCHMARK_CAPTURE(BM_TyreBuildAndFirstEvaluation, MF61, mf61, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TyreBuildAndFirstEvaluation, MF61_interpreted, mf61, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TyreBuildAndFirstEvaluation, PAC2002, pac2002, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TyreBuildAndFirstEvaluation, PAC2002_interpreted, pac2002, false)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -344,9 +344,88 @@ void print(const Ptr& e, std::string& out) {
   }
 }
 
+// C++ text, every operation parenthesised.
+bool printCpp(const Ptr& e, const std::function<std::string(const std::string&)>& symbol,
+              std::string& out, std::string* error) {
+  auto arg = [&](std::size_t i) { return printCpp(e->args[i], symbol, out, error); };
+  switch (e->kind) {
+    case Kind::Number: {
+      char buffer[40];
+      std::snprintf(buffer, sizeof buffer, "%.17g", e->number);
+      std::string text = buffer;
+      if (text.find_first_of(".eEni") == std::string::npos) text += ".0";
+      out += "(" + text + ")";
+      return true;
+    }
+    case Kind::Name: {
+      const std::string text = symbol(e->text);
+      if (text.empty()) {
+        if (error) *error = "unknown name <" + e->text + ">";
+        return false;
+      }
+      out += text;
+      return true;
+    }
+    case Kind::Negate:
+      out += "(-";
+      if (!arg(0)) return false;
+      out += ")";
+      return true;
+    case Kind::Add:
+    case Kind::Subtract:
+    case Kind::Multiply:
+    case Kind::Divide:
+    case Kind::Less:
+    case Kind::Greater: {
+      static const char ops[] = {'+', '-', '*', '/', '<', '>'};
+      out += "(";
+      if (!arg(0)) return false;
+      out += ops[static_cast<int>(e->kind) - static_cast<int>(Kind::Add)];
+      if (!arg(1)) return false;
+      out += ")";
+      return true;
+    }
+    case Kind::Call:
+      break;
+  }
+  const std::string& f = e->text;
+  if (f == "if") {
+    out += "((";
+    if (!arg(0)) return false;
+    out += ") != 0 ? ";
+    if (!arg(1)) return false;
+    out += " : ";
+    if (!arg(2)) return false;
+    out += ")";
+    return true;
+  }
+  const char* reciprocal = f == "sec" ? "cos" : f == "csc" ? "sin" : f == "cot" ? "tan" : nullptr;
+  out += reciprocal ? std::string("(1.0/std::") + reciprocal + "(" : "std::" + f + "(";
+  for (std::size_t i = 0; i < e->args.size(); ++i) {
+    if (i) out += ",";
+    if (!arg(i)) return false;
+  }
+  out += reciprocal ? "))" : ")";
+  return true;
+}
+
 }  // namespace
 
 namespace TIR_FormulaDerivative {
+
+bool toCpp(const std::string& formula, const std::function<std::string(const std::string&)>& symbol,
+           std::string* out, std::string* error) {
+  Parser parser(formula);
+  std::string message;
+  Ptr tree = parser.parseAll(&message);
+  std::string text;
+  if (!tree || !printCpp(tree, symbol, text, &message)) {
+    if (error) *error = "ERROR: Formula <" + formula + "> not understood: " + message + "!\n";
+    return false;
+  }
+  if (out) *out = text;
+  return true;
+}
 
 bool differentiate(const std::string& formula, const std::string& name, std::string* out,
                    std::string* error) {

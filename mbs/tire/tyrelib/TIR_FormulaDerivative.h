@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 /// Exact symbolic derivatives of tyre formula texts.
@@ -18,5 +19,12 @@ namespace TIR_FormulaDerivative {
 /// text outside the vocabulary returns false with a message in *error.
 bool differentiate(const std::string& formula, const std::string& name, std::string* out,
                    std::string* error);
+
+/// Writes formula as a C++ expression over doubles into *out and returns true: symbol gives the
+/// C++ text of each name (empty refuses the formula), if(c,a,b) becomes c != 0 ? a : b, sec, csc
+/// and cot the reciprocals of cos, sin and tan, numbers double literals of the same value. On a
+/// text outside the vocabulary or a refused name returns false with a message in *error.
+bool toCpp(const std::string& formula, const std::function<std::string(const std::string&)>& symbol,
+           std::string* out, std::string* error);
 
 }  // namespace TIR_FormulaDerivative

@@ -7,11 +7,11 @@
 #include "exprTk_Interface.h"
 
 struct TIR_Function::Expression {
-  exprTk_Interface evaluator;
+  /// bound and parsed on its first interpreted evaluation
+  std::unique_ptr<exprTk_Interface> evaluator;
   std::string text;
   /// the text is the literal 0: never evaluated, and it takes no part in the chain rule
   bool zero = false;
-  double evaluate() { return zero ? 0.0 : evaluator.evaluateExpression(); }
 };
 
 struct TIR_Function::Direct {
@@ -37,30 +37,42 @@ std::unique_ptr<TIR_Function::Expression> TIR_Function::makeExpression(const std
   auto e = std::make_unique<Expression>();
   e->text = text;
   e->zero = text == "0" || text == "0.0";
-  for (std::size_t i = 0; i < parameters->parameterNames.size(); ++i) {
-    std::string constant = parameters->parameterNames[i];
-    double v = parameters->parameterValues[i];
-    e->evaluator.addConstant(&constant, &v);
-  }
-  for (Direct& d : directs) {
-    std::string symbol = d.node->getName();
-    e->evaluator.addVariableSymbol(&symbol, &d.node->value);
-  }
-  for (int i = 0; i < numQuantities; ++i)
-    if (partials[i]) {
-      std::string symbol = state->quantityNames[i];
-      e->evaluator.addVariableSymbol(&symbol, state->quantityCells[i]);
-    }
-  e->evaluator.setExpression(&e->text);
   return e;
+}
+
+double TIR_Function::interpret(Expression& e) {
+  if (e.zero) return 0.0;
+  if (!e.evaluator) {
+    // the parameters first, then the nodes read and the quantities
+    e.evaluator = std::make_unique<exprTk_Interface>();
+    for (std::size_t i = 0; i < parameters->parameterNames.size(); ++i) {
+      std::string constant = parameters->parameterNames[i];
+      double v = parameters->parameterValues[i];
+      e.evaluator->addConstant(&constant, &v);
+    }
+    for (Direct& d : directs) {
+      std::string symbol = d.node->getName();
+      e.evaluator->addVariableSymbol(&symbol, &d.node->value);
+    }
+    for (int i = 0; i < numQuantities; ++i)
+      if (partials[i]) {
+        std::string symbol = state->quantityNames[i];
+        e.evaluator->addVariableSymbol(&symbol, state->quantityCells[i]);
+      }
+    e.evaluator->setExpression(&e.text);
+  }
+  return e.evaluator->evaluateExpression();
 }
 
 void TIR_Function::addVariableToAllExpressions(const std::string& symbol, double* address) {
   std::string bound = symbol;
-  valueExpression->evaluator.addVariableSymbol(&bound, address);
-  for (Direct& d : directs) d.expression->evaluator.addVariableSymbol(&bound, address);
+  auto bind = [&](Expression& e) {
+    if (e.evaluator) e.evaluator->addVariableSymbol(&bound, address);
+  };
+  bind(*valueExpression);
+  for (Direct& d : directs) bind(*d.expression);
   for (auto& p : partials)
-    if (p) p->evaluator.addVariableSymbol(&bound, address);
+    if (p) bind(*p);
 }
 
 void TIR_Function::setPartialDerivative(std::string quantity, std::string text) {
@@ -117,11 +129,11 @@ double* TIR_Function::getDependencyDerivative(const std::string& nodeName) {
   return nullptr;
 }
 
-void TIR_Function::evaluate() { value = valueExpression->evaluate(); }
+void TIR_Function::evaluate() { value = interpret(*valueExpression); }
 
 void TIR_Function::evaluateDependencyDerivatives() {
   if (!pathsBuilt) buildPaths();
-  for (Direct& d : directs) d.derivative = d.expression->evaluate();
+  for (Direct& d : directs) d.derivative = interpret(*d.expression);
   // dN/dX = sum over the direct dependencies D of dN/dD (1 when D is X, else dD/dX)
   for (Reached& r : reached) {
     double sum = 0.0;
@@ -136,19 +148,34 @@ void TIR_Function::evaluateDependencyDerivatives() {
 
 void TIR_Function::evaluateGradient() {
   for (int i = 0; i < numQuantities; ++i) {
-    double sum = partials[i] ? partials[i]->evaluate() : 0.0;
+    double sum = partials[i] ? interpret(*partials[i]) : 0.0;
     for (const Direct& d : directs)
       if (!d.repeated && !d.expression->zero) sum += d.derivative * d.node->gradient[i];
     gradient[i] = sum;
   }
 }
 
+int TIR_Function::chainTerms(std::vector<std::pair<int, int>>* partialCells,
+                             std::vector<std::pair<TIR_Function*, int>>* directCells) const {
+  int n = 0;
+  for (int i = 0; i < numQuantities; ++i)
+    if (partials[i]) {
+      if (!partials[i]->zero) partialCells->emplace_back(i, n);
+      ++n;
+    }
+  for (const Direct& d : directs) {
+    if (!d.repeated && !d.expression->zero) directCells->emplace_back(d.node, n);
+    ++n;
+  }
+  return n;
+}
+
 double TIR_Function::evaluatePartial(int i) {
-  return partials[i] ? partials[i]->evaluate() : std::numeric_limits<double>::quiet_NaN();
+  return partials[i] ? interpret(*partials[i]) : std::numeric_limits<double>::quiet_NaN();
 }
 
 double TIR_Function::evaluateDirectDerivative(std::size_t j) {
-  return directs[j].expression->evaluate();
+  return interpret(*directs[j].expression);
 }
 
 TIR_Function* TIR_Function::directNode(std::size_t j) const { return directs[j].node; }

@@ -41,8 +41,15 @@ class TIR_Function : public TIR_Item {
   /// Address of the total derivative with respect to the named node; null when not reached.
   double* getDependencyDerivative(const std::string& nodeName);
 
+  /// The value formula evaluated now, interpreted.
   void evaluate();
-  /// The registered derivative texts evaluated now: partial i (NaN when none is registered)
+  /// The terms of the chain rule, numbering the derivative texts from 0 (the registered
+  /// partials in quantity order, then the direct dependencies): the partials (quantity,
+  /// number) and the direct dependencies (node, number) that count, literal zeros and
+  /// repeated registrations left out. Returns the number of texts.
+  int chainTerms(std::vector<std::pair<int, int>>* partialCells,
+                  std::vector<std::pair<TIR_Function*, int>>* directCells) const;
+  /// The registered derivative texts evaluated now, interpreted: partial i (NaN when none is registered)
   /// and the derivative of direct dependency j.
   double evaluatePartial(int i);
   double evaluateDirectDerivative(std::size_t j);
@@ -72,6 +79,7 @@ class TIR_Function : public TIR_Item {
 
  private:
   std::unique_ptr<Expression> makeExpression(const std::string& text);
+  double interpret(Expression& e);
   void addVariableToAllExpressions(const std::string& symbol, double* address);
   int findReached(const TIR_Function* node) const;
   void buildPaths();

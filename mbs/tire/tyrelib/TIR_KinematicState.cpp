@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "TIR_Dual.h"
+#include "TIR_NodeTable.h"
 
 namespace {
 
@@ -24,8 +25,7 @@ double guarded(double v) {
 
 TIR_KinematicState::TIR_KinematicState(double initialOmega, double timeConstant)
     : lastOmega(initialOmega),
-      quantityNames{"KAPPA", "ALPHA", "ALPHASTAR", "GAMMA", "GAMMASTAR", "VX",
-                    "VC",    "VCX",   "OMEGA",     "PSIDOT", "RL",       "RLDOT"},
+      quantityNames(TIR_quantityNames, TIR_quantityNames + numQuantities),
       contactFrame(&wheelFrame, &roadFrame),
       lonSlip(timeConstant),
       sideSlip(timeConstant) {

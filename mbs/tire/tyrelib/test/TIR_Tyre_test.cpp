@@ -459,3 +459,50 @@ TEST(PAC2002Tire, AligningTorqueWithoutLongitudinalSlip) {
 }
 
 }  // namespace
+
+// The node tables run compiled, and give the interpreted texts' results and Jacobians at every
+// wheel state of the table, in normal and in reduced mode.
+TYPED_TEST(TyreModel, CompiledTextsGiveTheInterpretedResults) {
+  for (const char* reduced : {"no", "yes"}) {
+    SCOPED_TRACE(reduced);
+    auto block = tyreBlock(tyreDataPath(Model<TypeParam>::file));
+    block->addKeyValue("UseReducedMode", reduced);
+    std::unique_ptr<TypeParam> compiled = makeModel<TypeParam>(block.get());
+    TIR_FunctionGroup::compiledEvaluation = false;
+    std::unique_ptr<TypeParam> interpreted = makeModel<TypeParam>(block.get());
+    TIR_FunctionGroup::compiledEvaluation = true;
+    ASSERT_NE(compiled, nullptr);
+    ASSERT_NE(interpreted, nullptr);
+    for (TypeParam* tyre : {compiled.get(), interpreted.get()}) {
+      const bool want = tyre == compiled.get();
+      for (TIR_FunctionGroup* g :
+           {&tyre->normalLoad->nodes, &tyre->normedNormalLoad->nodes, &tyre->effectiveRadius->nodes,
+            &tyre->longitudinalForce->nodes, &tyre->lateralForce->nodes,
+            &tyre->overturningCouple->nodes, &tyre->rollingResistance->nodes,
+            &tyre->aligningTorque->nodes})
+        EXPECT_EQ(g->isCompiled(), want) << g->output->name;
+    }
+    double road[3] = {0.0, 0.0, 0.0};
+    auto equal = [](const double* a, const double* b, int n) {
+      for (int i = 0; i < n; ++i)
+        if (!(std::fabs(a[i] - b[i]) <= 1e-12 * std::fmax(std::fabs(b[i]), 1.0))) return false;
+      return true;
+    };
+    double t = 0.0;
+    for (const WheelState& s : wheelStates()) {
+      SCOPED_TRACE(s.name);
+      t += 1e-3;
+      for (TypeParam* tyre : {compiled.get(), interpreted.get()}) {
+        tyre->update(t, const_cast<double*>(s.q), road);
+        tyre->updateJac(t);
+        tyre->setTimeOfLastSuccessfulStep(t);
+      }
+      const Results a = results(compiled.get()), b = results(interpreted.get());
+      EXPECT_TRUE(equal(a.forceCP, b.forceCP, 3) && equal(a.torqueCP, b.torqueCP, 3) &&
+                  equal(a.force, b.force, 3) && equal(a.torque, b.torque, 3));
+      EXPECT_TRUE(equal(&compiled->forceJacobian[0][0], &interpreted->forceJacobian[0][0], 42));
+      EXPECT_TRUE(equal(&compiled->torqueJacobian[0][0], &interpreted->torqueJacobian[0][0], 42));
+      EXPECT_EQ(compiled->passes, interpreted->passes);
+    }
+  }
+}

@@ -1,0 +1,235 @@
+// Translates the node tables of the tyre parts to C++: reads the rows[] table of each part
+// source named on the command line, differentiates it as the library does and writes one
+// values and one derivatives function per table, with the table's signature.
+//   tyrelib_generate OUTPUT.cpp PART.cpp...
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TIR_FormulaDerivative.h"
+#include "TIR_NodeTable.h"
+
+namespace {
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The string fields of the rows[] table: one vector of four per row; adjacent literals join.
+bool readTable(const std::string& path, std::vector<std::vector<std::string>>* rows) {
+  std::ifstream in(path);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  const std::string text = buffer.str();
+  std::size_t pos = text.find("rows[] = {");
+  if (pos == std::string::npos) return false;
+  pos += 10;
+  int depth = 1;
+  std::vector<std::string> fields;
+  bool open = false;  // a field begun
+  while (pos < text.size() && depth > 0) {
+    const char c = text[pos];
+    if (c == '"') {
+      const std::size_t end = text.find('"', pos + 1);
+      if (end == std::string::npos) return false;
+      if (!open) fields.emplace_back();
+      fields.back() += text.substr(pos + 1, end - pos - 1);
+      open = true;
+      pos = end + 1;
+      continue;
+    }
+    if (c == '{') {
+      ++depth;
+      fields.clear();
+      open = false;
+    } else if (c == '}') {
+      if (--depth == 1) {
+        if (fields.size() != 4) return false;
+        rows->push_back(fields);
+      }
+    } else if (c == ',') {
+      open = false;
+    }
+    ++pos;
+  }
+  return depth == 0 && !rows->empty();
+}
+
+std::string quoted(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '\n')
+      out += "\\n\"\n    \"";
+    else if (c == '"' || c == '\\')
+      out += std::string("\\") + c;
+    else
+      out += c;
+  }
+  return out + "\"";
+}
+
+std::string nameList(const std::string& id, const std::vector<std::string>& names) {
+  std::string out = "const char* const " + id + "[] = {";
+  for (const std::string& n : names) out += quoted(n) + ", ";
+  return out + "nullptr};\n";
+}
+
+// One table as C++; false with a message when a text does not translate.
+bool translateTable(const std::vector<std::vector<std::string>>& fields, int index,
+                    std::string* code, std::string* error) {
+  std::vector<TIR_NodeRow> rows;
+  for (const auto& f : fields)
+    rows.push_back({f[0].c_str(), f[1].c_str(), f[2].c_str(), f[3].c_str()});
+  const int numRows = static_cast<int>(rows.size());
+  std::string errors;
+  const std::vector<TIR_PreparedRow> prepared = TIR_prepareRows(rows.data(), numRows, &errors);
+  if (!errors.empty()) {
+    *error = errors;
+    return false;
+  }
+  int numInputs = 0;
+  while (numInputs < numRows && fields[numInputs][1] == "0.0" && fields[numInputs][2].empty() &&
+         fields[numInputs][3].empty())
+    ++numInputs;
+
+  std::vector<std::string> constants, variables;
+  auto indexOf = [](std::vector<std::string>& list, const std::string& name) {
+    auto it = std::find(list.begin(), list.end(), name);
+    if (it == list.end()) it = list.insert(list.end(), name);
+    return static_cast<int>(it - list.begin());
+  };
+  // nodes read by the value texts and by the derivative texts
+  std::vector<bool> valueRead(rows.size(), false), derivativeRead(rows.size(), false);
+  bool inDerivative = false;
+  std::string values, derivatives;
+  int slot = 0;
+  for (int r = numInputs; r < numRows; ++r) {
+    const TIR_PreparedRow& p = prepared[static_cast<std::size_t>(r)];
+    // the symbols of the node's texts: its dependencies found among the earlier rows, then its
+    // quantities, every other name a constant
+    std::map<std::string, std::string> symbols;
+    for (const auto& d : p.depends)
+      for (int k = 0; k < r; ++k)
+        if (fields[static_cast<std::size_t>(k)][0] == d.first) {
+          symbols.emplace(lower(d.first), "n" + std::to_string(k));
+          break;
+        }
+    for (const auto& q : p.partials)
+      symbols.emplace(lower(TIR_quantityNames[q.first]), "q[" + std::to_string(q.first) + "]");
+    auto symbol = [&](const std::string& name) -> std::string {
+      const std::string key = lower(name);
+      auto it = symbols.find(key);
+      if (it == symbols.end()) return "c[" + std::to_string(indexOf(constants, key)) + "]";
+      indexOf(variables, key);
+      if (it->second[0] == 'n')
+        (inDerivative ? derivativeRead : valueRead)[std::stoul(it->second.substr(1))] = true;
+      return it->second;
+    };
+    std::string text;
+    inDerivative = false;
+    if (!TIR_FormulaDerivative::toCpp(fields[static_cast<std::size_t>(r)][1], symbol, &text, error))
+      return false;
+    values += "  const double n" + std::to_string(r) + " = " + text + ";\n  *v[" +
+              std::to_string(r) + "] = n" + std::to_string(r) + ";\n";
+    std::vector<std::string> texts;
+    for (const auto& q : p.partials) texts.push_back(q.second);
+    // the library registers the dependencies found among the earlier rows
+    for (const auto& d : p.depends) {
+      bool isFound = false;
+      for (int k = 0; k < r; ++k) isFound = isFound || fields[static_cast<std::size_t>(k)][0] == d.first;
+      if (isFound) texts.push_back(d.second);
+    }
+    inDerivative = true;
+    for (const std::string& t : texts) {
+      if (!TIR_FormulaDerivative::toCpp(t, symbol, &text, error)) return false;
+      derivatives += "  d[" + std::to_string(slot++) + "] = " + text + ";\n";
+    }
+  }
+  // inputs that the values read, every node that a derivative reads
+  std::string valueLoads, derivativeLoads;
+  for (int k = 0; k < numRows; ++k) {
+    const std::string load = "  const double n" + std::to_string(k) + " = *v[" + std::to_string(k) + "];\n";
+    if (k < numInputs && valueRead[static_cast<std::size_t>(k)]) valueLoads += load;
+    if (derivativeRead[static_cast<std::size_t>(k)]) derivativeLoads += load;
+  }
+  const std::string id = std::to_string(index);
+  std::string& out = *code;
+  out += "// " + fields.back()[0] + "\n";
+  out += "void values" + id + "(const double* c, const double* q, double* const* v) {\n"
+         "  (void)c, (void)q;\n" + valueLoads + values + "}\n";
+  out += "void derivatives" + id + "(const double* c, const double* q, double* const* v, double* d) {\n"
+         "  (void)c, (void)q, (void)v, (void)d;\n" + derivativeLoads + derivatives + "}\n";
+  out += nameList("constants" + id, constants) + nameList("variables" + id, variables);
+  std::string signature;
+  for (const auto& f : fields) signature += f[0] + "|" + f[1] + "|" + f[2] + "|" + f[3] + "\n";
+  out += "const char signature" + id + "[] =\n    " + quoted(signature) + ";\n\n";
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::cerr << "usage: tyrelib_generate OUTPUT.cpp PART.cpp...\n";
+    return 2;
+  }
+  std::string code =
+      "// Generated by mbs/tire/tyrelib/generate/TIR_GenerateCompiled.cpp from the node tables of\n"
+      "// the tyre parts; do not edit by hand.\n"
+      "#include <cmath>\n#include <string>\n\n#include \"TIR_NodeTable.h\"\n\nnamespace {\n\n";
+  std::string table = "const TIR_CompiledGroup groups[] = {\n";
+  int index = 0;
+  for (int a = 2; a < argc; ++a) {
+    std::vector<std::vector<std::string>> fields;
+    if (!readTable(argv[a], &fields)) {
+      std::cerr << "tyrelib_generate: no node table in " << argv[a] << "\n";
+      return 1;
+    }
+    std::string error;
+    if (!translateTable(fields, index, &code, &error)) {
+      std::cerr << "tyrelib_generate: " << argv[a] << ": " << error << "\n";
+      return 1;
+    }
+    const std::string id = std::to_string(index);
+    int numInputs = 0, numSlots = 0;
+    {
+      std::vector<TIR_NodeRow> rows;
+      for (const auto& f : fields) rows.push_back({f[0].c_str(), f[1].c_str(), f[2].c_str(), f[3].c_str()});
+      std::string ignored;
+      const auto prepared = TIR_prepareRows(rows.data(), static_cast<int>(rows.size()), &ignored);
+      while (numInputs < static_cast<int>(fields.size()) && fields[numInputs][1] == "0.0" &&
+             fields[numInputs][2].empty() && fields[numInputs][3].empty())
+        ++numInputs;
+      for (std::size_t r = static_cast<std::size_t>(numInputs); r < fields.size(); ++r) {
+        numSlots += static_cast<int>(prepared[r].partials.size());
+        for (const auto& d : prepared[r].depends)
+          for (std::size_t k = 0; k < r; ++k)
+            if (fields[k][0] == d.first) {
+              ++numSlots;
+              break;
+            }
+      }
+    }
+    table += "    {signature" + id + ", " + std::to_string(numInputs) + ", " +
+             std::to_string(numSlots) + ", constants" + id + ", int(sizeof constants" + id +
+             " / sizeof constants" + id + "[0]) - 1, variables" + id + ", int(sizeof variables" +
+             id + " / sizeof variables" + id + "[0]) - 1, values" + id + ", derivatives" + id +
+             "},\n";
+    ++index;
+  }
+  code += table + "};\n\n}  // namespace\n\n"
+          "const TIR_CompiledGroup* TIR_findCompiledGroup(const std::string& signature) {\n"
+          "  for (const TIR_CompiledGroup& g : groups)\n"
+          "    if (signature == g.signature) return &g;\n"
+          "  return nullptr;\n}\n";
+  std::ofstream out(argv[1]);
+  out << code;
+  return out ? 0 : 1;
+}
