@@ -33,8 +33,11 @@ def test(kit):
           "the solver's error text is not shown: %r" % text)
 
     os.unlink(solver)
-    # the studio tells an earlier run's status file by its time: let it be over a second old
-    time.sleep(1.5)
+    # the studio tells an earlier run's status file by its time: make it an hour old
+    status = os.path.join(folder, "failing_motion.status")
+    check(os.path.exists(status), "the failed run left no %s" % status)
+    hour_ago = time.time() - 3600
+    os.utime(status, (hour_ago, hour_ago))
     before = len(app.messages())
     app.menu("Solver", "Run")
     caption, text = app.wait_message("^Error:\n", after=before, timeout=20)
