@@ -62,7 +62,8 @@ def test(kit):
           "after Open the status bar still reads %r" % shot.text(status))
     before = len(app.messages())
     app.menu("Solver", "Import results")
-    kit.file_dialog("^select Talvero Solver Result File$", os.path.join(folder, "geared.wheels.srf"))
+    kit.file_dialog("^select Talvero Solver Result File$",
+                    os.path.join(folder, "geared.wheels.srf"))
     app.wait_message("^Info\nImport of results successful$", after=before)
 
     # with results the postprocessing dialog opens; the window is closed over it
