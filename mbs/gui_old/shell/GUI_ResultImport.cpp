@@ -20,4 +20,7 @@ void Talvero::ImportResultFiles(wxString basePath) {
   }
   gXYPlotFrame->SetTitle(wxString::FromUTF8(db.lastStateResultPath));
   gXYPlotFrame->RebuildResultTree();
+  // a dialog showing the results of before shows these
+  if (gPostprocessingDialog != nullptr && gPostprocessingDialog->IsShown())
+    gPostprocessingDialog->InitFromResults();
 }
