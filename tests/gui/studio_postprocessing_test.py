@@ -227,4 +227,5 @@ def test(kit):
     app.exit()
 
 
-guikit.run(test)
+if __name__ == "__main__":
+    guikit.run(test)
