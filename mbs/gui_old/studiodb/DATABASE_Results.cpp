@@ -378,17 +378,23 @@ bool DATABASE::ImportResults(std::string basePath) {
   if (!velocityResultsLoaded) velocityResults.clear();
   accelerationResultsLoaded = ReadMotionResults(basePath + ".arf", accelerationResults);
   if (!accelerationResultsLoaded) accelerationResults.clear();
-  if (ReadForceResults(basePath + ".frf")) RebuildForceArrows();
+  // arrows without force results would stand still in the view: they go with them
+  if (ReadForceResults(basePath + ".frf"))
+    RebuildForceArrows();
+  else
+    ReleaseForceArrows();
   ReadMeasureResults(basePath + ".mrf");
   resultStepCount = steps;
   return true;
 }
 
 void DATABASE::ReleaseForceArrows() {
-  for (const ForceArrowPipeline& arrows : forceArrows) {
-    view->ReleaseProp(arrows.first);
-    if (arrows.second != nullptr) view->ReleaseProp(arrows.second);
-  }
+  for (const ForceArrowPipeline& arrows : forceArrows)
+    for (StudioProp* arrow : {arrows.first, arrows.second})
+      if (arrow != nullptr) {
+        view->RemoveProp(arrow);
+        view->ReleaseProp(arrow);
+      }
   forceArrows.clear();
 }
 

@@ -208,13 +208,15 @@ TEST(DATABASE_Results, RefusesFilesOfAnotherRunAndBrokenOnes) {
     EXPECT_EQ(s.db.velocityResults.empty(), !c.velocities);
     EXPECT_EQ(s.db.forceResultsLoaded, c.forces);
     EXPECT_EQ(s.db.forceResults.empty(), !c.forces);
+    EXPECT_EQ(s.db.forceArrows.empty(), !c.forces);
     EXPECT_EQ(s.db.measureResultsLoaded, c.measures);
     EXPECT_EQ(s.db.resultStepCount, c.stateLoaded ? 3 : 0);
     if (c.stateLoaded) s.db.ApplyResultStep(2);  // every read stays within what was loaded
   }
 }
 
-// A state load that fails keeps the results loaded before it.
+// A state load that fails keeps the results loaded before it; an import whose force file is
+// refused takes the arrows of the earlier one out of the view.
 TEST(DATABASE_Results, FailedReloadKeepsEarlierResults) {
   tvtest::TempDir dir;
   Studio s;
@@ -226,6 +228,15 @@ TEST(DATABASE_Results, FailedReloadKeepsEarlierResults) {
   EXPECT_TRUE(s.db.stateResultsLoaded);
   EXPECT_EQ(s.db.resultStepCount, 3);
   EXPECT_EQ(s.db.lastStateResultPath, dir.file("other.srf"));
+
+  s.db.ShowForceArrows(true);
+  StudioProp* shown = s.db.forceArrows[0].first;
+  EXPECT_TRUE(shown->inRenderer);
+  dir.write("run.v2.frf", frf(2));
+  ASSERT_TRUE(s.db.ImportResults(base));
+  EXPECT_TRUE(s.db.forceArrows.empty());
+  EXPECT_FALSE(shown->inRenderer);
+  EXPECT_TRUE(shown->released);
 }
 
 // At each step a body's modelling frame is turned by the turn of its principal axes since the
