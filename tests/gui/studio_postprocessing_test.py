@@ -1,8 +1,9 @@
 """A pendulum run from the studio and its results played back: the run's results import; in the
 Postprocessing dialog the slider shows the bob where the state results put it (three steps,
 one screen mapping), Play runs to the last step, Rewind and Record write one frame picture per
-step that differ; closing the dialog puts the bob back; Save Picture writes PNG, TIFF and JPEG
-pictures; result files of another run or broken ones are refused with their messages."""
+step that differ, Reload imports the run again; closing the dialog puts the bob back; Save
+Picture writes PNG, TIFF and JPEG pictures; result files of another run or broken ones are
+refused with their messages."""
 import os
 import re
 import shutil
@@ -169,6 +170,12 @@ def test(kit):
     whole = (0, 0, first.width, first.height)
     check(first.differs(middle, whole) > 0.002, "frames 1 and 26 are alike")
     check(bob_centre(first, whole, (0, 0, 0, 0)), "no bob in frame 1")
+
+    # Reload imports the run again and shows its first step
+    before = len(app.messages())
+    dialog.click("Reload")
+    app.wait_message("^Info\nImport of results successful$", after=before, timeout=20)
+    kit.screenshot_when("reloaded", settled(app, 0, view, skip), 15)
 
     # closing the dialog: the bob back where it was modelled, the tree again
     dialog.window.close()
