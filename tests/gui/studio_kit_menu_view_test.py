@@ -23,6 +23,7 @@ TABLE = [
     ("Display", "XYPlot",
      ("message", "Information:", "Unable to switch to XY Plot mode!" + NO_RESULTS)),
     ("Settings", "Gravity", ("dialog", "^Gravity$")),
+    ("Settings", "Display", ("dialog", "^Display settings$")),
 ]
 
 

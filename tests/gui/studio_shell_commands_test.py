@@ -13,7 +13,7 @@ STUDIO = sys.argv[1]
 
 # menu positions: (menu, item), separators not counted
 RUN, WRITE_INPUT = (3, 1), (3, 2)
-DISPLAY_SETTINGS, SOLVER_SETTINGS = (1, 0), (1, 2)
+SOLVER_SETTINGS = (1, 2)
 POSTPROCESSING, XY_PLOT = (2, 6), (2, 7)
 EXIT = (0, 5)
 
@@ -51,8 +51,6 @@ def test(kit):
                                            "No solver results found in database.")]),
         (XY_PLOT, [("Information:", "Unable to switch to XY Plot mode!\n"
                                     "No solver results found in database.")]),
-        (DISPLAY_SETTINGS, [("Information:",
-                             "The Display settings dialog is not available in this version.")]),
     ]
     expected = []
     for (menu, item), messages in table:

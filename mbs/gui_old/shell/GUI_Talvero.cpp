@@ -26,6 +26,7 @@
 #include "GUI_Gravity.h"
 #include "GUI_Message.h"
 #include "GUI_ResultWindows.h"
+#include "GUI_Settings.h"
 #include "GUI_Solver.h"
 #include "GUI_SolverFiles.h"
 #include "GUI_TreeCtrl.h"
@@ -378,8 +379,8 @@ void Talvero::OpenModelDatabase(wxString path) {
 // ---- settings, view and mode commands ----
 
 void Talvero::OnDisplaySettings(wxCommandEvent&) {
-  GUI_showMessage(this, "The Display settings dialog is not available in this version.",
-                  "Information:", wxOK | wxICON_WARNING);
+  Settings dialog(this);
+  dialog.ShowModal();
 }
 
 void Talvero::OnGravity(wxCommandEvent&) {

@@ -421,3 +421,60 @@ void VTK::HideBoundingGeometry() {
   boundingActor_->Delete();
   boundingActor_ = nullptr;
 }
+
+void VTK::GetCamera(double position[3], double focalPoint[3]) {
+  vtkCamera* camera = renderer_->GetActiveCamera();
+  camera->GetPosition(position);
+  camera->GetFocalPoint(focalPoint);
+}
+
+void VTK::SetCamera(const double position[3], const double focalPoint[3]) {
+  vtkCamera* camera = renderer_->GetActiveCamera();
+  camera->SetPosition(position[0], position[1], position[2]);
+  camera->SetFocalPoint(focalPoint[0], focalPoint[1], focalPoint[2]);
+  camera->OrthogonalizeViewUp();
+}
+
+StudioProp* VTK::CreateForceArrow(const double colour[3]) {
+  vtkNew<vtkArrowSource> source;  // length 1 along +x: tip length 0.35, radii 0.1 and 0.03
+  source->SetTipResolution(12);
+  source->SetShaftResolution(12);
+  auto* handle = new StudioProp;
+  handle->mapper = vtkSmartPointer<vtkPolyDataMapper>::New();
+  handle->mapper->SetInputConnection(source->GetOutputPort());
+  auto actor = vtkSmartPointer<vtkActor>::New();
+  actor->SetMapper(handle->mapper);
+  actor->GetProperty()->SetColor(colour[0], colour[1], colour[2]);
+  actor->VisibilityOff();
+  handle->prop = actor;
+  return handle;
+}
+
+void VTK::PlaceForceArrow(StudioProp* arrow, const double point[3], const double direction[3],
+                          double length) {
+  if (arrow == nullptr || arrow->prop == nullptr) return;
+  if (!(length > 0) || !std::isfinite(length)) {
+    arrow->prop->VisibilityOff();
+    return;
+  }
+  // columns: the direction and two axes across it, each scaled by the length
+  const double* d = direction;
+  const double helper[3] = {std::fabs(d[0]) < 0.9 ? 1.0 : 0.0, std::fabs(d[0]) < 0.9 ? 0.0 : 1.0,
+                            0.0};
+  double y[3] = {d[1] * helper[2] - d[2] * helper[1], d[2] * helper[0] - d[0] * helper[2],
+                 d[0] * helper[1] - d[1] * helper[0]};
+  const double ny = std::sqrt(y[0] * y[0] + y[1] * y[1] + y[2] * y[2]);
+  for (double& v : y) v /= ny;
+  const double z[3] = {d[1] * y[2] - d[2] * y[1], d[2] * y[0] - d[0] * y[2],
+                       d[0] * y[1] - d[1] * y[0]};
+  double m[16] = {0};
+  for (int r = 0; r < 3; ++r) {
+    m[4 * r + 0] = d[r] * length;
+    m[4 * r + 1] = y[r] * length;
+    m[4 * r + 2] = z[r] * length;
+    m[4 * r + 3] = point[r];
+  }
+  m[15] = 1;
+  arrow->prop->SetUserMatrix(toMatrix(m));
+  arrow->prop->VisibilityOn();
+}

@@ -58,6 +58,11 @@ class VTK : public StudioView {
   void ShowBoundingStl(const std::string& stlFile, const StudioColour& colour,
                        double opacity) override;
   void HideBoundingGeometry() override;
+  void GetCamera(double position[3], double focalPoint[3]) override;
+  void SetCamera(const double position[3], const double focalPoint[3]) override;
+  StudioProp* CreateForceArrow(const double colour[3]) override;
+  void PlaceForceArrow(StudioProp* arrow, const double point[3], const double direction[3],
+                       double length) override;
 
  private:
   void EnableWidgets();

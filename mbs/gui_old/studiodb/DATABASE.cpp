@@ -100,10 +100,7 @@ DATABASE::DATABASE(StudioView* view_, StudioTree* tree_, StudioMessages* message
 DATABASE::~DATABASE() {
   ClearDatabase();
   view->ReleaseProp(principalAxesActor);
-  for (const ForceArrowPipeline& arrows : forceArrows) {
-    view->ReleaseProp(arrows.first);
-    if (arrows.second != nullptr) view->ReleaseProp(arrows.second);
-  }
+  ReleaseForceArrows();
 }
 
 // ---- clearing and deleting ----
@@ -148,12 +145,8 @@ void DATABASE::ClearDatabase() {
   FreeStateResults();
   FreeVelocityResults();
   FreeAccelerationResults();
-  forceResults.clear();
-  resultForceCount = 0;
-  forceResultsLoaded = false;
-  measureResults.clear();
-  resultMeasureCount = 0;
-  measureResultsLoaded = false;
+  FreeForceAndMeasureResults();
+  ReleaseForceArrows();
   resultStepCount = 0;
   tree->ResetCategories();
 }
@@ -203,6 +196,7 @@ TV_DELETE_PLAIN(DeleteSpline, SplineRecord, splineHead, splineCursor)
 
 void DATABASE::FreeStateResults() {
   stateResults.clear();
+  stateResultIds.clear();
   resultTimes.clear();
   resultStepCount = 0;
   stateResultsLoaded = false;
@@ -218,6 +212,17 @@ void DATABASE::FreeAccelerationResults() {
   accelerationResults.clear();
   resultStepCount = 0;
   accelerationResultsLoaded = false;
+}
+
+void DATABASE::FreeForceAndMeasureResults() {
+  forceResults.clear();
+  singleBodyForces.clear();
+  resultForceCount = 0;
+  forceResultsLoaded = false;
+  measureResults.clear();
+  resultMeasureCount = 0;
+  measureResultsLoaded = false;
+  resultStepCount = 0;
 }
 
 // ---- display settings and markers ----

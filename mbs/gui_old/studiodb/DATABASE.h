@@ -79,6 +79,28 @@ class DATABASE {
   void FreeStateResults();
   void FreeVelocityResults();
   void FreeAccelerationResults();
+  /// Releases the force and measure results (the force arrows stay).
+  void FreeForceAndMeasureResults();
+
+  // results (DATABASE_Results.cpp)
+  /// Reads a state result file (.srf) in place of the loaded state results; false (after a
+  /// message naming the file) when it cannot be opened, does not fit the model or is broken,
+  /// leaving earlier results as they were.
+  bool LoadStateResults(std::string path);
+  /// Releases every result, reads basePath + ".srf" and then the optional ".vrf", ".arf",
+  /// ".frf" and ".mrf" and rebuilds the force arrows. A file that does not fit the model or the
+  /// state results (other counts, other bodies, other step count, broken or truncated) is
+  /// refused with a message and its kind stays released. True when the state results loaded.
+  bool ImportResults(std::string basePath);
+  /// Places every body, the camera and the force arrows at an output step (clamped to the
+  /// loaded steps) and renders.
+  void ApplyResultStep(int step);
+  /// Camera carried by a body (result body index, -1 none) from the camera's pose at step.
+  void SetCameraMountBody(int body, int step);
+  /// Camera aimed at a body (result body index, -1 none) from the camera's pose at step.
+  void SetCameraFollowBody(int body, int step);
+  /// Adds or removes the force arrows of the imported forces in the view.
+  void ShowForceArrows(bool shown);
 
   // display settings and markers
   void SetDisplaySettings(DisplaySettings settings);
@@ -242,6 +264,9 @@ class DATABASE {
 
   bool forceArrowsShown = false;
   std::vector<ForceArrowPipeline> forceArrows;  ///< owned, one per imported force
+  /// The identifier line of the loaded state results, which the velocity and acceleration
+  /// files must repeat.
+  std::string stateResultIds;
 
  private:
   void ReadRigidBodyBlock(StudioLineReader& in);
@@ -256,6 +281,11 @@ class DATABASE {
   void ReadSettingsBlock(StudioLineReader& in);
   void WriteSolverInputText(std::FILE* file);
   void WriteModelDatabaseText(std::FILE* file);
+  bool ReadMotionResults(const std::string& path, std::vector<BodyMotionResult>& out);
+  bool ReadForceResults(const std::string& path);
+  bool ReadMeasureResults(const std::string& path);
+  void RebuildForceArrows();
+  void ReleaseForceArrows();
 
   std::string loadPath;     ///< file of the load in progress
   bool loadFailed = false;  ///< a problem of that load was reported

@@ -43,6 +43,17 @@ class StudioView {
   virtual void ShowBoundingStl(const std::string& /*stlFile*/, const StudioColour& /*colour*/,
                                double /*opacity*/) {}
   virtual void HideBoundingGeometry() {}
+  /// Position and focal point of the view's camera.
+  virtual void GetCamera(double position[3], double focalPoint[3]) {
+    for (int i = 0; i < 3; ++i) position[i] = focalPoint[i] = 0;
+  }
+  virtual void SetCamera(const double /*position*/[3], const double /*focalPoint*/[3]) {}
+  /// An arrow of the result playback in the colour (components 0 to 1), not in the renderer.
+  virtual StudioProp* CreateForceArrow(const double /*colour*/[3]) { return nullptr; }
+  /// Places an arrow at point along the unit direction with the given length; tip length 0.35,
+  /// tip radius 0.1 and shaft radius 0.03 of the length. A length of 0 shows nothing.
+  virtual void PlaceForceArrow(StudioProp* /*arrow*/, const double /*point*/[3],
+                               const double /*direction*/[3], double /*length*/) {}
 };
 
 enum class StudioElementKind {

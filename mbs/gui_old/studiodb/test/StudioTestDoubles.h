@@ -64,8 +64,30 @@ class RecordingView : public StudioView {
     prop->opacity = opacity;
   }
   void SetAxisLabels(StudioProp* marker, bool on) override { marker->axisLabels = on; }
+  void GetCamera(double position[3], double focalPoint[3]) override {
+    std::copy(camera, camera + 3, position);
+    std::copy(focal, focal + 3, focalPoint);
+  }
+  void SetCamera(const double position[3], const double focalPoint[3]) override {
+    std::copy(position, position + 3, camera);
+    std::copy(focalPoint, focalPoint + 3, focal);
+  }
+  StudioProp* CreateForceArrow(const double colour[3]) override {
+    StudioProp* arrow = make();
+    arrow->inRenderer = false;
+    std::copy(colour, colour + 3, arrow->origin);  // the colour, for the tests
+    return arrow;
+  }
+  /// matrix holds point, direction and length of a placed arrow
+  void PlaceForceArrow(StudioProp* arrow, const double point[3], const double direction[3],
+                       double length) override {
+    std::copy(point, point + 3, arrow->matrix);
+    std::copy(direction, direction + 3, arrow->matrix + 3);
+    arrow->matrix[6] = length;
+  }
 
   std::vector<std::unique_ptr<StudioProp>> props;
+  double camera[3] = {0, 0, 10}, focal[3] = {0, 0, 0};
 };
 
 class RecordingTree : public StudioTree {

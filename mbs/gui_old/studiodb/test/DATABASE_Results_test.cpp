@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "DATABASE.h"
+#include "StudioModels.h"
+#include "TV_TempDir.h"
+
+using namespace studiotest;
+
+namespace {
+
+const std::string kSep = "-----------------------------------";
+
+std::string commonHeader(const std::string& title) {
+  return kSep + "\nTalvero Version\n" + kSep + "\n2022.06\nnotice\n" + kSep + "\nHeader\n" +
+         kSep + "\nmodel\nThu Mar 14 09:26:53 2024\n" + title + "\n" + kSep + "\n";
+}
+
+std::string topology(const std::string& ids) {
+  return "Topology\n" + kSep + "\n" + ids + "\n" + kSep + "\nData\n" + kSep + "\n";
+}
+
+// rows: per step the time, then one line per element
+std::string rows(int steps, int elements, const std::function<std::string(int, int)>& line) {
+  std::string text;
+  for (int k = 0; k < steps; ++k) {
+    text += std::to_string(0.1 * k) + "\n";
+    for (int e = 0; e < elements; ++e) text += line(k, e) + " \n";
+  }
+  return text;
+}
+
+// body e at step k: at (e + 1 + k, 0, 0), turned k quarter turns about z
+std::string stateLine(int k, int e) {
+  const double c = std::cos(k * M_PI / 2), s = std::sin(k * M_PI / 2);
+  char text[200];
+  std::snprintf(text, sizeof text, "%.12E 0 0 %.12E %.12E 0 %.12E %.12E 0 0 0 1", e + 1.0 + k, c,
+                s, -s, c);
+  return text;
+}
+
+std::string srf(int steps, const std::string& ids = "1 2") {
+  return commonHeader("State Result File (.srf)") + topology(ids) +
+         rows(steps, 2, stateLine);
+}
+std::string vrf(int steps, const std::string& ids = "1 2") {
+  return commonHeader("Velocity Result File (.vrf)") + topology(ids) +
+         rows(steps, 2, [](int k, int e) { return std::to_string(k + e) + " 0 0 0 0 3"; });
+}
+// force 1 against the ground (12 values), force 2 on two bodies (24 values)
+std::string frf(int steps, const std::string& ids = "2 3", bool gravity = true) {
+  const std::string lines = gravity ? "Gravity On (with acceleration:)\n0 0 -9.81\n" + kSep + "\n"
+                                    : "Gravity Off\n" + kSep + "\n";
+  return commonHeader("Force Result File (.frf)") + lines + topology(ids) +
+         rows(steps, 2, [](int k, int e) {
+           const std::string first = "1 2 3 " + std::to_string(3.0 * k) + " 4 0 0 0 0 0 0 1";
+           return e == 0 ? first : first + " 5 6 7 0 0 -2 0 0 0 0 0 0";
+         });
+}
+std::string mrf(int steps, const std::string& ids = "1") {
+  return commonHeader("Measures Result File (.mrf)") + topology(ids) +
+         rows(steps, 1, [](int k, int) { return std::to_string(0.5 * k); });
+}
+
+std::string crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
+// two bodies a (x = 1) and b (x = 2), a force against the ground, a force between them, and a
+// measure
+void buildModel(Studio& s) {
+  addBody(s.db, s.view, "a", 1);
+  addBody(s.db, s.view, "b", 2);
+  s.db.AddGenericForce(groundForce("push", "a", "Space fixed", "1"));
+  GenericForceRecord pair = groundForce("spring", "a", "Space fixed", "1");
+  pair.body2 = "b";
+  s.db.AddGenericForce(pair);
+  MeasureRecord m;
+  m.name = "gap";
+  s.db.AddMeasure(m);
+}
+
+struct Files {
+  std::string srf, vrf, frf, mrf;
+};
+
+Files runOf(int steps) { return {srf(steps), vrf(steps), frf(steps), mrf(steps)}; }
+
+std::string writeRun(const tvtest::TempDir& dir, const Files& f, bool lineEndsCrLf = false) {
+  auto put = [&](const char* ext, const std::string& text) {
+    if (!text.empty()) dir.write(std::string("run.v2") + ext, lineEndsCrLf ? crlf(text) : text);
+  };
+  put(".srf", f.srf);
+  put(".vrf", f.vrf);
+  put(".frf", f.frf);
+  put(".mrf", f.mrf);
+  return dir.file("run.v2");
+}
+
+}  // namespace
+
+// A run's five kinds are read, also with "\r\n" line ends: poses with their length, motion
+// values with their norms, the forces of one and of two bodies, the measures; the force arrows
+// are made, red and yellow, but not shown.
+TEST(DATABASE_Results, ImportReadsEveryKind) {
+  for (bool lineEnds : {false, true}) {
+    SCOPED_TRACE(lineEnds ? "CRLF" : "LF");
+    tvtest::TempDir dir;
+    Studio s;
+    buildModel(s);
+    ASSERT_TRUE(s.db.ImportResults(writeRun(dir, runOf(3), lineEnds))) << s.messages.all();
+    EXPECT_EQ(s.messages.all(), "");
+    EXPECT_EQ(s.db.resultStepCount, 3);
+    EXPECT_EQ(s.db.resultTimes, (std::vector<double>{0.0, 0.1, 0.2}));
+    ASSERT_EQ(s.db.stateResults.size(), 2u);
+    EXPECT_DOUBLE_EQ(s.db.stateResults[1].pose[13 * 2 + 0], 4.0);
+    EXPECT_DOUBLE_EQ(s.db.stateResults[1].pose[13 * 2 + 3], 4.0);
+    EXPECT_NEAR(s.db.stateResults[1].pose[13 * 1 + 5], 1.0, 1e-7);  // R21 of a quarter turn
+    EXPECT_TRUE(s.db.velocityResultsLoaded);
+    EXPECT_FALSE(s.db.accelerationResultsLoaded);
+    EXPECT_EQ(s.db.velocityResults[1].motion.size(), 24u);
+    EXPECT_FLOAT_EQ(s.db.velocityResults[1].motion[8 + 7], 3.0f);
+    ASSERT_TRUE(s.db.forceResultsLoaded);
+    EXPECT_EQ(s.db.singleBodyForces, (std::vector<bool>{true, false}));
+    EXPECT_DOUBLE_EQ(s.db.forceResults[0][2].values[6], std::sqrt(52.0));  // |(6, 4, 0)|
+    EXPECT_DOUBLE_EQ(s.db.forceResults[1][0].values[20], 2.0);  // |(0, 0, -2)|
+    EXPECT_EQ(s.db.forceResults[0][0].values[14], 0.0);
+    ASSERT_EQ(s.db.forceArrows.size(), 2u);
+    EXPECT_EQ(s.db.forceArrows[0].second, nullptr);
+    ASSERT_NE(s.db.forceArrows[1].second, nullptr);
+    EXPECT_EQ(s.db.forceArrows[1].second->origin[2], 0.0);  // yellow
+    EXPECT_FALSE(s.db.forceArrows[1].first->inRenderer);
+    EXPECT_TRUE(s.db.measureResultsLoaded);
+    EXPECT_EQ(s.db.measureResults[0], (std::vector<double>{0.0, 0.5, 1.0}));
+  }
+}
+
+// A file of another run or a broken one is refused with a message naming the problem; the
+// state file's refusal ends the import, another file's leaves its kind released alone.
+TEST(DATABASE_Results, RefusesFilesOfAnotherRunAndBrokenOnes) {
+  struct Case {
+    const char* what;
+    std::function<void(Files&)> change;
+    const char* message;
+    bool stateLoaded, velocities, forces, measures;
+  };
+  const std::string srf3 = srf(3);
+  const Case cases[] = {
+      {"other bodies in the state file", [](Files& f) { f.srf = srf(3, "1 2 3"); },
+       "Number of Bodies does not match database!", false, false, false, false},
+      {"state file ends inside a step",
+       [&](Files& f) { f.srf = srf3.substr(0, srf3.rfind('\n', srf3.size() - 2) + 1); },
+       "run.v2.srf ends inside output step 3",
+       false, false, false, false},
+      {"state file ends inside its header", [](Files& f) { f.srf = commonHeader("x"); },
+       "run.v2.srf ends inside its header", false, false, false, false},
+      {"state file without steps", [](Files& f) { f.srf = srf(0); },
+       "run.v2.srf holds no output step", false, false, false, false},
+      {"a value that is no number",
+       [](Files& f) { f.srf = srf(2) + "0.3\n1 0 0 nan 0 0 0 1 0 0 0 1\n2 0 0 1 0 0 0 1 0 0 0 1\n"; },
+       "run.v2.srf has a short or broken line", false, false, false, false},
+      {"a short body line", [](Files& f) { f.srf = srf(1) + "0.1\n1 0 0\n2 0 0\n"; },
+       "short or broken line", false, false, false, false},
+      {"missing state file", [](Files& f) { f.srf.clear(); }, "Unable to open selected file",
+       false, false, false, false},
+      {"velocities of a shorter run", [](Files& f) { f.vrf = vrf(2); },
+       "run.v2.vrf holds 2 output steps, the state results 3", true, false, true, true},
+      {"velocities of a longer run", [](Files& f) { f.vrf = vrf(5); },
+       "run.v2.vrf holds more output steps than the state results (3)", true, false, true, true},
+      {"velocities of other bodies", [](Files& f) { f.vrf = vrf(3, "1 7"); },
+       "run.v2.vrf names other bodies", true, false, true, true},
+      {"velocities of more bodies", [](Files& f) { f.vrf = vrf(3, "1 2 3"); },
+       "Number of Bodies does not match database!", true, false, true, true},
+      {"forces of another model", [](Files& f) { f.frf = frf(3, "2"); },
+       "Number of read Forces from frf does not match database!", true, true, false, true},
+      {"forces of a longer run", [](Files& f) { f.frf = frf(4); },
+       "run.v2.frf holds more output steps", true, true, false, true},
+      {"force file without gravity lines",
+       [](Files& f) {
+         f.frf = commonHeader("Force Result File (.frf)") + "Gravity??\n" + topology("2 3");
+       },
+       "Number of Header lines in ForceResultFile is false.", true, true, false, true},
+      {"force file ends inside its header",
+       [](Files& f) { f.frf = commonHeader("Force Result File (.frf)"); },
+       "run.v2.frf ends inside its header", true, true, false, true},
+      {"measures of a shorter run", [](Files& f) { f.mrf = mrf(1); },
+       "run.v2.mrf holds 1 output steps, the state results 3", true, true, true, false},
+      {"two measure values on a line", [](Files& f) { f.mrf = mrf(1) + "0.1\n1 2\n"; },
+       "short or broken line", true, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tvtest::TempDir dir;
+    Studio s;
+    buildModel(s);
+    Files files = runOf(3);
+    c.change(files);
+    EXPECT_EQ(s.db.ImportResults(writeRun(dir, files)), c.stateLoaded);
+    ASSERT_EQ(s.messages.shown.size(), 1u) << s.messages.all();
+    EXPECT_NE(s.messages.shown[0].find(c.message), std::string::npos) << s.messages.all();
+    EXPECT_EQ(s.db.stateResultsLoaded, c.stateLoaded);
+    EXPECT_EQ(s.db.velocityResultsLoaded, c.velocities);
+    EXPECT_EQ(s.db.velocityResults.empty(), !c.velocities);
+    EXPECT_EQ(s.db.forceResultsLoaded, c.forces);
+    EXPECT_EQ(s.db.forceResults.empty(), !c.forces);
+    EXPECT_EQ(s.db.forceArrows.empty(), !c.forces);
+    EXPECT_EQ(s.db.measureResultsLoaded, c.measures);
+    EXPECT_EQ(s.db.resultStepCount, c.stateLoaded ? 3 : 0);
+    if (c.stateLoaded) s.db.ApplyResultStep(2);  // every read stays within what was loaded
+  }
+}
+
+// A state load that fails keeps the results loaded before it; an import whose force file is
+// refused takes the arrows of the earlier one out of the view.
+TEST(DATABASE_Results, FailedReloadKeepsEarlierResults) {
+  tvtest::TempDir dir;
+  Studio s;
+  buildModel(s);
+  const std::string base = writeRun(dir, runOf(3));
+  ASSERT_TRUE(s.db.ImportResults(base));
+  dir.write("other.srf", srf(4, "1"));
+  EXPECT_FALSE(s.db.LoadStateResults(dir.file("other.srf")));
+  EXPECT_TRUE(s.db.stateResultsLoaded);
+  EXPECT_EQ(s.db.resultStepCount, 3);
+  EXPECT_EQ(s.db.lastStateResultPath, dir.file("other.srf"));
+
+  s.db.ShowForceArrows(true);
+  StudioProp* shown = s.db.forceArrows[0].first;
+  EXPECT_TRUE(shown->inRenderer);
+  dir.write("run.v2.frf", frf(2));
+  ASSERT_TRUE(s.db.ImportResults(base));
+  EXPECT_TRUE(s.db.forceArrows.empty());
+  EXPECT_FALSE(shown->inRenderer);
+  EXPECT_TRUE(shown->released);
+}
+
+// At each step a body's modelling frame is turned by the turn of its principal axes since the
+// modelled pose, about its centre of mass; force arrows point along the force with |F| * k;
+// a camera mounted on a body moves with it, one following a body looks at it.
+TEST(DATABASE_Results, ApplyResultStepPlacesBodiesArrowsAndCamera) {
+  tvtest::TempDir dir;
+  Studio s;
+  buildModel(s);
+  // body a: modelling frame at (0.5, 0, 0), centre of mass at (1, 0, 0)
+  RigidBodyRecord a;
+  s.db.GetRigidBody("a", a);
+  set3(a.position, 0.5, 0, 0);
+  s.db.ModifyRigidBody("a", a);
+  ASSERT_TRUE(s.db.ImportResults(writeRun(dir, runOf(3))));
+  s.db.forceIconScale = 0.5;
+
+  s.db.ApplyResultStep(1);  // a at (2, 0, 0), a quarter turn about z
+  const double* m = s.db.rigidBodyHead->bodyActor->matrix;
+  const double expected[16] = {0, -1, 0, 2, 1, 0, 0, -0.5, 0, 0, 1, 0, 0, 0, 0, 1};
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(m[i], expected[i], 1e-6) << i;
+  const double* arrow = s.db.forceArrows[0].first->matrix;  // force (3, 4, 0) at (1, 2, 3)
+  EXPECT_NEAR(arrow[3], 0.6, 1e-7);
+  EXPECT_NEAR(arrow[4], 0.8, 1e-7);
+  EXPECT_NEAR(arrow[6], 2.5, 1e-6);
+  EXPECT_EQ(arrow[0], 1.0);
+  s.db.ApplyResultStep(0);
+  EXPECT_EQ(s.db.forceArrows[1].second->matrix[5], -1.0);  // (0, 0, -2) on body 2
+  EXPECT_EQ(s.db.forceArrows[1].second->matrix[6], 2 * 0.5);
+  EXPECT_EQ(s.db.forceArrows[0].first->matrix[6], 4 * 0.5);
+
+  // camera at (0, 0, 10) looking at the origin; mounted on a (at (1, 0, 0) at step 0)
+  s.db.SetCameraMountBody(0, 0);
+  s.db.SetCameraFollowBody(-1, 0);
+  s.db.ApplyResultStep(2);  // a at (3, 0, 0), a half turn
+  EXPECT_NEAR(s.view.camera[0], 2, 1e-6);
+  EXPECT_NEAR(s.view.focal[0], 2, 1e-6);
+  EXPECT_NEAR(s.view.focal[2], 0, 1e-6);
+  s.db.useRotations = true;  // the offset (-1, 0, 10) turned by a half turn about z
+  s.db.ApplyResultStep(2);
+  EXPECT_NEAR(s.view.camera[0], 4, 1e-6);
+  EXPECT_NEAR(s.view.camera[2], 10, 1e-6);
+
+  // camera at (0, 0, 10) following b (at (2, 0, 0) at step 0): it stays, and turns to b
+  s.view.camera[0] = 0;
+  set3(s.view.focal, 0, 0, 0);
+  s.db.useRotations = false;
+  s.db.SetCameraMountBody(-1, 0);
+  s.db.SetCameraFollowBody(1, 0);
+  s.db.ApplyResultStep(2);  // b at (4, 0, 0), a half turn: the follow point at (6, 0, 0)
+  EXPECT_NEAR(s.view.camera[0], 0, 1e-9);
+  const double* f = s.view.focal;
+  EXPECT_NEAR(f[0] * f[0] + f[1] * f[1] + (f[2] - 10) * (f[2] - 10), 100, 1e-6);
+  EXPECT_NEAR(f[1] / f[0], 0, 1e-6);  // aimed along +x and down, at b
+  EXPECT_GT(f[0], 0);
+}
