@@ -50,6 +50,7 @@ ForceTire::ForceTire(wxWindow* parent, const wxString& name) : GUI_ForceDialog(n
   GUI_addOkCancel(this, top);
   // typing only edits the path; it is checked on Enter, on leaving the field and at OK
   if (wxTextCtrl* text = parameterPicker->GetTextCtrl()) {
+    text->SetWindowStyleFlag(text->GetWindowStyleFlag() | wxTE_PROCESS_ENTER);
     text->Bind(wxEVT_TEXT_ENTER, &ForceTire::OnParameterFileEnter, this);
     text->Bind(wxEVT_KILL_FOCUS, &ForceTire::OnParameterFileLeft, this);
   }
@@ -90,7 +91,9 @@ void ForceTire::ValidateBody1(wxCommandEvent&) {
 }
 
 bool ForceTire::CheckParameterFile() {
-  const wxString path = parameterPicker->GetPath();
+  // the picker keeps only paths of existing files; the typed text is what the user sees
+  wxTextCtrl* field = parameterPicker->GetTextCtrl();
+  const wxString path = field != nullptr ? field->GetValue() : parameterPicker->GetPath();
   const std::string text(path.utf8_str());
   if (text == record.path2par) return true;
   wxString refusal;
@@ -98,12 +101,12 @@ bool ForceTire::CheckParameterFile() {
     refusal = wxString::Format("Only *.tir-Files are valid >>%s<< !", path);
   else if (!GUI_isPlainText(text))
     refusal = "A path must not contain \"%\" or control characters!";
-  wxTextCtrl* field = parameterPicker->GetTextCtrl();
   if (!refusal.empty()) {
     GUI_markField(parameterPicker, false);
     GUI_markField(field, false);
     GUI_fieldMessage(refusal, "Error while choosing parameter-file:");
     parameterPicker->SetPath(wxString::FromUTF8(record.path2par));
+    if (field != nullptr) field->ChangeValue(wxString::FromUTF8(record.path2par));
     return false;
   }
   record.path2par = text;
