@@ -240,11 +240,12 @@ void Measures::LayoutControls() {
       GUI_addTextRow(rotationalPage, vectorGrid, "Vector 2 on body 2:", kVector2Body2);
   rotationalColumn->Add(new RotationPicture(rotationalPage), 0, wxALIGN_CENTER_HORIZONTAL | wxALL,
                         5);
-  rotationalColumn->Add(
-      new wxStaticText(rotationalPage, wxID_STATIC,
-                       wxGetTranslation("Rot. Axis is given by Cross[v1,v2] and defines the + "
-                                        "direction of the measure")),
-      0, wxALL, 5);
+  auto* axisNote = new wxStaticText(
+      rotationalPage, wxID_STATIC,
+      wxGetTranslation("Rot. Axis is given by Cross[v1,v2] and defines the + direction of the "
+                       "measure"));
+  axisNote->Wrap(420);  // the notebook's width
+  rotationalColumn->Add(axisNote, 0, wxALL, 5);
 
   // Euler parameter settings
   eulerPage = newPage(kEulerPage);
