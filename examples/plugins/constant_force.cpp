@@ -5,8 +5,10 @@
 //
 // Built with BODY_NAMES the same plug-in exports the "_Body1" and "_Body2" names instead, body
 // 2 taking -0.5 times the vectors; built with INCOMPLETE it lacks the result-file and the
-// torque-derivative entries. Both variants are for tests.
+// torque-derivative entries; built with THROWING it throws from its create entry without a
+// parameter file and from its force entry after the time 0.5. The variants are for tests.
 #include <fstream>
+#include <stdexcept>
 #include <vector>
 
 #define PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
@@ -38,6 +40,9 @@ PLUGIN_EXPORT void createExteralSubroutine(int* /*numOfMeasures*/, char* paramet
                                            int* subroutineId) {
   Instance instance;
   std::ifstream file(parameterFilePath);
+#ifdef THROWING
+  if (!file) throw std::runtime_error("no parameter file");
+#endif
   for (int i = 0; i < 3 && file; ++i) file >> instance.force[i];
   for (int i = 0; i < 3 && file; ++i) file >> instance.torque[i];
   instances.push_back(instance);
@@ -55,8 +60,13 @@ PLUGIN_EXPORT void get3x1ForceAndTorqueVector4ResultFile(int* subroutineId, doub
 #endif
 
 #ifndef BODY_NAMES
-PLUGIN_EXPORT void get3x1ForceVector(int* subroutineId, double* /*time*/,
-                                     double* /*measureValues*/, double* force3) {
+PLUGIN_EXPORT void get3x1ForceVector(int* subroutineId, double* time, double* /*measureValues*/,
+                                     double* force3) {
+#ifdef THROWING
+  if (*time > 0.5) throw std::runtime_error("no force defined after the time 0.5");
+#else
+  (void)time;
+#endif
   copy(instanceOf(subroutineId).force, 1.0, force3);
 }
 

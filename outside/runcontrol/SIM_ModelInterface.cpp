@@ -1,6 +1,7 @@
 #include "SIM_ModelInterface.h"
 
 #include <cctype>
+#include <cmath>
 #include <locale>
 #include <sstream>
 
@@ -61,6 +62,12 @@ void SIM_ModelInterface::modifyParameter(std::string* name, double value) {
   if (name == nullptr) return;
   IO_DataModelBlock* original = findDataObjectBlock(*name, "Parameter");
   if (original == nullptr) return;
+  if (!std::isfinite(value)) {
+    simulationObject->appendWarningString("WARNING: Parameter <" + *name + "> cannot take <" +
+                                          numberList(&value, 1) +
+                                          ">, which is no finite number! It is not changed.\n");
+    return;
+  }
   IO_DataModelBlock block(*original);
   block.errorString.clear();
   const std::string text = numberList(&value, 1);
@@ -75,9 +82,22 @@ void SIM_ModelInterface::modifySpline(std::string* name, int numOfPoints, double
   if (name == nullptr) return;
   IO_DataModelBlock* original = findDataObjectBlock(*name, "Spline_1D");
   if (original == nullptr) return;
-  if (numOfPoints <= 0 || x == nullptr || y == nullptr) {
-    simulationObject->appendWarningString("WARNING: Spline <" + *name +
-                                          "> needs at least one point!\n");
+  // what the spline would refuse or turn into infinite slopes keeps the spline as it is
+  std::string problem;
+  if (numOfPoints < 3 || x == nullptr || y == nullptr) {
+    problem = "needs at least 3 points";
+  } else {
+    for (int i = 0; i < numOfPoints && problem.empty(); ++i) {
+      if (!std::isfinite(x[i]) || !std::isfinite(y[i]))
+        problem = "has a point that is no finite number (point " + std::to_string(i + 1) + ")";
+      else if (i > 0 && !(x[i] > x[i - 1]))
+        problem = "needs x values that increase from point to point (point " +
+                  std::to_string(i + 1) + ")";
+    }
+  }
+  if (!problem.empty()) {
+    simulationObject->appendWarningString("WARNING: Spline <" + *name + "> " + problem +
+                                          "! It is not changed.\n");
     return;
   }
   // the points in the inline form of a spline block

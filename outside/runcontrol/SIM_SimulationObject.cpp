@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <locale>
 #include <sstream>
 
@@ -17,6 +18,7 @@
 #include "MBS_ModelBuildError.h"
 #include "MBS_ModelConstraintDofVector.h"
 #include "MBS_ModelPhysicalDofVector.h"
+#include "MBS_PluginError.h"
 #include "MBS_ResultFileManager.h"
 #include "SOL_Solver.h"
 #include "SOL_SolverParameter.h"
@@ -41,6 +43,22 @@ std::string timeText(double t) {
   stream.precision(10);
   stream << t;
   return stream.str();
+}
+
+// The signal that asked the runs to stop; 0 while none has.
+volatile std::sig_atomic_t gInterruptSignal = 0;
+
+std::string signalName(int number) {
+  switch (number) {
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGINT:
+      return "SIGINT";
+    case SIGHUP:
+      return "SIGHUP";
+    default:
+      return "signal " + std::to_string(number);
+  }
 }
 
 // Frames the result store allocates before a run; a longer run appends the rest.
@@ -71,6 +89,8 @@ SIM_SimulationObject::SIM_SimulationObject(std::string* name, std::string* direc
       advanced(false),
       startRowWritten(false),
       numOfStoredFrames(0),
+      lastRowTime(-1.0),
+      interrupted(false),
       status(statusIdle) {
   while (modelDirectory.size() > 1 && modelDirectory.back() == '/') modelDirectory.pop_back();
   std::string base = modelName;
@@ -194,6 +214,24 @@ bool SIM_SimulationObject::create() {
   else
     solverKind = solverDynamic;
   if (solverKind == solverDynamic && !readTimeSettings()) return false;
+  if (solverKind != solverDynamic) {
+    // the time keys do not steer these solvers, but a value that is no finite number is no
+    // setting either
+    for (const char* key : {"SimulationTimeEnd", "OutputTimeStepSize", "OutputTimeBegin"}) {
+      if (!simulationBlock->hasKey(key)) continue;
+      double value = 0.0;
+      const std::size_t errorLength = simulationBlock->errorString.size();
+      simulationBlock->getValue(key, &value, IO_DOUBLE);
+      if (simulationBlock->errorString.size() == errorLength && !std::isfinite(value))
+        simulationBlock->errorString += "ERROR: Key <" + std::string(key) +
+                                        "> must be a finite number! Please check your input "
+                                        "file!\n";
+    }
+    if (simulationBlock->isErrorOccured()) {
+      reportError(simulationBlock->getErrorString());
+      return false;
+    }
+  }
 
   // the solver block is the debug block too
   solver.reset(SOL_Solver::makeSolver(model.get(), solverBlock.get(), outputManager.get(),
@@ -234,6 +272,16 @@ bool SIM_SimulationObject::create() {
   if (simulationBlock->isErrorOccured()) {
     reportError(simulationBlock->getErrorString());
     return false;
+  }
+  // keys that no reader has asked for: a misspelt key would silently take its default
+  std::string unused =
+      simulationBlock->getUnusedKeyWarnings() + solverBlock->getUnusedKeyWarnings();
+  for (int32_t i = 0; i < dataModel->getNumOfBlocks(); ++i)
+    unused += dataModel->getBlock(static_cast<uint32_t>(i))->getUnusedKeyWarnings();
+  if (!unused.empty()) {
+    appendWarningString(unused);
+    unused.pop_back();
+    writeStatusMessage(unused);
   }
   return !keepResultFrames || createResultStore();
 }
@@ -354,7 +402,14 @@ bool SIM_SimulationObject::initialize() {
   solver->setEndTime(solverKind == solverDynamic ? runEndTime : 0.0);
   solver->setEndTimeEnforced(solverKind == solverDynamic && exactOutputTime);
   const std::size_t errorLength = solver->errorText.size();
-  const bool ok = solver->initialize();
+  bool ok = false;
+  try {
+    ok = solver->initialize();
+  } catch (const MBS_PluginError& error) {
+    reportError(error.what());
+    reportError("ERROR: The initial state of model <" + modelName + "> could not be computed!");
+    return false;
+  }
   if (!ok || solver->errorText.size() != errorLength) {
     // the solver has printed the reason
     appendErrorLine(solver->errorText.substr(errorLength));
@@ -380,6 +435,18 @@ void SIM_SimulationObject::reset() {
 }
 
 void SIM_SimulationObject::stop() {}
+
+void SIM_SimulationObject::requestInterrupt(int signalNumber) {
+  if (gInterruptSignal == 0) gInterruptSignal = signalNumber != 0 ? signalNumber : -1;
+}
+
+int SIM_SimulationObject::interruptSignal() { return gInterruptSignal; }
+
+bool SIM_SimulationObject::isInterrupted() {
+  if (gInterruptSignal == 0) return false;
+  interrupted = true;
+  return true;
+}
 
 void SIM_SimulationObject::setEndTime(double endTime) { runEndTime = endTime; }
 
@@ -414,26 +481,33 @@ void SIM_SimulationObject::start(bool continueRun) {
     writeStartRow = !startRowWritten;
   }
   status = statusRunning;
+  interrupted = false;
   if (solverKind == solverDynamic && !std::isfinite(runEndTime)) {
     reportError("ERROR: The end time <" + timeText(runEndTime) + "> is not a number!");
     finishRun(false);
     return;
   }
 
-  const double t = solver->getCurrentTime();
-  if (writeStartRow && (solverKind != solverDynamic || outputTimes.isOutputDue(t)) &&
-      !writeResultRow(t)) {
-    finishRun(false);
-    return;
-  }
-  startRowWritten = true;
   bool ok = false;
-  if (solverKind == solverStatic)
-    ok = runStatic();
-  else if (solverKind == solverKinematic)
-    ok = runKinematic();
-  else
-    ok = runDynamic();
+  try {
+    const double t = solver->getCurrentTime();
+    if (writeStartRow && (solverKind != solverDynamic || outputTimes.isOutputDue(t)) &&
+        !writeResultRow(t)) {
+      finishRun(false);
+      return;
+    }
+    startRowWritten = true;
+    if (solverKind == solverStatic)
+      ok = runStatic();
+    else if (solverKind == solverKinematic)
+      ok = runKinematic();
+    else
+      ok = runDynamic();
+  } catch (const MBS_PluginError& error) {
+    // the step is abandoned where the plug-in threw
+    reportError(error.what());
+    ok = false;
+  }
   finishRun(ok);
 }
 
@@ -445,6 +519,7 @@ bool SIM_SimulationObject::runDynamic() {
     if (!stepUntilDone(0)) return false;
     t = solver->getCurrentTime();
     if (!writeResultRow(t)) return false;
+    if (isInterrupted()) return false;
   }
   return true;
 }
@@ -461,6 +536,7 @@ bool SIM_SimulationObject::runStatic() {
     }
     if (!isStateFinite()) return false;
     if (done) return writeResultRow(solver->getCurrentTime());
+    if (isInterrupted()) return false;
   }
   reportError("ERROR: No static equilibrium found in <" + std::to_string(kMaxStaticSearches) +
               "> searches!");
@@ -473,6 +549,7 @@ bool SIM_SimulationObject::runKinematic() {
     if (!writeResultRow(solver->getCurrentTime())) return false;
     // moves the first actor that has not arrived one step on
     if (model->isFinalStateReached()) return true;
+    if (isInterrupted()) return false;
   }
   reportError("ERROR: The actors have not reached their targets after <" +
               std::to_string(kMaxKinematicSolutions) + "> kinematic solutions!");
@@ -493,6 +570,7 @@ bool SIM_SimulationObject::stepUntilDone(unsigned maxCalls) {
     }
     if (!isStateFinite()) return false;
     if (done) break;
+    if (isInterrupted()) return false;
     if (maxCalls != 0 && calls >= maxCalls) {
       reportError("ERROR: No kinematic solution found in <" + std::to_string(maxCalls) +
                   "> iterations!");
@@ -551,8 +629,10 @@ bool SIM_SimulationObject::isStateFinite() {
 bool SIM_SimulationObject::writeResultRow(double t) {
   if (resultManager != nullptr) storeResultFrame(t);
   if (resultFileManager->writeResultsToFile(t, &solver->q, &solver->qd, &solver->qdd,
-                                            &solver->lambda))
+                                            &solver->lambda)) {
+    lastRowTime = t;
     return true;
+  }
   reportError(resultFileManager->getErrorString() +
               "ERROR: The result files could not be written at time <" + timeText(t) + ">!");
   return false;
@@ -566,6 +646,14 @@ void SIM_SimulationObject::finishRun(bool success) {
     return;
   }
   status = statusFailed;
+  if (interrupted) {
+    reportError("ERROR: Simulation interrupted by " + signalName(gInterruptSignal) + " at time <" +
+                timeText(t) + ">! " +
+                (lastRowTime < 0.0
+                     ? std::string("The result files hold no row.")
+                     : "The result files end at time <" + timeText(lastRowTime) + ">."));
+    return;
+  }
   if (solverKind == solverDynamic)
     reportError("ERROR: Simulation stopped at time <" + timeText(t) + "> before the end time <" +
                 timeText(runEndTime) + "> was reached!");

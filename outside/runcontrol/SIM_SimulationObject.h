@@ -72,6 +72,12 @@ class RUNCONTROL_API SIM_SimulationObject : public SIM_Item {
   void start(bool continueRun);
   /// Nothing runs between calls, so there is nothing to stop.
   void stop();
+  /// Asks every run of the process to end after its current solver step; the run then fails
+  /// with a text naming the signal, the time reached and the time of the last result row.
+  /// Async-signal-safe: a signal handler may call it.
+  static void requestInterrupt(int signalNumber);
+  /// The signal of the first requestInterrupt; 0 when none came.
+  static int interruptSignal();
   /// End time of the next start(true).
   void setEndTime(double endTime);
   int getSimulationStatus() const { return status; }
@@ -119,6 +125,8 @@ class RUNCONTROL_API SIM_SimulationObject : public SIM_Item {
   // appends the text and, when it has none, a line end
   void appendErrorLine(const std::string& text);
   void finishRun(bool success);
+  // true, with the run marked interrupted, when requestInterrupt was called
+  bool isInterrupted();
 
   std::string modelName;
   std::string modelDirectory;
@@ -149,5 +157,8 @@ class RUNCONTROL_API SIM_SimulationObject : public SIM_Item {
   bool startRowWritten;
   // the stored frames of the current run
   uint32_t numOfStoredFrames;
+  // time of the last row of the result files; negative before the first
+  double lastRowTime;
+  bool interrupted;
   int status;
 };

@@ -4,7 +4,10 @@
 // the status file "<model>.status" beside the input file; every message also goes to the
 // console. Exit codes: 2 success; 1 usage error; 3 the input cannot be run (unreadable file,
 // missing or faulty settings, model errors, result files that cannot be opened); 4 the run
-// failed (initial state, solver error, end time not reached).
+// failed (initial state, solver error, end time not reached, a plug-in's exception, or
+// SIGTERM, SIGINT or SIGHUP, which end the run after its current step with whole result rows).
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -22,6 +25,18 @@ const int kExitSuccess = 2;
 const int kExitUsage = 1;
 const int kExitInputFailed = 3;
 const int kExitRunFailed = 4;
+
+void onStopSignal(int number) { SIM_SimulationObject::requestInterrupt(number); }
+
+void installStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = onStopSignal;
+  sigemptyset(&action.sa_mask);
+  // a repeated signal (a process group's, say) finds the run ending already; writes go on
+  // where they were
+  action.sa_flags = SA_RESTART;
+  for (int number : {SIGTERM, SIGINT, SIGHUP}) sigaction(number, &action, nullptr);
+}
 
 int runSolverInput(std::string path, std::string outputMode) {
   std::replace(path.begin(), path.end(), '\\', '/');
@@ -59,6 +74,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Usage: talvero <solver-input file (.tvs)> SCREENANDFILE\n");
     return kExitUsage;
   }
+  installStopSignals();
   try {
     return runSolverInput(argv[1], argv[2]);
   } catch (const std::exception& error) {

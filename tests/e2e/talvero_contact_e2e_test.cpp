@@ -252,3 +252,27 @@ TEST(RigidContact, DroppedBallBouncesWithTheRestitutionOfTheDamping) {
     EXPECT_NEAR(e, expected, 2e-3) << e << " " << expected;
   }
 }
+
+// A surface file that cannot be read refuses the model with the reader's reason in the status
+// file, beside the element's own text.
+TEST(RigidContact, UnreadableSurfacesGiveTheirReasonInTheStatusFile) {
+  const struct {
+    const char* what;
+    std::string path, content, reason;
+  } cases[] = {
+      {"missing", "none.obj", "", "Cannot open file "},
+      {"a line that does not read", "ball.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 x\n",
+       "Cannot read line 4 = 'f 1 2 x'."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string tvs = model(boxOnFloor(0.0, 0.0, 0.0, 0.0, true), "0.01", "0.01", kStatic);
+    tvs.replace(tvs.find("box.obj"), 7, c.path);
+    ContactRun run(tvs, c.content);
+    EXPECT_EQ(run.exitCode, 3) << run.console();
+    const std::string status = TempDir::read(run.dir.file("model.status"));
+    EXPECT_NE(status.find(c.reason), std::string::npos) << status;
+    EXPECT_NE(status.find(c.path), std::string::npos) << status;
+    EXPECT_NE(status.find("ERROR: definition of contact not possible!"), std::string::npos);
+  }
+}

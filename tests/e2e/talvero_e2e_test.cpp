@@ -1,13 +1,20 @@
 // Runs the solver program on solver-input files and checks its exit code, its result files
 // against closed forms and its status texts.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <locale>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TV_TempDir.h"
@@ -383,6 +390,82 @@ TEST(Talvero, FailuresGiveTheirTextsAndExitCodes) {
   }
 }
 
+// A signal ends a long run after its current step: every result file holds whole rows up to one
+// common last time, which the status file names, and the exit code is the run-failure code.
+TEST(Talvero, StopSignalsEndTheRunWithWholeRows) {
+  const std::pair<int, const char*> signals[] = {
+      {SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+  for (const auto& [number, name] : signals) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    std::string tvs = rigidBodyModel("1,0,0", "0,0,1");
+    tvs.replace(tvs.find("SimulationTimeEnd = 1.0"), 23, "SimulationTimeEnd = 1e6");
+    tvs.replace(tvs.find("OutputTimeStepSize = 0.05"), 25, "OutputTimeStepSize = 0.01");
+    const std::string path = dir.write("model.tvs", tvs);
+    const std::string console = dir.file("console.txt");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int out = open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(out, 1);
+      dup2(out, 2);
+      execl(TALVERO_PROGRAM, TALVERO_PROGRAM, path.c_str(), "SCREENANDFILE", nullptr);
+      _exit(127);
+    }
+    // rows have reached the files (their buffers were written out at least once)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    struct stat info {};
+    while (std::chrono::steady_clock::now() < deadline &&
+           !(stat(dir.file("model.arf").c_str(), &info) == 0 && info.st_size > 20000))
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(kill(child, number), 0);
+    int status = 0;
+    pid_t ended = 0;
+    const auto stopDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while ((ended = waitpid(child, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < stopDeadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (ended == 0) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      FAIL() << "the run did not end after " << name;
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << TempDir::read(console);
+    EXPECT_EQ(WEXITSTATUS(status), kRunFailed) << TempDir::read(console);
+
+    std::vector<double> lastTimes;
+    for (const char* extension : {".srf", ".vrf", ".arf"}) {
+      SCOPED_TRACE(extension);
+      const std::string text = TempDir::read(dir.file(std::string("model") + extension));
+      ASSERT_FALSE(text.empty());
+      EXPECT_EQ(text.back(), '\n');
+      const ResultFile file = readResultFile(dir.file(std::string("model") + extension), 1);
+      ASSERT_GT(file.times.size(), 10u);
+      for (const auto& row : file.rows) {
+        ASSERT_EQ(row.size(), 1u);
+        EXPECT_EQ(row[0].size(), file.rows[0][0].size());
+      }
+      // nothing after the last whole row
+      EXPECT_EQ(std::count(text.begin(), text.end(), '\n'),
+                static_cast<long>(file.header.size() + 2 * file.times.size()));
+      lastTimes.push_back(file.times.back());
+    }
+    EXPECT_EQ(lastTimes[0], lastTimes[1]);
+    EXPECT_EQ(lastTimes[0], lastTimes[2]);
+    const std::string statusText = TempDir::read(dir.file("model.status"));
+    EXPECT_TRUE(contains(statusText,
+                         std::string("ERROR: Simulation interrupted by ") + name + " at time <"))
+        << statusText;
+    std::ostringstream last;
+    last.imbue(std::locale::classic());
+    last.precision(10);
+    last << lastTimes[0];
+    EXPECT_TRUE(contains(statusText, "The result files end at time <" + last.str() + ">."))
+        << statusText;
+    EXPECT_FALSE(contains(statusText, "Simulation finished successfully"));
+  }
+}
+
 TEST(Talvero, UnreadableFileAndUsageErrors) {
   TempDir dir;
   const std::string missing = dir.file("missing.tvs");
@@ -444,6 +527,77 @@ TEST(Talvero, NewtonSolversOnAFreeBody) {
     EXPECT_NEAR(states.rows[1][0][0], 0.5, 1e-12);
     EXPECT_NEAR(states.rows[1][0][2], 2.0, 1e-12);
   }
+}
+
+// A time or tolerance key that is no finite number refuses the model in every solver kind,
+// also where the solver does not use the key.
+TEST(Talvero, NonFiniteTimesAndTolerancesAreRefused) {
+  const std::string hht =
+      "Solver HHT\n\t Alpha = -0.1\n\t MaxNumberOfInnerIterations = 10, 4\n"
+      "\t GlobalErrorTolerance = 1e-7\n\t SolverMaxTimeStep = 1e-2\nEndSolver\n";
+  const std::string newton = "Solver NEWTON\n\t Mode = pardiso\nEndSolver\n";
+  const std::string kinematic =
+      "Solver Newton\n\t EpsForNormOfPhysicalAndConstraintDOFs = 1e-8\n"
+      "\t ScaleNormQDelta = 1\n\t ScaleNormC = 1\nEndSolver\n";
+  auto with = [](std::string text, const std::string& from, const std::string& to) {
+    return text.replace(text.find(from), from.size(), to);
+  };
+  struct Case {
+    const char* what;
+    std::string solverBlock;
+    std::string from, to, text;
+  };
+  const Case cases[] = {
+      {"static end time", newton, "SimulationTimeEnd = 1.0", "SimulationTimeEnd = -nan",
+       "ERROR: In definition of key <SimulationTimeEnd>: \nNot able to convert < -nan> to double"},
+      {"static output begin", newton, "OutputTimeStepSize = 0.05",
+       "OutputTimeStepSize = 0.05\n\t OutputTimeBegin = 1e400",
+       "ERROR: In definition of key <OutputTimeBegin>: \nNot able to convert < 1e400> to double"},
+      {"kinematic output step", kinematic, "OutputTimeStepSize = 0.05", "OutputTimeStepSize = inf",
+       "ERROR: In definition of key <OutputTimeStepSize>: \nNot able to convert < inf> to double"},
+      {"dynamic alpha", hht, "Alpha = -0.1", "Alpha = nan",
+       "ERROR: In definition of key <Alpha>: \nNot able to convert < nan> to double"},
+      {"kinematic weight", kinematic, "ScaleNormC = 1", "ScaleNormC = -inf",
+       "ERROR: In definition of key <ScaleNormC>: \nNot able to convert < -inf> to double"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string tvs =
+        rigidBodyModel("0,0,0", "0,0,0", "1,0,0,0,1,0,0,0,1", "", c.solverBlock);
+    ModelRun run(with(tvs, c.from, c.to));
+    EXPECT_EQ(run.exitCode, kInputFailed) << run.console();
+    EXPECT_TRUE(contains(run.status(), c.text)) << run.status();
+  }
+}
+
+// A key that no reader asks for (a misspelt optional key, which would take its default) is named
+// with its block in a warning; the run goes on.
+TEST(Talvero, UnusedKeysAreNamedInWarnings) {
+  std::string tvs =
+      rigidBodyModel("1,0,0", "0,0,1", "1,0,0,0,1,0,0,0,1", "\t WriteVelocityResultFle = yes\n");
+  tvs.replace(tvs.find("ModifyNewmark"), 13, "ModifyNewmarck");
+  tvs.insert(tvs.find("EndBody"), "\tColour = red\n");
+  // a force whose header line was lost: its first line reads as the header
+  tvs.insert(tvs.find("Simulation Dynamic"),
+             "ForceID = brake\n\tGravityAccVector = 0,0,-9.81\nEndForce\n");
+  ModelRun run(tvs);
+  EXPECT_EQ(run.exitCode, kSuccess) << run.console();
+  const std::string status = run.status();
+  EXPECT_TRUE(contains(status,
+                       "WARNING: Key <Colour> of block <Body Rigid_EulerParameter_PAI> "
+                       "before line 14 is not used! Please check your input file!\n"))
+      << status;
+  EXPECT_TRUE(
+      contains(status, "WARNING: Key <WriteVelocityResultFle> of block <Simulation Dynamic>"))
+      << status;
+  EXPECT_TRUE(contains(status, "WARNING: Key <ModifyNewmarck> of block <Solver HHT>")) << status;
+  EXPECT_TRUE(contains(status, "WARNING: Key <GravityAccVector> of block <ForceID = brake>"))
+      << status;
+  // the keys that are read give none
+  std::size_t warnings = 0;
+  for (std::size_t at = 0; (at = status.find("WARNING: Key <", at)) != std::string::npos; ++at)
+    ++warnings;
+  EXPECT_EQ(warnings, 4u) << status;
 }
 
 }  // namespace

@@ -482,4 +482,151 @@ TEST(StepSizeControl, TighterTolerancesMakeAFourBarThroughItsSingularPositionsMo
   }
 }
 
+
+// N links of 1 kg and 1 m along x, each on a revolute about z (dx, dy, dz, ax, ay locked) to the
+// one before, the first to the ground, under gravity -z: nothing moves, and joint k carries
+// the weight m g (N - k + 1) and the moment m g (N - k + 1)^2 / 2.
+std::string horizontalChain(int n, const std::string& simulation, const std::string& solver) {
+  std::ostringstream text;
+  text.imbue(std::locale::classic());
+  text << "Header talveroHeader\n% horizontal chain\nEndHeader\n";
+  for (int k = 1; k <= n; ++k) {
+    const std::string id = std::to_string(k);
+    text << body(id, std::to_string(k - 1) + ".5,0,0", 1.0,
+                 "0.01,0.0833333333333333,0.0833333333333333")
+         << lock("joint" + id, id + ", " + std::to_string(k - 1), std::to_string(k - 1) + ", 0, 0",
+                 {"dx", "dy", "dz", "ax", "ay"});
+  }
+  text << "Force Gravity\n\tForceID = gravity\n\tGravityAccVector = 0, 0, -9.81\nEndForce\n"
+       << "Simulation " << simulation
+       << "\n\t SimulationTimeEnd = 0.01\n\t OutputTimeStepSize = 0.01\n"
+          "\t WriteStateResultFile = yes\n\t WriteConstraintForceResultFile = yes\n"
+          "EndSimulation\n"
+       << solver;
+  return text.str();
+}
+
+TEST(HorizontalChains, StayPutAndCarryTheirWeightInTheJoints) {
+  // At rest the force residual is round-off of the joints' reactions, of order m g N^2 / 2,
+  // whose sums over each body cancel: a correction that merely moves that round-off must
+  // neither stop the run (the minimum-step stop at t = 0) nor change the reactions.
+  auto hht = [](const char* alpha, const char* iterations, const char* modify) {
+    return std::string("Solver HHT\n\t Alpha = ") + alpha +
+           "\n\t MaxNumberOfInnerIterations = " + iterations +
+           "\n\t GlobalErrorTolerance = 1e-5\n\t SolverMinTimeStep = 1e-14\n"
+           "\t SolverMaxTimeStep = 1e-3\n\t ModifyNewmark = " + modify +
+           "\n\t MaxNumOfTimeStepsUsingSameFactorizedJacobian = 0\n"
+           "\t UsePardisoScalingAndMatching = no\nEndSolver\n";
+  };
+  const std::string newton =
+      "Solver NEWTON\n\t Mode = pardiso\n\t EpsForNormOfForceResiduum = 1e-5\n"
+      "\t EpsForNormOfConstraintResiduum = 1e-5\n\t MaxNumberOfIterations = 10\n"
+      "\t MaxNumberOfStepSizeReductions = 10\nEndSolver\n";
+  const struct {
+    int links;
+    const char* simulation;
+    std::string solver;
+  } cases[] = {
+      // the studio's defaults
+      {60, "Dynamic", hht("-0.3", "10, 0", "no")},
+      {150, "Dynamic", hht("-0.3", "10, 0", "no")},
+      {60, "Dynamic", hht("-0.3", "10, 4", "no")},
+      {80, "Dynamic", hht("-0.3", "10, 0", "yes")},
+      {100, "Dynamic", hht("-0.05", "10, 0", "no")},
+      {70, "Dynamic", hht("-0.1", "10, 4", "yes")},
+      {60, "Static", newton},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.links) + " links, " + c.solver.substr(0, c.solver.find('\n')) +
+                 (c.solver.find("10, 4") != std::string::npos ? ", reuse" : "") +
+                 (c.solver.find("Newmark = yes") != std::string::npos ? ", ModifyNewmark" : ""));
+    TempDir dir;
+    const std::string path =
+        dir.write("chain.tvs", horizontalChain(c.links, c.simulation, c.solver));
+    ASSERT_EQ(runTalvero(path, dir.file("console.txt")), kSuccess)
+        << TempDir::read(dir.file("console.txt"));
+    const std::size_t n = static_cast<std::size_t>(c.links);
+    const ResultFile states = readResultFile(dir.file("chain.srf"), n);
+    ASSERT_EQ(states.times.size(), 2u);
+    EXPECT_NEAR(states.times.back(), c.simulation[0] == 'S' ? 0.1 : 0.01, 1e-12);
+    double moved = 0.0;
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::vector<double>& x = states.rows.back()[k];
+      ASSERT_GE(x.size(), 3u);
+      moved = std::max({moved, std::fabs(x[0] - (k + 0.5)), std::fabs(x[1]), std::fabs(x[2])});
+    }
+    EXPECT_LT(moved, 1e-6);
+    // rows per joint in the order dx, ax, dy, ay, dz: point, force, point, torque on body 1
+    const ResultFile reactions = readResultFile(dir.file("chain.crf"), 5 * n);
+    ASSERT_EQ(reactions.times.size(), 2u);
+    for (std::size_t k = 1; k <= n; ++k) {
+      const std::vector<double>& force = reactions.rows.back()[5 * (k - 1) + 4];
+      const std::vector<double>& moment = reactions.rows.back()[5 * (k - 1) + 3];
+      ASSERT_GE(force.size(), 12u);
+      ASSERT_GE(moment.size(), 12u);
+      const double carried = static_cast<double>(n - k + 1);
+      EXPECT_NEAR(force[5], 9.81 * carried, 1e-9 * carried) << "joint " << k;
+      EXPECT_NEAR(moment[10], -9.81 * carried * carried / 2.0, 1e-9 * carried * carried)
+          << "joint " << k;
+    }
+  }
+}
+
+
+TEST(NumericalDamping, KeepsTheEnergyOfADoubleSphericalPendulumDownToAlphaZero) {
+  // Two rods of 1 kg and 1 m along x on ball joints, turning at 3 rad/s about z, released under
+  // gravity -z: 12 J, kept by the exact motion. A rod's spin about its own axis must stay 0.
+  // With little or no numerical damping the velocity bias of the joints, alternating from step
+  // to step, once grew until the spin and the energy ran away (76 J at Alpha -0.001).
+  const double J[3] = {0.01, 1.0 / 12.0, 1.0 / 12.0}, g = 9.81, w = 3.0;
+  const std::string inertia = "0.01,0.0833333333333333,0.0833333333333333";
+  const std::string elements =
+      body("1", "0.5,0,0", 1.0, inertia, "0,0,3", "0,1.5,0") +
+      body("2", "1.5,0,0", 1.0, inertia, "0,0,3", "0,4.5,0") +
+      lock("ball1", "1, 0", "0, 0, 0", {"dx", "dy", "dz"}) +
+      lock("ball2", "2, 1", "1, 0, 0", {"dx", "dy", "dz"}) +
+      "Force Gravity\n\tForceID = gravity\n\tGravityAccVector = 0, 0, -9.81\nEndForce\n";
+  const double start = 0.5 * w * w * (0.25 + 2.25 + 2.0 * J[2]);
+  EXPECT_NEAR(start, 12.0, 1e-12);
+  auto keys = [](const char* modify) {
+    return std::string("\t MaxNumberOfInnerIterations = 10, 0\n\t GlobalErrorTolerance = 1e-6\n"
+                       "\t SolverMaxTimeStep = 1e-3\n\t ModifyNewmark = ") +
+           modify + "\n";
+  };
+  for (const char* modify : {"yes", "no"}) {
+    for (const char* alpha : {"-0.3", "-0.1", "-0.01", "-0.003", "-0.001", "0"}) {
+      SCOPED_TRACE(std::string("Alpha ") + alpha + ", ModifyNewmark " + modify);
+      TempDir dir;
+      std::string text = model(elements, "5", "0.01", keys(modify));
+      text.replace(text.find("Alpha = -0.1"), 12, std::string("Alpha = ") + alpha);
+      const std::string path = dir.write("pendulum.tvs", text);
+      ASSERT_EQ(runTalvero(path, dir.file("console.txt")), kSuccess)
+          << TempDir::read(dir.file("console.txt"));
+      const ResultFile states = readResultFile(dir.file("pendulum.srf"), 2);
+      const ResultFile velocities = readResultFile(dir.file("pendulum.vrf"), 2);
+      ASSERT_EQ(states.times.size(), 501u);
+      ASSERT_EQ(velocities.times.size(), states.times.size());
+      double drift = 0.0, spin = 0.0;
+      for (std::size_t k = 0; k < states.times.size(); ++k) {
+        double energy = 0.0;
+        for (int b = 0; b < 2; ++b) {
+          const std::vector<double>& x = states.rows[k][b];
+          const std::vector<double>& v = velocities.rows[k][b];
+          ASSERT_GE(x.size(), 3u);
+          ASSERT_EQ(v.size(), 6u);
+          energy += g * x[2];
+          for (int i = 0; i < 3; ++i) energy += 0.5 * (v[i] * v[i] + J[i] * v[3 + i] * v[3 + i]);
+          spin = std::max(spin, std::fabs(v[3]));
+        }
+        drift = std::max(drift, std::fabs(energy - start));
+      }
+      EXPECT_LT(drift, 1e-3);
+      EXPECT_LT(spin, 1e-3);
+      std::printf("double spherical pendulum, Alpha %s, ModifyNewmark %s: largest energy error "
+                  "%.3e J, largest spin %.3e rad/s\n",
+                  alpha, modify, drift, spin);
+    }
+  }
+}
+
 }  // namespace

@@ -177,3 +177,34 @@ TEST(LapJoint, DahlFrictionTakesTheVibrationsEnergyToo) {
   const double early = dahl.tipRange(0.0, 0.12), late = dahl.tipRange(0.28, 0.4);
   EXPECT_LT(late / early, 0.4) << early << " " << late;
 }
+
+// Relative paths in the model (the modal file, the contact data folder) lie beside the model
+// file however the model is named: bare, from "./" or absolutely from elsewhere.
+TEST(LapJoint, RelativePathsLieBesideTheModelFile) {
+  TempDir dir;
+  tvtest::writeBeamMtx(clampedBeam(), dir.file("beam.mtx"), tvtest::MtxStorage::FullRows, false);
+  writeJoint(dir);
+  std::string text = model("joint", "NoFriction");
+  text.replace(text.find("SimulationTimeEnd = 0.4"), 23, "SimulationTimeEnd = 0.02");
+  dir.write("joint.tvs", text);
+  std::string missing = text;
+  missing.replace(missing.find("beam.mtx"), 8, "nothere.mtx");
+  dir.write("missing.tvs", missing);
+  const struct {
+    std::string input, workingDirectory;
+  } forms[] = {{"joint.tvs", dir.path}, {"./joint.tvs", dir.path}, {dir.file("joint.tvs"), "/"}};
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.input);
+    EXPECT_EQ(tvtest::runSolverProgram(TALVERO_PROGRAM, form.input, dir.file("console.txt"),
+                                       form.workingDirectory),
+              kSuccess)
+        << TempDir::read(dir.file("console.txt"));
+  }
+  // a path that does not open is named as it was resolved, not tried elsewhere
+  EXPECT_EQ(
+      tvtest::runSolverProgram(TALVERO_PROGRAM, "missing.tvs", dir.file("console.txt"), dir.path),
+      3);
+  const std::string status = TempDir::read(dir.file("missing.status"));
+  EXPECT_NE(status.find("nothere.mtx"), std::string::npos) << status;
+  EXPECT_EQ(status.find("/nothere.mtx"), std::string::npos) << status;
+}

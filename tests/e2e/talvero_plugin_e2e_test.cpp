@@ -20,6 +20,7 @@ using tvtest::readResultFile;
 
 const int kSuccess = 2;
 const int kInputFailed = 3;
+const int kRunFailed = 4;
 
 std::string plugin(const std::string& name) {
   return std::string(TALVERO_PLUGIN_DIR) + "/lib" + name + ".so";
@@ -229,5 +230,41 @@ TEST(PlugInForces, ModelsThatCannotLoadTheirPlugInAreRefused) {
     const std::string status = run.status();
     for (const std::string& text : c.texts) EXPECT_NE(status.find(text), std::string::npos) << text;
     EXPECT_NE(status.find("The simulation is not started!"), std::string::npos);
+  }
+}
+
+// What a plug-in throws stops at the call into it: at model build the model is refused, during
+// the run the run fails, and either way its text is in the status file.
+TEST(PlugInForces, ExceptionsOfThePlugInEndTheRunWithTheirText) {
+  const std::string throwing = plugin("tv_constant_force_throwing");
+  const std::string keys = "\tPath2Dll = " + throwing + "\n\tPointOfApplication_Body1 = 0,0,0\n";
+  const std::string withPar = keys + "\tPath2Par = force.par\n";
+  struct Case {
+    const char* what;
+    std::string keys;
+    int exitCode;
+    std::vector<std::string> texts;
+  };
+  const Case cases[] = {
+      {"at create",
+       keys,
+       kInputFailed,
+       {"ERROR in MBS_Single_RiBo_ExtSubForceObject: the dynamic library <" + throwing +
+            "> threw an exception in <createExteralSubroutine>: no parameter file!",
+        "The simulation is not started!"}},
+      {"during the run",
+       withPar,
+       kRunFailed,
+       {"ERROR: A user-subroutine plug-in threw an exception at time <",
+        ">: no force defined after the time 0.5!", "ERROR: Simulation stopped at time <"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ModelRun run(model(body("1", "0,0,0", 2.0) + extSub("1, 0", "SpaceFixed", c.keys), "1"),
+                 {{"force.par", "1 0 0 0 0 0\n"}});
+    EXPECT_EQ(run.exitCode, c.exitCode) << TempDir::read(run.dir.file("console.txt"));
+    const std::string status = run.status();
+    for (const std::string& text : c.texts) EXPECT_NE(status.find(text), std::string::npos) << text;
+    EXPECT_EQ(status.find("Simulation finished successfully"), std::string::npos);
   }
 }

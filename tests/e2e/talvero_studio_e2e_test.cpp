@@ -203,6 +203,26 @@ TEST(StudioBatchMode, FailuresExitWithOne) {
   EXPECT_NE(TempDir::read(console).find("no solver-input file written"), std::string::npos);
   EXPECT_EQ(TempDir::read(dir.file("broken.tvs")), "");
 
+  // numbers that do not fit the solver input: no file is written
+  Studio saved;
+  studioModels()[4].build(saved.db, saved.view, dir.path);
+  ASSERT_TRUE(saved.db.SaveModelDatabase(dir.file("saved.tvd")));
+  const std::string text = TempDir::read(dir.file("saved.tvd"));
+  const std::size_t end = text.find("SimulationTimeEnd: ");
+  ASSERT_NE(end, std::string::npos);
+  for (const char* number : {"nan", "-inf", "1e400"}) {
+    SCOPED_TRACE(number);
+    std::string changed = text;
+    changed.replace(end, changed.find('\n', end) - end,
+                    std::string("SimulationTimeEnd: ") + number);
+    dir.write("numbers.tvd", changed);
+    EXPECT_EQ(runStudio("'" + dir.file("numbers.tvd") + "' batch", console), 1);
+    EXPECT_NE(TempDir::read(console).find("which is no value for \"SimulationTimeEnd\""),
+              std::string::npos)
+        << TempDir::read(console);
+    EXPECT_EQ(TempDir::read(dir.file("numbers.tvs")), "");
+  }
+
   // the solver input on a full device: the old file stays and the exit code is 1
   Studio s;
   studioModels()[4].build(s.db, s.view, dir.path);

@@ -271,6 +271,33 @@ std::string vehicle(const std::string& tirFile, double brake, double steer, doub
          "EndSolver\n";
 }
 
+// A wheel state line of the independent evaluation: the name, then body b's state and velocity
+// rows at output k.
+std::string wheelLine(const std::string& name, const ResultFile& states,
+                      const ResultFile& velocities, std::size_t k, std::size_t b) {
+  std::string line = name;
+  for (const std::vector<double>* row : {&states.rows[k][b], &velocities.rows[k][b]})
+    for (double v : *row) line += " " + text(v);
+  return line + "\n";
+}
+
+// The contact-patch force and torque at the wheel states of the lines by the independent
+// evaluation of the tyre equations of the property file tir, by name; empty when it fails.
+std::map<std::string, std::vector<double>> tyreEquations(const std::string& tir, const TempDir& dir,
+                                                         const std::string& wheels) {
+  const bool pac = tir.find("pac2002") != std::string::npos;
+  const std::string command = "'" + std::string(TV_PYTHON) + "' '" + TV_TYRE_REFERENCE +
+                              "' --wheels '" + tir + "' '" + dir.write("wheels.txt", wheels) +
+                              "' " + (pac ? "pac2002_equations" : "mf61_equations") + " > '" +
+                              dir.file("reference.txt") + "'";
+  std::map<std::string, std::vector<double>> tyres;
+  if (std::system(command.c_str()) != 0) return tyres;
+  std::istringstream lines(TempDir::read(dir.file("reference.txt")));
+  for (std::string name, line; lines >> name && std::getline(lines, line);)
+    tyres[name] = tvtest::numbersOf(line);
+  return tyres;
+}
+
 // A vehicle model run from a temporary folder, its results and the tyre property file tir.
 struct VehicleRun {
   explicit VehicleRun(const std::string& tirFile) : tir(tirFile) {}
@@ -298,23 +325,8 @@ struct VehicleRun {
   // independent evaluation of the tyre equations, by force name.
   std::map<std::string, std::vector<double>> referenceTyres() const {
     std::string wheels;
-    for (int i = 1; i <= 4; ++i) {
-      wheels += "tyre" + std::to_string(i);
-      for (const std::vector<double>* row : {&states.rows.back()[i], &velocities.rows.back()[i]})
-        for (double v : *row) wheels += " " + text(v);
-      wheels += "\n";
-    }
-    const bool pac = tir.find("pac2002") != std::string::npos;
-    const std::string command = "'" + std::string(TV_PYTHON) + "' '" + TV_TYRE_REFERENCE +
-                                "' --wheels '" + tir + "' '" + dir.write("wheels.txt", wheels) +
-                                "' " + (pac ? "pac2002_equations" : "mf61_equations") + " > '" +
-                                dir.file("reference.txt") + "'";
-    std::map<std::string, std::vector<double>> tyres;
-    if (std::system(command.c_str()) != 0) return tyres;
-    std::istringstream lines(TempDir::read(dir.file("reference.txt")));
-    for (std::string name, line; lines >> name && std::getline(lines, line);)
-      tyres[name] = tvtest::numbersOf(line);
-    return tyres;
+    for (int i = 1; i <= 4; ++i) wheels += wheelLine("tyre" + std::to_string(i), states, velocities, states.rows.size() - 1, i);
+    return tyreEquations(tir, dir, wheels);
   }
 
   // The chassis' velocity along x and yaw rate at output k from the end (0 the last).
@@ -337,11 +349,12 @@ void expectForcesOfTheTyreEquations(const VehicleRun& run) {
     SCOPED_TRACE(name);
     ASSERT_EQ(expected.size(), 6u);
     const std::vector<double>& row = run.forces.back().at(name);
-    // the load, and the fixed-point tolerance of the two evaluations' loops; Fx and Fy differ
-    // by up to about 1e-4 of the load, by an amount that changes with the final state (0.16 to
-    // 0.37 N for the PAC2002 file at SolverMaxTimeStep 1e-3 to 5e-3)
-    EXPECT_NEAR(row[5], expected[2], 1e-6 * std::fabs(expected[2]));
-    for (int k = 0; k < 2; ++k) EXPECT_NEAR(row[3 + k], expected[k], 1.5e-4 * std::fabs(expected[2]));
+    // both evaluations converge their loops at the state they are given
+    const double load = std::fabs(expected[2]), R0 = 0.3135;
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(row[3 + k], expected[k], 1e-7 * load) << k;
+      EXPECT_NEAR(row[9 + k], expected[3 + k], 1e-7 * load * R0) << k;
+    }
   }
 }
 
@@ -435,4 +448,231 @@ TEST(TyreForce, ShippedVehicleExampleBrakesInALeftTurn) {
   EXPECT_LT(run.chassisSpeed(0), run.chassisSpeed(10) - 0.05);
   for (const char* name : {"tyre1", "tyre2", "tyre3", "tyre4"})
     EXPECT_LT(run.forces.back().at(name)[3], -250.0) << name;
+}
+
+namespace {
+
+// A 15 kg wheel, upright, free to move along z (and along x and spin about y when rolling), on
+// a tyre of the property file; gravity along -z.
+std::string freeWheel(const std::string& tirFile, double z, double vx, double vz, double end) {
+  std::vector<std::string> fixed = {"dy", "ax", "az"};
+  if (vx == 0.0) fixed = {"dx", "dy", "ax", "ay", "az"};
+  return "Header talveroHeader\n% wheel off the road\nEndHeader\n"
+         "Body Rigid_EulerParameter_PAI\n\tBodyName = Wheel\n\tBodyID = 1\n"
+         "\tInitialVelocityVector = " + text(vx) + ",0," + text(vz) +
+         "\n\tInitialOmegaVector = 0," + text(vx / 0.305) + ",0\n\tMass = 15\n"
+         "\tLocationCenterMass = 0,0," + text(z) +
+         "\n\tInertia = 0.5,0.8,0.5\n\tOrientationPAI = 1,0,0,0,1,0,0,0,1\nEndBody\n" +
+         tvtest::genericLock("guide", "1, 0", "0,0," + text(z), fixed) +
+         "Force TireForce\n\tForceID = tyre\n\tBodyIDs = 1, 0\n\tPath2TirePar = " + tirFile +
+         "\n\tUnitSystem = meter\n\tTimeConstantSlipStates = 0\nEndForce\n"
+         "Force Gravity\n\tForceID = gravity\n\tGravityAccVector = 0, 0, -9.81\nEndForce\n"
+         "Simulation Dynamic\n\tSimulationTimeEnd = " + text(end) +
+         "\n\tOutputTimeStepSize = 0.005\n\tWriteStateResultFile = yes\n"
+         "\tWriteVelocityResultFile = yes\n\tWriteForceResultFile = yes\nEndSimulation\n"
+         "Solver HHT\n\tAlpha = -0.3\n\tMaxNumberOfInnerIterations = 10, 4\n"
+         "\tGlobalErrorTolerance = 1e-7\n\tSolverMaxTimeStep = 1e-3\n\tModifyNewmark = yes\n"
+         "EndSolver\n";
+}
+
+double tirValue(const std::string& content, const std::string& key) {
+  std::istringstream lines(content);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string name, equals;
+    double value = 0.0;
+    if (words >> name >> equals >> value && name == key && equals == "=") return value;
+  }
+  return std::nan("");
+}
+
+class TyreOffTheRoad : public ::testing::TestWithParam<const char*> {
+ protected:
+  // the property file beside the model, with its damping raised so that a bounce dies out
+  std::string writeTir(TempDir& dir) const {
+    std::string content = TempDir::read(std::string(TV_TYRE_DATA_DIR) + "/" + GetParam());
+    const std::size_t at = content.find("VERTICAL_DAMPING");
+    content.replace(at, content.find('\n', at) - at, "VERTICAL_DAMPING = 1500");
+    radius = tirValue(content, "UNLOADED_RADIUS");
+    const double factor = tirValue(content, "Q_RE0");
+    freeRadius = std::isnan(factor) ? radius : factor * radius;
+    stiffness = tirValue(content, "VERTICAL_STIFFNESS");
+    dir.write(GetParam(), content);
+    return GetParam();
+  }
+  mutable double radius = 0.0, freeRadius = 0.0, stiffness = 0.0;
+};
+
+// Released at rest 10.57 cm above the road, the wheel falls freely with no tyre force until it
+// touches the road at about 0.147 s, then bounces, the tyre only ever pushing, and comes to
+// rest on the tyre's static deflection.
+TEST_P(TyreOffTheRoad, DroppedWheelFallsFreelyAndSettles) {
+  TempDir dir;
+  const std::string tir = writeTir(dir);
+  const double gap = 0.1057, z0 = radius + gap, g = 9.81, mass = 15.0;
+  const std::string path = dir.write("drop.tvs", freeWheel(tir, z0, 0.0, 0.0, 1.2));
+  ASSERT_EQ(tvtest::runSolverProgram(TALVERO_PROGRAM, path, dir.file("console.txt")), kSuccess)
+      << TempDir::read(dir.file("console.txt"));
+  const ResultFile states = tvtest::readResultFile(dir.file("drop.srf"), 1);
+  const ResultFile velocities = tvtest::readResultFile(dir.file("drop.vrf"), 1);
+  const ForceRows forces = forceRows(dir.file("drop.frf"));
+  ASSERT_EQ(forces.size(), states.times.size());
+  const double touchDown = std::sqrt(2.0 * gap / g);
+  bool bounced = false;
+  for (std::size_t k = 0; k < states.times.size(); ++k) {
+    const double t = states.times[k], z = states.rows[k][0][2];
+    const std::vector<double>& row = forces[k].at("tyre");
+    SCOPED_TRACE(::testing::Message() << "t = " << t);
+    if (t < touchDown - 0.002) {
+      EXPECT_NEAR(z, z0 - 0.5 * g * t * t, 1e-6);
+      for (int i : {3, 4, 5, 9, 10, 11}) EXPECT_EQ(row[i], 0.0) << i;
+    }
+    // along the contact-patch z axis, into the road: the tyre pushes or carries nothing
+    EXPECT_LE(row[5], 0.0);
+    if (z > radius + 1e-3 && t > touchDown + 0.01) bounced = true;
+  }
+  EXPECT_TRUE(bounced);
+  // at rest on the tyre
+  const double zEnd = states.rows.back()[0][2];
+  EXPECT_NEAR(velocities.rows.back()[0][2], 0.0, 1e-3);
+  EXPECT_NEAR(-forces.back().at("tyre")[5], mass * g, 1e-3 * mass * g);
+  EXPECT_GT(freeRadius - zEnd, mass * g / stiffness);
+  EXPECT_LT(freeRadius - zEnd, 1.3 * mass * g / stiffness);
+}
+
+// Rolling at 10 m/s, thrown upwards at 1 m/s: in the air the tyre carries nothing; it lands
+// and rolls on, loaded again.
+TEST_P(TyreOffTheRoad, RollingWheelLiftedOffLandsAndRollsOn) {
+  TempDir dir;
+  const std::string tir = writeTir(dir);
+  const double z0 = radius - 15.0 * 9.81 / stiffness;
+  const std::string path = dir.write("hop.tvs", freeWheel(tir, z0, 10.0, 1.0, 0.5));
+  ASSERT_EQ(tvtest::runSolverProgram(TALVERO_PROGRAM, path, dir.file("console.txt")), kSuccess)
+      << TempDir::read(dir.file("console.txt"));
+  const ResultFile states = tvtest::readResultFile(dir.file("hop.srf"), 1);
+  const ResultFile velocities = tvtest::readResultFile(dir.file("hop.vrf"), 1);
+  const ForceRows forces = forceRows(dir.file("hop.frf"));
+  ASSERT_EQ(forces.size(), states.times.size());
+  int inTheAir = 0;
+  for (std::size_t k = 0; k < states.times.size(); ++k) {
+    const std::vector<double>& row = forces[k].at("tyre");
+    SCOPED_TRACE(::testing::Message() << "t = " << states.times[k]);
+    EXPECT_LE(row[5], 0.0);
+    if (states.rows[k][0][2] > radius + 1e-3) {
+      ++inTheAir;
+      for (int i : {3, 4, 5, 9, 10, 11}) EXPECT_EQ(row[i], 0.0) << i;
+    }
+  }
+  EXPECT_GT(inTheAir, 20);
+  // back on the road, rolling on
+  EXPECT_LT(states.rows.back()[0][2], radius);
+  EXPECT_LT(forces.back().at("tyre")[5], -50.0);
+  EXPECT_NEAR(velocities.rows.back()[0][0], 10.0, 0.5);
+  EXPECT_NEAR(velocities.rows.back()[0][4], velocities.rows.back()[0][0] / (radius - 0.005), 2.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(TyreFiles, TyreOffTheRoad,
+                         ::testing::Values("mf61_205_60R15.tir", "pac2002_195_65R15.tir"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param).substr(0, 4);
+                         });
+
+}  // namespace
+
+namespace {
+
+// A wheel held in one state: so heavy (1e6 kg, 1e6 kg m^2) that its tyre hardly changes its
+// motion. Moving along +x at the speed, its heading turned by alpha about the road normal and
+// tilted by the camber about the heading, the centre at the deflection below the unloaded
+// radius, spinning at (1 + kappa) times the rolling spin of a radius near the loaded one, the
+// heading turning at the yaw rate.
+struct HeldWheel {
+  double kappa, alphaDegrees, camberDegrees, deflection, speed, yawRate;
+};
+
+std::string heldWheel(int id, const HeldWheel& w, const std::string& tirFile, double R0) {
+  const double a = w.alphaDegrees * M_PI / 180.0, g = w.camberDegrees * M_PI / 180.0;
+  // axes of the wheel: columns Rz(a) Rx(g) diag(-1, -1, 1)
+  const double ca = std::cos(a), sa = std::sin(a), cg = std::cos(g), sg = std::sin(g);
+  const double x[3] = {-ca, -sa, 0.0}, y[3] = {sa * cg, -ca * cg, -sg}, z[3] = {-sa * sg, ca * sg, cg};
+  const double spin = w.speed * ca * (1.0 + w.kappa) / (R0 - 0.01);
+  std::string axes;
+  for (const double* c : {x, y, z})
+    for (int k = 0; k < 3; ++k) axes += (axes.empty() ? "" : ",") + text(c[k]);
+  const std::string i = std::to_string(id);
+  return "Body Rigid_EulerParameter_PAI\n\tBodyName = Wheel" + i + "\n\tBodyID = " + i +
+         "\n\tInitialVelocityVector = " + text(w.speed) + ",0,0\n\tInitialOmegaVector = " +
+         text(-spin * y[0]) + "," + text(-spin * y[1]) + "," + text(-spin * y[2] + w.yawRate) +
+         "\n\tMass = 1e6\n\tLocationCenterMass = " + text(5.0 * id) + ",0," +
+         text((R0 - w.deflection) * cg) + "\n\tInertia = 1e6,1e6,1e6\n\tOrientationPAI = " + axes +
+         "\nEndBody\n"
+         "Force TireForce\n\tForceID = tyre" + i + "\n\tBodyIDs = " + i +
+         ", 0\n\tPath2TirePar = " + tirFile +
+         "\n\tUnitSystem = meter\n\tTimeConstantSlipStates = 0\nEndForce\n";
+}
+
+}  // namespace
+
+// Wheels held in states over slips, camber, loads, speeds and a turn: at every output after
+// the first step the tyre's force and moment are the independent evaluation's of the tyre
+// equations at the output's wheel state, to 1e-7 of the load (times the unloaded radius for
+// moments), for MF 6.1 with PECP1 0.5 and 0.8 and for PAC2002.
+TEST(TyreForce, HeldWheelsCarryTheTyreEquationsForcesFromTheFirstStep) {
+  const HeldWheel wheels[] = {
+      {0.1, 0, 0, 0.012, 20, 0},    {-0.2, 0, 3, 0.028, 5, 0},   {0, 10, 0, 0.028, 20, 0},
+      {0, -5, 3, 0.012, 5, 0},      {-0.1, 5, 3, 0.028, 20, 0.3}, {0.05, 8, 0, 0.012, 5, 0.3},
+      {0, 0, 3, 0.012, 20, 0},      {0.2, -10, 3, 0.028, 20, 0},
+  };
+  const std::size_t n = sizeof wheels / sizeof wheels[0];
+  struct File {
+    const char* name;
+    const char* pecp1;  // PECP1 set to this, or as in the file
+  } files[] = {{"mf61_205_60R15.tir", nullptr}, {"mf61_205_60R15.tir", "0.8"},
+               {"pac2002_195_65R15.tir", nullptr}};
+  for (const File& f : files) {
+    SCOPED_TRACE(::testing::Message() << f.name << (f.pecp1 ? " PECP1 " : "") << (f.pecp1 ? f.pecp1 : ""));
+    TempDir dir;
+    std::string content = TempDir::read(std::string(TV_TYRE_DATA_DIR) + "/" + f.name);
+    if (f.pecp1 != nullptr) {
+      const std::size_t at = content.find("\nPECP1 ");
+      ASSERT_NE(at, std::string::npos);
+      content.replace(at + 1, content.find('\n', at + 1) - at - 1, std::string("PECP1 = ") + f.pecp1);
+    }
+    const std::string tir = dir.write(f.name, content);
+    const double R0 = tirValue(content, "UNLOADED_RADIUS");
+    std::string model = "Header talveroHeader\n% held wheels\nEndHeader\n";
+    for (std::size_t i = 0; i < n; ++i) model += heldWheel(static_cast<int>(i + 1), wheels[i], f.name, R0);
+    model += "Simulation Dynamic\n\tSimulationTimeEnd = 0.02\n\tOutputTimeStepSize = 0.0025\n"
+             "\tWriteStateResultFile = yes\n\tWriteVelocityResultFile = yes\n"
+             "\tWriteForceResultFile = yes\nEndSimulation\n"
+             "Solver HHT\n\tAlpha = -0.05\n\tMaxNumberOfInnerIterations = 10, 4\n"
+             "\tGlobalErrorTolerance = 1e-8\n\tSolverMaxTimeStep = 5e-3\n\tModifyNewmark = yes\n"
+             "EndSolver\n";
+    const std::string path = dir.write("held.tvs", model);
+    ASSERT_EQ(tvtest::runSolverProgram(TALVERO_PROGRAM, path, dir.file("console.txt")), kSuccess)
+        << TempDir::read(dir.file("console.txt"));
+    const ResultFile states = tvtest::readResultFile(dir.file("held.srf"), n);
+    const ResultFile velocities = tvtest::readResultFile(dir.file("held.vrf"), n);
+    const ForceRows forces = forceRows(dir.file("held.frf"));
+    ASSERT_EQ(states.times.size(), 9u);
+    ASSERT_EQ(forces.size(), 9u);
+    std::string lines;
+    for (std::size_t k = 1; k < states.times.size(); ++k)
+      for (std::size_t i = 0; i < n; ++i)
+        lines += wheelLine("tyre" + std::to_string(i + 1) + "@" + std::to_string(k), states, velocities, k, i);
+    const std::map<std::string, std::vector<double>> reference = tyreEquations(tir, dir, lines);
+    ASSERT_EQ(reference.size(), n * (states.times.size() - 1));
+    for (const auto& [name, expected] : reference) {
+      SCOPED_TRACE(name);
+      ASSERT_EQ(expected.size(), 6u);
+      const std::size_t at = name.find('@');
+      const std::vector<double>& row = forces[std::stoul(name.substr(at + 1))].at(name.substr(0, at));
+      const double load = std::fabs(expected[2]);
+      EXPECT_GT(load, 1000.0);
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(row[3 + k], expected[k], 1e-7 * load) << k;
+        EXPECT_NEAR(row[9 + k], expected[3 + k], 1e-7 * load * R0) << k;
+      }
+    }
+  }
 }

@@ -1,7 +1,8 @@
 """Every element of a model opened in its dialog from the model tree, and the solver settings
 (a static run with tolerances too small for six decimals) from the Settings menu: OK without a
 change leaves the saved model byte for byte as it was, and so does Cancel after edits. A
-renamed parameter then takes its new name in the tree and in the saved model."""
+renamed parameter then takes its new name in the tree and in the saved model, and a generic
+force set to "In-line-of-sight" its direction from the two points."""
 import os
 import re
 import sys
@@ -87,6 +88,17 @@ def test(kit):
     renamed = saved().decode()
     check("$DATAOBJECT_PARAMETER:\nname: gain_factor\nInitialValue: -1000.000000\n" in renamed,
           "the renamed parameter was not saved:\n" + renamed)
+    # in line of sight the direction runs from the point on body 1 (0, 0, 1) to the one on
+    # body 2 (0, 0, 0)
+    tree_modify(app, 11)
+    form = Form(kit, "Generic Force")
+    form.choose(3, 0, current=1)
+    kit.screenshot("generic-force-line-of-sight")
+    form.ok()
+    form.closed()
+    sight = saved().decode()
+    check("mode: In-line-of-sight\ndirection: 0.000000, 0.000000, -1.000000\n" in sight,
+          "the line-of-sight force was not saved:\n" + sight)
     app.program.stop()
 
 

@@ -230,6 +230,7 @@ PCM_ContactHandle PCM_Contact_Create(int task, char* name, char* pathE, char* pa
                                      double vreg, double* rE0, double* RE0, double* rF0,
                                      double* RF0, double* gE, double* SE, double* gF,
                                      double* SF) {
+  pcm_clearerrors();
   // texts cut to 1023 characters
   char copies[3][1024] = {};
   const char* texts[3] = {name, pathE, pathF};
@@ -246,6 +247,8 @@ PCM_ContactHandle PCM_Contact_Create(int task, char* name, char* pathE, char* pa
   }
   return contact;
 }
+
+const char* PCM_Contact_GetCreateErrorText(void) { return pcm_errors().c_str(); }
 
 void PCM_Contact_Destroy(PCM_ContactHandle h) {
   if (!h) return;

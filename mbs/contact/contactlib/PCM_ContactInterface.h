@@ -99,6 +99,8 @@ CONTACTLIB_API PCM_ContactHandle PCM_Contact_Create(
     double dampCompression, double dampExpansion, int transitionMode, double transitionDepth,
     double mu, double vreg, double* rE0, double* RE0, double* rF0, double* RF0, double* gE,
     double* SE, double* gF, double* SF);
+// The error messages of the latest PCM_Contact_Create, one a line; "" when it printed none.
+CONTACTLIB_API const char* PCM_Contact_GetCreateErrorText(void);
 CONTACTLIB_API void PCM_Contact_Destroy(PCM_ContactHandle h);
 CONTACTLIB_API int PCM_Contact_UpdateContactForce(PCM_ContactHandle h, double* qE, double* qF,
                                                   double* qdE, double* qdF);

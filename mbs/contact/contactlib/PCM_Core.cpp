@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -16,14 +17,38 @@ int nextContactId = 1;
 
 }  // namespace
 
+std::string& errorLog() {
+  static std::string log;
+  return log;
+}
+
 void pcm_print(int level, const char* format, ...) {
   if (level < 3) return;
   va_list args;
   va_start(args, format);
+  if (level >= 5) {
+    va_list copy;
+    va_copy(copy, args);
+    char text[2048];
+    std::vsnprintf(text, sizeof(text), format, copy);
+    va_end(copy);
+    for (const char* line = text; *line != '\0';) {
+      const char* end = std::strchr(line, '\n');
+      const std::size_t length =
+          end != nullptr ? static_cast<std::size_t>(end - line) : std::strlen(line);
+      if (std::string(line, length).find_first_not_of(" \t") != std::string::npos)
+        errorLog().append(line, length).append("\n");
+      line += length + (end != nullptr ? 1 : 0);
+    }
+  }
   std::vfprintf(stdout, format, args);
   va_end(args);
   std::fflush(stdout);
 }
+
+const std::string& pcm_errors() { return errorLog(); }
+
+void pcm_clearerrors() { errorLog().clear(); }
 
 troot* pcm_getroot() { return rootRecord().get(); }
 

@@ -112,6 +112,9 @@ enum { PCM_NSTAT = 25 };
 
 // messages: levels below 3 are discarded; 4 warnings, 5 errors, 6 fatal errors
 void pcm_print(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// the errors and fatal errors printed since the last clear, their blank lines left out
+const std::string& pcm_errors();
+void pcm_clearerrors();
 troot* pcm_getroot();
 void pcm_setroot(std::unique_ptr<troot> root);
 // contact record of an id, or null

@@ -2,7 +2,9 @@
 
 #include <omp.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 
 #include "MBM_SparseMat_CSR3.h"
 
@@ -28,6 +30,81 @@ bool readOk(const T& object, const std::string& path, std::string& errorText) {
   if (object.errorCode == 0) return true;
   errorText += "Could not read lap-joint contact data file \"" + path + "\": " +
                object.getErrorString() + "\n";
+  return false;
+}
+
+// How a data file's header gives the count of the numbers after it.
+enum class FileKind { vector, denseMatrix, sparseMatrix };
+
+// Checks the numbers of one data file before the matrix library reads it: every number is
+// finite and the file holds exactly as many as its header declares. A file that does not open
+// or whose header is no count is left to the reader, which names it; false, with the file and
+// the line in errorText, otherwise.
+bool numbersOk(const std::string& path, FileKind kind, std::string& errorText) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return true;
+  const unsigned headerSize = kind == FileKind::vector ? 1 : kind == FileKind::denseMatrix ? 2 : 3;
+  double header[3] = {0.0, 0.0, 0.0};
+  double expected = -1.0;  // numbers after the header; negative until the header is read
+  double seen = 0.0;
+  unsigned headerRead = 0;
+  unsigned line = 1;
+  std::string token;
+  std::string problem;
+  auto take = [&]() {
+    const char* begin = token.c_str();
+    const char* end = begin + token.size();
+    if (*begin == '+' && end - begin > 1 && begin[1] != '-') ++begin;
+    double value = 0.0;
+    const std::from_chars_result r = std::from_chars(begin, end, value);
+    if (r.ec == std::errc::result_out_of_range || (r.ptr == end && !std::isfinite(value))) {
+      problem = "holds the value \"" + token + "\" in line " + std::to_string(line) +
+                ", which is not finite";
+      return;
+    }
+    if (r.ec != std::errc() || r.ptr != end) {
+      // the reader names a header that is no number
+      if (headerRead < headerSize)
+        expected = -2.0;
+      else
+        problem =
+            "holds \"" + token + "\" in line " + std::to_string(line) + ", which is no number";
+      return;
+    }
+    if (headerRead < headerSize) {
+      header[headerRead++] = value;
+      if (headerRead == headerSize) {
+        for (unsigned i = 0; i < headerSize; ++i)
+          if (!(header[i] >= 0.0 && header[i] < 4294967296.0)) expected = -2.0;
+        if (expected > -2.0)
+          expected = kind == FileKind::vector        ? std::trunc(header[0])
+                     : kind == FileKind::denseMatrix ? std::trunc(header[0]) * std::trunc(header[1])
+                                                     : 3.0 * std::trunc(header[2]);
+      }
+      return;
+    }
+    if (expected >= 0.0 && ++seen > expected)
+      problem = "holds more values than its header declares (" +
+                std::to_string(static_cast<long long>(expected)) + "), from line " +
+                std::to_string(line) + " on";
+  };
+  for (int c = std::fgetc(file); problem.empty() && expected > -2.0; c = std::fgetc(file)) {
+    if (c == EOF || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
+      if (!token.empty()) take();
+      token.clear();
+      if (c == '\n') ++line;
+      if (c == EOF) break;
+    } else if (token.size() < 256) {
+      token.push_back(static_cast<char>(c));
+    }
+  }
+  std::fclose(file);
+  if (problem.empty() && expected >= 0.0 && seen < expected)
+    problem = "ends in line " + std::to_string(line) + " after " +
+              std::to_string(static_cast<long long>(seen)) + " of the " +
+              std::to_string(static_cast<long long>(expected)) + " values its header declares";
+  if (problem.empty()) return true;
+  errorText += "Lap-joint contact data file \"" + path + "\" " + problem + "\n";
   return false;
 }
 
@@ -66,6 +143,15 @@ void CC_ModalForceCalculator::readContactData(const std::string& path) {
   const std::string base = path.substr(0, cut) + "/ContactData" + path.substr(cut);
   auto file = [&](const char* suffix) { return base + suffix; };
 
+  if (!numbersOk(file(".gap0"), FileKind::vector, errorText) ||
+      !numbersOk(file(".PhiPS"), FileKind::denseMatrix, errorText) ||
+      !numbersOk(file(".SlaveLabels"), FileKind::vector, errorText) ||
+      !numbersOk(file(".A"), FileKind::sparseMatrix, errorText) ||
+      !numbersOk(file(".Q"), FileKind::sparseMatrix, errorText) ||
+      !numbersOk(file(".PhiSlave"), FileKind::denseMatrix, errorText) ||
+      !numbersOk(file(".N"), FileKind::sparseMatrix, errorText) ||
+      !numbersOk(file(".PhiMaster"), FileKind::denseMatrix, errorText))
+    return;
   MBM_DenseStandAloneVector g0(file(".gap0"));
   if (!readOk(g0, file(".gap0"), errorText)) return;
   const unsigned n = g0.size;

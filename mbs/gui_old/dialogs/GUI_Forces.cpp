@@ -90,17 +90,14 @@ void GUI_ForceDialog::Finish(int code) {
 }
 
 void GUI_ForceDialog::CheckName(wxTextCtrl* field, std::string& name, bool taken) {
-  bool ok = !name.empty();
-  if (ok && !GUI_isPlainText(name)) {
-    GUI_markField(field, false);
-    GUI_fieldMessage("A name must not contain \"%\" or control characters!", "Database info:");
-    ok = false;
-  } else if (ok && taken) {
-    GUI_markField(field, false);
-    GUI_fieldMessage(kNameTaken, "Database info:");
-    ok = false;
-  }
-  GUI_markField(field, ok);
+  const char* refusal = nullptr;
+  if (!name.empty() && !GUI_isPlainText(name))
+    refusal = "A name must not contain \"%\" or control characters!";
+  else if (!name.empty() && taken)
+    refusal = kNameTaken;
+  const bool ok = !name.empty() && refusal == nullptr;
+  GUI_markField(field, ok);  // marked before the message, as the user reads it
+  if (refusal != nullptr) GUI_fieldMessage(refusal, "Database info:");
   if (!ok) invalid = true;
 }
 

@@ -12,6 +12,7 @@
 #include "GUI_Message.h"
 #include "GUI_ResultWindows.h"
 #include "GUI_Talvero.h"
+#include "XYResultFiles.h"
 
 namespace {
 
@@ -112,6 +113,9 @@ void Talvero::ImportResultFiles(wxString basePath) {
                         wxString::FromUTF8(statePath + " " + problem + "."),
                     "Error!", wxOK | wxICON_EXCLAMATION);
   } else {
+    // velocities, accelerations, forces and measures for the XY plot
+    for (const std::string& refused : importPlotResults(db, std::string(basePath.utf8_str())))
+      GUI_showMessage(this, wxString::FromUTF8(refused), "Error!", wxOK | wxICON_EXCLAMATION);
     SetStatusText(wxString::Format("%d output steps imported", db.resultStepCount), 0);
     GUI_showMessage(nullptr, "Import of results successful", "Info", wxOK | wxICON_EXCLAMATION);
   }

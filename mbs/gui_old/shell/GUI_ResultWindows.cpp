@@ -34,19 +34,3 @@ void Postprocessing::OnClose(wxCloseEvent&) {
   Hide();
   if (gMainFrame != nullptr) gMainFrame->LeavePostprocessingMode();
 }
-
-XYPlot::XYPlot(const wxString& title, const wxSize& size)
-    : wxFrame(nullptr, 12200, title, wxDefaultPosition, size, wxDEFAULT_FRAME_STYLE) {
-  Bind(wxEVT_CLOSE_WINDOW, &XYPlot::OnClose, this);
-}
-
-void XYPlot::RebuildResultTree() {}
-
-void XYPlot::OnClose(wxCloseEvent& event) {
-  if (event.CanVeto()) {
-    event.Veto();
-    Hide();
-  } else {
-    event.Skip();
-  }
-}

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -66,6 +67,7 @@ class TvdBlock {
       }
       const std::size_t colon = line.find(':');
       if (colon == std::string::npos) continue;
+      if (in_.lastLineUnended()) return Cut();
       if (in_.lastLineCut())
         Report("line " + std::to_string(in_.lineNumber()) + " is longer than " +
                std::to_string(StudioLineReader::kMaxLine) + " characters; its rest is passed over");
@@ -84,7 +86,7 @@ class TvdBlock {
     if (broken_) return false;
     if (in_.NextLine(line) && !in_.lastLineBinary()) {
       const std::size_t first = line.find_first_not_of(" \t");
-      if (first == std::string::npos || line[first] != '$') return true;
+      if (first == std::string::npos || line[first] != '$') return !in_.lastLineUnended() || Cut();
       in_.PutBack(line);
     }
     Report("the block $" + word_ + " ends before all its measure names; the block is left out");
@@ -117,7 +119,7 @@ class TvdBlock {
     for (int i = 0; i < count; ++i) {
       char* end = nullptr;
       parsed[i] = std::strtod(p, &end);
-      if (end == p) return BadValue(key, value);
+      if (end == p || !std::isfinite(parsed[i])) return BadValue(key, value);
       p = end;
       while (*p == ' ' || *p == '\t') ++p;
       if (i + 1 < count) {
@@ -173,6 +175,13 @@ class TvdBlock {
   }
 
  private:
+  // the writer ends every line, so a value line without a line end was cut
+  bool Cut() {
+    Report("ends inside the block $" + word_ + " in line " + std::to_string(in_.lineNumber()) +
+           ", which has no line end; the block is left out");
+    broken_ = true;
+    return false;
+  }
   void BadValue(const char* key, const std::string& value) {
     Report("holds \"" + value + "\" in line " + std::to_string(in_.lineNumber()) +
            ", which is no value for \"" + key + "\"");
@@ -285,6 +294,10 @@ void DATABASE::ReadRigidBodyBlock(StudioLineReader& in) {
         char* end = nullptr;
         const double value = std::strtod(p, &end);
         if (end == p) break;
+        if (!std::isfinite(value)) {
+          b.Report("holds the shape \"" + geometry + "\", whose numbers must be finite");
+          break;
+        }
         p = end;
         char number[64];
         std::snprintf(number, sizeof(number), " %lf", value);
@@ -698,8 +711,11 @@ void FlexibleBodyImport::ParseInterfaceNodes(FlexibleBodyModel& body, const std:
     const int parts = std::sscanf(word.c_str(), "%ld:%ld%c", &first, &last, &tail);
     if (parts == 1 && word.find(':') == std::string::npos) last = first;
     else if (parts != 2) continue;
-    for (long label = first; label <= last && label - first < 1000000; ++label)
+    // at most a million labels; the label stops at last, so it never passes the range of long
+    for (long label = first, n = 0; label <= last && n < 1000000; ++label, ++n) {
       if (held(label)) body.intNodes.push_back(static_cast<int>(label));
+      if (label == last) break;
+    }
   }
 }
 

@@ -49,11 +49,13 @@ bool StudioLineReader::NextLine(std::string& line) {
     line = putBack_;
     lastCut_ = putBackCut_;
     lastBinary_ = putBackBinary_;
+    lastUnended_ = putBackUnended_;
     return true;
   }
   line.clear();
   lastCut_ = false;
   lastBinary_ = false;
+  lastUnended_ = false;
   int c = std::getc(file_);
   if (c == EOF) return false;
   std::size_t length = 0;
@@ -65,6 +67,7 @@ bool StudioLineReader::NextLine(std::string& line) {
       lastCut_ = true;
     }
   }
+  lastUnended_ = c == EOF;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   ++lineNumber_;
   return true;
@@ -74,5 +77,6 @@ void StudioLineReader::PutBack(const std::string& line) {
   putBack_ = line;
   putBackCut_ = lastCut_;
   putBackBinary_ = lastBinary_;
+  putBackUnended_ = lastUnended_;
   hasPutBack_ = true;
 }

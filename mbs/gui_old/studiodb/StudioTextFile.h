@@ -41,12 +41,14 @@ class StudioLineReader {
   bool lastLineCut() const { return lastCut_; }
   /// The last line returned held a NUL byte or another control character than a tab.
   bool lastLineBinary() const { return lastBinary_; }
+  /// The last line returned ended at the end of the file, without a line feed.
+  bool lastLineUnended() const { return lastUnended_; }
 
  private:
   std::FILE* file_;
   std::string putBack_;
   bool hasPutBack_ = false;
-  bool putBackCut_ = false, putBackBinary_ = false;
-  bool lastCut_ = false, lastBinary_ = false;
+  bool putBackCut_ = false, putBackBinary_ = false, putBackUnended_ = false;
+  bool lastCut_ = false, lastBinary_ = false, lastUnended_ = false;
   int lineNumber_ = 0;
 };

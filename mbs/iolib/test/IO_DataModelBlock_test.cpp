@@ -386,18 +386,23 @@ TEST(IO_DataModelBlock, TextAndFilePath) {
   block.getValue("Text", &text);
   EXPECT_EQ(text, " as  written ");
 
-  // a path that does not open is joined to the block directory without a test
+  // a relative path is joined to the block directory without a test
   block.getValue("Relative", &text, IO_FILE_PATH);
   EXPECT_EQ(text, "/models/car/tables/spline.txt");
   block.getValue("Windows", &text, IO_FILE_PATH);
   EXPECT_EQ(text, "/models/car/tables/spline.txt");
 
-  // a path that opens as written is returned unchanged
+  // an absolute path is returned unchanged
   IO_TestTempDir temp;
   std::string existing = temp.write("spline.txt", "1 2\n");
   block.addKeyValue("Existing", existing);
   block.getValue("Existing", &text, IO_FILE_PATH);
   EXPECT_EQ(text, existing);
+  // without a directory (a model named without one) a relative path stays relative, never "/..."
+  IO_DataModelBlock noDirectory("Force", "", "", "");
+  noDirectory.addKeyValue("P", "beam.mtx");
+  noDirectory.getValue("P", &text, IO_FILE_PATH);
+  EXPECT_EQ(text, "beam.mtx");
 
   IO_DataModelBlock windowsDirectory("Force", "", "", "C:\\models");
   windowsDirectory.addKeyValue("P", "missing_file_xyz.txt");
@@ -470,4 +475,24 @@ TEST(IO_DataModel, BlocksByType) {
   EXPECT_EQ(model.blockTypes[0], "Body");
   EXPECT_EQ(model.getFirstBlockOfType("Body"), body1);
   EXPECT_EQ(model.getFirstBlockOfType("Changed"), nullptr);
+}
+
+// Every key asked for, present or not and read or only tested, counts as used; the others are
+// named once each, in file order.
+TEST(IO_DataModelBlock, UnusedKeysAreNamedOnce) {
+  IO_DataModelBlock block("Force", "f", "", 7, "/models");
+  block.setSubName("GenericForce");
+  for (const char* key : {"Read", "Tested", "Spare", "Typo", "Spare"}) block.addKeyValue(key, "1");
+  double value = 0.0;
+  block.getValue("Read", &value);
+  block.hasKey("Tested");
+  block.hasKey("Missing");
+  EXPECT_EQ(block.getUnusedKeyWarnings(),
+            "WARNING: Key <Spare> of block <Force GenericForce> before line 7 is not used! Please "
+            "check your input file!\n"
+            "WARNING: Key <Typo> of block <Force GenericForce> before line 7 is not used! Please "
+            "check your input file!\n");
+  block.getValue("Spare", &value, IO_DOUBLE_VECTOR_3);  // even a failed read uses the key
+  block.hasKey("Typo");
+  EXPECT_EQ(block.getUnusedKeyWarnings(), "");
 }

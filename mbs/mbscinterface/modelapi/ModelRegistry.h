@@ -7,6 +7,7 @@
 
 #include "DAT_ResultFrame.h"
 #include "MBS_GlobalModelMatrix.h"
+#include "MBS_PluginError.h"
 #include "MBS_ResultFileManager.h"
 #include "SIM_ModelInterface.h"
 #include "SIM_SimulationObject.h"
@@ -55,3 +56,17 @@ ModelRegistry& modelRegistry();
 
 /// The text into a buffer of 512 characters: cut to 511, terminated, zeros to the end.
 void copyTextToBuffer(const std::string& text, char* buffer);
+
+/// Runs one evaluation of the active model for an entry point: what a plug-in throws out of it
+/// ends the call there, with ok -1 and the text in the model's error text.
+template <typename Body>
+void evaluateGuarded(int* ok, Body body) {
+  try {
+    body();
+  } catch (const MBS_PluginError& error) {
+    ModelRegistry::Model* model = modelRegistry().activeModel();
+    if (model != nullptr && model->simulationObject != nullptr)
+      model->simulationObject->appendErrorString(std::string(error.what()) + "\n");
+    if (ok != nullptr) *ok = -1;
+  }
+}

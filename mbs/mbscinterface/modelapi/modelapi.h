@@ -58,7 +58,8 @@ MODELAPI_API void computeInitialConditions(int* ok);
 /* Runs the active model from its initial state to its end time, storing a frame at every
  * output time: ok = 1 when the run finished, else 0. Returns when the run is over. */
 MODELAPI_API void solveEoM(int* ok);
-/* Runs the active model on from its current state to endTime: ok as solveEoM. */
+/* Runs the active model on from its current state to endTime: ok as solveEoM; -1, with the
+ * reason in the warning text, when endTime is not after the current time. */
 MODELAPI_API void solveTimeInterval(double* endTime, int* ok);
 
 /* ---- stored results, texts, infos, data objects ---- */
@@ -87,8 +88,10 @@ MODELAPI_API void getModelInfos(int* numOfAllDofInModel, int* numOfBodyStateData
                                 int* numOfExternalForces, int* numOfMeasures);
 MODELAPI_API void getModelInfoStruct(ModelInfo* info);
 /* kind 2: the parameter name takes value; kind 1: the spline name takes the numOfPoints
- * points x, y. ok = 1 done; 0 no such data object or no points (reason in the warning
- * text); -1 any other kind. */
+ * points x, y. ok = 1 done; 0, with the reason in the warning text, when nothing is changed:
+ * no such data object, a value that is no finite number, a spline of fewer than 3 points,
+ * with a point that is no finite number or with x values that do not increase; -1 any other
+ * kind. */
 MODELAPI_API void modifyDataObject(const char* name, int* kind, double* value, int* numOfPoints,
                                    double* x, double* y, int* ok);
 

@@ -1,7 +1,10 @@
 // Creating, selecting, deleting, initialising and solving models.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <exception>
+#include <locale>
+#include <sstream>
 
 #include "DAT_ResultFrame.h"
 #include "IO_DataModel.h"
@@ -11,9 +14,18 @@
 #include "ModelRegistry.h"
 #include "SIM_ModelInterface.h"
 #include "SIM_SimulationObject.h"
+#include "SOL_Solver.h"
 #include "modelapi.h"
 
 namespace {
+
+std::string numberText(double value) {
+  std::ostringstream stream;
+  stream.imbue(std::locale::classic());
+  stream.precision(10);
+  stream << value;
+  return stream.str();
+}
 
 // The model of the file, or null with the reason in error.
 ModelRegistry::Model buildModel(const std::string& path, const std::string& extraText,
@@ -26,6 +38,11 @@ ModelRegistry::Model buildModel(const std::string& path, const std::string& extr
   std::string directory;
   {
     IO_TvsFileReader reader(slashed);
+    // a file that cannot be opened or read is named as such
+    if (reader.isErrorOccured()) {
+      *error = reader.errorText;
+      return ModelRegistry::Model();
+    }
     name = reader.getModelName();
     directory = reader.getModelDirectory();
     dataModel.reset(new IO_DataModel(name, ""));
@@ -174,6 +191,17 @@ MODELAPI_API void solveTimeInterval(double* endTime, int* ok) {
   SIM_SimulationObject* simulation = runnableSimulation();
   if (simulation == nullptr || endTime == nullptr) {
     setOk(ok, 0);
+    return;
+  }
+  // a run on must end after the time the model stands at
+  const double now =
+      simulation->getSolver() != nullptr ? simulation->getSolver()->getCurrentTime() : 0.0;
+  if (!(std::isfinite(*endTime) && *endTime > now)) {
+    // a refused call leaves the model usable: the reason goes to the warning text
+    simulation->appendWarningString("WARNING: The end time <" + numberText(*endTime) +
+                                    "> of the interval is not after the current time <" +
+                                    numberText(now) + ">!\n");
+    setOk(ok, -1);
     return;
   }
   simulation->stop();

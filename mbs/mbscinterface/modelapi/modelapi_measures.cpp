@@ -86,69 +86,73 @@ MODELAPI_API void getMeasureValueWithMeasureName(const char* name, double* value
 
 MODELAPI_API void getMeasureDerivative(const char* name, double* t, double* q, double* qd,
                                        double* qdd, double* lambda, double* dmdq, int* ok) {
-  setOk(ok, 0);
-  MBS_Model* model = modelRegistry().activeMbsModel();
-  if (model == nullptr || name == nullptr || t == nullptr || q == nullptr || qd == nullptr ||
-      qdd == nullptr || lambda == nullptr || dmdq == nullptr)
-    return;
-  ModelApiState state(model, q, qd, qdd, lambda);
-  std::fill(dmdq, dmdq + state.numOfPhysicalDof, 0.0);
-  std::string label = name;
-  if (!isMeasureName(model, label)) {
-    setOk(ok, -1);
-    return;
-  }
-  // body by body: d(measure)/d(body dofs) into the body's place in q
-  unsigned offset = 0;
-  for (unsigned i = 0; i < model->getNumOfBodies(); ++i) {
-    const unsigned n = model->getNumOfTransDofOfBody(i) + model->getNumOfRotDofOfBody(i) +
-                       model->getNumOfFlexDofOfBody(i);
-    std::vector<double> row(n, 0.0);
-    model->getMeasure_q(&label, *t, &state.q, &state.qd, &state.qdd, &state.lambda, i, row.data());
-    std::copy(row.begin(), row.end(), dmdq + offset);
-    offset += n;
-  }
-  setOk(ok, 1);
+  evaluateGuarded(ok, [&] {
+    setOk(ok, 0);
+    MBS_Model* model = modelRegistry().activeMbsModel();
+    if (model == nullptr || name == nullptr || t == nullptr || q == nullptr || qd == nullptr ||
+        qdd == nullptr || lambda == nullptr || dmdq == nullptr)
+      return;
+    ModelApiState state(model, q, qd, qdd, lambda);
+    std::fill(dmdq, dmdq + state.numOfPhysicalDof, 0.0);
+    std::string label = name;
+    if (!isMeasureName(model, label)) {
+      setOk(ok, -1);
+      return;
+    }
+    // body by body: d(measure)/d(body dofs) into the body's place in q
+    unsigned offset = 0;
+    for (unsigned i = 0; i < model->getNumOfBodies(); ++i) {
+      const unsigned n = model->getNumOfTransDofOfBody(i) + model->getNumOfRotDofOfBody(i) +
+                         model->getNumOfFlexDofOfBody(i);
+      std::vector<double> row(n, 0.0);
+      model->getMeasure_q(&label, *t, &state.q, &state.qd, &state.qdd, &state.lambda, i, row.data());
+      std::copy(row.begin(), row.end(), dmdq + offset);
+      offset += n;
+    }
+    setOk(ok, 1);
+  });
 }
 
 MODELAPI_API void writeResultFile(int* mode, void*, int* flags, double* t, double* q, double* qd,
                                   double* qdd, double* lambda, int* ok) {
-  ModelRegistry::Model* entry = runnableModel();
-  if (entry == nullptr || mode == nullptr) {
-    setOk(ok, 0);
-    return;
-  }
-  MBS_Model* model = entry->simulationObject->getModel();
-  if (*mode == 1) {
-    if (flags == nullptr) {
+  evaluateGuarded(ok, [&] {
+    ModelRegistry::Model* entry = runnableModel();
+    if (entry == nullptr || mode == nullptr) {
       setOk(ok, 0);
       return;
     }
-    IO_DataModelBlock settings("Simulation", "noUUID", "", 0, "");
-    for (int k = 0; k < 7; ++k)
-      if (flags[k] != 0) settings.addKeyValue(kResultFileKeys[k], "yes");
-    // the old files are closed before the new ones open
-    entry->resultFileManager.reset();
-    entry->resultFileManager.reset(model->createResultFileManager(&settings));
-    const bool opened =
-        entry->resultFileManager != nullptr && !entry->resultFileManager->isErrorOccured();
-    if (!opened && entry->resultFileManager != nullptr)
-      entry->simulationObject->appendWarningString(entry->resultFileManager->getErrorString());
-    setOk(ok, opened ? 1 : 0);
-  } else if (*mode == 2) {
-    if (entry->resultFileManager == nullptr) return;
-    if (t == nullptr || q == nullptr || qd == nullptr || qdd == nullptr || lambda == nullptr) {
-      setOk(ok, 0);
-      return;
+    MBS_Model* model = entry->simulationObject->getModel();
+    if (*mode == 1) {
+      if (flags == nullptr) {
+        setOk(ok, 0);
+        return;
+      }
+      IO_DataModelBlock settings("Simulation", "noUUID", "", 0, "");
+      for (int k = 0; k < 7; ++k)
+        if (flags[k] != 0) settings.addKeyValue(kResultFileKeys[k], "yes");
+      // the old files are closed before the new ones open
+      entry->resultFileManager.reset();
+      entry->resultFileManager.reset(model->createResultFileManager(&settings));
+      const bool opened =
+          entry->resultFileManager != nullptr && !entry->resultFileManager->isErrorOccured();
+      if (!opened && entry->resultFileManager != nullptr)
+        entry->simulationObject->appendWarningString(entry->resultFileManager->getErrorString());
+      setOk(ok, opened ? 1 : 0);
+    } else if (*mode == 2) {
+      if (entry->resultFileManager == nullptr) return;
+      if (t == nullptr || q == nullptr || qd == nullptr || qdd == nullptr || lambda == nullptr) {
+        setOk(ok, 0);
+        return;
+      }
+      ModelApiState state(model, q, qd, qdd, lambda);
+      const bool written = entry->resultFileManager->writeResultsToFile(*t, &state.q, &state.qd,
+                                                                        &state.qdd, &state.lambda);
+      setOk(ok, written ? 1 : 0);
+    } else if (*mode == 3) {
+      entry->resultFileManager.reset();
+      setOk(ok, 1);
     }
-    ModelApiState state(model, q, qd, qdd, lambda);
-    const bool written = entry->resultFileManager->writeResultsToFile(*t, &state.q, &state.qd,
-                                                                      &state.qdd, &state.lambda);
-    setOk(ok, written ? 1 : 0);
-  } else if (*mode == 3) {
-    entry->resultFileManager.reset();
-    setOk(ok, 1);
-  }
+  });
 }
 
 }  // extern "C"

@@ -19,6 +19,7 @@
 #include "SOL_DebugManagerHHT.h"
 #include "SOL_DynSolverHHTParameter.h"
 #include "SOL_InitialConditionManager.h"
+#include "SOL_RoundOff.h"
 #include "SOL_SimTimeManagerHHT.h"
 #include "SparseSolver.h"
 
@@ -44,12 +45,6 @@ void setAll(MBS_ModelConstraintDofVector& v, double value) {
 
 double norm(const MBM_DenseVector* x) {
   return x != nullptr ? MBM_DenseVector::euclideanNorm(x, nullptr) : 0.0;
-}
-
-// a rise of a Euclidean norm of n entries counts when above round-off of terms of size scale
-bool roseAboveRoundOff(double now, double before, double scale, unsigned n) {
-  const double ulps = 8.0 * std::numeric_limits<double>::epsilon();
-  return now > before + ulps * scale * std::sqrt(static_cast<double>(n));
 }
 
 // the value text of a key, for messages
@@ -91,6 +86,10 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
       constraintJacobian(nullptr),
       constraintJacobianSparse(nullptr),
       velocityResidual(model),
+      velocityResidualPrev(model),
+      residualStep(0.0),
+      residualStepPrev(0.0),
+      alternatingBias(model),
       constraintTimeDerivative(model),
       constraintProduct(model),
       constraintCorrection(model),
@@ -142,6 +141,8 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
   setAll(errorWeights, 1.0);
   setAll(e2, 0.0);
   setAll(velocityResidual, 0.0);
+  setAll(velocityResidualPrev, 0.0);
+  setAll(alternatingBias, 0.0);
   setAll(constraintTimeDerivative, 0.0);
   setAll(constraintProduct, 0.0);
   setAll(lambdaSaved, 0.0);
@@ -303,6 +304,7 @@ bool SOL_DynSolverHHT::initialize() {
   acceptStep();
   // projected initial velocities carry no bias
   setAll(velocityResidual, 0.0);
+  residualStep = residualStepPrev = 0.0;
   lastStep = 0.0;
 
   std::string title = "Additional corrector information";
@@ -518,6 +520,11 @@ void SOL_DynSolverHHT::removeConstraintDirections() {
 
 void SOL_DynSolverHHT::recordVelocityResidual() {
   if (constraintJacobianSparse == nullptr || velocityResidual.wholeVector == nullptr) return;
+  if (hhtParameter->alpha > weakDampingAlpha) {
+    velocityResidualPrev = velocityResidual;
+    residualStepPrev = residualStep;
+    residualStep = timeManagerHHT->h;
+  }
   // the model holds the accepted iterate: its last evaluation was at it
   constraintJacobian->update();
   constraintJacobianSparse->multiplyDenseVector(qd.wholeVector, velocityResidual.wholeVector);
@@ -537,12 +544,23 @@ void SOL_DynSolverHHT::computeStartVelocities() {
   const double r = std::min(h / lastStep, maxBiasGrowth);
   const double keep = r * r;
   // a change of a few per mille, as the step-size control makes, leaves no transient to speak of
-  if (std::fabs(1.0 - keep) < 0.01) return;
+  if (std::fabs(1.0 - keep) < 0.01) {
+    if (hhtParameter->alpha > weakDampingAlpha) removeAlternatingBias(h);
+    return;
+  }
+  if (!solveConstraintCorrection(velocityResidual.wholeVector->data)) return;
+  const double* w = constraintCorrection.wholeVector->data;
+  const double* x = qdPrev.wholeVector->data;
+  double* y = qdStart.wholeVector->data;
+  for (unsigned i = 0; i < numOfPhysicalDof; ++i) y[i] = x[i] - (1.0 - keep) * w[i];
+  startVelocities = &qdStart;
+}
+
+bool SOL_DynSolverHHT::solveConstraintCorrection(const double* v) {
   // w with C_q w = v, J [w; mu] = [0; v], J = [A, C_q^T; C_q, 0] the last factorised Newton
   // matrix; a reused factorisation is of an earlier state, whose C_q leaves part of v, so a
   // second solve takes up what C_q of the accepted state (constraintJacobian holds it) finds
   // left of v
-  const double* v = velocityResidual.wholeVector->data;
   double* w = constraintCorrection.wholeVector->data;
   std::fill(w, w + numOfPhysicalDof, 0.0);
   for (int pass = 0; pass < 2; ++pass) {
@@ -556,14 +574,29 @@ void SOL_DynSolverHHT::computeStartVelocities() {
     }
     std::fill(rhs.data, rhs.data + numOfPhysicalDof, 0.0);
     std::copy(r, r + numOfConstraintDof, rhs.data + numOfPhysicalDof);
-    if (!sparseSolver->solve(&rhs, &solution)) return;
+    if (!sparseSolver->solve(&rhs, &solution)) return false;
     for (unsigned i = 0; i < numOfPhysicalDof; ++i)
-      if (!std::isfinite(solution.data[i])) return;
+      if (!std::isfinite(solution.data[i])) return false;
     for (unsigned i = 0; i < numOfPhysicalDof; ++i) w[i] += solution.data[i];
   }
+  return true;
+}
+
+void SOL_DynSolverHHT::removeAlternatingBias(double h) {
+  // the last three steps of one size
+  if (!(residualStepPrev > 0.0) || std::fabs(residualStepPrev / residualStep - 1.0) >= 0.005 ||
+      std::fabs(h / residualStep - 1.0) >= 0.005)
+    return;
+  // v - (v + v_prev) / 2, the part of the bias that alternates from step to step
+  const double* v = velocityResidual.wholeVector->data;
+  const double* vp = velocityResidualPrev.wholeVector->data;
+  double* target = alternatingBias.wholeVector->data;
+  for (unsigned j = 0; j < numOfConstraintDof; ++j) target[j] = 0.5 * (v[j] - vp[j]);
+  if (!solveConstraintCorrection(target)) return;
+  const double* w = constraintCorrection.wholeVector->data;
   const double* x = qdPrev.wholeVector->data;
   double* y = qdStart.wholeVector->data;
-  for (unsigned i = 0; i < numOfPhysicalDof; ++i) y[i] = x[i] - (1.0 - keep) * w[i];
+  for (unsigned i = 0; i < numOfPhysicalDof; ++i) y[i] = x[i] - w[i];
   startVelocities = &qdStart;
 }
 
@@ -844,8 +877,18 @@ void SOL_DynSolverHHT::evaluateResidual(double qMax) {
 }
 
 bool SOL_DynSolverHHT::residualRose(double e1Before, double e2Before) const {
-  return roseAboveRoundOff(e1Norm, e1Before, e1TermScale, numOfPhysicalDof) ||
-         roseAboveRoundOff(e2Norm, e2Before, e2TermScale, numOfConstraintDof);
+  using sol::roseAboveRoundOff;
+  if (roseAboveRoundOff(e2Norm, e2Before, e2TermScale, numOfConstraintDof)) return true;
+  if (!roseAboveRoundOff(e1Norm, e1Before, e1TermScale, numOfPhysicalDof)) return false;
+  // The reactions' terms, from the C_q^T block of the last Newton matrix, only for a rise the
+  // summed force terms call one: where they balance (a joint carrying a load) e1 is round-off
+  // of them.
+  const double reactions =
+      lambda.wholeVector != nullptr
+          ? sol::reactionTermScale(sparseJacobian, numOfPhysicalDof, lambda.wholeVector->data,
+                                   numOfConstraintDof)
+          : 0.0;
+  return roseAboveRoundOff(e1Norm, e1Before, std::max(e1TermScale, reactions), numOfPhysicalDof);
 }
 
 void SOL_DynSolverHHT::applyCorrection() {
@@ -1091,3 +1134,4 @@ void SOL_DynSolverHHT::writeDebugRows(double t, double h) {
     debugManager->files[i]->flushLine();
   }
 }
+

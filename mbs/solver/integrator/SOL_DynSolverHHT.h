@@ -52,6 +52,18 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   /// Also keeps F and z, records the accepted state in the history, raises the error weights
   /// to |q| and counts towards a forced refactorisation; qdd then holds z.
   void acceptStep() override;
+  /// The start velocities of an attempt of the size of the last two steps, for weak numerical
+  /// damping (alpha above weakDampingAlpha). The velocity bias of a constant step alternates
+  /// in sign from step to step on top of the part the Newmark update needs: at alpha = 0 the
+  /// update maps C_q qd + C_t to its negative (a double eigenvalue -1), the scheme damps it
+  /// only by (1 + alpha) / (1 - alpha) per step, and the turning constraint directions of a
+  /// rotating body feed it until the velocities and the energy run away. The attempt starts
+  /// from qdPrev minus the alternating part (v - v_prev) / 2, taken as in
+  /// computeStartVelocities; positions are not touched.
+  void removeAlternatingBias(double h);
+  /// constraintCorrection = w with C_q w = v in the directions of the last factorised matrix;
+  /// false when a solve fails or gives no finite w
+  bool solveConstraintCorrection(const double* v);
 
   /// qddHat, the Newmark history for the current step size.
   void computeAccelerationHistory();
@@ -155,6 +167,14 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   MBM_SparseMat_CSR3* constraintJacobianSparse;
   /// C_q qd + C_t of the last accepted state, and C_t there
   MBS_ModelConstraintDofVector velocityResidual;
+  /// the one of the accepted state before, and the sizes of the steps that ended in the two
+  /// (0 for none)
+  MBS_ModelConstraintDofVector velocityResidualPrev;
+  double residualStep, residualStepPrev;
+  /// work vector of removeAlternatingBias
+  MBS_ModelConstraintDofVector alternatingBias;
+  /// alpha above it damps the alternating velocity bias by less than 10 % per step
+  static constexpr double weakDampingAlpha = -0.05;
   MBS_ModelConstraintDofVector constraintTimeDerivative;
   /// work vectors of computeStartVelocities: C_q w, and w
   MBS_ModelConstraintDofVector constraintProduct;

@@ -18,6 +18,7 @@
 #include "MBS_GlobalModelMatrix.h"
 #include "MBS_MatrixPieceKind.h"
 #include "MBS_Model.h"
+#include "SOL_RoundOff.h"
 #include "SOL_StaticEquilibriumSolverNewtonParameter.h"
 #include "SparseSolver.h"
 
@@ -193,6 +194,20 @@ bool SOL_StaticEquilibriumSolver_Newton::solveLinearSystem() {
   return true;
 }
 
+bool SOL_StaticEquilibriumSolver_Newton::residualRose() const {
+  if (!sol::roseAboveRoundOff(globalNorm, previousGlobalNorm, residualTermScale, numOfAllDof))
+    return false;
+  // the reactions' terms, from the C_q^T block of the Jacobian at this q, only for a rise the
+  // summed terms call one: where reactions balance, R is round-off of them
+  const double reactions =
+      lambda.wholeVector != nullptr
+          ? sol::reactionTermScale(jacobian, numOfPhysicalDof, lambda.wholeVector->data,
+                                   numOfConstraintDof)
+          : 0.0;
+  return sol::roseAboveRoundOff(globalNorm, previousGlobalNorm,
+                                std::max(residualTermScale, reactions), numOfAllDof);
+}
+
 bool SOL_StaticEquilibriumSolver_Newton::solveStaticEquilibrium() {
   if (jacobian == nullptr || rhs == nullptr) return false;
   const SOL_StaticEquilibriumSolverNewtonParameter& p = *newtonParameter;
@@ -242,9 +257,7 @@ bool SOL_StaticEquilibriumSolver_Newton::solveStaticEquilibrium() {
       }
       // a rise within round-off of the residual's terms is no rise; a residual that is not
       // finite is one
-      const double roundOff = 8.0 * std::numeric_limits<double>::epsilon() * residualTermScale *
-                              std::sqrt(static_cast<double>(numOfAllDof));
-      if (std::isfinite(globalNorm) && !(globalNorm > previousGlobalNorm + roundOff)) break;
+      if (std::isfinite(globalNorm) && !residualRose()) break;
       // the factor has underflowed: no further trial differs from the saved state
       if (stepFactor == 0.0) break;
     }

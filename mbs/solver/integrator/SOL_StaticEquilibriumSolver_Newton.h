@@ -29,6 +29,9 @@ class SOL_StaticEquilibriumSolver_Newton : public SOL_StaticEquilibriumSolver {
   /// At currentTime and the current q and lambda: R, C, rhs = (-R, -C), the Jacobian
   /// J = d(R, C)/d(q, lambda) and the norms of R, C and rhs.
   void updateResidualAndJacobian();
+  /// globalNorm above previousGlobalNorm by more than round-off of the terms of the residual,
+  /// the reactions' terms |C_q^T| |lambda| included
+  bool residualRose() const;
 
   /// the Jacobian assembly; owned, null when the model could not build it
   MBS_GlobalModelMatrix* globalMatrix;

@@ -1,12 +1,16 @@
 #include "TIR_CoupledTire.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <set>
 #include <utility>
 
 void TIR_CoupledTire::bindParts(Part fx, Part fy, Part fz, Part dfz, Part reff, Part mx, Part my,
                                 Part mz) {
   fxPart = fx, fyPart = fy, fzPart = fz, dfzPart = dfz, reffPart = reff;
   mxPart = mx, myPart = my, mzPart = mz;
+  deflection = fz.nodes->find("RhoZ");
 }
 
 std::string TIR_CoupledTire::partErrors() const {
@@ -14,6 +18,57 @@ std::string TIR_CoupledTire::partErrors() const {
   for (const Part* p : {&fzPart, &dfzPart, &fxPart, &fyPart, &mxPart, &myPart, &mzPart, &reffPart})
     text += p->nodes->errorText;
   return text;
+}
+
+std::string TIR_CoupledTire::refusalText() const {
+  // the names that the value formulas read
+  std::set<std::string> symbols;
+  for (const Part* p : {&fzPart, &dfzPart, &fxPart, &fyPart, &mxPart, &myPart, &mzPart, &reffPart})
+    for (const auto& node : p->nodes->nodes) {
+      const std::string& f = node->formula;
+      for (std::size_t i = 0; i < f.size();) {
+        const auto c = static_cast<unsigned char>(f[i]);
+        if (!(std::isalpha(c) || c == '_')) {
+          ++i;
+          continue;
+        }
+        std::size_t j = i;
+        while (j < f.size() && (std::isalnum(static_cast<unsigned char>(f[j])) || f[j] == '_')) ++j;
+        symbols.insert(f.substr(i, j - i));
+        i = j;
+      }
+    }
+  const TIR_TireParameters& p = *parameters;
+  std::string text;
+  // problems other than missing keys: values that are no numbers, coefficients refused
+  std::size_t at = 0;
+  while (at < p.warningText.size()) {
+    std::size_t end = p.warningText.find('\n', at);
+    end = end == std::string::npos ? p.warningText.size() : end + 1;
+    const std::string line = p.warningText.substr(at, end - at);
+    if (line.rfind("WARNING: Key <", 0) != 0) text += line;
+    at = end;
+  }
+  // a missing key counts only where a formula needs it and there is no default
+  for (const std::string& key : p.missingKeys) {
+    const bool valued = std::find(p.parameterNames.begin(), p.parameterNames.end(), key) !=
+                        p.parameterNames.end();
+    const bool bad = std::find(p.badKeys.begin(), p.badKeys.end(), key) != p.badKeys.end();
+    if (!valued && !bad && symbols.count(key))
+      text += "WARNING: Key <" + key + "> not found in tyre property file <" +
+              TIR_TireParameters::tirPath(p.tyreBlock) + ">, and the tyre model needs it!\n";
+  }
+  return text;
+}
+
+void TIR_CoupledTire::unloadedIterates() {
+  *fxPart.value = *fyPart.value = *mxPart.value = *myPart.value = *mzPart.value = 0.0;
+  dfzPart.nodes->setInput(0, 0.0);
+  reffPart.nodes->setInput(0, 0.0);
+  const double next[5] = {0.0, 0.0, 0.0, dfzPart.nodes->evaluate(), reffPart.nodes->evaluate()};
+  for (int i = 0; i < 5; ++i) iterates[i] = next[i];
+  *dfzPart.value = next[DFZ];
+  *reffPart.value = next[REFF];
 }
 
 void TIR_CoupledTire::integrateSpin(double t) {
@@ -25,7 +80,7 @@ void TIR_CoupledTire::integrateSpin(double t) {
 
 void TIR_CoupledTire::update(double t, double* const q, double* const road) {
   for (int i = 0; i < 5; ++i) iterates[i] = lastIterates[i];
-  storeCoordinates(q);
+  storeCoordinates(q, road);
   state->updateGeometry(coordinates, road);
   if (standstill) {
     computeStandstillForce();
@@ -47,12 +102,27 @@ void TIR_CoupledTire::update(double t, double* const q, double* const road) {
     fz.setInput(0, iterates[FX]);
     fz.setInput(1, iterates[FY]);
     *fzPart.value = fz.evaluate();
+    // no deflection, no load: the damping term alone carries no force off the road
+    if (!(deflection->value > 0.0)) *fzPart.value = 0.0;
     dfz.setInput(0, iterates[FZ]);
     *dfzPart.value = dfz.evaluate();
     reff.setInput(0, iterates[FZ]);
     *reffPart.value = reff.evaluate();
+    if (!(iterates[FZ] > 0.0) && *fzPart.value > 0.0) {
+      // touching down from the unloaded tyre: the slip forces start from this load
+      iterates[FZ] = *fzPart.value;
+      dfz.setInput(0, iterates[FZ]);
+      iterates[DFZ] = *dfzPart.value = dfz.evaluate();
+      reff.setInput(0, iterates[FZ]);
+      iterates[REFF] = *reffPart.value = reff.evaluate();
+    }
     state->updateSlips(t, iterates[REFF]);
-    if (!(*fzPart.value > 0.0)) break;
+    if (!(*fzPart.value > 0.0)) {
+      // off the road: the next contact starts from the unloaded tyre
+      *fzPart.value = 0.0;
+      unloadedIterates();
+      break;
+    }
     for (TIR_FunctionGroup* g : {&fx, &fy}) {
       g->setInput(0, iterates[DFZ]);
       g->setInput(1, iterates[FZ]);
@@ -80,7 +150,8 @@ void TIR_CoupledTire::update(double t, double* const q, double* const road) {
       integrateSpin(t);
     }
     for (int i = 0; i < 5; ++i) iterates[i] = next[i];
-    if (!(change > 0.1)) break;
+    // converged to the state of this call, not only near the start values of the last step
+    if (!(change > 1e-10 * std::fmax(parameters->nominalLoad, 1.0))) break;
   }
   const double Fz = *fzPart.value;
   if (Fz > 0.0) {

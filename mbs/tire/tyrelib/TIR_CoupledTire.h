@@ -24,6 +24,9 @@ class TIR_CoupledTire : public TIR_Tire {
   void setTimeOfLastSuccessfulStep(double t) override;
   /// Texts of the formula parts that the differentiator could not read; empty normally.
   std::string partErrors() const;
+  /// Why the property file makes no tyre: keys that a formula needs and that have neither a
+  /// value nor a default, values that are no numbers, refused coefficients; empty when none.
+  std::string refusalText() const;
 
   double lastIterates[5] = {};
   double iterates[5] = {};
@@ -35,5 +38,9 @@ class TIR_CoupledTire : public TIR_Tire {
 
  private:
   void integrateSpin(double t);
+  /// Iterates and part values of the tyre without load.
+  void unloadedIterates();
   Part fxPart, fyPart, fzPart, dfzPart, reffPart, mxPart, myPart, mzPart;
+  /// the normal-load part's deflection node
+  const TIR_Function* deflection = nullptr;
 };

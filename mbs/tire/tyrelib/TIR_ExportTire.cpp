@@ -36,7 +36,7 @@ TIR_ExportTire* TIR_ExportTire::makeTire(IO_DataModelBlock* block, std::string* 
                    "> is not supported!\n";
     return nullptr;
   }
-  const std::string& warnings = tyre->parameters->warningText;
+  const std::string warnings = tyre->refusalText();
   if (messages) *messages += warnings + tyre->partErrors();
   // a tyre whose block has errors after construction, or that lacks a coefficient, is no tyre
   if (!block->errorString.empty() || !warnings.empty() || !tyre->partErrors().empty()) {

@@ -10,7 +10,7 @@ const TIR_NodeRow rows[] = {
      "0.0",
      "", ""},
     {"Mx",
-     "Fz*LMX*(QSX1 - GAMMA*QSX2 + (Fy*QSX3)/FNOMIN)*UNLOADED_RADIUS",
+     "UNLOADED_RADIUS*LMX*(Fz*(QSX1 - GAMMA*QSX2 - QSX12*GAMMA*if(GAMMA < 0,-GAMMA,GAMMA) + (Fy*QSX3)/FNOMIN + QSX4*cos(QSX5*atan(pow((QSX6*Fz)/FNOMIN,2)))*sin(QSX7*GAMMA + QSX8*atan((QSX9*Fy)/FNOMIN)) + QSX10*GAMMA*atan((QSX11*Fz)/FNOMIN)) + Fy*(QSX13 + QSX14*if(GAMMA < 0,-GAMMA,GAMMA)))",
      "GAMMA", "Fz,Fy"},
 };
 

@@ -50,7 +50,11 @@ void TIR_Tire::setUnitFactors() {
   torqueFactor = unitCode == 1 ? 1.0 : 1000.0;
 }
 
-void TIR_Tire::storeCoordinates(const double* q) {
+double TIR_Tire::standstillDeflection(double roadHeight) const {
+  return parameters->unloadedRadius - (coordinates[2] - roadHeight);
+}
+
+void TIR_Tire::storeCoordinates(const double* q, const double* road) {
   for (int i = 0; i < 14; ++i) coordinates[i] = q[i];
   for (int k = 0; k < 3; ++k) {
     coordinates[k] *= lengthFactor;
@@ -61,7 +65,8 @@ void TIR_Tire::storeCoordinates(const double* q) {
     for (int k = 0; k < 3; ++k) startPosition[k] = coordinates[k];
     const double speed = std::sqrt(coordinates[7] * coordinates[7] +
                                    coordinates[8] * coordinates[8] + coordinates[9] * coordinates[9]);
-    standstill = speed < 1e-5;
+    // at rest on the road; a wheel at rest above it falls under the regular model
+    standstill = speed < 1e-5 && standstillDeflection(road[0]) > 0.0;
   }
 }
 
@@ -102,10 +107,11 @@ void TIR_Tire::transformResults() {
 
 void TIR_Tire::computeStandstillForce() {
   const double k = parameters->verticalStiffness;
-  const double R0 = parameters->unloadedRadius;
-  forceCP[0] = (startPosition[0] - coordinates[0]) * (k * 1e-5);
-  forceCP[1] = (startPosition[1] - coordinates[1]) * (1e-5 * k);
-  forceCP[2] = (R0 - coordinates[2]) * k;
+  // lifted off the road: no force
+  const bool loaded = standstillDeflection(state->road[0]) > 0.0;
+  forceCP[0] = loaded ? (startPosition[0] - coordinates[0]) * (k * 1e-5) : 0.0;
+  forceCP[1] = loaded ? (startPosition[1] - coordinates[1]) * (1e-5 * k) : 0.0;
+  forceCP[2] = loaded ? standstillDeflection(state->road[0]) * k : 0.0;
   for (int i = 0; i < 3; ++i) {
     force[i] = forceCP[i];
     torqueCP[i] = 0.0;
@@ -152,8 +158,10 @@ void TIR_Tire::standstillJacobians() {
   for (int r = 0; r < 3; ++r)
     for (int i = 0; i < 14; ++i)
       forceJacobianCP[r][i] = torqueJacobianCP[r][i] = torqueJacobian[r][i] = 0.0;
-  forceJacobianCP[0][0] = forceJacobianCP[1][1] = -k * 1e-5;
-  forceJacobianCP[2][2] = -k;
+  if (standstillDeflection(state->road[0]) > 0.0) {
+    forceJacobianCP[0][0] = forceJacobianCP[1][1] = -k * 1e-5;
+    forceJacobianCP[2][2] = -k;
+  }
   for (int r = 0; r < 3; ++r)
     for (int i = 0; i < 14; ++i) forceJacobian[r][i] = forceJacobianCP[r][i];
 }

@@ -33,8 +33,10 @@ class TIR_Tire : public TIR_ExportTire {
   void standstillJacobians();
   /// Length and torque factors from the unit code.
   void setUnitFactors();
-  /// Stores q with lengths scaled; on the first call decides standstill.
-  void storeCoordinates(const double* q);
+  /// Stores q with lengths scaled; on the first call decides standstill: at rest on the road.
+  void storeCoordinates(const double* q, const double* road);
+  /// R0 less the wheel centre's height above the road of that height (working units).
+  double standstillDeflection(double roadHeight) const;
 
   bool firstCall = true;
   bool standstill = true;

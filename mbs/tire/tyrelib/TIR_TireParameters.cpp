@@ -51,7 +51,18 @@ void TIR_TireParameters::loadTirFile() {
       double converted = 0.0;
       block->getDoubleValue(key, &converted);
       auto missing = std::find(missingKeys.begin(), missingKeys.end(), key);
-      if (missing == missingKeys.end()) continue;
+      if (missing == missingKeys.end()) {
+        // another spelling of a required key counts where the file has no value of that key
+        for (const auto& [required, other] : alternativeSpellings) {
+          const std::string& text = block->values[e];
+          char* end = nullptr;
+          const double value = std::strtod(text.c_str(), &end);
+          if (key == other && !text.empty() && end == text.c_str() + text.size() &&
+              std::isfinite(value))
+            spelledOtherwise.emplace_back(required, value);
+        }
+        continue;
+      }
       const std::string& text = block->values[e];
       const char* begin = text.c_str();
       char* end = nullptr;
@@ -70,6 +81,12 @@ void TIR_TireParameters::loadTirFile() {
     if (!block->errorString.empty())
       errorText += "ERROR: In TIR-file reader in Block " + block->blockType + "\n" +
                    block->errorString;
+  }
+  for (const auto& [required, value] : spelledOtherwise) {
+    auto missing = std::find(missingKeys.begin(), missingKeys.end(), required);
+    if (missing == missingKeys.end()) continue;
+    missingKeys.erase(missing);
+    addParameter(required, value);
   }
 }
 

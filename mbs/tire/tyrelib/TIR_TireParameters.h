@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TIR_Item.h"
@@ -53,4 +54,10 @@ class TIR_TireParameters : public TIR_Item {
   bool fileLoaded = false;
   /// Required keys whose value was not a number.
   std::vector<std::string> badKeys;
+  /// (required key, another spelling that files use for it), read where the file has no value
+  /// of the required key.
+  std::vector<std::pair<std::string, std::string>> alternativeSpellings;
+
+ private:
+  std::vector<std::pair<std::string, double>> spelledOtherwise;
 };

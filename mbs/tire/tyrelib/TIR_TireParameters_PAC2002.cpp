@@ -24,7 +24,7 @@ const char* const requiredKeyList[] = {
     // rolling resistance
     "QSY1", "QSY2", "QSY3", "QSY4",
     // aligning torque
-    "QBZ1", "QBZ2", "QBZ3", "QBZ5", "QBZ6", "QBZ9", "QBZ10", "QCZ1", "QDZ1", "QDZ2", "QDZ3", "QDZ4",
+    "QBZ1", "QBZ2", "QBZ3", "QBZ4", "QBZ5", "QBZ6", "QBZ9", "QBZ10", "QCZ1", "QDZ1", "QDZ2", "QDZ3", "QDZ4",
     "QDZ6", "QDZ7", "QDZ8", "QDZ9", "QDZ10", "QDZ11", "QEZ1", "QEZ2", "QEZ3", "QEZ4", "QEZ5",
     "QHZ1", "QHZ2", "QHZ3", "QHZ4", "SSZ1", "SSZ2", "SSZ3", "SSZ4", "QTZ1", "MBELT",
     // rolling radius and normal load
@@ -41,6 +41,8 @@ const TIR_TireParameters::Default defaults[] = {
 
 TIR_TireParameters_PAC2002::TIR_TireParameters_PAC2002(IO_DataModelBlock* block)
     : TIR_TireParameters(block) {
+  // the load scale as PAC2002 files commonly spell it, with the letter O
+  alternativeSpellings.emplace_back("LFZ0", "LFZO");
   loadModel(requiredKeyList, sizeof requiredKeyList / sizeof requiredKeyList[0], defaults,
             sizeof defaults / sizeof defaults[0]);
 }

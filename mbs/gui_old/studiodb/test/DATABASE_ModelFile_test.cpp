@@ -289,6 +289,10 @@ TEST(ModelDatabaseFile, BrokenFiles) {
   for (int i = 0; i < 150; ++i) manyNames += "n" + std::to_string(i) + "\n";
   std::string badNumber = body;
   badNumber.replace(badNumber.find("position: 0"), 11, "position: one");
+  auto replaced = [&body](const std::string& from, const std::string& to) {
+    std::string text = body;
+    return text.replace(text.find(from), from.size(), to);
+  };
   std::string crlf = body + extSub + "numofmea: -4\n\n";
   for (std::size_t at = 0; (at = crlf.find('\n', at)) != std::string::npos; at += 2)
     crlf.replace(at, 1, "\r\n");
@@ -300,7 +304,10 @@ TEST(ModelDatabaseFile, BrokenFiles) {
     std::string message;
   };
   const Case cases[] = {
-      {"truncated", body + body.substr(0, 90), false, 1, 0,
+      {"cut inside a value line", body + body.substr(0, 90), false, 1, 0,
+       "ends inside the block $RIGID_BODY: in line 25, which has no line end; the block is left "
+       "out"},
+      {"cut at a line end", body + body.substr(0, 91), false, 1, 0,
        "ends before its line \"z_axis\"; the block is left out"},
       {"cut by the next block", body.substr(0, body.find("y_axis")) + body, false, 1, 0,
        "the block $RIGID_BODY: ends before its line \"y_axis\""},
@@ -317,6 +324,16 @@ TEST(ModelDatabaseFile, BrokenFiles) {
        "holds binary data in line 20"},
       {"a bad number", badNumber, false, 1, 0,
        "holds \"one, 0, 0\" in line 4, which is no value for \"position\""},
+      {"NaN", replaced("mass: 1", "mass: nan"), false, 1, 0,
+       "holds \"nan\" in line 13, which is no value for \"mass\""},
+      {"infinity in a triple", replaced("COG: 0, 0, 0", "COG: 0, -inf, 0"), false, 1, 0,
+       "which is no value for \"COG\""},
+      {"an overflowing number", replaced("position: 0, 0, 0", "position: 0, 0, 1e400"), false, 1, 0,
+       "holds \"0, 0, 1e400\" in line 4"},
+      {"an infinite shape number", replaced("Box 1 2 3", "Box 1 inf 3"), false, 1, 0,
+       "holds the shape \"Box 1 inf 3\", whose numbers must be finite"},
+      {"cut inside a measure name", extSub + "numofmea: 2\nn1\nn", false, 0, 0,
+       "ends inside the block $FORCE_ExternalSubroutine: in line 12"},
       {"CRLF", crlf, true, 1, 1, ""},
       {"text outside a block", "hello\n" + body, false, 1, 0,
        "holds text outside a block in line 1"},
@@ -361,6 +378,28 @@ TEST(ModelDatabaseFile, BrokenFiles) {
   EXPECT_FALSE(missing.db.LoadModelDatabase(dir.write("mesh.tvd", mesh + body)));
   EXPECT_TRUE(contains(missing.messages.all(), ">>parts/wheel.STL.stl<< !"));
   EXPECT_EQ(missing.db.CountElements().rigidBodies, 1);
+}
+
+// Interface-node texts name labels of the body only, whatever range a text gives.
+TEST(ModelDatabaseFile, InterfaceNodeRangesKeepToTheBodysLabels) {
+  const struct {
+    const char* text;
+    std::vector<int> nodes;
+  } cases[] = {
+      {" 1:2 5 ", {1, 2, 5}},
+      {" 98:9223372036854775807", {98, 99, 100}},
+      {" 5:3 x 7", {7}},
+      {" 9223372036854775806:9223372036854775807 100", {100}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ModalFlexImport import;
+    RecordingMessages messages;
+    FlexibleBodyModel body("beam");
+    import.ImportModes(body, "beam.mtx", messages);
+    import.ParseInterfaceNodes(body, c.text);
+    EXPECT_EQ(body.intNodes, c.nodes);
+  }
 }
 
 TEST(ModelDatabaseFile, SettingsAndSolverBlockVariants) {

@@ -94,6 +94,7 @@ void IO_DataModelBlock::addKeyValue(const std::string& key, const std::string& v
 }
 
 bool IO_DataModelBlock::hasKey(const std::string& key) const {
+  askedKeys.insert(key);
   return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
@@ -106,6 +107,18 @@ void IO_DataModelBlock::setValue(const std::string& key, const std::string& valu
   }
 }
 
+std::string IO_DataModelBlock::getUnusedKeyWarnings() const {
+  std::string text;
+  std::set<std::string> named;
+  for (const std::string& key : keys) {
+    if (askedKeys.count(key) != 0 || !named.insert(key).second) continue;
+    text += "WARNING: Key <" + key + "> of block <" + blockType +
+            (subName.empty() ? "" : " " + subName) + "> before line " + std::to_string(lineNumber) +
+            " is not used! Please check your input file!\n";
+  }
+  return text;
+}
+
 std::string IO_DataModelBlock::getErrorString() const {
   return "In Block <" + blockType + "> prior to line number " + std::to_string(lineNumber) +
          ":\n" + errorString;
@@ -114,6 +127,7 @@ std::string IO_DataModelBlock::getErrorString() const {
 bool IO_DataModelBlock::beginRead(const std::string& key, bool validRequest, int type,
                                   std::string& value) {
   currentKey = key;
+  askedKeys.insert(key);
   if (!validRequest) {
     appendInvalidRequestError(type);
     return false;
@@ -214,11 +228,11 @@ void IO_DataModelBlock::getValue(const std::string& key, std::string* value, IO_
     *value = text;
     return;
   }
-  // a path that opens from the working directory is taken as it is, otherwise it is taken
-  // relative to the block's directory without a test
+  // a relative path lies in the block's directory (the model file's folder; none: the working
+  // directory), whether it opens or not
   std::replace(text.begin(), text.end(), '\\', '/');
-  if (std::FILE* file = std::fopen(text.c_str(), "r")) {
-    std::fclose(file);
+  const bool absolute = !text.empty() && (text[0] == '/' || (text.size() > 1 && text[1] == ':'));
+  if (absolute || directory.empty()) {
     *value = text;
     return;
   }

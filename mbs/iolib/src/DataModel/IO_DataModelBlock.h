@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ class IO_DataModelBlock {
   bool isErrorOccured() const { return !errorString.empty(); }
   /// The error text under the prefix "In Block <type> prior to line number N:\n".
   std::string getErrorString() const;
+  /// One "WARNING: Key <key> of block <type sub-name> before line N is not used! ..." line per
+  /// key that no hasKey or typed reader has asked for since the block was made.
+  std::string getUnusedKeyWarnings() const;
 
   // Typed readers. Each makes the key the current key; a null output or a code the reader does
   // not take appends the invalid-request message, a missing key the missing-key message.
@@ -82,6 +86,8 @@ class IO_DataModelBlock {
   std::vector<std::string> values;
 
  private:
+  // keys asked for by hasKey and the readers
+  mutable std::set<std::string> askedKeys;
   bool beginRead(const std::string& key, bool validRequest, int type, std::string& value);
   void readUnsigned(const std::string& text, uint32_t* value);
   void readNumbers(const std::string& text, double* value, uint32_t count, int type);

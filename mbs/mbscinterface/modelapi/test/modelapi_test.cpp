@@ -728,3 +728,127 @@ TEST(modelapi, ThousandModelsKeepMemoryFlat) {
 }
 
 }  // namespace
+
+// Changes and runs that cannot be applied answer failure with their reason, and the model stays
+// usable; a file that cannot be opened is named as such.
+TEST(modelapi, RefusedChangesAndIntervalsAnswerFailure) {
+  const std::string withSpline =
+      replaced(pendulum(), "DataObject Parameter",
+               "DataObject Spline_1D\n\tLabel = table\n\tNumDataPts = 3\n"
+               "\tXData = 0, 1, 2\n\tYData = 0, 1, 4\nEndDataObject\nDataObject Parameter");
+  Model model(withSpline);
+  ASSERT_GT(model.id, 0) << model.creationText;
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  // an interval must end after the current time
+  int ok = 0;
+  computeInitialConditions(&ok);
+  ASSERT_EQ(ok, 1) << model.error();
+  for (double end : {0.0, -1.0, nan}) {
+    solveTimeInterval(&end, &ok);
+    EXPECT_EQ(ok, -1) << end;
+  }
+  EXPECT_NE(model.warning().find("WARNING: The end time <0> of the interval is not after the "
+                                 "current time <0>!"),
+            std::string::npos)
+      << model.warning();
+  double end = 0.1;
+  solveTimeInterval(&end, &ok);
+  EXPECT_EQ(ok, 1) << model.error();
+  solveTimeInterval(&end, &ok);
+  EXPECT_EQ(ok, -1);
+  end = 0.2;
+  solveTimeInterval(&end, &ok);
+  EXPECT_EQ(ok, 1) << model.error();
+
+  struct Case {
+    const char* what;
+    int kind;
+    double value;
+    std::vector<double> x, y;
+    int ok;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"parameter", 2, 0.25, {}, {}, 1, ""},
+      {"parameter NaN", 2, nan, {}, {}, 0, "WARNING: Parameter <push> cannot take <nan>"},
+      {"parameter infinite", 2, -inf, {}, {}, 0, "WARNING: Parameter <push> cannot take <-inf>"},
+      {"spline", 1, 0, {0, 1, 2, 3}, {0, 1, 0, 1}, 1, ""},
+      {"spline of 2 points",
+       1,
+       0,
+       {0, 1},
+       {0, 1},
+       0,
+       "WARNING: Spline <table> needs at least 3 points! It is not changed."},
+      {"spline with NaN",
+       1,
+       0,
+       {0, 1, 2},
+       {0, nan, 1},
+       0,
+       "WARNING: Spline <table> has a point that is no finite number (point 2)!"},
+      {"spline with equal x",
+       1,
+       0,
+       {0, 1, 1},
+       {0, 1, 2},
+       0,
+       "WARNING: Spline <table> needs x values that increase from point to point (point 3)!"},
+      {"spline with falling x", 1, 0, {0, 2, 1}, {0, 1, 2}, 0, "(point 3)!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // the warning text is read through a bounded buffer: one model per change
+    Model changed(withSpline);
+    int kind = c.kind, points = static_cast<int>(c.x.size()), ok = -5;
+    double value = c.value;
+    std::vector<double> x = c.x, y = c.y;
+    modifyDataObject(c.kind == 2 ? "push" : "table", &kind, &value, &points, x.data(), y.data(),
+                     &ok);
+    EXPECT_EQ(ok, c.ok);
+    if (*c.warning != '\0') {
+      EXPECT_NE(changed.warning().find(c.warning), std::string::npos) << changed.warning();
+    }
+  }
+
+  int id = 0;
+  char buffer[MODELAPI_TEXT_SIZE];
+  createTalveroModel("/no/such/file.tvs", "FILE", &id, buffer);
+  EXPECT_EQ(id, -1);
+  EXPECT_EQ(text(buffer), "ERROR: Could not open file : /no/such/file.tvs\n");
+}
+
+// What a plug-in throws while the model is evaluated for a caller ends that call with -1 and
+// the plug-in's text; the caller's process goes on.
+TEST(modelapi, PlugInExceptionsEndTheCallWithTheirText) {
+  const std::string force =
+      "Force ExternalSubroutine\n\tForceID = user\n\tBodyIDs = 1, 0\n"
+      "\tForceDirectionType = SpaceFixed\n\tPath2Dll = " + std::string(TALVERO_PLUGIN_DIR) +
+      "/libtv_constant_force_throwing.so\n\tPath2Par = force.par\n"
+      "\tPointOfApplication_Body1 = 0, 0, 0\nEndForce\n";
+  TempDir dir;
+  dir.write("force.par", "1 0 0 0 0 0\n");
+  const std::string path = dir.write("model.tvs", replaced(pendulum(), "Force Gravity", force + "Force Gravity"));
+  int id = -1, ok = 0;
+  char buffer[MODELAPI_TEXT_SIZE];
+  createTalveroModel(path.c_str(), "FILE", &id, buffer);
+  ASSERT_GT(id, 0) << text(buffer);
+  setModelAsActiv(&id, &ok);
+  int dof = 0, state = 0, inner = 0, external = 0, bodies = 0, constraints = 0, forces = 0,
+      measures = 0;
+  getModelInfos(&dof, &state, &inner, &external, &bodies, &constraints, &forces, &measures);
+  std::vector<double> q(dof, 0.0), qd(dof, 0.0), qdd(dof, 0.0), lambda(inner + external, 0.0);
+  q[3] = 1.0;
+  double t = 1.0;
+  updateSystem(&t, q.data(), qd.data(), qdd.data(), lambda.data(), &ok);
+  EXPECT_EQ(ok, -1);
+  getModelErrorString(buffer, &ok);
+  EXPECT_NE(text(buffer).find("ERROR: A user-subroutine plug-in threw an exception at time <1>: "
+                              "no force defined after the time 0.5!"),
+            std::string::npos)
+      << text(buffer);
+  t = 0.25;
+  updateSystem(&t, q.data(), qd.data(), qdd.data(), lambda.data(), &ok);
+  EXPECT_EQ(ok, 1);
+  deleteTalveroModel(&id, &ok);
+}

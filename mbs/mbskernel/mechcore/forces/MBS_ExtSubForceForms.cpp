@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
+#include <locale>
+#include <sstream>
 
 #include "DynamicLibrary.h"
 #include "IO_DataModelBlock.h"
@@ -19,6 +22,7 @@
 #include "MBS_InternalModel.h"
 #include "MBS_Measure.h"
 #include "MBS_ModelPhysicalDofVector.h"
+#include "MBS_PluginError.h"
 
 using EP = MBS_EulerParameterForms;
 
@@ -69,13 +73,42 @@ Entry require(void* handle, const char* name, const char* fallback, const std::s
   return nullptr;
 }
 
+// The text of whatever the plug-in threw.
+std::string thrownText() {
+  try {
+    throw;
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+    return "an exception that is no std::exception";
+  }
+}
+
+// Runs one call into the plug-in; what it throws ends there and goes on as MBS_PluginError,
+// whose text names the time (negative: none).
+template <typename Call>
+void callPlugin(double t, Call call) {
+  try {
+    call();
+  } catch (...) {
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << "ERROR: A user-subroutine plug-in threw an exception";
+    if (t >= 0.0) text << " at time <" << t << ">";
+    text << ": " << thrownText() << "!";
+    throw MBS_PluginError(text.str());
+  }
+}
+
 }  // namespace
 
 std::string MBS_ExtSubForceForms::resolvePath(const IO_DataModelBlock* block,
                                               const std::string& value) {
   std::string path = value;
   std::replace(path.begin(), path.end(), '\\', '/');
-  if (path.empty() || path[0] == '/' || block->directory.empty()) return path;
+  if (path.empty() || path[0] == '/') return path;
+  // a model named without a folder lies in the working directory
+  if (block->directory.empty()) return "./" + path;
   std::string directory = block->directory;
   std::replace(directory.begin(), directory.end(), '\\', '/');
   return directory + "/" + path;
@@ -234,7 +267,18 @@ bool MBS_ExtSubForceForms::loadAndCreate(MBS_Force* force, const std::string& cl
   int numOfMeasures = static_cast<int>(count);
   std::vector<char> parameterText(keys.path2Par.begin(), keys.path2Par.end());
   parameterText.push_back('\0');
-  e.createEntry(&numOfMeasures, parameterText.data(), subroutineId);
+  try {
+    e.createEntry(&numOfMeasures, parameterText.data(), subroutineId);
+  } catch (...) {
+    force->appendErrorString(errorIn(className, "the dynamic library <" + path +
+                                                    "> threw an exception in "
+                                                    "<createExteralSubroutine>: " +
+                                                    thrownText() + "!\n"));
+    *entries = MBS_ExtSubEntries();
+    *handle = nullptr;
+    tv_dynlib::close(library);
+    return false;
+  }
   return true;
 }
 
@@ -255,7 +299,7 @@ void MBS_ExtSubForceForms::callVector(MBS_ExtSubVectorEntry entry, int* id, doub
   out[0] = out[1] = out[2] = 0.0;
   if (entry == nullptr) return;
   double time = t;
-  entry(id, &time, values, out);
+  callPlugin(t, [&] { entry(id, &time, values, out); });
   if (negate)
     for (unsigned i = 0; i < 3; ++i) out[i] = -out[i];
 }
@@ -266,7 +310,7 @@ void MBS_ExtSubForceForms::callDerivative(MBS_ExtSubDerivativeEntry entry, int* 
   if (entry == nullptr) return;
   double time = t;
   int index = k;
-  entry(id, &time, values, &index, out);
+  callPlugin(t, [&] { entry(id, &time, values, &index, out); });
   if (negate)
     for (unsigned i = 0; i < 3; ++i) out[i] = -out[i];
 }
@@ -274,12 +318,12 @@ void MBS_ExtSubForceForms::callDerivative(MBS_ExtSubDerivativeEntry entry, int* 
 void MBS_ExtSubForceForms::callResult(MBS_ExtSubResultEntry entry, int* id, double* force3,
                                       double* torque3) {
   for (unsigned i = 0; i < 3; ++i) force3[i] = torque3[i] = 0.0;
-  if (entry != nullptr) entry(id, force3, torque3);
+  if (entry != nullptr) callPlugin(-1.0, [&] { entry(id, force3, torque3); });
 }
 
 void MBS_ExtSubForceForms::callSetTime(MBS_ExtSubSetTimeEntry entry, int* id, double t) {
   double time = t;
-  if (entry != nullptr) entry(id, &time);
+  if (entry != nullptr) callPlugin(t, [&] { entry(id, &time); });
 }
 
 void MBS_ExtSubForceForms::chainRule(const MBS_ExtSubEntries& entries, unsigned row, bool negate,

@@ -59,7 +59,8 @@ class MBS_ExtSubForceForms {
   /// Failures go to the force's error text, with className in the messages; false then.
   static bool readKeys(IO_DataModelBlock* block, MBS_InternalModel* model, MBS_Force* force,
                        const std::string& className, bool twoBodies, Keys* keys);
-  /// A relative path (backslashes read as slashes) joined to the block's directory.
+  /// A relative path (backslashes read as slashes) joined to the block's directory ("." without
+  /// one).
   static std::string resolvePath(const IO_DataModelBlock* block, const std::string& value);
 
   /// Loads the library, binds the entry points the element calls and lets the plug-in create

@@ -143,7 +143,9 @@ MBS_RiBo_RiBo_Contact::MBS_RiBo_RiBo_Contact(IO_DataModelBlock* block, MBS_Model
       positionContactGraphics1.data, orientationContactGraphics1.data,
       positionContactGraphics2.data, orientationContactGraphics2.data);
   if (contact == nullptr) {
-    appendErrorString("ERROR: definition of contact not possible!");
+    // the contact library's reasons (a surface file that does not read, say) come first
+    appendErrorString(std::string(PCM_Contact_GetCreateErrorText()) +
+                      "ERROR: definition of contact not possible!");
     return;
   }
   contactForce.data = PCM_Contact_GetContactForce(contact);

@@ -1,6 +1,8 @@
 #include "MBS_SingleRiBoTireForce.h"
 
+#include <locale>
 #include <memory>
+#include <sstream>
 
 #include "IO_DataModelBlock.h"
 #include "IO_TextFunctions.h"
@@ -20,6 +22,19 @@
 #include "TIR_ExportTire.h"
 
 using Forms = MBS_ExpressionForceForms;
+
+namespace {
+
+// every digit of the value, so that the measures' point is the body's centre itself
+std::string exactText(double value) {
+  std::ostringstream out;
+  out.imbue(std::locale::classic());
+  out.precision(17);
+  out << value;
+  return out.str();
+}
+
+}  // namespace
 
 MBS_SingleRiBoTireForce::MBS_SingleRiBoTireForce(IO_DataModelBlock* block, MBS_Model* owner)
     : MBS_SingleBodyForce(block, owner),
@@ -95,8 +110,7 @@ void MBS_SingleRiBoTireForce::createTireStateMeasures(IO_DataModelBlock*) {
       {"T0D_tire_", "EP", 3, "0", "no"},           {"T1D_tire_", "EP", 3, "1", "no"},
       {"T2D_tire_", "EP", 3, "2", "no"},           {"T3D_tire_", "EP", 3, "3", "no"}};
   const double* r0 = body->initialPositions.data;
-  const std::string initial =
-      double2String(r0[0]) + "," + double2String(r0[1]) + "," + double2String(r0[2]);
+  const std::string initial = exactText(r0[0]) + "," + exactText(r0[1]) + "," + exactText(r0[2]);
   tireStateMeasures.assign(14, nullptr);
   for (unsigned i = 0; i < 14; ++i) {
     const Row& row = rows[i];

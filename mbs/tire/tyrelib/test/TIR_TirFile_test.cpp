@@ -181,10 +181,7 @@ TEST(TireParameters, RequiredKeysDefaultsAndMessages) {
   EXPECT_EQ(parameters.getParameter("NOT_A_KEY"), 0.0);
   EXPECT_EQ(parameters.nominalLoad, 4000.0);
   EXPECT_EQ(parameters.unloadedRadius, 0.3135);
-  // the file leaves the defaulted QSX4 to QSX14 out too
-  std::vector<std::string> missing = {"LFZO"};
-  for (int i = 4; i <= 14; ++i) missing.push_back("QSX" + std::to_string(i));
-  missing.push_back("PKY4");
+  std::vector<std::string> missing = {"LFZO", "PKY4"};
   EXPECT_EQ(parameters.missingKeys, missing);
   EXPECT_EQ(parameters.warningText.find("WARNING: Key <LFZO> not found"), 0u) << parameters.warningText;
   EXPECT_EQ(parameters.warningText.find("PKY4"), std::string::npos);
@@ -202,23 +199,68 @@ TEST(TireParameters, PAC2002KeysAndDefaults) {
   auto block = tyreBlock(writeFile("pac2002.tir", content));
   TIR_TireParameters_PAC2002 parameters(block.get());
   EXPECT_EQ(parameters.getClassName(), "TIR_TireParameters_PAC2002");
-  EXPECT_EQ(parameters.requiredKeys.size(), 156u);
+  EXPECT_EQ(parameters.requiredKeys.size(), 157u);
   EXPECT_EQ(parameters.getParameter("PKY4"), 2.0);
   EXPECT_EQ(parameters.getParameter("QREO"), 1.0);
   EXPECT_EQ(parameters.getParameter("QSX12"), 0.0);
   EXPECT_EQ(parameters.getParameter("PKY1"), -21.92);
   EXPECT_EQ(parameters.nominalLoad, 4000.0);
   EXPECT_EQ(parameters.verticalStiffness, 210000.0);
-  std::vector<std::string> missing = {"LFZ0"};
+  // LFZO, as PAC2002 files commonly spell it, is read as LFZ0
+  EXPECT_EQ(parameters.getParameter("LFZ0"), 1.0);
+  std::vector<std::string> missing;
   for (int i = 4; i <= 14; ++i) missing.push_back("QSX" + std::to_string(i));
   missing.push_back("PKY4");
   for (const char* key : {"QDZ10", "QDZ11", "QREO"}) missing.push_back(key);
   EXPECT_EQ(parameters.missingKeys, missing);
-  EXPECT_EQ(parameters.warningText.find("WARNING: Key <LFZ0> not found"), 0u) << parameters.warningText;
   EXPECT_EQ(parameters.warningText.find("QREO"), std::string::npos);
   std::string messages;
-  EXPECT_EQ(TIR_ExportTire::makeTire(block.get(), &messages), nullptr);
-  EXPECT_NE(messages.find("<LFZ0>"), std::string::npos) << messages;
+  std::unique_ptr<TIR_ExportTire> tyre(TIR_ExportTire::makeTire(block.get(), &messages));
+  EXPECT_NE(tyre, nullptr) << messages;
+  // where the file has both, LFZ0 counts
+  content.replace(content.find("LFZO = 1"), 8, "LFZO = 2\nLFZ0 = 0.9");
+  auto both = tyreBlock(writeFile("pac2002_both.tir", content));
+  EXPECT_EQ(TIR_TireParameters_PAC2002(both.get()).getParameter("LFZ0"), 0.9);
+}
+
+// A file that lacks keys no formula reads makes a tyre, without a word; one that lacks a key
+// that a formula needs and that has no default makes none, and the text names the key.
+TEST(MakeTire, MissingKeysRefuseOnlyWhereAFormulaNeedsThem) {
+  struct Case {
+    const char* file;
+    std::vector<std::string> dropped;
+    const char* needed;  // the key named in the refusal, or none
+  } cases[] = {
+      {"mf61_205_60R15.tir",
+       {"LMUV", "PTX1", "PTX2", "PTX3", "PHY3", "PTY1", "PTY2", "QTZ1", "MBELT"}, nullptr},
+      {"mf61_205_60R15.tir", {"LMUV", "PCY1"}, "PCY1"},
+      {"mf61_205_60R15.tir", {"QSX4"}, nullptr},  // defaulted
+      {"pac2002_195_65R15.tir", {"QTZ1", "MBELT", "QBZ6"}, nullptr},
+      {"pac2002_195_65R15.tir", {"QBZ4"}, "QBZ4"},
+      {"pac2002_195_65R15.tir", {"PHY3"}, "PHY3"},
+  };
+  for (const Case& c : cases) {
+    std::string content = readAll(tyreDataPath(c.file));
+    for (const std::string& key : c.dropped) {
+      const std::size_t at = content.find("\n" + key + " ");
+      ASSERT_NE(at, std::string::npos) << key;
+      content.erase(at + 1, content.find('\n', at + 1) - at);
+    }
+    SCOPED_TRACE(std::string(c.file) + (c.needed ? std::string(" needs ") + c.needed : ""));
+    auto block = tyreBlock(writeFile("dropped.tir", content));
+    std::string messages;
+    std::unique_ptr<TIR_ExportTire> tyre(TIR_ExportTire::makeTire(block.get(), &messages));
+    if (c.needed == nullptr) {
+      EXPECT_NE(tyre, nullptr) << messages;
+      EXPECT_EQ(messages, "");
+    } else {
+      EXPECT_EQ(tyre, nullptr);
+      EXPECT_NE(messages.find(std::string("WARNING: Key <") + c.needed + "> not found"),
+                std::string::npos)
+          << messages;
+      EXPECT_NE(messages.find("the tyre model needs it"), std::string::npos) << messages;
+    }
+  }
 }
 
 }  // namespace

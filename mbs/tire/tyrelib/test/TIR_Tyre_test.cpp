@@ -256,6 +256,66 @@ TEST(MF61Tire, StandstillLawForLife) {
   }
 }
 
+// Above the road a tyre carries nothing and its Jacobian is zero: a tyre at rest on the road
+// then lifted (the standstill law), one at rest in the air at its first update (the regular
+// model then), and one rolling, falling and spinning in the air; the rolling one carries load
+// again once it is back on the road.
+template <class Tyre>
+void expectNothingInTheAir(const char* file) {
+  SCOPED_TRACE(file);
+  auto block = tyreBlock(tyreDataPath(file));
+  double road[3] = {0.0, 0.0, 0.0};
+  struct Case {
+    const char* what;
+    double first[14], later[14];
+  } cases[] = {
+      {"standstill lifted", {0, 0, 0.3, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       {0.01, 0, 0.33, 1, 0, 0, 0, 0, 0, 0.5, 0, 0, 0, 0}},
+      {"at rest in the air", {0, 0, 0.35, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       {0, 0, 0.34, 1, 0, 0, 0, 0, 0, -1.5, 0, 0, 0, 0}},
+      {"rolling in the air", {0, 0, 0.3, 1, 0, 0, 0, -15, 0, 0, 0, 0, -24.6, 0},
+       {0.2, 0.01, 0.33, 0.9996, 0.02, 0, 0.02, -15, 1, -2, 0, 0.1, -24.6, 0.3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<Tyre> tyre = makeModel<Tyre>(block.get());
+    ASSERT_NE(tyre, nullptr);
+    double q[14];
+    std::copy(c.first, c.first + 14, q);
+    tyre->update(0.0, q, road);
+    tyre->setTimeOfLastSuccessfulStep(0.0);
+    std::copy(c.later, c.later + 14, q);
+    tyre->update(0.01, q, road);
+    tyre->updateJac(0.01);
+    const Results r = results(tyre.get());
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(r.forceCP[k], 0.0) << k;
+      EXPECT_EQ(r.torqueCP[k], 0.0) << k;
+      EXPECT_EQ(r.force[k], 0.0) << k;
+      EXPECT_EQ(r.torque[k], 0.0) << k;
+      for (int i = 0; i < 14; ++i) {
+        EXPECT_EQ(tyre->forceJacobian[k][i], 0.0) << k << " " << i;
+        EXPECT_EQ(tyre->torqueJacobian[k][i], 0.0) << k << " " << i;
+      }
+    }
+    if (c.first[7] == 0.0) continue;
+    // back on the road after a committed step in the air
+    tyre->setTimeOfLastSuccessfulStep(0.01);
+    q[2] = 0.3;
+    q[9] = -1.0;
+    tyre->update(0.02, q, road);
+    const Results back = results(tyre.get());
+    EXPECT_LT(back.forceCP[2], -1000.0);
+    for (double v : back.forceCP) EXPECT_TRUE(std::isfinite(v));
+    for (double v : back.torqueCP) EXPECT_TRUE(std::isfinite(v));
+  }
+}
+
+TEST(Tyre, CarriesNothingAboveTheRoad) {
+  expectNothingInTheAir<TIR_MF61Tire>("mf61_205_60R15.tir");
+  expectNothingInTheAir<TIR_PAC2002Tire>("pac2002_195_65R15.tir");
+}
+
 // Every update iterates from the committed values: repeated updates of one step agree, and a
 // commit lets the next update start from the converged values.
 TEST(MF61Tire, UpdatesStartFromTheCommittedValues) {
@@ -390,10 +450,10 @@ TEST(PAC2002Tire, AligningTorqueWithoutLongitudinalSlip) {
   tyre->updateJac(1.0);
   TIR_FunctionGroup& mz = tyre->aligningTorque->nodes;
   EXPECT_EQ(*mz.inputDerivatives[1], mz.find("s")->value);
-  EXPECT_NE(mz.find("GyKg0")->value, 1.0);
+  EXPECT_NE(mz.find("SvYk")->value, 0.0);
   tyre->state->cells[TIR_KinematicState::KAPPA] = 0.0;
   mz.evaluate();
-  EXPECT_EQ(mz.find("GyKg0")->value, 1.0);
+  EXPECT_EQ(mz.find("SvYk")->value, 0.0);
   EXPECT_DOUBLE_EQ(mz.find("AtEq")->value, mz.find("At")->value);
   EXPECT_DOUBLE_EQ(mz.find("ArEq")->value, mz.find("Ar")->value);
 }

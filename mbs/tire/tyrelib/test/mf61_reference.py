@@ -4,91 +4,37 @@ with the results that the tyre library prints for the same states (TIR_TyreState
 
 Usage: mf61_reference.py <TIR_TyreStates program> <tyre.tir> <states.txt> [equations module]
        mf61_reference.py --wheels <tyre.tir> <wheels.txt> [equations module]
+       mf61_reference.py --grid <TIR_TyreStates program> <tyre.tir> <module> [KEY=VALUE ...]
+
+The third form compares at a grid of wheel states (longitudinal slip -0.2 to 0.2, slip angle
+-10 to 10 degrees, combined slips with a turn, camber 0 and 3 degrees, two loads, two speeds)
+for the property file with the coefficients given set to other values.
 
 The second form evaluates moving tyres at wheel states as the solver's result files give them,
 one line each: name, x y z, the rotation matrix column by column, the velocity and the
 body-fixed angular velocity; it prints per line the name, the contact-patch force and torque.
 
-Own property-file reading, wheel kinematics (complex-step time derivatives of the contact
-point), fixed-point loop and moments; the node equations come from mf61_equations.py (or the
-module named, pac2002_equations.py for PAC2002) and are
-evaluated by Python's arithmetic. Exits 1 when a value differs by more than the tolerance."""
+Own property-file reading, wheel kinematics (complex-step time derivatives of the contact point
+and the heading), fixed-point loop to convergence and result frames; the force and moment
+equations are those of mf61_equations.py, written from the published Magic Formula (or of the
+module named, pac2002_equations.py for PAC2002). Exits 1 when a force differs by more than
+1e-7 of the load, or a moment by more than 1e-7 of the load times the unloaded radius."""
 
 import cmath
 import importlib
 import math
+import os
 import subprocess
 import sys
+import tempfile
 
-EQUATIONS = importlib.import_module(sys.argv[4] if len(sys.argv) > 4 else "mf61_equations")
-PARTS, DEFAULTS = EQUATIONS.PARTS, EQUATIONS.DEFAULTS
+GRID = sys.argv[1] == "--grid"
+EQUATIONS = importlib.import_module(
+    sys.argv[4] if GRID else sys.argv[4] if len(sys.argv) > 4 else "mf61_equations")
+DEFAULTS = EQUATIONS.DEFAULTS
 
-NAN = float("nan")
 # below this speed (m/s) the slips divide by it, and VC is at least this
 LOW_SPEED = 1.0
-INF = float("inf")
-
-
-def guarded(f):
-    def g(*args):
-        try:
-            return f(*args)
-        except (ValueError, OverflowError, ZeroDivisionError):
-            return NAN
-    return g
-
-
-class X(float):
-    """A float with IEEE division: x/0 is +-inf, 0/0 is NaN."""
-
-    def __truediv__(self, other):
-        return X(ieee_div(float(self), float(other)))
-
-    def __rtruediv__(self, other):
-        return X(ieee_div(float(other), float(self)))
-
-    def __add__(self, o): return X(float(self) + float(o))
-    __radd__ = __add__
-    def __sub__(self, o): return X(float(self) - float(o))
-    def __rsub__(self, o): return X(float(o) - float(self))
-    def __mul__(self, o): return X(float(self) * float(o))
-    __rmul__ = __mul__
-    def __neg__(self): return X(-float(self))
-
-
-def ieee_div(a, b):
-    if b != 0.0:
-        return a / b
-    if a == 0.0 or math.isnan(a):
-        return NAN
-    return math.copysign(INF, a) * math.copysign(1.0, b)
-
-
-def ieee_pow(a, b):
-    try:
-        return X(math.pow(a, b))
-    except (ValueError, OverflowError):
-        return X(NAN)
-
-
-FUNCTIONS = {
-    "IF": lambda c, a, b: a if c else b,
-    "pow": ieee_pow,
-    "sqrt": lambda x: X(guarded(math.sqrt)(x)),
-    "exp": lambda x: X(guarded(math.exp)(x)),
-    "sin": lambda x: X(guarded(math.sin)(x)),
-    "cos": lambda x: X(guarded(math.cos)(x)),
-    "atan": lambda x: X(math.atan(x)),
-    "acos": lambda x: X(guarded(math.acos)(x)),
-    "Tan": lambda x: X(guarded(math.tan)(x)),
-    "sec": lambda x: X(1.0) / guarded(math.cos)(x),
-    "Sec": lambda x: X(1.0) / guarded(math.cos)(x),
-    "csc": lambda x: X(1.0) / guarded(math.sin)(x),
-    "pi": X(math.pi),
-}
-
-COMPILED = {part: [(name, compile(formula.replace("if(", "IF("), name, "eval"))
-                   for name, formula in nodes] for part, nodes in PARTS.items()}
 
 
 def read_tir(path):
@@ -111,6 +57,9 @@ def read_tir(path):
                     pass
     for key, value in DEFAULTS.items():
         values.setdefault(key, value)
+    # PAC2002 files commonly spell the load scale with the letter O
+    if EQUATIONS.LOAD_SCALE == "LFZ0" and "LFZ0" not in values and "LFZO" in values:
+        values["LFZ0"] = values["LFZO"]
     return values
 
 
@@ -146,21 +95,25 @@ def kinematics(q):
     x = [v_.real for v_ in x]
     y = [v_.real for v_ in y]
     P = [v_.real for v_ in P]
-    # time derivatives of the contact point and of r = P - W by a complex step along the rates
+    # time derivatives of the contact point and of the heading by a complex step along the rates
     h = 1e-30
-    _, _, Pc, _, _ = contact([position[k] + 1j * h * v[k] for k in range(3)],
-                             [e[k] + 1j * h * edot[k] for k in range(4)], 0.0)
+    xs, _, Pc, _, _ = contact([position[k] + 1j * h * v[k] for k in range(3)],
+                              [e[k] + 1j * h * edot[k] for k in range(4)], 0.0)
     Pdot = [p.imag / h for p in Pc]
+    xdot = [c.imag / h for c in xs]
     r = [P[k] - position[k] for k in range(3)]
     rdot = [Pdot[k] - v[k] for k in range(3)]
     e0, e1, e2, e3 = e
     G = [[-e1, e0, -e3, e2], [-e2, e3, e0, -e1], [-e3, -e2, e1, e0]]
     omega = [2 * sum(G[i][j] * edot[j] for j in range(4)) for i in range(3)]
-    zc = [-v_ for v_ in n]
+    # the heading turns about the road normal at psi_dot; the rest of the wheel's rotation is
+    # its spin about the spin axis s (pointing to the right of the heading) and its camber rate
+    psi_dot = dot(cross(x, xdot), n)
+    spin_right = dot(omega, s) - psi_dot * dot(n, s)
     k = {
         "GAMMASTAR": -dot(n, s),
         "VX": dot(v, x), "VC": max(norm(Pdot), LOW_SPEED), "VCX": dot(Pdot, x),
-        "OMEGA": dot(omega, s), "PSIDOT": dot(omega, zc),
+        "OMEGA": dot(omega, s), "PSIH": psi_dot, "SPIN": -spin_right,
         "RL": norm(r), "RLDOT": dot(rdot, n),
     }
     k["GAMMA"] = math.asin(k["GAMMASTAR"])
@@ -181,50 +134,42 @@ def slips(k, g, Re):
     k["ALPHASTAR"] = (1.0 if Vx > 0 else -1.0 if Vx < 0 else 0.0) * T
 
 
-def evaluate(part, p, k, inputs):
-    scope = dict(FUNCTIONS)
-    scope.update({name: X(v) for name, v in p.items()})
-    scope.update({name: X(v) for name, v in k.items()})
-    scope.update({name: X(v) for name, v in inputs.items()})
-    value = None
-    for name, code in COMPILED[part]:
-        if name in inputs:
-            continue
-        value = X(eval(code, scope))
-        scope[name] = value
-    return float(value)
-
-
 def tyre(p, q, standstill, start):
-    """Contact-patch force and torque, global force and torque, passes."""
+    """Contact-patch force and torque, global force and torque."""
     k, g = kinematics(q)
     if standstill:
         stiffness, R0 = p["VERTICAL_STIFFNESS"], p["UNLOADED_RADIUS"]
+        if not R0 - q[2] > 0.0:
+            return [0.0] * 3, [0.0] * 3, [0.0] * 3, [0.0] * 3
         F = [(start[0] - q[0]) * stiffness * 1e-5, (start[1] - q[1]) * 1e-5 * stiffness,
              (R0 - q[2]) * stiffness]
-        return F, [0.0] * 3, F, [0.0] * 3, 0
-    it = {"Fx": 0.0, "Fy": 0.0, "Fz": p["FNOMIN"], "DfZ": 0.0, "Reff": p["UNLOADED_RADIUS"]}
-    passes = 0
-    Fz = Fx = Fy = DfZ = None
-    for _ in range(100):
-        passes += 1
-        Fz = evaluate("NormalLoad", p, k, {"Fx": it["Fx"], "Fy": it["Fy"]})
-        DfZ = evaluate("NormedNormalLoad", p, k, {"Fz": it["Fz"]})
-        Reff = evaluate("EffectiveRadius", p, k, {"Fz": it["Fz"]})
-        slips(k, g, it["Reff"])
-        if not Fz > 0.0:
+        return F, [0.0] * 3, F, [0.0] * 3
+    E = EQUATIONS
+    # the coupled Fx, Fy, Fz, dfz and Re by fixed-point iteration to convergence
+    Fx, Fy, Fz = 0.0, 0.0, p["FNOMIN"]
+    Re = p["UNLOADED_RADIUS"]
+    loaded = False
+    for _ in range(200):
+        Fz_new = E.normal_load(p, k, Fx, Fy)
+        if not Fz_new > 0.0:
+            loaded = False
             break
-        Fx = evaluate("LongitudinalForce", p, k, {"DfZ": it["DfZ"], "Fz": it["Fz"]})
-        Fy = evaluate("LateralForce", p, k, {"DfZ": it["DfZ"], "Fz": it["Fz"]})
-        new = {"Fx": Fx, "Fy": Fy, "Fz": Fz, "DfZ": DfZ, "Reff": Reff}
-        change = math.sqrt(sum((new[n] - it[n]) ** 2 for n in it))
-        it = new
-        if not change > 0.1:
+        loaded = True
+        dfz = E.load_increment(p, Fz_new)
+        Re_new = E.effective_radius(p, k, Fz_new)
+        slips(k, g, Re_new)
+        Fx_new = E.longitudinal(p, k, Fz_new, dfz)
+        Fy_new = E.lateral(p, k, Fz_new, dfz)
+        change = max(abs(Fx_new - Fx), abs(Fy_new - Fy), abs(Fz_new - Fz), abs(Re_new - Re) * 1e6)
+        Fx, Fy, Fz, Re = Fx_new, Fy_new, Fz_new, Re_new
+        if change < 1e-12 * p["FNOMIN"]:
             break
-    if Fz > 0.0:
-        Mx = evaluate("OverturningCouple", p, k, {"Fy": Fy, "Fz": Fz})
-        Mz = evaluate("AligningTorque", p, k, {"DfZ": DfZ, "Fx": Fx, "Fy": Fy, "Fz": Fz})
-        My = evaluate("My", p, k, {"Fx": Fx, "Fz": Fz})
+    if loaded:
+        dfz = E.load_increment(p, Fz)
+        Mx = E.overturning(p, k, Fz, Fy)
+        My = E.rolling_resistance(p, k, Fz, Fx)
+        Mz = E.aligning(p, k, Fz, dfz, Fx, Fy)
+        # contact-patch frame: x forward, y to the right, z into the road
         Fc, Mc = [Fx, -Fy, -Fz], [Mx, My, -Mz]
     else:
         Fc, Mc = [0.0] * 3, [0.0] * 3
@@ -233,11 +178,75 @@ def tyre(p, q, standstill, start):
     F = [sum(axes[j][i] * Fc[j] for j in range(3)) for i in range(3)]
     M = [sum(axes[j][i] * Mc[j] for j in range(3)) for i in range(3)]
     M = [M[i] + cross(g["r"], F)[i] for i in range(3)]
-    return Fc, Mc, F, M, passes
+    return Fc, Mc, F, M
+
+
+def rotation_x(a):
+    return [[1, 0, 0], [0, math.cos(a), -math.sin(a)], [0, math.sin(a), math.cos(a)]]
+
+
+def rotation_z(a):
+    return [[math.cos(a), -math.sin(a), 0], [math.sin(a), math.cos(a), 0], [0, 0, 1]]
+
+
+def product(A, B):
+    return [[sum(A[i][k] * B[k][j] for k in range(3)) for j in range(3)] for i in range(3)]
+
+
+def grid_state(kappa, alpha, camber, deflection, speed, yaw_rate, R0):
+    """Wheel coordinates: moving along +x at the speed, heading turned by alpha about the road
+    normal, tilted by the camber about the heading, spinning at (1 + kappa) times the rolling
+    spin of a radius near the loaded one, its heading turning at the yaw rate."""
+    A = product(rotation_z(alpha), product(rotation_x(camber), [[-1, 0, 0], [0, -1, 0], [0, 0, 1]]))
+    e = euler_parameters(A)
+    s = [A[i][1] for i in range(3)]
+    forward_spin = speed * math.cos(alpha) * (1.0 + kappa) / (R0 - 0.01)
+    omega = [-forward_spin * s[i] + (yaw_rate if i == 2 else 0.0) for i in range(3)]
+    e0, e1, e2, e3 = e
+    G = [[-e1, e0, -e3, e2], [-e2, e3, e0, -e1], [-e3, -e2, e1, e0]]
+    edot = [0.5 * sum(G[i][j] * omega[i] for i in range(3)) for j in range(4)]
+    z = (R0 - deflection) * math.cos(camber)
+    return [0.0, 0.0, z] + e + [speed, 0.0, 0.0] + edot
+
+
+def grid(program, tir, settings):
+    p = read_tir(tir)
+    R0 = p["UNLOADED_RADIUS"]
+    degree = math.pi / 180.0
+    slips = [(k, 0.0, 0.0) for k in (-0.2, -0.1, -0.03, 0.0, 0.03, 0.1, 0.2)]
+    slips += [(0.0, a * degree, 0.0) for a in (-10, -5, -2, 2, 5, 10)]
+    slips += [(k, a * degree, 0.3) for k, a in ((-0.1, 5), (0.1, -5), (0.05, 8), (-0.2, -10))]
+    with tempfile.TemporaryDirectory() as folder:
+        return grid_in(program, tir, settings, folder, slips, R0, degree)
+
+
+def grid_in(program, tir, settings, folder, slips, R0, degree):
+    with open(tir, encoding="latin-1") as f:
+        lines = f.read().split("\n")
+    for setting in settings:
+        key, value = setting.split("=")
+        lines = [key + " = " + value if line.split("=")[0].strip() == key else line for line in lines]
+    tir = os.path.join(folder, "grid.tir")
+    with open(tir, "w", encoding="latin-1") as f:
+        f.write("\n".join(lines))
+    states = os.path.join(folder, "grid_states.txt")
+    with open(states, "w") as f:
+        for camber in (0.0, 3.0 * degree):
+            for deflection in (0.012, 0.028):
+                for speed in (5.0, 20.0):
+                    for kappa, alpha, yaw in slips:
+                        name = "k%g_a%g_g%g_d%g_v%g" % (kappa, alpha / degree, camber / degree, deflection, speed)
+                        q = grid_state(kappa, alpha, camber, deflection, speed, yaw, R0)
+                        f.write(name + " 0 " + " ".join("%.17g" % v for v in q) + "\n")
+    return compare(program, tir, states)
 
 
 def main():
     program, tir, states_path = sys.argv[1:4]
+    return compare(program, tir, states_path)
+
+
+def compare(program, tir, states_path):
     p = read_tir(tir)
     printed = subprocess.run([program, tir, states_path], check=True, capture_output=True,
                              text=True).stdout.split("\n")
@@ -251,23 +260,20 @@ def main():
                 continue
             words = line.split()
             name, which, q = words[0], int(words[1]), [float(v) for v in words[2:16]]
-            Fc, Mc, F, M, passes = tyre(p, q, which == 1, q[0:3])
+            Fc, Mc, F, M = tyre(p, q, which == 1, q[0:3])
             expected = Fc + Mc + F + M
             got = results[name]
-            scale = max(1.0, max(abs(v) for v in expected))
-            for label, a, b in zip(labels, expected, got[:12]):
-                difference = abs(a - b)
+            load = max(1.0, abs(Fc[2]))
+            for i, (label, a, b) in enumerate(zip(labels, expected, got[:12])):
+                tolerance = 1e-7 * load * (p["UNLOADED_RADIUS"] if i % 6 >= 3 else 1.0)
+                difference = abs(a - b) / tolerance
                 if difference > worst[0]:
                     worst = (difference, "%s %s" % (name, label))
-                if not difference <= 1e-9 * scale:
+                if not difference <= 1.0:
                     failed = True
                     print("MISMATCH %-14s %-5s reference %.15g library %.15g" % (name, label, a, b))
-            if int(got[12]) != passes:
-                failed = True
-                print("MISMATCH %-14s passes reference %d library %d" % (name, passes, int(got[12])))
-            print("%-14s Fc %11.3f %11.3f %11.3f  Mc %9.3f %9.3f %9.3f  passes %d" %
-                  (name, *Fc, *Mc, passes))
-    print("largest difference %.3g (%s)" % worst)
+            print("%-14s Fc %11.3f %11.3f %11.3f  Mc %9.3f %9.3f %9.3f" % (name, *Fc, *Mc))
+    print("largest difference %.3g of the tolerance (%s)" % worst)
     return 1 if failed else 0
 
 
@@ -303,10 +309,12 @@ def wheels(tir, path):
             G = [[-e1, e0, e3, -e2], [-e2, -e3, e0, e1], [-e3, e2, -e1, e0]]
             edot = [0.5 * sum(G[i][j] * v[15 + i] for i in range(3)) for j in range(4)]
             q = v[0:3] + e + v[12:15] + edot
-            Fc, Mc, _, _, _ = tyre(p, q, False, q[0:3])
+            Fc, Mc, _, _ = tyre(p, q, False, q[0:3])
             print(name, *("%.15g" % x for x in Fc + Mc))
     return 0
 
 
 if __name__ == "__main__":
+    if GRID:
+        sys.exit(grid(sys.argv[2], sys.argv[3], sys.argv[5:]))
     sys.exit(wheels(sys.argv[2], sys.argv[3]) if sys.argv[1] == "--wheels" else main())

@@ -1,124 +1,132 @@
-"""PAC2002 node equations: per part, (node, value formula) in evaluation order; inputs have
-the formula "0.0"."""
+"""PAC2002 steady-state force and moment equations, written from the published Magic Formula of
+PAC2002 (Pacejka, Tire and Vehicle Dynamics, 2nd ed., chapter 4 and its appendix) in its own
+notation, for the independent evaluation of mf61_reference.py. The wheel quantities are those
+of mf61_equations.py; PAC2002 has no turn slip. The choices that the tyre library makes beyond
+the published text are kept: the slips and speeds floored at a low speed, the rolling
+resistance's sign ramp, the camber forms of each factor, no limit on the curvature factors."""
 
-PARTS = {
-    "NormalLoad": [
-        ("Fx", "0.0"),
-        ("Fy", "0.0"),
-        ("RhoZ", "if(-RL + UNLOADED_RADIUS*(1 + (pow(OMEGA,2)*QV1*pow(UNLOADED_RADIUS,2))/pow(LONGVL,2)) > 0,-RL + UNLOADED_RADIUS*(1 + (pow(OMEGA,2)*QV1*pow(UNLOADED_RADIUS,2))/pow(LONGVL,2)),0)"),
-        ("Fz", "RLDOT*VERTICAL_DAMPING + FNOMIN*((QFZ2*pow(RhoZ,2))/pow(UNLOADED_RADIUS,2) + (QFZ1*RhoZ)/UNLOADED_RADIUS)*(1 - (pow(Fx,2)*pow(QFCX1,2))/pow(FNOMIN,2) - (pow(Fy,2)*pow(QFCY1,2))/pow(FNOMIN,2) + (QV2*UNLOADED_RADIUS*if(OMEGA < 0,-OMEGA,OMEGA))/LONGVL)"),
-    ],
-    "NormedNormalLoad": [
-        ("Fz", "0.0"),
-        ("DfZ", "-1 + Fz/(FNOMIN*LFZ0)"),
-    ],
-    "EffectiveRadius": [
-        ("Fz", "0.0"),
-        ("RoM", "UNLOADED_RADIUS*(QREO + (pow(OMEGA,2)*QV1*pow(UNLOADED_RADIUS,2))/pow(LONGVL,2))"),
-        ("Reff", "RoM - (FNOMIN*((FREFF*Fz)/FNOMIN + DREFF*atan((BREFF*Fz)/FNOMIN)))/VERTICAL_STIFFNESS"),
-    ],
-    "LongitudinalForce": [
-        ("DfZ", "0.0"),
-        ("Fz", "0.0"),
-        ("Cx", "LCX*PCX1"),
-        ("MuX", "LMUX*(PDX1 + DfZ*PDX2)*(1 - pow(GAMMA,2)*PDX3)"),
-        ("ShX", "LHX*(PHX1 + DfZ*PHX2)"),
-        ("KxK", "exp(DfZ*PKX3)*Fz*(PKX1 + DfZ*PKX2)"),
-        ("SvX", "Fz*LMUX*LVX*(PVX1 + DfZ*PVX2)"),
-        ("Kx", "KAPPA + ShX"),
-        ("Ex", "LEX*(PEX1 + DfZ*PEX2 + pow(DfZ,2)*PEX3)*(1 - PEX4*if(Kx < 0,-1,1))"),
-        ("Dx", "Fz*MuX"),
-        ("Bx", "KxK/(Cx*Dx)"),
-        ("Fx0", "SvX + Dx*sin(Cx*atan(Bx*Kx - Ex*(Bx*Kx - atan(Bx*Kx))))"),
-        ("BxA", "(LXAL*(RBX1 + pow(GAMMASTAR,2)*RBX3))/sqrt(1 + pow(KAPPA,2)*pow(RBX2,2))"),
-        ("CxA", "RCX1"),
-        ("ShXa", "RHX1"),
-        ("As", "ALPHASTAR + ShXa"),
-        ("ExA", "REX1 + DfZ*REX2"),
-        ("GxA0", "cos(CxA*atan(BxA*ShXa - ExA*(BxA*ShXa - atan(BxA*ShXa))))"),
-        ("GxA", "cos(CxA*atan(As*BxA - ExA*(As*BxA - atan(As*BxA))))/GxA0"),
-        ("Fx", "Fx0*GxA"),
-    ],
-    "LateralForce": [
-        ("DfZ", "0.0"),
-        ("Fz", "0.0"),
-        ("Cy", "LCY*PCY1"),
-        ("SvYg", "Fz*GAMMASTAR*LKYC*LMUY*(PVY3 + DfZ*PVY4)"),
-        ("KyG0", "Fz*LKYC*(PKY6 + DfZ*PKY7)"),
-        ("SvY", "Fz*LMUY*LVY*(PVY1 + DfZ*PVY2) + SvYg"),
-        ("MuY", "LMUY*(PDY1 + DfZ*PDY2)*(1 - pow(GAMMASTAR,2)*PDY3)"),
-        ("KyA", "FNOMIN*LFZ0*PKY1*(1 - PKY3*if(GAMMASTAR < 0,-GAMMASTAR,GAMMASTAR))*sin(PKY4*atan(Fz/(FNOMIN*LFZ0*(PKY2 + pow(GAMMA,2)*PKY5))))"),
-        ("Dy", "Fz*MuY"),
-        ("By", "KyA/(Cy*Dy)"),
-        ("ShY", "LHY*(PHY1 + DfZ*PHY2) + (GAMMASTAR*KyG0 - SvYg)/KyA"),
-        ("Ay", "ALPHASTAR + ShY"),
-        ("Ey", "LEY*(PEY1 + DfZ*PEY2)*(1 + pow(GAMMA,2)*PEY5 - (PEY3 + GAMMASTAR*PEY4)*if(Ay < 0,-1,1))"),
-        ("Fy0", "SvY + Dy*sin(Cy*atan(Ay*By - Ey*(Ay*By - atan(Ay*By))))"),
-        ("ByK", "(LYKA*(RBY1 + pow(GAMMASTAR,2)*RBY4))/sqrt(1 + pow(RBY2,2)*pow(ALPHASTAR - RBY3,2))"),
-        ("CyK", "RCY1"),
-        ("EyK", "REY1 + DfZ*REY2"),
-        ("ShYk", "RHY1 + DfZ*RHY2"),
-        ("Ks", "KAPPA + ShYk"),
-        ("GyK0", "cos(CyK*atan(ByK*ShYk - EyK*(ByK*ShYk - atan(ByK*ShYk))))"),
-        ("DvYk", "(Fz*MuY*(RVY1 + DfZ*RVY2 + GAMMASTAR*RVY3))/sqrt(1 + pow(ALPHASTAR,2)*pow(RVY4,2))"),
-        ("SvYk", "DvYk*LVYKA*sin(RVY5*atan(KAPPA*RVY6))"),
-        ("GyK", "cos(CyK*atan(ByK*Ks - EyK*(ByK*Ks - atan(ByK*Ks))))/GyK0"),
-        ("Fy", "Fy0*GyK + SvYk"),
-    ],
-    "AligningTorque": [
-        ("DfZ", "0.0"),
-        ("Fx", "0.0"),
-        ("Fy", "0.0"),
-        ("Fz", "0.0"),
-        ("Ayg0", "ALPHASTAR + LHY*(PHY1 + DfZ*PHY2)"),
-        ("Byg0", "(FNOMIN*LFZ0*PKY1*sin(PKY4*atan(Fz/(FNOMIN*LFZ0*PKY2))))/(Fz*LCY*LMUY*PCY1*(PDY1 + DfZ*PDY2))"),
-        ("Fy0g0", "Fz*LMUY*LVY*(PVY1 + DfZ*PVY2) + Fz*LMUY*(PDY1 + DfZ*PDY2)*sin(LCY*PCY1*atan(Ayg0*Byg0 - LEY*(PEY1 + DfZ*PEY2)*(Ayg0*Byg0 - atan(Ayg0*Byg0))*(1 - PEY3*if(Ayg0 < 0,-1,1))))"),
-        ("Ksg0", "KAPPA + RHY1 + DfZ*RHY2"),
-        ("ByKg0", "(LYKA*RBY1)/sqrt(1 + pow(RBY2,2)*pow(ALPHASTAR - RBY3,2))"),
-        ("GyKg0", "cos(RCY1*atan(ByKg0*Ksg0 - (REY1 + DfZ*REY2)*(ByKg0*Ksg0 - atan(ByKg0*Ksg0))))*Sec(RCY1*atan(ByKg0*(RHY1 + DfZ*RHY2) - (REY1 + DfZ*REY2)*(ByKg0*(RHY1 + DfZ*RHY2) - atan(ByKg0*(RHY1 + DfZ*RHY2)))))"),
-        ("Fyg0", "Fy0g0*GyKg0"),
-        ("Ct", "QCZ1"),
-        ("Bt", "(QBZ1 + DfZ*QBZ2 + pow(DfZ,2)*QBZ3)*(1 + pow(GAMMASTAR,2)*QBZ6 + QBZ5*if(GAMMASTAR < 0,-GAMMASTAR,GAMMASTAR))"),
-        ("Dt0", "(Fz*LTR*(QDZ1 + DfZ*QDZ2)*UNLOADED_RADIUS*if(VCX < 0,-1,1))/(FNOMIN*LFZ0)"),
-        ("Dt", "Dt0*(1 + pow(GAMMASTAR,2)*QDZ4 + QDZ3*if(GAMMASTAR < 0,-GAMMASTAR,GAMMASTAR))"),
-        ("KyA", "FNOMIN*LFZ0*PKY1*(1 - PKY3*if(GAMMASTAR < 0,-GAMMASTAR,GAMMASTAR))*sin(PKY4*atan(Fz/(FNOMIN*LFZ0*(PKY2 + pow(GAMMASTAR,2)*PKY5))))"),
-        ("KxK", "exp(DfZ*PKX3)*Fz*(PKX1 + DfZ*PKX2)"),
-        ("ShT", "QHZ1 + DfZ*QHZ2 + GAMMASTAR*(QHZ3 + DfZ*QHZ4)"),
-        ("At", "ALPHASTAR + ShT"),
-        ("AtEq", "sqrt(pow(At,2) + (pow(KAPPA,2)*pow(KxK,2))/pow(KyA,2))*if(At < 0,-1,1)"),
-        ("Et", "(QEZ1 + DfZ*QEZ2 + pow(DfZ,2)*QEZ3)*(1 + (2*(QEZ4 + GAMMASTAR*QEZ5)*atan(AtEq*Bt*Ct))/pi)"),
-        ("t", "Dt*cos(ALPHA)*cos(Ct*atan(AtEq*Bt - Et*(AtEq*Bt - atan(AtEq*Bt))))"),
-        ("MzBar", "-(Fyg0*t)"),
-        ("Cy", "LCY*PCY1"),
-        ("Cr", "1"),
-        ("MuY", "LMUY*(PDY1 + DfZ*PDY2)*(1 - pow(GAMMASTAR,2)*PDY3)"),
-        ("Dy", "Fz*MuY"),
-        ("By", "KyA/(Cy*Dy)"),
-        ("Br", "By*Cy*QBZ10 + QBZ9/LMUY"),
-        ("Dr", "Fz*LMUY*UNLOADED_RADIUS*if(VCX < 0,-1,1)*cos(ALPHA)*(QDZ6 + DfZ*QDZ7 + GAMMASTAR*(QDZ8 + DfZ*QDZ9 + (QDZ10 + DfZ*QDZ11)*if(GAMMASTAR < 0,-GAMMASTAR,GAMMASTAR)))"),
-        ("SvYg", "Fz*GAMMASTAR*LKYC*LMUY*(PVY3 + DfZ*PVY4)"),
-        ("KyG0", "Fz*LKYC*(PKY6 + DfZ*PKY7)"),
-        ("ShY", "LHY*(PHY1 + DfZ*PHY2) + (GAMMASTAR*KyG0 - SvYg)/KyA"),
-        ("SvY", "Fz*LMUY*LVY*(PVY1 + DfZ*PVY2) + SvYg"),
-        ("ShF", "ShY + SvY/KyA"),
-        ("Ar", "ALPHASTAR + ShF"),
-        ("ArEq", "sqrt(pow(Ar,2) + (pow(KAPPA,2)*pow(KxK,2))/pow(KyA,2))*if(Ar < 0,-1,1)"),
-        ("MzR", "Dr*cos(ALPHA)*cos(Cr*atan(ArEq*Br))"),
-        ("s", "LS*(SSZ1 + (Fy*SSZ2)/(FNOMIN*LFZ0) + GAMMASTAR*(SSZ3 + DfZ*SSZ4))*UNLOADED_RADIUS"),
-        ("Mz", "MzBar + MzR + Fx*s"),
-    ],
-    "OverturningCouple": [
-        ("Fy", "0.0"),
-        ("Fz", "0.0"),
-        ("Mx", "Fz*LMX*(QSX1 - GAMMA*QSX2 + (Fy*QSX3)/FNOMIN)*UNLOADED_RADIUS"),
-    ],
-    "My": [
-        ("Fx", "0.0"),
-        ("Fz", "0.0"),
-        ("My", "if(OMEGA*UNLOADED_RADIUS < -1,1,if(OMEGA*UNLOADED_RADIUS > 1,-1,-(OMEGA*UNLOADED_RADIUS)))*Fz*UNLOADED_RADIUS*(QSY1 + (Fx*QSY2)/FNOMIN + (QSY4*pow(VX,4))/pow(LONGVL,4) + QSY3*if(VX/LONGVL < 0,-(VX/LONGVL),VX/LONGVL))"),
-    ],
-}
+import math
+
+from mf61_equations import magic, sgn
 
 DEFAULTS = {"PDX3": 0.0, "RBX3": 0.0, "PEY5": 0.0, "PKY4": 2.0, "PKY5": 0.0, "PKY6": 0.0,
             "PKY7": 0.0, "RBY4": 0.0, "QDZ10": 0.0, "QDZ11": 0.0, "QREO": 1.0}
 DEFAULTS.update({"QSX%d" % i: 0.0 for i in range(4, 15)})
+LOAD_SCALE = "LFZ0"
+
+
+def normal_load(p, k, Fx, Fy):
+    R0, Fz0 = p["UNLOADED_RADIUS"], p["FNOMIN"]
+    rho = R0 * (1.0 + p["QV1"] * (k["OMEGA"] * R0 / p["LONGVL"]) ** 2) - k["RL"]
+    if not rho > 0.0:
+        return 0.0
+    stiffness = (1.0 + p["QV2"] * abs(k["OMEGA"]) * R0 / p["LONGVL"]
+                 - (p["QFCX1"] * Fx / Fz0) ** 2 - (p["QFCY1"] * Fy / Fz0) ** 2)
+    return (p["QFZ1"] * rho / R0 + p["QFZ2"] * (rho / R0) ** 2) * stiffness * Fz0 + p["VERTICAL_DAMPING"] * k["RLDOT"]
+
+
+def load_increment(p, Fz):
+    Fz0 = p["FNOMIN"] * p[LOAD_SCALE]
+    return (Fz - Fz0) / Fz0
+
+
+def effective_radius(p, k, Fz):
+    R0, Fz0 = p["UNLOADED_RADIUS"], p["FNOMIN"]
+    free = R0 * (p["QREO"] + p["QV1"] * (k["OMEGA"] * R0 / p["LONGVL"]) ** 2)
+    return free - Fz0 / p["VERTICAL_STIFFNESS"] * (
+        p["DREFF"] * math.atan(p["BREFF"] * Fz / Fz0) + p["FREFF"] * Fz / Fz0)
+
+
+def longitudinal(p, k, Fz, dfz):
+    kappa, gamma = k["KAPPA"], k["GAMMA"]
+    C = p["PCX1"] * p["LCX"]
+    D = (p["PDX1"] + p["PDX2"] * dfz) * (1.0 - p["PDX3"] * gamma ** 2) * p["LMUX"] * Fz
+    K = Fz * (p["PKX1"] + p["PKX2"] * dfz) * math.exp(p["PKX3"] * dfz)
+    SH = (p["PHX1"] + p["PHX2"] * dfz) * p["LHX"]
+    SV = Fz * (p["PVX1"] + p["PVX2"] * dfz) * p["LVX"] * p["LMUX"]
+    x = kappa + SH
+    E = (p["PEX1"] + p["PEX2"] * dfz + p["PEX3"] * dfz ** 2) * (1.0 - p["PEX4"] * sgn(x)) * p["LEX"]
+    Fx0 = magic(K / (C * D), C, D, E, x) + SV
+    Bxa = (p["RBX1"] + p["RBX3"] * k["GAMMASTAR"] ** 2) * p["LXAL"] / math.sqrt(1.0 + (p["RBX2"] * kappa) ** 2)
+    Cxa, Exa, SHxa = p["RCX1"], p["REX1"] + p["REX2"] * dfz, p["RHX1"]
+    weight = lambda a: math.cos(Cxa * math.atan(Bxa * a - Exa * (Bxa * a - math.atan(Bxa * a))))
+    return Fx0 * weight(k["ALPHASTAR"] + SHxa) / weight(SHxa)
+
+
+def cornering_stiffness(p, Fz, gs, g2):
+    Fz0s = p["FNOMIN"] * p[LOAD_SCALE]
+    return (p["PKY1"] * Fz0s * math.sin(p["PKY4"] * math.atan(Fz / ((p["PKY2"] + p["PKY5"] * g2) * Fz0s)))
+            * (1.0 - p["PKY3"] * abs(gs)))
+
+
+def lateral_pure(p, k, Fz, dfz):
+    gs = k["GAMMASTAR"]
+    C = p["PCY1"] * p["LCY"]
+    mu = (p["PDY1"] + p["PDY2"] * dfz) * (1.0 - p["PDY3"] * gs ** 2) * p["LMUY"]
+    D = mu * Fz
+    Kya = cornering_stiffness(p, Fz, gs, k["GAMMA"] ** 2)
+    # the camber shift of PAC2002: PHY3 gamma
+    SH = (p["PHY1"] + p["PHY2"] * dfz) * p["LHY"] + p["PHY3"] * gs
+    SV = Fz * ((p["PVY1"] + p["PVY2"] * dfz) * p["LVY"] + (p["PVY3"] + p["PVY4"] * dfz) * gs * p["LKYC"]) * p["LMUY"]
+    x = k["ALPHASTAR"] + SH
+    E = (p["PEY1"] + p["PEY2"] * dfz) * (1.0 + p["PEY5"] * k["GAMMA"] ** 2 - (p["PEY3"] + p["PEY4"] * gs) * sgn(x)) * p["LEY"]
+    B = Kya / (C * D)
+    return dict(Fy0=magic(B, C, D, E, x) + SV, mu=mu, B=B, C=C, SH=SH, SV=SV)
+
+
+def combined_lateral(p, k, Fz, dfz, mu):
+    gs = k["GAMMASTAR"]
+    Byk = (p["RBY1"] + p["RBY4"] * gs ** 2) * p["LYKA"] / math.sqrt(1.0 + (p["RBY2"] * (k["ALPHASTAR"] - p["RBY3"])) ** 2)
+    Cyk, Eyk, SHyk = p["RCY1"], p["REY1"] + p["REY2"] * dfz, p["RHY1"] + p["RHY2"] * dfz
+    weight = lambda x: math.cos(Cyk * math.atan(Byk * x - Eyk * (Byk * x - math.atan(Byk * x))))
+    DVyk = mu * Fz * (p["RVY1"] + p["RVY2"] * dfz + p["RVY3"] * gs) / math.sqrt(1.0 + (p["RVY4"] * k["ALPHASTAR"]) ** 2)
+    SVyk = DVyk * math.sin(p["RVY5"] * math.atan(p["RVY6"] * k["KAPPA"])) * p["LVYKA"]
+    return weight(k["KAPPA"] + SHyk) / weight(SHyk), SVyk
+
+
+def lateral(p, k, Fz, dfz):
+    y = lateral_pure(p, k, Fz, dfz)
+    G, SVyk = combined_lateral(p, k, Fz, dfz, y["mu"])
+    return y["Fy0"] * G + SVyk
+
+
+def overturning(p, k, Fz, Fy):
+    return p["UNLOADED_RADIUS"] * Fz * (p["QSX1"] - p["QSX2"] * k["GAMMA"] + p["QSX3"] * Fy / p["FNOMIN"]) * p["LMX"]
+
+
+def rolling_resistance(p, k, Fz, Fx):
+    R0, Fz0, v = p["UNLOADED_RADIUS"], p["FNOMIN"], k["VX"] / p["LONGVL"]
+    direction = max(-1.0, min(1.0, -k["OMEGA"] * R0))
+    return direction * Fz * R0 * (p["QSY1"] + p["QSY2"] * Fx / Fz0 + p["QSY3"] * abs(v) + p["QSY4"] * v ** 4)
+
+
+def aligning(p, k, Fz, dfz, Fx, Fy):
+    R0, Fz0s = p["UNLOADED_RADIUS"], p["FNOMIN"] * p[LOAD_SCALE]
+    gs, alpha, kappa = k["GAMMASTAR"], k["ALPHA"], k["KAPPA"]
+    y = lateral_pure(p, k, Fz, dfz)
+    _, SVyk = combined_lateral(p, k, Fz, dfz, y["mu"])
+    Kxk = Fz * (p["PKX1"] + p["PKX2"] * dfz) * math.exp(p["PKX3"] * dfz)
+    # the aligning torque's cornering stiffness takes sin^2 of the camber for PKY5
+    Kya = cornering_stiffness(p, Fz, gs, gs ** 2)
+    SHt = p["QHZ1"] + p["QHZ2"] * dfz + (p["QHZ3"] + p["QHZ4"] * dfz) * gs
+    at = k["ALPHASTAR"] + SHt
+    at_eq = math.sqrt(at ** 2 + (Kxk / Kya * kappa) ** 2) * sgn(at)
+    Bt = (p["QBZ1"] + p["QBZ2"] * dfz + p["QBZ3"] * dfz ** 2) * (1.0 + p["QBZ4"] * gs + p["QBZ5"] * abs(gs))
+    Ct = p["QCZ1"]
+    Dt = Fz * R0 / Fz0s * (p["QDZ1"] + p["QDZ2"] * dfz) * (1.0 + p["QDZ3"] * abs(gs) + p["QDZ4"] * gs ** 2) * p["LTR"] * sgn(k["VCX"])
+    Et = (p["QEZ1"] + p["QEZ2"] * dfz + p["QEZ3"] * dfz ** 2) * (
+        1.0 + (p["QEZ4"] + p["QEZ5"] * gs) * 2.0 / math.pi * math.atan(Bt * Ct * at_eq))
+    t = Dt * math.cos(Ct * math.atan(Bt * at_eq - Et * (Bt * at_eq - math.atan(Bt * at_eq)))) * math.cos(alpha)
+    # Fy' of the trail: the lateral force less its slip-induced shift
+    Fyp = Fy - SVyk
+    By = Kya / (y["C"] * y["mu"] * Fz)
+    Br = p["QBZ9"] / p["LMUY"] + p["QBZ10"] * By * y["C"]
+    # the residual moment's peak as the tyre library has it, with cos(alpha) in Dr and in Mzr
+    Dr = Fz * R0 * (p["QDZ6"] + p["QDZ7"] * dfz + (p["QDZ8"] + p["QDZ9"] * dfz + (p["QDZ10"] + p["QDZ11"] * dfz) * abs(gs)) * gs) \
+        * p["LMUY"] * sgn(k["VCX"]) * math.cos(alpha)
+    SHf = y["SH"] + y["SV"] / cornering_stiffness(p, Fz, gs, gs ** 2)
+    ar = k["ALPHASTAR"] + SHf
+    ar_eq = math.sqrt(ar ** 2 + (Kxk / Kya * kappa) ** 2) * sgn(ar)
+    Mzr = Dr * math.cos(math.atan(Br * ar_eq)) * math.cos(alpha)
+    s = R0 * (p["SSZ1"] + p["SSZ2"] * Fy / Fz0s + (p["SSZ3"] + p["SSZ4"] * dfz) * gs) * p["LS"]
+    return -t * Fyp + Mzr + s * Fx
