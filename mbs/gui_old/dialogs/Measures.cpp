@@ -254,6 +254,12 @@ void Measures::LayoutControls() {
   newGrid(eulerColumn, false);
   radioRow(eulerPage, eulerColumn, kEuler0, {"e0", "e1", "e2", "e3"}, eulerButtons);
 
+  // room for the largest page, whichever is shown
+  wxSize room = notebook->GetMinSize();
+  for (wxWindow* page : {static_cast<wxWindow*>(general), static_cast<wxWindow*>(translationalPage),
+                         static_cast<wxWindow*>(rotationalPage), static_cast<wxWindow*>(eulerPage)})
+    room.IncTo(notebook->CalcSizeFromPage(page->GetBestSize()));
+  notebook->SetMinSize(room);
   notebook->AddPage(general, wxGetTranslation("General Settings"), true);
   notebook->AddPage(translationalPage, wxGetTranslation("Translational Settings"));
   notebook->AddPage(rotationalPage, wxGetTranslation("Rotational Settings"));
