@@ -53,7 +53,13 @@ wxWindow* GUI_openElementDialog(StudioElementKind kind, wxWindow* parent, const 
     case StudioElementKind::ExtSubForce: dialog = new ForceExtSub(parent, name); break;
     case StudioElementKind::GenericTorque: dialog = new Torque_Generic(parent, name); break;
     case StudioElementKind::TireForce: dialog = new ForceTire(parent, name); break;
-    case StudioElementKind::Measure: dialog = new Measures(parent, name); break;
+    case StudioElementKind::Measure: {
+      auto* measure = new Measures(parent, name);
+      measure->Show(true);
+      // a stored measure's bodies are checked again over the shown dialog
+      if (!name.empty()) measure->ValidateBody2();
+      return measure;
+    }
     default: break;
   }
   if (dialog != nullptr) {
