@@ -114,8 +114,24 @@ def test(kit):
         form.ok()
         form.closed()
 
+    def saved():
+        stamp = os.stat(model).st_mtime_ns
+        app.menu("Project", "Save")
+        check(guikit.wait_for(lambda: os.stat(model).st_mtime_ns != stamp, 10),
+              "Save wrote no model")
+        with open(model, "rb") as f:
+            return f.read()
+
+    # each measure opened again and OK without a change keeps the saved model byte for byte
+    first = saved()
+    for row in range(MEASURES_ROW + 1, MEASURES_ROW + 1 + len(MEASURES)):
+        tree_create(app, row)      # an element's menu begins with "modify"
+        form = Form(kit, "Measure")
+        form.ok()
+        form.closed()
+    check(saved() == first, "modify and OK changed the saved measures")
+
     before = len(app.messages())
-    app.menu("Project", "Save")
     app.menu("Solver", "Write input file")
     tvs = os.path.join(folder, "vehicle.tvs")
     check(guikit.wait_for(lambda: os.path.exists(tvs), 10),

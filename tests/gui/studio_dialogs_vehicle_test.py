@@ -122,8 +122,25 @@ def test(kit):
 
     # (the selected category is beyond the text reader)
     app.expect_tree("tree", ["Forces/Torques (8)", "brake_4", "tire (4)"])
+    # the first tyre and brake opened again: OK without a change keeps the saved model
+    def saved():
+        stamp = os.stat(model).st_mtime_ns
+        app.menu("Project", "Save")
+        check(guikit.wait_for(lambda: os.stat(model).st_mtime_ns != stamp, 10),
+              "Save wrote no model")
+        with open(model, "rb") as f:
+            return f.read()
+
+    first = saved()
+    for title, row in [("Tire Force", ROW["tire"] + 4 + 1), ("Generic Torque",
+                                                            ROW["torques generic"] + 1)]:
+        tree_create(app, row)      # an element's menu begins with "modify"
+        form = Form(kit, title)
+        form.ok()
+        form.closed()
+    check(saved() == first, "modify and OK changed the saved tyre or brake")
+
     before = len(app.messages())
-    app.menu("Project", "Save")
     app.menu("Solver", "Write input file")
     tvs = os.path.join(folder, "vehicle.tvs")
     check(guikit.wait_for(lambda: os.path.exists(tvs), 10),
