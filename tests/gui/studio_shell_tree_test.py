@@ -1,5 +1,5 @@
 """The model tree's context menu driven by keyboard: create on a category checks the rigid
-bodies it needs or says that the dialog is not there yet; modify opens the element's dialog;
+bodies it needs or opens the kind's dialog; modify opens the element's dialog;
 delete on an element asks with the element's name as caption and removes it from the tree and
 its counts."""
 import os
@@ -31,9 +31,9 @@ def test(kit):
     commands = [
         ("gear", 1, ("Database info:", "Two rigid bodies are needed for a gear constraint!\n"
                                        "Unable to apply a constraint to the system.")),
-        ("measures", 1, ("Information:", "The Measure dialog is not available in this version.")),
-        # modify opens the body's dialog, which Escape closes
-        ("arm", 1, None),
+        # create on the measures opens a new measure's dialog, modify the body's; Escape closes
+        ("measures", 1, "Measure"),
+        ("arm", 1, "Rigid Body"),
         ("arm", 2, ("arm", "Do you really want to delete this rigid body?")),
     ]
     count = 0
@@ -43,11 +43,11 @@ def test(kit):
         window.key_to_popup("Home", *(["Down"] * ROWS[row]), "Menu", delay=0.05)
         kit.screenshot("menu-%d-%s" % (step, row.replace(" ", "-")))
         window.key(*(["Down"] * entry), "Return", delay=0.05)
-        if message is None:
-            dialog = kit.window("^Rigid Body$", 10)
+        if isinstance(message, str):
+            dialog = kit.window("^%s$" % message, 10)
             dialog.key("Escape")
-            check(guikit.wait_for(lambda: kit.no_window("^Rigid Body$"), 5),
-                  "Escape left the rigid-body dialog open")
+            check(guikit.wait_for(lambda: kit.no_window("^%s$" % message), 5),
+                  "Escape left the %s dialog open" % message)
             continue
         count += 1
         check(guikit.wait_for(lambda: len(guikit.read_message_log(log)) >= count, 5),

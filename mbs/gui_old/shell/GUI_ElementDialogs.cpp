@@ -9,7 +9,10 @@
 #include "Constraint.h"
 #include "Constraint_Gear.h"
 #include "Constraint_Mot.h"
+#include "ForceTire.h"
+#include "Measures.h"
 #include "RigidBody.h"
+#include "Torque_Generic.h"
 
 wxString GUI_elementDialogTitle(StudioElementKind kind) {
   switch (kind) {
@@ -48,6 +51,15 @@ wxWindow* GUI_openElementDialog(StudioElementKind kind, wxWindow* parent, const 
     case StudioElementKind::GenericForce: dialog = new Force_Generic(parent, name); break;
     case StudioElementKind::ContactForce: dialog = new Force_Contact(parent, name); break;
     case StudioElementKind::ExtSubForce: dialog = new ForceExtSub(parent, name); break;
+    case StudioElementKind::GenericTorque: dialog = new Torque_Generic(parent, name); break;
+    case StudioElementKind::TireForce: dialog = new ForceTire(parent, name); break;
+    case StudioElementKind::Measure: {
+      auto* measure = new Measures(parent, name);
+      measure->Show(true);
+      // a stored measure's bodies are checked again over the shown dialog
+      if (!name.empty()) measure->ValidateBody2();
+      return measure;
+    }
     default: break;
   }
   if (dialog != nullptr) {

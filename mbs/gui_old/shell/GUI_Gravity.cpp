@@ -1,47 +1,43 @@
 #include "GUI_Gravity.h"
 
 #include <wx/button.h>
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <string>
 
 #include "DATABASE.h"
+#include "GUI_FieldValidation.h"
 #include "GUI_Globals.h"
-#include "GUI_Message.h"
 #include "GUI_View.h"
 
 namespace {
+constexpr int kDialog = 12300;
 constexpr int kVectorField = 12301;
-constexpr int kEndField = 12302;
-
-// Exactly two commas and three numbers that use up their pieces.
-bool parseVector(const std::string& text, double v[3]) {
-  if (std::count(text.begin(), text.end(), ',') != 2) return false;
-  std::size_t start = 0;
-  for (int i = 0; i < 3; ++i) {
-    const std::size_t comma = i < 2 ? text.find(',', start) : text.size();
-    const std::string piece = text.substr(start, comma - start);
-    char* end = nullptr;
-    v[i] = std::strtod(piece.c_str(), &end);
-    if (end == piece.c_str() || piece.find_first_not_of(" \t", end - piece.c_str()) != std::string::npos)
-      return false;
-    start = comma + 1;
-  }
-  return true;
-}
+constexpr int kActivationField = 12302;
 }  // namespace
 
-Gravity::Gravity(wxWindow* parent) {
-  for (int i = 0; i < 3; ++i) gravity[i] = gDatabase->gravityVector[i];
-  endOfActivationPeriod = gDatabase->endOfActivationPeriod;
+wxIMPLEMENT_DYNAMIC_CLASS(Gravity, wxDialog);
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(Gravity, wxDialog)
+  EVT_TEXT_ENTER(kVectorField, Gravity::ValidateVector)
+  EVT_TEXT_ENTER(kActivationField, Gravity::ValidateActivationEnd)
+  EVT_BUTTON(wxID_OK, Gravity::OnOK)
+  EVT_CLOSE(Gravity::OnClose)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+Gravity::Gravity() {
+  for (int i = 0; i < 3; ++i) gravityVector[i] = gDatabase->gravityVector[i];
+  activationEnd = gDatabase->endOfActivationPeriod;
+}
+
+Gravity::Gravity(wxWindow* parent) : Gravity() {
   SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-  Create(parent, 12300, wxGetTranslation("Gravity"), wxDefaultPosition, wxSize(400, 300),
+  Create(parent, kDialog, wxGetTranslation("Gravity"), wxDefaultPosition, wxDefaultSize,
          wxCAPTION | wxCLOSE_BOX | wxRESIZE_BORDER);
   SetName("gravityDialog");
 
@@ -50,77 +46,72 @@ Gravity::Gravity(wxWindow* parent) {
   auto* box = new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, wxGetTranslation("Gravity:")),
                                    wxVERTICAL);
   top->Add(box, 0, wxEXPAND | wxALL, 5);
-  auto* vectorGrid = new wxFlexGridSizer(2, 0, 0);
-  vectorGrid->AddGrowableCol(1);
-  box->Add(vectorGrid, 0, wxEXPAND | wxALL, 5);
-  vectorGrid->Add(new wxStaticText(this, 5105, wxGetTranslation("vector:")), 0,
-                  wxALIGN_CENTER_VERTICAL | wxALL, 5);
-  vectorField = new wxTextCtrl(this, kVectorField, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                               wxTE_PROCESS_ENTER);
-  vectorGrid->Add(vectorField, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, 5);
-  auto* endGrid = new wxFlexGridSizer(2, 0, 0);
-  box->Add(endGrid, 0, wxEXPAND | wxALL, 5);
-  endGrid->Add(new wxStaticText(this, 5105, wxGetTranslation("End of Activation Period:")), 0,
-               wxALIGN_CENTER_VERTICAL | wxALL, 5);
-  endField = new wxTextCtrl(this, kEndField, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                            wxTE_PROCESS_ENTER);
-  endGrid->Add(endField, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, 5);
+  auto addRow = [&](const char* label, int id, bool growing) {
+    auto* grid = new wxFlexGridSizer(2, 0, 0);
+    if (growing) grid->AddGrowableCol(1);
+    box->Add(grid, 0, wxEXPAND | wxALL, 5);
+    grid->Add(new wxStaticText(box->GetStaticBox(), wxID_STATIC, wxGetTranslation(label)), 0,
+              wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    auto* field = new wxTextCtrl(box->GetStaticBox(), id, wxEmptyString, wxDefaultPosition,
+                                 wxDefaultSize, wxTE_PROCESS_ENTER);
+    grid->Add(field, 1, wxEXPAND | wxALL, 5);
+    return field;
+  };
+  vectorField = addRow("vector:", kVectorField, true);
+  activationField = addRow("End of Activation Period:", kActivationField, false);
   auto* buttons = new wxStdDialogButtonSizer;
   buttons->AddButton(new wxButton(this, wxID_OK, wxGetTranslation("&OK")));
   buttons->Realize();
   top->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 5);
 
-  vectorField->SetValue(wxString::Format("%.3lf, %.3lf, %.3lf", gravity[0], gravity[1], gravity[2]));
-  endField->SetValue(wxString::Format("%lf", endOfActivationPeriod));
-  for (int i = 0; i < 3; ++i) gDatabase->gravityVector[i] = gravity[i];
-  gDatabase->endOfActivationPeriod = endOfActivationPeriod;
-  gDatabase->UpdateBoundingGeometry();
-
-  Bind(wxEVT_TEXT_ENTER, &Gravity::OnVectorEnter, this, kVectorField);
-  Bind(wxEVT_TEXT_ENTER, &Gravity::OnEndEnter, this, kEndField);
-  Bind(wxEVT_BUTTON, &Gravity::OnOK, this, wxID_OK);
+  vectorField->ChangeValue(wxString::Format("%.3lf, %.3lf, %.3lf", gravityVector[0],
+                                            gravityVector[1], gravityVector[2]));
+  activationField->ChangeValue(wxString::Format("%lf", activationEnd));
   top->SetSizeHints(this);
   Centre(wxBOTH);
 }
 
-bool Gravity::CheckVector() {
+void Gravity::ValidateVector(wxCommandEvent&) {
   double v[3];
-  if (!parseVector(std::string(vectorField->GetValue().utf8_str()), v)) {
-    vectorField->SetBackgroundColour(wxColour("YELLOW"));
-    vectorField->Refresh();
-    invalidInput = true;
-    return false;
+  if (!GUI_readNumbers(GUI_fieldText(vectorField), 3, v)) {
+    invalid = true;
+    GUI_markField(vectorField, false);
+    return;
   }
-  for (int i = 0; i < 3; ++i) gravity[i] = v[i];
-  vectorField->SetValue(wxString::Format("%.3lf, %.3lf, %.3lf", v[0], v[1], v[2]));
-  vectorField->SetBackgroundColour(wxColour("WHITE"));
-  vectorField->Refresh();
-  invalidInput = false;
+  // the shown text is the value: what OK stores reads back from it
+  const wxString shown = wxString::Format("%.3lf, %.3lf, %.3lf", v[0], v[1], v[2]);
+  GUI_readNumbers(std::string(shown.utf8_str()), 3, v);
+  for (int i = 0; i < 3; ++i) gravityVector[i] = v[i];
+  vectorField->ChangeValue(shown);
+  GUI_markField(vectorField, true);
   if (gView != nullptr) {
-    gView->ShowGravityArrow(gravity);
+    gView->ShowGravityArrow(gravityVector);
     gView->Render();
   }
-  return true;
 }
 
-void Gravity::OnVectorEnter(wxCommandEvent&) { CheckVector(); }
-
-void Gravity::OnEndEnter(wxCommandEvent&) {
-  const std::string text(endField->GetValue().utf8_str());
-  char* end = nullptr;
-  double value = std::strtod(text.c_str(), &end);
-  if (end == text.c_str() || value <= 0) {
-    GUI_showMessage(nullptr, "Only values larger than zero are allowed!", "Database info:",
-                    wxOK | wxICON_WARNING);
+void Gravity::ValidateActivationEnd(wxCommandEvent&) {
+  double value = 0;
+  if (!GUI_readNumber(GUI_fieldText(activationField), value) || value <= 0) {
+    GUI_fieldMessage("Only values larger than zero are allowed!", "Database info:");
     value = 0;
   }
-  endOfActivationPeriod = value;
-  endField->SetValue(wxString::Format("%lf", value));
+  activationEnd = value;
+  activationField->ChangeValue(wxString::Format("%lf", value));
+  activationField->Refresh();
 }
 
-void Gravity::OnOK(wxCommandEvent&) {
-  if (!CheckVector()) return;
-  for (int i = 0; i < 3; ++i) gDatabase->gravityVector[i] = gravity[i];
-  gDatabase->endOfActivationPeriod = endOfActivationPeriod;
+void Gravity::OnOK(wxCommandEvent& event) {
+  invalid = false;
+  ValidateVector(event);
+  if (invalid) return;
+  for (int i = 0; i < 3; ++i) gDatabase->gravityVector[i] = gravityVector[i];
+  gDatabase->endOfActivationPeriod = activationEnd;
   EndModal(wxID_OK);
+}
+
+void Gravity::OnClose(wxCloseEvent& event) {
+  wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+  OnOK(ok);
+  if (invalid && event.CanVeto()) event.Veto();
 }

@@ -1,25 +1,34 @@
 #pragma once
 
 // The gravity dialog: the gravity vector and the end of its activation period, edited in a
-// working copy that OK stores in the model database.
+// working copy that OK stores in the model database. It has no Cancel button: Escape and the
+// close box run OK, so the dialog cannot be left while the vector is refused.
 #include <wx/dialog.h>
 
 class wxTextCtrl;
 
 class Gravity : public wxDialog {
  public:
+  /// Copies the model's values without building a window.
+  Gravity();
   explicit Gravity(wxWindow* parent);
 
-  double gravity[3] = {0, 0, 0};
-  double endOfActivationPeriod = 0;
+  double gravityVector[3] = {0, 0, 0};
+  double activationEnd = 0;
+  bool invalid = false;
   wxTextCtrl* vectorField = nullptr;
-  wxTextCtrl* endField = nullptr;
-  bool invalidInput = false;
+  wxTextCtrl* activationField = nullptr;
+
+  /// Three numbers around exactly two commas: shown with three decimals and drawn as the
+  /// gravity arrow; anything else turns the field yellow and sets `invalid`.
+  void ValidateVector(wxCommandEvent& event);
+  /// A value above zero is stored; anything else is refused with a message and stored as 0.
+  void ValidateActivationEnd(wxCommandEvent& event);
+  void OnOK(wxCommandEvent& event);
 
  private:
-  /// Reads "x, y, z" from the vector field; false (field yellow) for anything else.
-  bool CheckVector();
-  void OnVectorEnter(wxCommandEvent& event);
-  void OnEndEnter(wxCommandEvent& event);
-  void OnOK(wxCommandEvent& event);
+  void OnClose(wxCloseEvent& event);
+
+  wxDECLARE_DYNAMIC_CLASS(Gravity);
+  wxDECLARE_EVENT_TABLE();
 };
