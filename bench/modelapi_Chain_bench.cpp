@@ -11,6 +11,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <locale>
@@ -106,7 +107,7 @@ void runThroughInterface(benchmark::State& state, bool stepped) {
     setModelAsActiv(&id, &ok);
     computeInitialConditions(&ok);
     if (stepped) {
-      const int steps = static_cast<int>(kEndTime / kOutputStep + 0.5);
+      const int steps = static_cast<int>(std::lround(kEndTime / kOutputStep));
       for (int k = 1; k <= steps && ok == 1; ++k) {
         double end = k * kOutputStep;
         solveTimeInterval(&end, &ok);

@@ -21,6 +21,7 @@ MBM_DenseSubVector::MBM_DenseSubVector(const MBM_DenseSubVector& other)
 }
 
 MBM_DenseSubVector& MBM_DenseSubVector::operator=(const MBM_DenseSubVector& other) {
+  if (this == &other) return *this;
   size = other.size;
   errorCode = other.errorCode;
   errorText = other.errorText;

@@ -72,6 +72,15 @@ long firstNonFinite(const MBM_DenseSubVector* view) {
   return -1;
 }
 
+// True when the text holds a blank, a tab, a line end or another control character.
+bool holdsBlankOrControl(const std::string& text) {
+  for (char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u <= 0x20 || u == 0x7f) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 SIM_SimulationObject::SIM_SimulationObject(std::string* name, std::string* directory,
@@ -159,14 +168,22 @@ bool SIM_SimulationObject::create() {
   if (solverBlock == nullptr)
     reportError("ERROR: No <Solver> block found! Please check your input file!");
   if (isErrorOccured()) return false;
-  // result files and lookups name every element by its identifier
+  // result files and lookups name every element by its identifier, and the identifier lines
+  // of the result files are split at blanks
   for (const std::unique_ptr<IO_DataModelBlock>& block : modelBlocks) {
     const std::string key = tvsIdentifierKey(block->blockType);
+    if (key.empty() || block->blockType == "DataObject") continue;
     std::string identifier = block->uuid;
     trimBlanks(identifier);
-    if (key.empty() || block->blockType == "DataObject" || !identifier.empty()) continue;
-    block->errorString += "ERROR: Key <" + key +
-                          "> not found in read list of keys! Please check your input file!\n";
+    if (identifier.empty())
+      block->errorString += "ERROR: Key <" + key +
+                            "> not found in read list of keys! Please check your input file!\n";
+    else if (holdsBlankOrControl(identifier))
+      block->errorString += "ERROR: Key <" + key +
+                            "> holds white space or a control character! Please check your "
+                            "input file!\n";
+    else
+      continue;
     reportError(block->getErrorString());
   }
   if (isErrorOccured()) {
@@ -628,8 +645,15 @@ bool SIM_SimulationObject::isStateFinite() {
 
 bool SIM_SimulationObject::writeResultRow(double t) {
   if (resultManager != nullptr) storeResultFrame(t);
-  if (resultFileManager->writeResultsToFile(t, &solver->q, &solver->qd, &solver->qdd,
-                                            &solver->lambda)) {
+  const bool written = resultFileManager->writeResultsToFile(t, &solver->q, &solver->qd,
+                                                             &solver->qdd, &solver->lambda);
+  const std::string element = resultFileManager->getNonFiniteElement();
+  if (!element.empty()) {
+    reportError("ERROR: The value of " + element + " is not finite at time <" + timeText(t) +
+                ">!");
+    return false;
+  }
+  if (written) {
     lastRowTime = t;
     return true;
   }

@@ -18,9 +18,11 @@ namespace mathshim {
 
 using MKL_INT = int;
 
-// Threads of the BLAS library. Its products here are far too small for threads, so every
-// program and library of this layer runs it on one thread, set when the layer is loaded,
-// unless the environment variable TALVERO_BLAS_THREADS holds a larger whole number.
+// Threads of the BLAS library. Its products here are far too small for threads: the layer links
+// the serial OpenBLAS build, which runs on the calling thread and starts none. Where a host
+// program has loaded a threaded OpenBLAS first (that library then serves this layer too), its
+// count is set to 1 when the layer is loaded, unless the environment variable
+// TALVERO_BLAS_THREADS holds a larger whole number.
 int blasThreads();
 // The thread count that a value of TALVERO_BLAS_THREADS asks for: 1 for a missing, empty,
 // non-numeric or non-positive value, at most 256.

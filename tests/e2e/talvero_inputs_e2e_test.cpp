@@ -159,6 +159,8 @@ TEST(TalveroInputs, BrokenModelsGiveTheirTextsAndExitCodes) {
   const std::string withoutBodyEnd = replaced(twoBodies(pin), "EndBody\nConstraint", "Constraint");
   const std::string withoutJointEnd =
       twoBodies(replaced(pin, "EndConstraint\n", "") + kGapMeasure);
+  const std::string measureSimulation =
+      replaced(kSimulation, "EndSimulation", "\t WriteMeasureResultFile = yes\nEndSimulation");
   const auto solverWith = [](const std::string& key, const std::string& value) {
     return twoBodies("", kSimulation, replaced(kSolver, "EndSolver", key + " = " + value + "\nEndSolver"));
   };
@@ -194,6 +196,35 @@ TEST(TalveroInputs, BrokenModelsGiveTheirTextsAndExitCodes) {
        twoBodies(replaced(kGapMeasure, "MeasureID = gapx", "MeasureID = \t ")),
        kInputFailed,
        {"ERROR: Key <MeasureID> not found in read list of keys!"}},
+      // identifier lines of the result files are split at blanks
+      {"identifier with a blank inside",
+       twoBodies(replaced(pin, "ConstraintID = pin", "ConstraintID = 1 2")),
+       kInputFailed,
+       {"In Block <Constraint> prior to line number 30:\n"
+        "ERROR: Key <ConstraintID> holds white space or a control character! Please check your "
+        "input file!",
+        "ERROR: The model <model> has errors! The simulation is not started!"}},
+      {"identifier with a control character",
+       twoBodies(replaced(kGapMeasure, "MeasureID = gapx", "MeasureID = gap\x01x")),
+       kInputFailed,
+       {"ERROR: Key <MeasureID> holds white space or a control character!"}},
+      // |(1e308, 0, 0) - (2, 0, 0)| is representable, its square is not
+      {"distance measure of 1e308",
+       twoBodies(replaced(replaced(kGapMeasure, "MeasureCoordinate = X", "MeasureCoordinate = XYZ"),
+                          "MeasureLocation_Body1 = 0, 0, 0", "MeasureLocation_Body1 = 1e308, 0, 0"),
+                 measureSimulation),
+       kSuccess,
+       {}},
+      {"measure that overflows",
+       twoBodies(replaced(replaced(replaced(kGapMeasure, "MeasureCoordinate = X",
+                                            "MeasureCoordinate = XYZ"),
+                                   "MeasureLocation_Body1 = 0, 0, 0",
+                                   "MeasureLocation_Body1 = -1e308, 0, 0"),
+                          "MeasureLocation_Body2 = 2, 0, 0", "MeasureLocation_Body2 = 1e308, 0, 0"),
+                 measureSimulation),
+       kRunFailed,
+       {"ERROR: The value of measure <gapx> is not finite at time <0>!",
+        "ERROR: Simulation stopped at time <0> before the end time <1> was reached!"}},
       {"minimum step 0", solverWith("SolverMinTimeStep", "0"), kInputFailed,
        {"ERROR: Key <SolverMinTimeStep" + positive}},
       {"negative minimum step", solverWith("SolverMinTimeStep", "-1e-6"), kInputFailed,
@@ -220,10 +251,14 @@ TEST(TalveroInputs, BrokenModelsGiveTheirTextsAndExitCodes) {
       EXPECT_TRUE(contains(status, text)) << text << "\n---\n" << status;
       EXPECT_TRUE(contains(run.console(), text)) << text;
     }
-    EXPECT_FALSE(contains(status, "Simulation finished successfully"));
+    EXPECT_EQ(contains(status, "Simulation finished successfully"), c.exitCode == kSuccess);
     // no result row holds a value that is not finite
-    const std::string states = TempDir::read(run.dir.file("model.srf"));
-    EXPECT_FALSE(contains(states, "inf") || contains(states, "nan")) << states;
+    for (const char* file : {"model.srf", "model.mrf"}) {
+      const std::string rows = TempDir::read(run.dir.file(file));
+      EXPECT_FALSE(contains(rows, "INF") || contains(rows, "NAN") || contains(rows, "inf") ||
+                   contains(rows, "nan"))
+          << file << "\n" << rows;
+    }
   }
 }
 

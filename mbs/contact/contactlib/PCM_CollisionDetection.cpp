@@ -33,7 +33,7 @@ int faceFaceTest(Search& s, int ie, int jf) {
   if (!pcm_tritri_segment(ve, vf, 1e-32, &coplanar, &line.covp, &line.covn)) return 0;
   if (coplanar) {
     pcm_print(4, "** Warning from %s: Coplanar faces %ld and %ld detected.\n",
-              s.cont->name.c_str(), static_cast<long>(ie + 1), static_cast<long>(jf + 1));
+              s.cont->name.c_str(), static_cast<long>(ie) + 1, static_cast<long>(jf) + 1);
     return 1;
   }
   line.idfe = ie + 1;

@@ -120,13 +120,17 @@ int pcm_tritri_segment(const pcm_vec3* v, const pcm_vec3* u, double eps, int* co
   if (std::fabs(D[2]) > largest) index = 2;
   double s1[2], s2[2];
   V3 a1, a2, b1, b2;
+  // Either triangle may lie in the other's plane: distances scale with the other's normal, so
+  // a sliver nearly coplanar with a larger triangle has all of its plane's distances below
+  // epsilon while the other test does not. Both then count as coplanar, projected along the
+  // longer normal (the sliver's may be too short to give a direction).
   if (intervals(v[0], v[1], v[2], v[0][index], v[1][index], v[2][index], dv[0], dv[1], dv[2],
-                &s1[0], &s1[1], &a1, &a2)) {
+                &s1[0], &s1[1], &a1, &a2) ||
+      intervals(u[0], u[1], u[2], u[0][index], u[1][index], u[2][index], du[0], du[1], du[2],
+                &s2[0], &s2[1], &b1, &b2)) {
     *coplanarFlag = 1;
-    return coplanar(n1, v, u) ? 1 : 0;
+    return coplanar(dot(n1, n1) >= dot(n2, n2) ? n1 : n2, v, u) ? 1 : 0;
   }
-  intervals(u[0], u[1], u[2], u[0][index], u[1][index], u[2][index], du[0], du[1], du[2], &s2[0],
-            &s2[1], &b1, &b2);
   int smallest1 = 0, smallest2 = 0;
   if (s1[0] > s1[1]) std::swap(s1[0], s1[1]), smallest1 = 1;
   if (s2[0] > s2[1]) std::swap(s2[0], s2[1]), smallest2 = 1;

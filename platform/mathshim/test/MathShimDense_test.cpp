@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <vector>
 
@@ -222,6 +223,20 @@ TEST(MathShimDense, BlasRunsOnOneThreadUnlessTheEnvironmentAsksForMore) {
                {"99999999999999999999", 1}};
   for (const auto& c : cases)
     EXPECT_EQ(blasThreadsFor(c.value), c.threads) << (c.value ? c.value : "(not set)");
-  // the library runs with the count its environment asked for
-  EXPECT_EQ(blasThreads(), blasThreadsFor(std::getenv("TALVERO_BLAS_THREADS")));
+}
+
+TEST(MathShimDense, BlasStartsNoThread) {
+  // a product large enough for a threaded build to split it
+  const MKL_INT n = 400;
+  std::vector<double> a = sequence(n * n, 0.5), b = sequence(n * n, -0.25), c(n * n);
+  const double one = 1.0, zero = 0.0;
+  dgemm("N", "N", &n, &n, &n, &one, a.data(), &n, b.data(), &n, &zero, c.data(), &n);
+  EXPECT_EQ(blasThreads(), 1);
+  // the process holds the test's own thread alone
+  std::size_t threads = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    (void)entry;
+    ++threads;
+  }
+  EXPECT_EQ(threads, 1u);
 }

@@ -402,6 +402,47 @@ TEST_F(ContactTest, JacobianOfPressedCubesIsTheFoundationStiffnessAndDamping) {
   }
 }
 
+TEST_F(ContactTest, JacobianOfASphereOnAPlaneIsTheDerivativeOfTheClosedForm) {
+  // F(d) = pi k R d^2 along the sphere's normals, pi k (R d^2 - d^3/3) along the plane's normal:
+  // lowering the sphere by dz deepens it by dz, so dF_z/dz_F = F'(d) on E and -F'(d) on F
+  const double R = 0.1;
+  struct Case {
+    int task;
+    std::string plane;
+    double depth;
+    double tolerance;  // relative: the cap's facets make the contact area a polygon's
+  };
+  const Case cases[] = {{-3, pcmtest::planeObj(1.0, 1), 0.01, 0.01},
+                        {-2, pcmtest::planeObj(0.05, 100), 0.005, 0.002}};
+  const std::string cap = dir.write("cap.obj", pcmtest::sphereObj(R, 40, 120, 0.6));
+  for (const Case& c : cases) {
+    SCOPED_TRACE("task " + std::to_string(c.task) + " depth " + std::to_string(c.depth));
+    SetUp();
+    ContactSetup s;
+    s.task = c.task;
+    s.penmax = 0.02;
+    s.pathE = dir.write("plane.obj", c.plane);
+    s.pathF = cap;
+    s.gF = s.rF0 = Vec3(0, 0, R - c.depth);
+    PCM_ContactHandle h = create(s);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(update(h, state(s.rE0, s.RE0), state(s.rF0, s.RF0)));
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(PCM_Contact_UpdateContactForceJacobian(h, nullptr, nullptr, nullptr, nullptr), 1);
+    ::testing::internal::GetCapturedStdout();
+    const Eigen::Matrix<double, 9, 28> J = allBlocks(h);
+    const double d = c.depth;
+    const double slope = c.task == -3 ? 2 * M_PI * kSeries * R * d
+                                      : M_PI * kSeries * (2 * R * d - d * d);
+    EXPECT_NEAR(J(2, 7 + 2), slope, c.tolerance * slope);
+    EXPECT_NEAR(J(2, 2), -slope, c.tolerance * slope);
+    // the force on E lies along z, whatever way the sphere moves sideways
+    EXPECT_NEAR(J(0, 7 + 0), 0.0, 1e-6 * slope);
+    EXPECT_NEAR(J(1, 7 + 1), 0.0, 1e-6 * slope);
+    PCM_Contact_Destroy(h);
+  }
+}
+
 TEST_F(ContactTest, LeavingContactClearsForcesAndKeepsTheLastMean) {
   ContactSetup s = pressedCubes(-2);
   PCM_ContactHandle h = create(s);

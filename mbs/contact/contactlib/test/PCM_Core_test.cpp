@@ -286,6 +286,29 @@ TEST(TriangleTest, IntersectionSegmentsAndCoplanarFaces) {
   }
 }
 
+TEST(TriangleTest, SliverNearlyCoplanarWithAFaceCountsAsCoplanar) {
+  // u in z = 0; v a sliver tilted by 2e-3 out of it, with a normal so short that every distance
+  // from v's plane is below epsilon, while v's own distances from u's plane are not
+  const pcm_vec3 u[3] = {{-1, -1, 0}, {1, -1, 0}, {0, 1, 0}};
+  struct Case {
+    double shiftX;
+    int hit;
+  };
+  const Case cases[] = {{0.0, 1}, {5.0, 0}};
+  for (const Case& c : cases) {
+    const pcm_vec3 v[3] = {
+        {-0.25 + c.shiftX, 0, -1e-3}, {0.25 + c.shiftX, 0, 1e-3}, {c.shiftX, 1e-34, 0}};
+    int coplanar = -1;
+    pcm_vec3 a{}, b{};
+    EXPECT_EQ(pcm_tritri_segment(v, u, 1e-32, &coplanar, &a, &b), c.hit) << c.shiftX;
+    EXPECT_EQ(coplanar, 1) << c.shiftX;
+    EXPECT_EQ(pcm_tritri(v, u, 1e-32), c.hit) << c.shiftX;
+    // the same pair the other way round
+    EXPECT_EQ(pcm_tritri_segment(u, v, 1e-32, &coplanar, &a, &b), c.hit) << c.shiftX;
+    EXPECT_EQ(coplanar, 1) << c.shiftX;
+  }
+}
+
 TEST(LineDepthTest, HitsUpToTheMaximumPenetration) {
   // line of A from (0.25, 0.25, 0) along -z; B a triangle in the plane z = -depth
   const pcm_vec3 va[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};

@@ -694,6 +694,29 @@ TEST(modelapi, MeasuresAndResultFiles) {
   EXPECT_NE(TempDir::read(model.dir.file("model.vrf")), "");
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TV_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TV_UNDER_ASAN 1
+#endif
+#endif
+
+#ifdef TV_UNDER_ASAN
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the sanitizer runtime's own name
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+// Bytes of the heap in use: AddressSanitizer's allocator replaces malloc's, whose figures it
+// leaves at 0.
+std::size_t heapInUse() {
+#ifdef TV_UNDER_ASAN
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
 // Creating, stepping and deleting many models frees everything each time.
 TEST(modelapi, ThousandModelsKeepMemoryFlat) {
   // one free body, one step of 2 ms, no result files
@@ -718,13 +741,12 @@ TEST(modelapi, ThousandModelsKeepMemoryFlat) {
     ASSERT_EQ(count, 2);
     deleteTalveroModel(&id, &ok);
     ASSERT_EQ(ok, 1);
-    if (i == 99) heapAt100 = mallinfo2().uordblks;
+    if (i == 99) heapAt100 = heapInUse();
   }
   // every model leaves one empty registry slot behind, nothing else
-  const std::size_t heapAt1000 = mallinfo2().uordblks;
-  if (heapAt100 > 0) {
-    EXPECT_LT(heapAt1000, heapAt100 + 256u * 1024u) << heapAt100;
-  }
+  const std::size_t heapAt1000 = heapInUse();
+  ASSERT_GT(heapAt100, 0u) << "the heap figure is not measured";
+  EXPECT_LT(heapAt1000, heapAt100 + 256u * 1024u) << heapAt100;
 }
 
 }  // namespace

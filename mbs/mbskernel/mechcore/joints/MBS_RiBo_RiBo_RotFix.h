@@ -12,6 +12,23 @@ class MBS_Model;
 class MBS_ModelConstraintDofVector;
 class MBS_ModelPhysicalDofVector;
 
+/// What a residual of MBS_RiBo_RiBo_RotFix and its pieces read and write, side by side in two
+/// cache lines: copies of the body and constraint indices, u1 and w2 in the first; u, w and c0
+/// in the second. The Euler-parameter blocks of the C_q^T pieces, which the residual forms with
+/// the row, lie apart (columnValues), where the force walk reads them. Each piece, updated on
+/// its own, forms the one axis it needs from the Euler parameters it reads anyway.
+struct alignas(64) MBS_RiBo_RiBo_RotFix_ResidualTerms {
+  unsigned bodyIndex1, bodyIndex2, constraintIndex;
+  double u1[3], w2[3];
+  double u[3], w[3], c0;
+};
+
+/// The values of the Jacobian pieces' blocks of MBS_RiBo_RiBo_RotFix: (C_q^T lambda)_q rr of
+/// 11, 12, 21, 22 and the C_q^T-dot r of body 1 and of body 2.
+struct MBS_RiBo_RiBo_RotFix_JacobianBlocks {
+  double *rr11, *rr12, *rr21, *rr22, *r1, *r2;
+};
+
 /// Rotational lock between two bodies, one row: an axis fixed in body 1 stays at its initial
 /// angle to an axis fixed in body 2,
 ///   C = (A1 u1) . (A2 w2) - c0
@@ -20,16 +37,7 @@ class MBS_ModelPhysicalDofVector;
 /// Pieces: C_q^T, C_q^T-dot and (C_q^T lambda)_q 11, 12, 21, 22, Euler parameters only.
 class MBS_RiBo_RiBo_RotFix : public MBS_BodyBodyConstraint {
  public:
-  // what a residual and the pieces read and write, side by side in two cache lines: copies
-  // of the body and constraint indices, u1 and w2 in the first; u, w and c0 in the second.
-  // The Euler-parameter blocks of the C_q^T pieces, which the residual forms with the row,
-  // lie apart (columnValues), where the force walk reads them. Each piece, updated on its own,
-  // forms the one axis it needs from the Euler parameters it reads anyway.
-  struct alignas(64) ResidualTerms {
-    unsigned bodyIndex1, bodyIndex2, constraintIndex;
-    double u1[3], w2[3];
-    double u[3], w[3], c0;
-  };
+  using ResidualTerms = MBS_RiBo_RiBo_RotFix_ResidualTerms;
   /// count of the C_q^T values formed with the row: r of body 1, then r of body 2
   static constexpr unsigned columnCount = 8;
 
@@ -75,11 +83,7 @@ class MBS_RiBo_RiBo_RotFix : public MBS_BodyBodyConstraint {
   static void formRow(ResidualTerms& T, const double* p1, const double* A1, const double* p2,
                       const double* A2, double* row, double* CqT);
 
-  /// The values of the Jacobian pieces' blocks: (C_q^T lambda)_q rr of 11, 12, 21, 22 and
-  /// the C_q^T-dot r of body 1 and of body 2.
-  struct JacobianBlocks {
-    double *rr11, *rr12, *rr21, *rr22, *r1, *r2;
-  };
+  using JacobianBlocks = MBS_RiBo_RiBo_RotFix_JacobianBlocks;
   /// The blocks of the lock's pieces when all have the shapes of two rigid bodies; false
   /// (nothing written) otherwise.
   bool jacobianBlocks(JacobianBlocks* B) const;

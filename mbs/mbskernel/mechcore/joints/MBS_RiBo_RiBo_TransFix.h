@@ -12,6 +12,25 @@ class MBS_Model;
 class MBS_ModelConstraintDofVector;
 class MBS_ModelPhysicalDofVector;
 
+/// What a residual of MBS_RiBo_RiBo_TransFix and its pieces read and write, side by side in
+/// three cache lines: copies of the body and constraint indices, the bodies' first indices in
+/// the whole vectors with the length and body count of the vectors they hold for, d1 and u2;
+/// a, w, s1 and c0; b2 and rP2. The values of the C_q^T pieces' blocks, which the residual
+/// forms with the row, lie apart (columnValues), where the force walk reads them.
+struct alignas(64) MBS_RiBo_RiBo_TransFix_ResidualTerms {
+  unsigned bodyIndex1, bodyIndex2, constraintIndex;
+  mutable unsigned first1, first2, wholeSize, bodyCount;
+  double d1[3], u2[3];
+  double a[3], w[3], s1, c0;
+  double b2[3], rP2[3];
+};
+
+/// The values of the Jacobian pieces' blocks of MBS_RiBo_RiBo_TransFix: (C_q^T lambda)_q 11
+/// tr, rt, rr; 12 rt, rr; 21 tr, rr; 22 rr; C_q^T-dot t, r of body 1 and of body 2.
+struct MBS_RiBo_RiBo_TransFix_JacobianBlocks {
+  double *tr11, *rt11, *rr11, *rt12, *rr12, *tr21, *rr21, *rr22, *t1, *r1, *t2, *r2;
+};
+
 /// Translational lock between two bodies, one row: the distance from body 1's attachment
 /// point to body 2's, along an axis fixed in body 1, keeps its initial value:
 ///   C = a . w - s1 - c0,  a = A1 d1,  w = r2 + A2 u2 - r1
@@ -19,18 +38,7 @@ class MBS_ModelPhysicalDofVector;
 /// "ConstraintOrientation". Pieces: C_q^T, C_q^T-dot and (C_q^T lambda)_q 11, 12, 21, 22.
 class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
  public:
-  // what a residual and the pieces read and write, side by side in three cache lines:
-  // copies of the body and constraint indices, the bodies' first indices in the whole vectors
-  // with the length and body count of the vectors they hold for, d1 and u2; a, w, s1 and c0;
-  // b2 and rP2. The values of the C_q^T pieces' blocks, which the residual forms with the row,
-  // lie apart (columnValues), where the force walk reads them
-  struct alignas(64) ResidualTerms {
-    unsigned bodyIndex1, bodyIndex2, constraintIndex;
-    mutable unsigned first1, first2, wholeSize, bodyCount;
-    double d1[3], u2[3];
-    double a[3], w[3], s1, c0;
-    double b2[3], rP2[3];
-  };
+  using ResidualTerms = MBS_RiBo_RiBo_TransFix_ResidualTerms;
   /// count of the C_q^T values formed with the row: t, r of body 1, then t, r of body 2
   static constexpr unsigned columnCount = 14;
 
@@ -84,11 +92,7 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
                       const double* r2, const double* p2, const double* A2, double* row,
                       double* CqT);
 
-  /// The values of the Jacobian pieces' blocks: (C_q^T lambda)_q 11 tr, rt, rr; 12 rt, rr;
-  /// 21 tr, rr; 22 rr; C_q^T-dot t, r of body 1 and of body 2.
-  struct JacobianBlocks {
-    double *tr11, *rt11, *rr11, *rt12, *rr12, *tr21, *rr21, *rr22, *t1, *r1, *t2, *r2;
-  };
+  using JacobianBlocks = MBS_RiBo_RiBo_TransFix_JacobianBlocks;
   /// The blocks of the lock's pieces when all have the shapes of two rigid bodies; false
   /// (nothing written) otherwise.
   bool jacobianBlocks(JacobianBlocks* B) const;

@@ -17,6 +17,9 @@ class MBS_MeasureForms {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
   }
 
+  /// |a| (3), scaled so that no square overflows or underflows
+  static double length(const double* a) { return std::hypot(a[0], a[1], a[2]); }
+
   /// out (3) = a x b
   static void cross(const double* a, const double* b, double* out) {
     out[0] = a[1] * b[2] - a[2] * b[1];

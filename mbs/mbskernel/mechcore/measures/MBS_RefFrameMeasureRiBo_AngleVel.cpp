@@ -12,7 +12,7 @@ namespace {
 
 // v := v / |v|; a zero vector stays zero, so its measure reads 0 instead of NaN
 void normalise(double* v) {
-  const double norm = std::sqrt(MBS_MeasureForms::dot(v, v));
+  const double norm = MBS_MeasureForms::length(v);
   if (norm > 0.0)
     for (unsigned i = 0; i < 3; ++i) v[i] /= norm;
 }

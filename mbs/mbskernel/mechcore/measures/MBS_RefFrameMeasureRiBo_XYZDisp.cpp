@@ -13,8 +13,7 @@ MBS_RefFrameMeasureRiBo_XYZDisp::MBS_RefFrameMeasureRiBo_XYZDisp(IO_DataModelBlo
   // initial value |P0 - g|
   const double* P0 = measureLocation1.data;
   const double* g = groundPoint.data;
-  const double d0 = std::sqrt((P0[0] - g[0]) * (P0[0] - g[0]) + (P0[1] - g[1]) * (P0[1] - g[1]) +
-                              (P0[2] - g[2]) * (P0[2] - g[2]));
+  const double d0 = std::hypot(P0[0] - g[0], P0[1] - g[1], P0[2] - g[2]);
   if (useInitialValueAsOffset) {
     offset = d0;
     value = 0.0;
@@ -42,7 +41,7 @@ double MBS_RefFrameMeasureRiBo_XYZDisp::evaluate(double, MBS_ModelPhysicalDofVec
     rotatedPoint.data[i] = A[i] * u[0] + A[i + 3] * u[1] + A[i + 6] * u[2];
     d[i] = r[i] + rotatedPoint.data[i] - groundPoint.data[i];
   }
-  value = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) - offset;
+  value = std::hypot(d[0], d[1], d[2]) - offset;
   return value;
 }
 

@@ -51,7 +51,7 @@ double MBS_RefFrameMeasureRiBo_XYZVel::evaluate(double, MBS_ModelPhysicalDofVect
     d[i] = r[i] + rotatedPoint.data[i] - groundPoint.data[i];
     v[i] = rd[i] + J[i] * pd[0] + J[i + 3] * pd[1] + J[i + 6] * pd[2] + J[i + 9] * pd[3];
   }
-  distance = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  distance = std::hypot(d[0], d[1], d[2]);
   if (!(distance >= minimumDistance)) {
     value = 0.0;
     return value;

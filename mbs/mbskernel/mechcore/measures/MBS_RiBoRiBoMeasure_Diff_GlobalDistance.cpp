@@ -44,7 +44,7 @@ MBS_RiBoRiBoMeasure_Diff_GlobalDistance::MBS_RiBoRiBoMeasure_Diff_GlobalDistance
     // initial value |location1 - location2|
     double d0[3];
     for (unsigned i = 0; i < 3; ++i) d0[i] = measureLocation1.data[i] - measureLocation2.data[i];
-    value = std::sqrt(MBS_MeasureForms::dot(d0, d0));
+    value = MBS_MeasureForms::length(d0);
     if (useInitialValueAsOffset) {
       offset = value;
       value = 0.0;
@@ -88,7 +88,7 @@ double MBS_RiBoRiBoMeasure_Diff_GlobalDistance::evaluate(double, MBS_ModelPhysic
     pointBody1.data[i] += r1[i];
     pointBody2.data[i] += r2[i];
   }
-  distance = std::sqrt(MBS_MeasureForms::dot(distanceVector.data, distanceVector.data));
+  distance = MBS_MeasureForms::length(distanceVector.data);
   value = distance - offset;
   return value;
 }
@@ -101,7 +101,7 @@ void MBS_RiBoRiBoMeasure_Diff_GlobalDistance::getMeasure_q(
   const double *p1 = nullptr, *p2 = nullptr;
   double d[3];
   if (!distanceAt(q, &p1, &p2, d)) return;
-  const double s = std::sqrt(MBS_MeasureForms::dot(d, d));
+  const double s = MBS_MeasureForms::length(d);
   if (s < smallestDistance) return;
   // body 1: [n, J1^T n]; body 2: [-n, -J2^T n]
   const double f = (k == 1 ? 1.0 : -1.0) / s;
@@ -130,7 +130,7 @@ void MBS_RiBoRiBoMeasure_Diff_GlobalDistance::getMeasure_qdT(double, MBS_ModelPh
   const double* pd1 = rotationalData(qd, bodies[0]->bodyIndex);
   const double* pd2 = rotationalData(qd, bodies[1]->bodyIndex);
   if (rd1 == nullptr || rd2 == nullptr || pd1 == nullptr || pd2 == nullptr) return;
-  const double s = std::sqrt(MBS_MeasureForms::dot(d, d));
+  const double s = MBS_MeasureForms::length(d);
   if (s < smallestDistance) return;
 
   // dd = (rd1 + J(p1, u1) pd1) - (rd2 + J(p2, u2) pd2)
@@ -170,7 +170,7 @@ void MBS_RiBoRiBoMeasure_Diff_GlobalDistance::getMeasure_qTLe_q(
   if (!distanceAt(q, &p1, &p2, d)) return;
   multiplier = firstMultiplier(lambda, constraintIndex);
   const double l = multiplier;
-  const double s = std::sqrt(MBS_MeasureForms::dot(d, d));
+  const double s = MBS_MeasureForms::length(d);
 
   // T = +-lambda H (+ for equal bodies), Ja = J(p_a, u_a), Jb = J(p_b, u_b)
   double T[9] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};

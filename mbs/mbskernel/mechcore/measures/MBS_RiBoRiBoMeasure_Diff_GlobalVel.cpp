@@ -75,7 +75,7 @@ double MBS_RiBoRiBoMeasure_Diff_GlobalVel::evaluate(double, MBS_ModelPhysicalDof
   if (!distanceAt(q, pointBody1.data, pointBody2.data, d) ||
       !velocityAt(q, qd, velocityBody1.data, velocityBody2.data, dd))
     return value;
-  distance = std::sqrt(MBS_MeasureForms::dot(d, d));
+  distance = MBS_MeasureForms::length(d);
   if (distance < smallestDistance) {
     // the direction of the last evaluation is kept
     value = 0.0;
@@ -95,7 +95,7 @@ void MBS_RiBoRiBoMeasure_Diff_GlobalVel::getMeasure_q(double, MBS_ModelPhysicalD
   if (!beginRow(k != 0, out, 7)) return;
   double P1[3], P2[3], Pd1[3], Pd2[3], d[3], dd[3], n[3];
   if (!distanceAt(q, P1, P2, d) || !velocityAt(q, qd, Pd1, Pd2, dd)) return;
-  const double s = std::sqrt(MBS_MeasureForms::dot(d, d));
+  const double s = MBS_MeasureForms::length(d);
   for (unsigned i = 0; i < 3; ++i) n[i] = s < smallestDistance ? unitVector.data[i] : d[i] / s;
 
   const double sign = k == 1 ? 1.0 : -1.0;
@@ -126,7 +126,7 @@ void MBS_RiBoRiBoMeasure_Diff_GlobalVel::getMeasure_qd(double, MBS_ModelPhysical
   if (!beginRow(k != 0, out, 7)) return;
   double P1[3], P2[3], d[3], n[3];
   if (!distanceAt(q, P1, P2, d)) return;
-  const double s = std::sqrt(MBS_MeasureForms::dot(d, d));
+  const double s = MBS_MeasureForms::length(d);
   for (unsigned i = 0; i < 3; ++i) n[i] = s < smallestDistance ? unitVector.data[i] : d[i] / s;
   // sign * [n, J(p, u)^T n]
   const double sign = k == 1 ? 1.0 : -1.0;

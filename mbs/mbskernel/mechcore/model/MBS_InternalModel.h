@@ -9,8 +9,6 @@
 #include "MBM_DenseMatrix_ExternalDatas.h"
 #include "MBS_Math.h"
 #include "MBS_Model.h"
-#include "MBS_RiBo_RiBo_RotFix.h"
-#include "MBS_RiBo_RiBo_TransFix.h"
 
 class IO_DataModel;
 class IO_DataModelBlock;
@@ -31,6 +29,11 @@ class MBS_ModelObject;
 class MBS_RiBo_PAI_CqT;
 class MBS_RigidBody_EulerP_PAI_Commons;
 class MBS_RigidBody_EulerP_PAI_MassMatrix;
+// the locks' terms and blocks that the model keeps in arrays of its own (joints/)
+struct MBS_RiBo_RiBo_RotFix_JacobianBlocks;
+struct MBS_RiBo_RiBo_RotFix_ResidualTerms;
+struct MBS_RiBo_RiBo_TransFix_JacobianBlocks;
+struct MBS_RiBo_RiBo_TransFix_ResidualTerms;
 
 /// The model built from a data model: owned, ordered element lists and the model interface
 /// over them. Body i has index i; its physical block follows the blocks of bodies 0 .. i-1
@@ -351,8 +354,8 @@ class MBS_InternalModel : public MBS_Model {
                                              unsigned outStart);
   std::vector<ConstraintJacobianUpdate> constraintJacobianUpdates;
   // the lock terms of placeLockTerms
-  std::vector<MBS_RiBo_RiBo_TransFix::ResidualTerms> transFixTerms;
-  std::vector<MBS_RiBo_RiBo_RotFix::ResidualTerms> rotFixTerms;
+  std::vector<MBS_RiBo_RiBo_TransFix_ResidualTerms> transFixTerms;
+  std::vector<MBS_RiBo_RiBo_RotFix_ResidualTerms> rotFixTerms;
   // the C_q^T values the locks of placeLockTerms form with their rows, lock after lock in
   // constraint order (the order in which the force walk reads them)
   std::vector<double> lockColumns;
@@ -394,8 +397,8 @@ class MBS_InternalModel : public MBS_Model {
   };
   std::vector<JacobianEntry> jacobianEntries;
   std::vector<std::size_t> jacobianStarts;
-  std::vector<MBS_RiBo_RiBo_TransFix::JacobianBlocks> transFixBlocks;
-  std::vector<MBS_RiBo_RiBo_RotFix::JacobianBlocks> rotFixBlocks;
+  std::vector<MBS_RiBo_RiBo_TransFix_JacobianBlocks> transFixBlocks;
+  std::vector<MBS_RiBo_RiBo_RotFix_JacobianBlocks> rotFixBlocks;
   std::vector<RotatedBody> jacobianRotatedBodies;
   VectorLayout jacobianLayout, jacobianRatesLayout;
   bool jacobianEntriesMade = false;

@@ -37,7 +37,10 @@ void MBS_ConstraintResultFileWriter::writeRow(double t, MBS_ModelPhysicalDofVect
                                                          &b[3], &b[4], &b[5], &b[6], &b[7]);
     // the second body's four vectors only for a constraint between two bodies
     const unsigned count = constraint->isSingleBodyConstraint() ? 4u : 8u;
-    for (unsigned k = 0; k < count; ++k) writeVector(&b[k]);
+    for (unsigned k = 0; k < count; ++k) {
+      checkFinite(b[k].data, b[k].size, "constraint", constraint->identifier);
+      writeVector(&b[k]);
+    }
     writeNewLine(file);
   }
 }

@@ -61,7 +61,10 @@ void MBS_ForceResultFileWriter::writeRow(double t, MBS_ModelPhysicalDofVector* q
   for (unsigned i = 0; i < numOfForces; ++i) {
     forces[i]->getForceResults(q, qd, qdd, lambda, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5], &b[6],
                                &b[7]);
-    for (const MBM_DenseStandAloneVector& buffer : b) writeVector(&buffer);
+    for (const MBM_DenseStandAloneVector& buffer : b) {
+      checkFinite(buffer.data, buffer.size, "force", forces[i]->identifier);
+      writeVector(&buffer);
+    }
     writeNewLine(file);
   }
 }

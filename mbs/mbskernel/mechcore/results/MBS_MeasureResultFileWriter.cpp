@@ -29,6 +29,7 @@ void MBS_MeasureResultFileWriter::writeRow(double t, MBS_ModelPhysicalDofVector*
       MBS_Measure* measure = model->measures[i];
       measure->evaluate(t, q, qd, qdd, lambda);
       lastValue = measure->value;
+      checkFinite(&lastValue, 1, "measure", measure->identifier);
       writeValue(lastValue);
     }
     writeNewLine(file);

@@ -136,7 +136,7 @@ bool MBS_ResultFileManager::writeResultsToFile(double t, MBS_ModelPhysicalDofVec
       allWritten = false;
       continue;
     }
-    writer->writeRow(t, q, qd, qdd, lambda);
+    if (!writer->writeFiniteRow(t, q, qd, qdd, lambda)) allWritten = false;
     if (!writer->flushAndCheck()) allWritten = false;
   }
   return allWritten;
@@ -145,6 +145,12 @@ bool MBS_ResultFileManager::writeResultsToFile(double t, MBS_ModelPhysicalDofVec
 void MBS_ResultFileManager::closeAllResultFiles() {
   for (MBS_ResultFileWriter* writer : writers)
     if (writer->isReadyToWrite()) writer->closeResultFile();
+}
+
+std::string MBS_ResultFileManager::getNonFiniteElement() const {
+  for (const MBS_ResultFileWriter* writer : writers)
+    if (!writer->nonFiniteElement.empty()) return writer->nonFiniteElement;
+  return std::string();
 }
 
 bool MBS_ResultFileManager::isErrorOccured() const {

@@ -40,6 +40,9 @@ class MECHCORE_API MBS_ResultFileManager {
                           MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* lambda);
   void closeAllResultFiles();
 
+  /// The element named by the first writer whose last row held a value that is not finite
+  /// ("measure <id>"); empty when every value was finite.
+  std::string getNonFiniteElement() const;
   /// True when the manager or any writer holds error text.
   bool isErrorOccured() const;
   /// The manager's own error text (a refused file name), else that of the first writer that

@@ -1,5 +1,8 @@
 #include "MBS_ResultFileWriter.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "MBM_DenseStandAloneVector.h"
@@ -38,6 +41,39 @@ bool MBS_ResultFileWriter::openResultFile() {
 }
 
 bool MBS_ResultFileWriter::openDelegatedFile() { return true; }
+
+bool MBS_ResultFileWriter::writeFiniteRow(double t, MBS_ModelPhysicalDofVector* q,
+                                          MBS_ModelPhysicalDofVector* qd,
+                                          MBS_ModelPhysicalDofVector* qdd,
+                                          MBS_ModelConstraintDofVector* lambda) {
+  nonFiniteElement.clear();
+  char* text = nullptr;
+  std::size_t size = 0;
+  std::FILE* row = open_memstream(&text, &size);
+  if (row == nullptr) {
+    writeRow(t, q, qd, qdd, lambda);
+    return nonFiniteElement.empty();
+  }
+  std::FILE* target = file;
+  file = row;
+  writeRow(t, q, qd, qdd, lambda);
+  file = target;
+  std::fclose(row);
+  const bool finite = nonFiniteElement.empty();
+  if (finite && size > 0 && file != nullptr) std::fwrite(text, 1, size, file);
+  std::free(text);
+  return finite;
+}
+
+void MBS_ResultFileWriter::checkFinite(const double* values, unsigned n, const char* kind,
+                                       const std::string& identifier) {
+  if (values == nullptr || !nonFiniteElement.empty()) return;
+  for (unsigned i = 0; i < n; ++i)
+    if (!std::isfinite(values[i])) {
+      nonFiniteElement = std::string(kind) + " <" + identifier + ">";
+      return;
+    }
+}
 
 bool MBS_ResultFileWriter::closeResultFile() { return closeFile(); }
 

@@ -31,6 +31,11 @@ class MBS_ResultFileWriter : public IO_FileIO {
   /// One row block for the state; nothing in the base.
   virtual void writeRow(double t, MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
                         MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* lambda);
+  /// writeRow into memory first, and into the file only when every value that the writer checks
+  /// is finite. False, with nonFiniteElement naming the first element whose value is not, and
+  /// nothing of the row in the file, when one is not.
+  bool writeFiniteRow(double t, MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
+                      MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* lambda);
 
   /// True while the own file is open and its stream exists.
   virtual bool isReadyToWrite() const { return isOpen && file != nullptr; }
@@ -65,10 +70,16 @@ class MBS_ResultFileWriter : public IO_FileIO {
   /// not owned
   MBS_InternalModel* model;
   bool appendMode;
+  /// The element of the last row whose value was not finite ("measure <id>"); empty when none.
+  std::string nonFiniteElement;
   std::string versionMajor;
   std::string versionMinor;
   std::string versionSeparator;
 
  protected:
   bool writeFailureReported;
+  /// Names the element in nonFiniteElement when one of its n values is not finite, unless an
+  /// earlier element of the row was named.
+  void checkFinite(const double* values, unsigned n, const char* kind,
+                   const std::string& identifier);
 };
