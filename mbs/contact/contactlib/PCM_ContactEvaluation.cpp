@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "PCM_Core.h"
+#include "PCM_ElementLaw.h"
 #include "PCM_IntersectionPolygons.h"
 
 void pcm_calcont(int id, const double rot[9], const double pos[3], const double omega[3],
@@ -136,34 +137,19 @@ int pcm_sumforces(tcont* cont, double force[3], double torque[3], double* stat) 
     for (int f : surface == 0 ? w.activee : w.activef) {
       tacel& el = surface == 0 ? w.acele[f] : w.acelf[f];
       if (el.state != 1) continue;
-      // relative velocity at the contact point: v = vel + omega x r
-      double r[3], v[3];
-      pcm_sub(el.pos.data(), w.pos, r);
-      pcm_cross(w.omega, r, v);
-      for (int i = 0; i < 3; ++i) v[i] += w.vel[i];
-      el.vn = pcm_dot(el.dir.data(), v);
-      double vt[3];
-      for (int i = 0; i < 3; ++i) vt[i] = v[i] - el.vn * el.dir[i];
-      const double s = pcm_normalize(vt);
-      el.tdir = {vt[0], vt[1], vt[2]};
+      pcm_elforce<double> e;
+      pcm_elementlaw(*cont, el.pos.data(), el.dir.data(), el.depth, el.area, w.pos, w.omega,
+                     w.vel, e);
+      el.vn = e.vn;
+      const double s = e.s;
+      el.tdir = {e.tdir[0], e.tdir[1], e.tdir[2]};
       const double A = el.area;
-      // damping: compression factor when approaching, expansion factor otherwise
-      double c = el.vn > 0 ? cont->dcomp : (cont->dampmode == 1 ? 0.0 : cont->dexp);
-      double D = c * A * el.vn;
-      if (cont->transmode == 1 && el.depth < cont->transdepth) D *= el.depth / cont->transdepth;
-      // N = k A depth + D, not negative unless the damping mode allows pull
-      double N = cont->stiff * A * el.depth + D;
-      if (cont->dampmode == 0) N = std::max(N, 0.0);
+      const double N = e.N, Ff = e.Ff;
+      const double* F = e.F;
       el.ft = cont->mu * N;
-      // friction mu N, regularised below vreg
-      double Ff = s >= cont->vreg ? cont->mu * N
-                                  : (2.0 - s / cont->vreg) * (s / cont->vreg) * cont->mu * N;
-      double F[3], m[3];
-      for (int i = 0; i < 3; ++i) F[i] = N * el.dir[i] + Ff * el.tdir[i];
-      pcm_cross(r, F, m);
       for (int i = 0; i < 3; ++i) {
         force[i] += F[i];
-        torque[i] += m[i];
+        torque[i] += e.m[i];
       }
       const double p = pcm_norm(F);
       for (int i = 0; i < 3; ++i) {
@@ -214,4 +200,71 @@ int pcm_sumforces(tcont* cont, double force[3], double torque[3], double* stat) 
     stat[0] *= 0.5;
   }
   return count;
+}
+
+void pcm_sumforces_jac(tcont* cont, double force[3], double torque[3],
+                       double jac[6][PCM_NJAC]) {
+  using D = PCM_Dual<PCM_NJAC>;
+  twork& w = *cont->work;
+  const tcosu& se = *cont->cosue;
+  const tcosu& sf = *cont->cosuf;
+  // the pose and motion of F as variables: rot (0..8), pos (9..11), omega (12..14), vel (15..17)
+  D wpos[3], omega[3], vel[3];
+  for (int i = 0; i < 3; ++i) {
+    wpos[i] = D(w.pos[i]);
+    wpos[i].d[9 + i] = 1;
+    omega[i] = D(w.omega[i]);
+    omega[i].d[12 + i] = 1;
+    vel[i] = D(w.vel[i]);
+    vel[i].d[15 + i] = 1;
+  }
+  // rot x (+ pos for a point) for a vector x of F's frame
+  auto carry = [&](const pcm_vec3& x, bool point, D* out) {
+    for (int i = 0; i < 3; ++i) {
+      out[i] = point ? wpos[i] : D(0.0);
+      out[i].v += w.rot[3 * i] * x[0] + w.rot[3 * i + 1] * x[1] + w.rot[3 * i + 2] * x[2];
+      for (int j = 0; j < 3; ++j) out[i].d[3 * i + j] = x[j];
+    }
+  };
+  D sumF[3], sumM[3];
+  for (int surface = 0; surface < 2; ++surface) {
+    const bool ofE = surface == 0;
+    for (int f : ofE ? w.activee : w.activef) {
+      const tacel& el = ofE ? w.acele[f] : w.acelf[f];
+      if (el.state != 1) continue;
+      // the element's face A and the face B whose plane gives the depth
+      D ca[3], na[3], cb[3], nb[3];
+      if (ofE) {
+        for (int i = 0; i < 3; ++i) ca[i] = se.cent[el.idf][i], na[i] = se.norm[el.idf][i];
+        carry(sf.cent[el.idfo], true, cb);
+        carry(sf.norm[el.idfo], false, nb);
+      } else {
+        carry(sf.cent[el.idf], true, ca);
+        carry(sf.norm[el.idf], false, na);
+        for (int i = 0; i < 3; ++i) cb[i] = se.cent[el.idfo][i], nb[i] = se.norm[el.idfo][i];
+      }
+      const D depth = (pcm_tdot(nb, ca) - pcm_tdot(nb, cb)) / pcm_tdot(nb, na);
+      const double shift = ofE ? cont->share : 1.0 - cont->share;
+      D pos[3], dir[3];
+      for (int i = 0; i < 3; ++i) {
+        dir[i] = ofE ? -na[i] : na[i];
+        pos[i] = ca[i] - shift * depth * na[i];
+      }
+      pcm_elforce<D> e;
+      pcm_elementlaw(*cont, pos, dir, depth, el.area, wpos, omega, vel, e);
+      for (int i = 0; i < 3; ++i) {
+        sumF[i] += e.F[i];
+        sumM[i] += e.m[i];
+      }
+    }
+  }
+  const double factor = cont->task == 1 ? 0.5 : 1.0;
+  for (int i = 0; i < 3; ++i) {
+    force[i] = factor * sumF[i].v;
+    torque[i] = factor * sumM[i].v;
+    for (int j = 0; j < PCM_NJAC; ++j) {
+      jac[i][j] = factor * sumF[i].d[j];
+      jac[3 + i][j] = factor * sumM[i].d[j];
+    }
+  }
 }
