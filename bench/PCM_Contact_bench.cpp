@@ -1,10 +1,10 @@
 // Contact evaluations through the C interface of the contact library: two closed spheres of
-// about 10^3 and 10^4 faces each in shallow contact, and a small box on a large plane, each with
-// and without the Jacobian blocks (central differences by coordinates and rates: 56 evaluations
-// more, with damping and friction on): penetration lines of both surfaces (task -1), and
-// intersection polygons with the elements of both surfaces (task 1). The counters give, per
-// evaluation, the tree node pairs and line tests of the detection beside the faces' product, the
-// cost of testing every pair.
+// about 10^3 and 10^4 faces each in shallow contact, and a small box on a large plane, each
+// without the Jacobian blocks (jacobian 0), with them from the evaluation's elements (1), and with
+// them by central differences (2: 56 evaluations more, with damping and friction on): penetration
+// lines of both surfaces (task -1), and intersection polygons with the elements of both surfaces
+// (task 1). The counters give, per evaluation, the tree node pairs and line tests of the
+// detection beside the faces' product, the cost of testing every pair.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -57,7 +57,7 @@ class QuietStdout {
   int saved;
 };
 
-void evaluate(benchmark::State& st, const Scene& scene, int task, bool jacobian) {
+void evaluate(benchmark::State& st, const Scene& scene, int task, int jacobian) {
   tvtest::TempDir dir;
   std::string pathE = dir.write("e.obj", scene.meshE), pathF = dir.write("f.obj", scene.meshF);
   std::string name = "bench";
@@ -79,8 +79,10 @@ void evaluate(benchmark::State& st, const Scene& scene, int task, bool jacobian)
   std::vector<double> qdE(7, 0.0), qdF = {0.01, 0, -0.001, 0, 0, 0, 0};
   for (auto _ : st) {
     PCM_Contact_UpdateContactForce(h, qE.data(), qF.data(), qdE.data(), qdF.data());
-    if (jacobian)
+    if (jacobian == 1)
       PCM_Contact_UpdateContactForceJacobian(h, qE.data(), qF.data(), qdE.data(), qdF.data());
+    else if (jacobian == 2)
+      h->updateContactForceJacobianByDifferences();
     benchmark::DoNotOptimize(PCM_Contact_GetContactForce(h)[2]);
   }
   // one more evaluation through the core for its counters
@@ -112,8 +114,7 @@ void BM_Contact_BoxOnPlane(benchmark::State& st) {
 
 }  // namespace
 
-#define PCM_CONTACT_CASES ArgNames({"task", "jacobian"})->Args({-1, 0})->Args({-1, 1})->Args({1, 0}) \
-                              ->Args({1, 1})
+#define PCM_CONTACT_CASES ArgNames({"task", "jacobian"})->ArgsProduct({{-1, 1}, {0, 1, 2}})
 BENCHMARK(BM_Contact_Spheres1e3)->PCM_CONTACT_CASES;
 BENCHMARK(BM_Contact_Spheres1e4)->PCM_CONTACT_CASES;
 BENCHMARK(BM_Contact_BoxOnPlane)->PCM_CONTACT_CASES;

@@ -43,12 +43,15 @@ std::string body(const std::string& id, double z, double mass, double vz) {
 }
 
 // a 0.2 x 0.2 x 0.1 box of mass 10 with its bottom at height gap above a floor whose top is
-// z = 0; the floor is fixed, the box held in x, y and about z; relative surface files
+// z = 0; the floor is fixed, the box held in x, y and about z, upright also about x and y;
+// relative surface files
 std::string boxOnFloor(double gap, double vz, double dampCompression, double dampExpansion,
-                       bool gravity) {
+                       bool gravity, bool upright = false) {
+  std::vector<std::string> held = {"dx", "dy", "az"};
+  if (upright) held.insert(held.end(), {"ax", "ay"});
   return body("1", gap + 0.05, kMass, vz) + body("2", -0.05, 100.0, 0.0) +
          tvtest::genericLock("floor", "2, 0", "0,0,-0.05", {"dx", "dy", "dz", "ax", "ay", "az"}) +
-         tvtest::genericLock("guide", "1, 0", "0,0," + text(gap + 0.05), {"dx", "dy", "az"}) +
+         tvtest::genericLock("guide", "1, 0", "0,0," + text(gap + 0.05), held) +
          (gravity ? "Force Gravity\n\tForceID = gravity\n\tGravityAccVector = 0, 0, -9.81\nEndForce\n"
                   : "") +
          "Force RigidContact\n\tForceID = touch\n\tBodyIDs = 1, 2\n"
@@ -126,7 +129,11 @@ TEST(RigidContact, RestingBoxSinksToTheStaticDepthOfTheLaw) {
                         {"drop", 1e-3, "0.25", "0.05", kHHT}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    ContactRun run(model(boxOnFloor(c.gap, 0.0, 2e5, 2e5, true), c.endTime, c.outputStep, c.solver));
+    // the box's two bottom elements lie on a diagonal and give no stiffness against a tilt about
+    // it, which leaves the static problem singular unless the box is held upright
+    const bool upright = c.solver == kStatic;
+    ContactRun run(model(boxOnFloor(c.gap, 0.0, 2e5, 2e5, true, upright), c.endTime, c.outputStep,
+                         c.solver));
     ASSERT_EQ(run.exitCode, kSuccess) << run.console();
     const ResultFile states = run.states();
     ASSERT_GE(states.times.size(), 2u);

@@ -45,7 +45,7 @@ int faceFaceTest(Search& s, int ie, int jf) {
 // the element of the line's face takes the nearest crossing
 void updateElement(std::vector<int>& active, tacel& el, int result, double depth, const pcm_vec3& c, const pcm_vec3& n,
                    double shift, const pcm_vec3& nrme, const pcm_vec3& nrmf, double area,
-                   double areae, int idf, bool ofE) {
+                   double areae, int idf, int idfo, bool ofE) {
   if (el.state != 0 && !(el.depth > depth)) return;
   if (el.state == 0) active.push_back(idf);
   el.state = static_cast<std::int16_t>(result);
@@ -62,6 +62,7 @@ void updateElement(std::vector<int>& active, tacel& el, int result, double depth
   el.areae = areae;
   el.fn = 0;
   el.idf = idf;
+  el.idfo = idfo;
 }
 
 int lineFaceTest(Search& s, int ie, int jf) {
@@ -83,12 +84,12 @@ int lineFaceTest(Search& s, int ie, int jf) {
     int result = pcm_linedepth(ve, ce, ne, vf, cf, nf, cont->penmax, &depth);
     if (result == 0) return 0;
     updateElement(cont->work->activee, cont->work->acele[ie], result, depth, ce, ne, cont->share, ne, nf, se.area[ie],
-                  se.area[ie], ie, true);
+                  se.area[ie], ie, jf, true);
   } else {
     int result = pcm_linedepth(vf, cf, nf, ve, ce, ne, cont->penmax, &depth);
     if (result == 0) return 0;
     updateElement(cont->work->activef, cont->work->acelf[jf], result, depth, cf, nf, 1.0 - cont->share, ne, nf,
-                  sf.area[jf], se.area[ie], jf, false);
+                  sf.area[jf], se.area[ie], jf, ie, false);
   }
   return 1;
 }

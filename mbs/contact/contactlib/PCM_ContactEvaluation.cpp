@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "PCM_Core.h"
+#include "PCM_ElementLaw.h"
 #include "PCM_IntersectionPolygons.h"
 
 void pcm_calcont(int id, const double rot[9], const double pos[3], const double omega[3],
@@ -136,34 +137,19 @@ int pcm_sumforces(tcont* cont, double force[3], double torque[3], double* stat) 
     for (int f : surface == 0 ? w.activee : w.activef) {
       tacel& el = surface == 0 ? w.acele[f] : w.acelf[f];
       if (el.state != 1) continue;
-      // relative velocity at the contact point: v = vel + omega x r
-      double r[3], v[3];
-      pcm_sub(el.pos.data(), w.pos, r);
-      pcm_cross(w.omega, r, v);
-      for (int i = 0; i < 3; ++i) v[i] += w.vel[i];
-      el.vn = pcm_dot(el.dir.data(), v);
-      double vt[3];
-      for (int i = 0; i < 3; ++i) vt[i] = v[i] - el.vn * el.dir[i];
-      const double s = pcm_normalize(vt);
-      el.tdir = {vt[0], vt[1], vt[2]};
+      pcm_elforce<double> e;
+      pcm_elementlaw(*cont, el.pos.data(), el.dir.data(), el.depth, el.area, w.pos, w.omega,
+                     w.vel, e);
+      el.vn = e.vn;
+      const double s = e.s;
+      el.tdir = {e.tdir[0], e.tdir[1], e.tdir[2]};
       const double A = el.area;
-      // damping: compression factor when approaching, expansion factor otherwise
-      double c = el.vn > 0 ? cont->dcomp : (cont->dampmode == 1 ? 0.0 : cont->dexp);
-      double D = c * A * el.vn;
-      if (cont->transmode == 1 && el.depth < cont->transdepth) D *= el.depth / cont->transdepth;
-      // N = k A depth + D, not negative unless the damping mode allows pull
-      double N = cont->stiff * A * el.depth + D;
-      if (cont->dampmode == 0) N = std::max(N, 0.0);
+      const double N = e.N, Ff = e.Ff;
+      const double* F = e.F;
       el.ft = cont->mu * N;
-      // friction mu N, regularised below vreg
-      double Ff = s >= cont->vreg ? cont->mu * N
-                                  : (2.0 - s / cont->vreg) * (s / cont->vreg) * cont->mu * N;
-      double F[3], m[3];
-      for (int i = 0; i < 3; ++i) F[i] = N * el.dir[i] + Ff * el.tdir[i];
-      pcm_cross(r, F, m);
       for (int i = 0; i < 3; ++i) {
         force[i] += F[i];
-        torque[i] += m[i];
+        torque[i] += e.m[i];
       }
       const double p = pcm_norm(F);
       for (int i = 0; i < 3; ++i) {
@@ -214,4 +200,128 @@ int pcm_sumforces(tcont* cont, double force[3], double torque[3], double* stat) 
     stat[0] *= 0.5;
   }
   return count;
+}
+
+namespace {
+
+// adds the outputs of one element: derivatives by its own variables turned into those by the
+// rotation and position of F by the map, where the angular velocity and velocity come last
+template <int N, class Map>
+void addElement(const pcm_elforce<PCM_Dual<N>>& e, double value[6], double jac[6][PCM_NJAC],
+                Map map) {
+  for (int o = 0; o < 6; ++o) {
+    const PCM_Dual<N>& y = o < 3 ? e.F[o] : e.m[o - 3];
+    value[o] += y.v;
+    map(y.d, jac[o]);
+    for (int i = 0; i < 6; ++i) jac[o][12 + i] += y.d[N - 6 + i];
+  }
+}
+
+// the position, angular velocity and velocity of F as the variables first to first + 8
+template <int N>
+void seedMotion(const twork& w, int first, PCM_Dual<N>* wpos, PCM_Dual<N>* omega,
+                PCM_Dual<N>* vel) {
+  for (int i = 0; i < 3; ++i) {
+    wpos[i] = PCM_Dual<N>(w.pos[i]);
+    wpos[i].d[first + i] = 1;
+    omega[i] = PCM_Dual<N>(w.omega[i]);
+    omega[i].d[first + 3 + i] = 1;
+    vel[i] = PCM_Dual<N>(w.vel[i]);
+    vel[i].d[first + 6 + i] = 1;
+  }
+}
+
+}  // namespace
+
+void pcm_sumforces_jac(tcont* cont, double force[3], double torque[3],
+                       double jac[6][PCM_NJAC]) {
+  twork& w = *cont->work;
+  const tcosu& se = *cont->cosue;
+  const tcosu& sf = *cont->cosuf;
+  double value[6] = {0, 0, 0, 0, 0, 0};
+  for (int o = 0; o < 6; ++o)
+    for (int c = 0; c < PCM_NJAC; ++c) jac[o][c] = 0.0;
+  // element of E: its depth (variable 0) and its derivatives by rot and pos of F in closed form;
+  // then pos (1..3), omega and vel
+  {
+    using D = PCM_Dual<10>;
+    D wpos[3], omega[3], vel[3];
+    seedMotion(w, 1, wpos, omega, vel);
+    for (int f : w.activee) {
+      const tacel& el = w.acele[f];
+      if (el.state != 1) continue;
+      const double* ca = se.cent[el.idf].data();
+      const double* na = se.norm[el.idf].data();
+      const double* cF = sf.cent[el.idfo].data();
+      const double* nF = sf.norm[el.idfo].data();
+      double cb[3], nb[3], gap[3];
+      pcm_fcent(cont, el.idfo, cb);
+      pcm_fnorm(cont, el.idfo, nb);
+      pcm_sub(ca, cb, gap);
+      // depth = nb.(ca - cb) / nb.na with nb = rot nF, cb = rot cF + pos
+      const double b = pcm_dot(nb, na), depth = pcm_dot(nb, gap) / b;
+      double dR[9], dp[3];
+      for (int i = 0; i < 3; ++i) {
+        dp[i] = -nb[i] / b;
+        for (int j = 0; j < 3; ++j)
+          dR[3 * i + j] = (nF[j] * gap[i] - nb[i] * cF[j] - depth * nF[j] * na[i]) / b;
+      }
+      D dep(depth);
+      dep.d[0] = 1;
+      D pos[3], dir[3];
+      for (int i = 0; i < 3; ++i) {
+        dir[i] = D(-na[i]);
+        pos[i] = ca[i] - cont->share * dep * na[i];
+      }
+      pcm_elforce<D> e;
+      pcm_elementlaw(*cont, pos, dir, dep, el.area, wpos, omega, vel, e);
+      addElement(e, value, jac, [&](const double* d, double* row) {
+        for (int c = 0; c < 9; ++c) row[c] += d[0] * dR[c];
+        for (int i = 0; i < 3; ++i) row[9 + i] += d[1 + i] + d[0] * dp[i];
+      });
+    }
+  }
+  // element of F: u = rot cF (variables 0..2), n = rot nF (3..5), pos (6..8), omega, vel
+  {
+    using D = PCM_Dual<15>;
+    D wpos[3], omega[3], vel[3];
+    seedMotion(w, 6, wpos, omega, vel);
+    for (int f : w.activef) {
+      const tacel& el = w.acelf[f];
+      if (el.state != 1) continue;
+      const double* cF = sf.cent[el.idf].data();
+      const double* nF = sf.norm[el.idf].data();
+      const double* cb = se.cent[el.idfo].data();
+      const double* nb = se.norm[el.idfo].data();
+      D ca[3], na[3];
+      for (int i = 0; i < 3; ++i) {
+        const double* r = w.rot + 3 * i;
+        ca[i] = D(r[0] * cF[0] + r[1] * cF[1] + r[2] * cF[2]);
+        ca[i].d[i] = 1;
+        ca[i] = ca[i] + wpos[i];
+        na[i] = D(r[0] * nF[0] + r[1] * nF[1] + r[2] * nF[2]);
+        na[i].d[3 + i] = 1;
+      }
+      D nbd[3] = {D(nb[0]), D(nb[1]), D(nb[2])};
+      const D dep = (pcm_tdot(nbd, ca) - pcm_dot(nb, cb)) / pcm_tdot(nbd, na);
+      const double shift = 1.0 - cont->share;
+      D pos[3];
+      for (int i = 0; i < 3; ++i) pos[i] = ca[i] - shift * dep * na[i];
+      pcm_elforce<D> e;
+      pcm_elementlaw(*cont, pos, na, dep, el.area, wpos, omega, vel, e);
+      addElement(e, value, jac, [&](const double* d, double* row) {
+        for (int i = 0; i < 3; ++i) {
+          for (int j = 0; j < 3; ++j) row[3 * i + j] += d[i] * cF[j] + d[3 + i] * nF[j];
+          row[9 + i] += d[6 + i];
+        }
+      });
+    }
+  }
+  const double factor = cont->task == 1 ? 0.5 : 1.0;
+  for (int i = 0; i < 3; ++i) {
+    force[i] = factor * value[i];
+    torque[i] = factor * value[3 + i];
+  }
+  for (int o = 0; o < 6; ++o)
+    for (int c = 0; c < PCM_NJAC; ++c) jac[o][c] *= factor;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PCM_Core.h"
+#include "PCM_ElementLaw.h"
 
 namespace {
 
@@ -22,6 +23,96 @@ Mat3 colMajor(const double* x) { return Eigen::Map<const Mat3>(x); }
 std::vector<void*>& retiredHandles() {
   static std::vector<void*>* handles = new std::vector<void*>;
   return *handles;
+}
+
+
+// the kinematics of computePCMInputsOutOfMBSData and the results of updateContactForce over
+// any scalar, for their derivatives; 3x3 matrices row-major
+template <class T>
+struct Kinematics {
+  T BE[3][3], R[3][3], p[3], w[3], v[3], armD[3], armE[3];
+};
+
+template <class T> void eulerRotation(const T* e, T A[3][3]) {
+  const T one(1.0);
+  A[0][0] = one - 2.0 * (e[2] * e[2] + e[3] * e[3]);
+  A[0][1] = 2.0 * (e[1] * e[2] - e[0] * e[3]);
+  A[0][2] = 2.0 * (e[1] * e[3] + e[0] * e[2]);
+  A[1][0] = 2.0 * (e[1] * e[2] + e[0] * e[3]);
+  A[1][1] = one - 2.0 * (e[1] * e[1] + e[3] * e[3]);
+  A[1][2] = 2.0 * (e[2] * e[3] - e[0] * e[1]);
+  A[2][0] = 2.0 * (e[1] * e[3] - e[0] * e[2]);
+  A[2][1] = 2.0 * (e[2] * e[3] + e[0] * e[1]);
+  A[2][2] = one - 2.0 * (e[1] * e[1] + e[2] * e[2]);
+}
+
+// body-axis angular velocity 2 Gbar(p) pd
+template <class T> void eulerOmega(const T* e, const T* ed, T* w) {
+  w[0] = 2.0 * (-e[1] * ed[0] + e[0] * ed[1] + e[3] * ed[2] - e[2] * ed[3]);
+  w[1] = 2.0 * (-e[2] * ed[0] - e[3] * ed[1] + e[0] * ed[2] + e[1] * ed[3]);
+  w[2] = 2.0 * (-e[3] * ed[0] + e[2] * ed[1] - e[1] * ed[2] + e[0] * ed[3]);
+}
+
+// out = M x, or M^T x
+template <class T, class M> void apply(const M& m, const T* x, T* out, bool transposed = false) {
+  T y[3];
+  for (int i = 0; i < 3; ++i) {
+    y[i] = T(0.0);
+    for (int j = 0; j < 3; ++j) y[i] += (transposed ? m(j, i) : m(i, j)) * x[j];
+  }
+  for (int i = 0; i < 3; ++i) out[i] = y[i];
+}
+
+template <class T>
+void kinematics(const T* qE, const T* qF, const T* qdE, const T* qdF, const Mat3& CE,
+                const Mat3& CF, const Vec3& offE, const Vec3& offF, Kinematics<T>& k) {
+  T AE[3][3], AF[3][3], wbE[3], wbF[3], BF[3][3];
+  eulerRotation(qE + 3, AE);
+  eulerRotation(qF + 3, AF);
+  eulerOmega(qE + 3, qdE + 3, wbE);
+  eulerOmega(qF + 3, qdF + 3, wbF);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      k.BE[i][j] = BF[i][j] = T(0.0);
+      for (int l = 0; l < 3; ++l) {
+        k.BE[i][j] += AE[i][l] * CE(j, l);
+        BF[i][j] += AF[i][l] * CF(j, l);
+      }
+    }
+  auto be = [&](int i, int j) -> const T& { return k.BE[i][j]; };
+  auto bf = [&](int i, int j) -> const T& { return BF[i][j]; };
+  auto r = [&](int i, int j) -> const T& { return k.R[i][j]; };
+  auto ce = [&](int i, int j) { return CE(i, j); };
+  auto cf = [&](int i, int j) { return CF(i, j); };
+  T oE[3], oF[3], x[3];
+  const T offe[3] = {T(offE[0]), T(offE[1]), T(offE[2])};
+  const T offf[3] = {T(offF[0]), T(offF[1]), T(offF[2])};
+  apply(be, offe, oE);
+  apply(bf, offf, oF);
+  for (int i = 0; i < 3; ++i) oE[i] += qE[i], oF[i] += qF[i];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      k.R[i][j] = T(0.0);
+      for (int l = 0; l < 3; ++l) k.R[i][j] += k.BE[l][i] * BF[l][j];
+    }
+  for (int i = 0; i < 3; ++i) x[i] = oF[i] - oE[i];
+  apply(be, x, k.p, true);
+  for (int i = 0; i < 3; ++i) x[i] = oF[i] - qE[i];
+  apply(be, x, k.armD, true);
+  for (int i = 0; i < 3; ++i) x[i] = oF[i] - qF[i];
+  apply(be, x, k.armE, true);
+  T CwE[3], CwF[3], y[3], z[3];
+  apply(ce, wbE, CwE);
+  apply(cf, wbF, CwF);
+  apply(r, CwF, k.w);
+  for (int i = 0; i < 3; ++i) k.w[i] = k.w[i] - CwE[i];
+  for (int i = 0; i < 3; ++i) x[i] = qdF[i] - qdE[i];
+  apply(be, x, k.v, true);
+  pcm_tcross(CwF, offf, y);
+  apply(r, y, z);
+  for (int i = 0; i < 3; ++i) x[i] = offe[i] + k.p[i];
+  pcm_tcross(CwE, x, y);
+  for (int i = 0; i < 3; ++i) k.v[i] = k.v[i] + z[i] - y[i];
 }
 
 }  // namespace
@@ -174,7 +265,7 @@ bool PCM_ContactInterface::updateContactForce(double* qE_, double* qF_, double* 
   return true;
 }
 
-bool PCM_ContactInterface::updateContactForceJacobian(double*, double*, double*, double*) {
+bool PCM_ContactInterface::updateContactForceJacobianByDifferences() {
   tcont* cont = pcm_findcont(contactId);
   if (!cont) return false;
   std::memset(jacobian, 0, sizeof(jacobian));
@@ -217,6 +308,61 @@ bool PCM_ContactInterface::updateContactForceJacobian(double*, double*, double*,
   if (cont->work) cont->work->penact = penact;
   if (!ok || !again) return false;
   std::memcpy(jacobian, blocks, sizeof(jacobian));
+  return true;
+}
+
+bool PCM_ContactInterface::updateContactForceJacobian(double*, double*, double*, double*) {
+  tcont* cont = pcm_findcont(contactId);
+  if (!cont) return false;
+  std::memset(jacobian, 0, sizeof(jacobian));
+  if (!inContact) return true;
+  // the core's derivatives by the relative pose and motion, with the last evaluation's elements
+  double coreF[3], coreT[3], core[6][PCM_NJAC];
+  pcm_sumforces_jac(cont, coreF, coreT, core);
+  // the relative pose and motion, and the results, as functions of the 28 states
+  using D = PCM_Dual<28>;
+  D x[4][7];
+  const double* state[4] = {qE, qF, qdE, qdF};
+  for (int k = 0; k < 4; ++k)
+    for (int j = 0; j < 7; ++j) {
+      x[k][j] = D(state[k][j]);
+      x[k][j].d[7 * k + j] = 1;
+    }
+  Kinematics<D> kin;
+  kinematics(x[0], x[1], x[2], x[3], CE, CF, offE, offF, kin);
+  const D* in[PCM_NJAC];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) in[3 * i + j] = &kin.R[i][j];
+  for (int i = 0; i < 3; ++i) {
+    in[9 + i] = &kin.p[i];
+    in[12 + i] = &kin.w[i];
+    in[15 + i] = &kin.v[i];
+  }
+  D F[3], T[3];
+  for (int i = 0; i < 3; ++i) {
+    F[i] = D(coreForce[i]);
+    T[i] = D(coreTorque[i]);
+    for (int c = 0; c < PCM_NJAC; ++c)
+      for (int n = 0; n < 28; ++n) {
+        F[i].d[n] += core[i][c] * in[c]->d[n];
+        T[i].d[n] += core[3 + i][c] * in[c]->d[n];
+      }
+  }
+  // force B_E F; torques B_E (T + d x F) on E and -B_E (T + e x F) on F
+  auto be = [&](int i, int j) -> const D& { return kin.BE[i][j]; };
+  D out[3][3], arm[3];
+  apply(be, F, out[0]);
+  pcm_tcross(kin.armD, F, arm);
+  for (int i = 0; i < 3; ++i) arm[i] = arm[i] + T[i];
+  apply(be, arm, out[1]);
+  pcm_tcross(kin.armE, F, arm);
+  for (int i = 0; i < 3; ++i) arm[i] = arm[i] + T[i];
+  apply(be, arm, out[2]);
+  for (int i = 0; i < 3; ++i) out[2][i] = -out[2][i];
+  for (int m = 0; m < 3; ++m)
+    for (int k = 0; k < 4; ++k)
+      for (int j = 0; j < 7; ++j)
+        for (int i = 0; i < 3; ++i) jacobian[4 * m + k][i + 3 * j] = out[m][i].d[7 * k + j];
   return true;
 }
 

@@ -32,10 +32,14 @@ class CONTACTLIB_API PCM_ContactInterface {
   /// evaluates the contact for the bodies' states (7 doubles each); false on failure, with zero
   /// force, torques and Jacobian blocks
   bool updateContactForce(double* qE, double* qF, double* qdE, double* qdF);
-  /// the 12 blocks at the last update's state by central differences of the evaluation (step
-  /// 1e-6 max(1, |x|)), which it re-runs at that state at the end; the arrays are not read.
-  /// Zero blocks out of contact; the blocks by the rates are zero without damping and friction.
+  /// the 12 blocks at the last update's state, from that evaluation's elements held fixed:
+  /// exact derivatives of the force law by the bodies' states; the arrays are not read. Zero
+  /// blocks out of contact.
   bool updateContactForceJacobian(double* qE, double* qF, double* qdE, double* qdF);
+  /// the same blocks by central differences of the evaluation (step 1e-6 max(1, |x|)), which it
+  /// re-runs at that state at the end; the blocks by the rates are zero without damping and
+  /// friction
+  bool updateContactForceJacobianByDifferences();
 
   double* getPointer2ContactForce() { return contactForce; }
   double* getPointer2ContactTorque_E() { return contactTorqueE; }

@@ -62,6 +62,7 @@ struct tacel {
   pcm_vec3 tdir{};         // unit direction of the tangential relative velocity
   double depth = 0, area = 0, fn = 0, ft = 0;
   int idf = 0;     // 0-based face index
+  int idfo = 0;    // 0-based face of the other surface whose plane gives the depth
   pcm_vec3 nrme{}; // normal of the face of E involved
   pcm_vec3 nrmf{}; // normal of the face of F involved, in E
   pcm_vec3 pend{}; // point where the element's penetration line meets the other face's plane

@@ -322,12 +322,13 @@ int pcm_calcactiveelements(tcont* cont, pcm_intersections* data) {
         // the nearest crossing of the face's line with a face of the other surface
         int result = 0;
         double depth = 0;
+        int nearest = 0;
         for (int other : others) {
           pcm_vec3 vb[3], cb, nb;
           faceOf(!ofE, other - 1, vb, &cb, &nb);
           double d = 0;
           int r = pcm_linedepth(va, ca, na, vb, cb, nb, limit, &d);
-          if (r != 0 && (result == 0 || d <= depth)) result = r, depth = d;
+          if (r != 0 && (result == 0 || d <= depth)) result = r, depth = d, nearest = other;
         }
         if (result == 0) continue;
         tacel& el = ofE ? w.acele[id - 1] : w.acelf[id - 1];
@@ -342,6 +343,7 @@ int pcm_calcactiveelements(tcont* cont, pcm_intersections* data) {
         el.area = ofE ? se.area[id - 1] : sf.area[id - 1];
         el.fn = 0;
         el.idf = id - 1;
+        el.idfo = nearest - 1;
         ++count;
       }
     }

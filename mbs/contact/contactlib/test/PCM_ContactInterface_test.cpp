@@ -303,28 +303,31 @@ Eigen::Matrix<double, 9, 28> allBlocks(PCM_ContactHandle h) {
 TEST_F(ContactTest, JacobianBlocksMatchFiniteDifferencesOfTheForce) {
   const std::string plane = dir.write("plane.obj", pcmtest::planeObj(0.08, 32));
   const std::string sphere = dir.write("sphere.obj", pcmtest::sphereObj(0.1, 30, 40));
+  const std::string ball = dir.write("ball.obj", pcmtest::sphereObj(0.1, 22, 23));
+  enum Scene { cubes, sphereOnPlane, spheres };
   struct Case {
     int task;
     double shiftX;  // cubes: F shifted so that one edge of it lies on E's face
-    bool onPlane;   // a sphere pressed 2 mm into a plane's many faces instead of two cubes
+    Scene scene;    // or a sphere pressed 2 mm into a plane's many faces, or two spheres
   };
-  const Case cases[] = {{-1, 0, false}, {-2, 0, false}, {-3, 0, false}, {-2, 0.5, false},
-                        {-3, 0.5, false}, {1, 0, false}, {2, 0.5, false}, {3, 0.5, false},
-                        {-2, 0, true}};
+  const Case cases[] = {{-1, 0, cubes},  {-2, 0, cubes},        {-3, 0, cubes},
+                        {-2, 0.5, cubes}, {-3, 0.5, cubes},     {1, 0, cubes},
+                        {2, 0.5, cubes},  {3, 0.5, cubes},      {-2, 0, sphereOnPlane},
+                        {-1, 0, spheres}, {1, 0, spheres}};
   for (const Case& c : cases) {
     SCOPED_TRACE("task " + std::to_string(c.task) + " shift " + std::to_string(c.shiftX) +
-                 (c.onPlane ? " sphere" : " cubes"));
+                 " scene " + std::to_string(c.scene));
     SetUp();
     ContactSetup s = generalPoses(cubeE, cubeF, c.task, c.shiftX);
-    if (c.onPlane) {
+    if (c.scene != cubes) {
       s = ContactSetup();
       s.task = c.task;
       s.penmax = 0.02;
-      s.pathE = plane;
-      s.pathF = sphere;
+      s.pathE = c.scene == spheres ? ball : plane;
+      s.pathF = c.scene == spheres ? ball : sphere;
       s.RE0 = rotation(0.1, 0.2, 0);
       s.SE = s.RE0;
-      s.rF0 = s.RE0 * Vec3(0.003, -0.002, 0.098);
+      s.rF0 = s.RE0 * Vec3(0.003, -0.002, c.scene == spheres ? 0.198 : 0.098);
       s.gF = s.rF0 + Vec3(0.001, 0.0, -0.002);
       s.RF0 = rotation(-0.3, 0.2, 0.4);
     }
@@ -380,12 +383,14 @@ TEST_F(ContactTest, JacobianBlocksMatchFiniteDifferencesOfTheForce) {
 }
 
 TEST_F(ContactTest, JacobianOfPressedCubesIsTheFoundationStiffnessAndDamping) {
-  // F pressed 1 mm into E and approaching at 1 cm/s: the force on E is -(k d + c v) A e_z
-  const double c = 1e9;
+  // F pressed 1 mm into E and approaching at 1 cm/s: the force on E is -(k d + c v) A e_z; no
+  // sliding, where friction grows as 2 mu N / vreg times the sliding speed
+  const double c = 1e9, mu = 0.3;
   for (int task : {-2, -3, 2}) {
     SetUp();
     ContactSetup s = pressedCubes(task);
     s.dcomp = c;
+    s.mu = mu;
     PCM_ContactHandle h = create(s);
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(update(h, state(s.rE0, s.RE0), state(s.rF0, s.RF0), std::vector<double>(7, 0.0),
@@ -398,6 +403,10 @@ TEST_F(ContactTest, JacobianOfPressedCubesIsTheFoundationStiffnessAndDamping) {
     EXPECT_NEAR(J(2, 21 + 2), c, 1e-6 * c) << task;
     // lifting F by the depth's change leaves the in-plane force rows zero
     EXPECT_NEAR(J(0, 7 + 2), 0.0, 1e-9 * kSeries) << task;
+    const double grip = 2 * mu * std::fabs(PCM_Contact_GetContactForce(h)[2]) / s.vreg;
+    ASSERT_GT(grip, 0.0);
+    EXPECT_NEAR(J(0, 21 + 0), grip, 1e-9 * grip) << task;
+    EXPECT_NEAR(J(1, 14 + 1), -grip, 1e-9 * grip) << task;
     PCM_Contact_Destroy(h);
   }
 }
