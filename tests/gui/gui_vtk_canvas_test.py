@@ -32,7 +32,7 @@ def test(kit):
     check(cone_share > 0.05, "no cone in the view (%.3f of the pixels)" % cone_share)
 
     window.drag((w // 2, h // 2), (w // 2 + 150, h // 2 + 10))
-    turned = kit.screenshot("after-drag")
+    turned = kit.screenshot_settled("after-drag", canvas)
     check(turned.differs(first, canvas) > 0.02, "a drag across the view did not turn the camera")
     check(turned.fraction(canvas, near(BACKGROUND)) > 0.3, "background lost after the drag")
 

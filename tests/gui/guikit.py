@@ -1,16 +1,21 @@
 """Test kit for GUI tests: a real program in its own Xvfb, driven with xdotool, looked at in
 screenshots (ImageMagick), with the message log of the program read back.
 
-A test script calls run(test) with a function test(kit). run() re-executes the script under
-xvfb-run (a fresh server with a fixed 1280x1024x24 screen) and exits with 77, the skip code
-registered in CTest, when xvfb-run, xdotool, ImageMagick or tesseract is missing. Inside the
-server the function gets a Kit; a failed check raises Failure, which ends the test with exit
-code 1. The screenshots land in $TV_GUI_SHOTS (the build tree), and their paths are printed.
+A test script calls run(test) with a function test(kit). run() starts a fresh Xvfb server with
+a fixed 1280x1024x24 screen on a display number that the server picks itself, and exits with 77,
+the skip code registered in CTest, when Xvfb, xdotool, ImageMagick or tesseract is missing. The
+function gets a Kit; a failed check raises Failure, which ends the test with exit code 1. The
+server and every program started by the kit end with the test, also when it fails or is killed
+(they are tied to the test's process). The kit waits for conditions (a window, a title, a file,
+a repaint), never for fixed times. The screenshots land in $TV_GUI_SHOTS (the build tree), and
+their paths are printed.
 """
 
+import ctypes
+import ctypes.util
 import os
-import random
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -20,7 +25,6 @@ import time
 import traceback
 
 SKIP = 77
-NO_DISPLAY = 75  # inner exit code: a program could not open the display; the test runs again
 SCREEN = "1280x1024x24"
 IMPORT = "/usr/bin/import"    # ImageMagick by full path: an early `convert` on PATH may be
 CONVERT = "/usr/bin/convert"  # something else
@@ -60,6 +64,125 @@ def _xdotool(*args, check_rc=True):
     return result.stdout
 
 
+_libc = ctypes.CDLL(None, use_errno=True)
+
+
+def die_with_test():
+    """Runs in a child before it starts (preexec_fn): the child is killed when the test's
+    process ends, however it ends."""
+    _libc.prctl(1, signal.SIGKILL, 0, 0, 0)  # PR_SET_PDEATHSIG
+
+
+# ---- X11 through libX11: the close request of a window manager, the mapped pop-up windows ----
+
+class _XWindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int),
+                ("height", ctypes.c_int), ("border_width", ctypes.c_int), ("depth", ctypes.c_int),
+                ("visual", ctypes.c_void_p), ("root", ctypes.c_ulong), ("class_", ctypes.c_int),
+                ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int),
+                ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int),
+                ("colormap", ctypes.c_ulong), ("map_installed", ctypes.c_int),
+                ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
+class _XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+_X_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+_ignore_x_errors = _X_ERROR_HANDLER(lambda display, error: 0)  # a window gone meanwhile
+
+
+class _X11:
+    def __init__(self):
+        x = self.lib = ctypes.CDLL(ctypes.util.find_library("X11"))
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XInternAtom.restype = ctypes.c_ulong
+        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                 ctypes.POINTER(ctypes.c_ulong),
+                                 ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                                 ctypes.POINTER(ctypes.c_uint)]
+        x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                           ctypes.POINTER(_XWindowAttributes)]
+        x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                 ctypes.POINTER(_XEvent)]
+        x.XFree.argtypes = [ctypes.c_void_p]
+        x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x.XSetErrorHandler(_ignore_x_errors)
+
+    def _open(self):
+        display = self.lib.XOpenDisplay(None)
+        if not display:
+            raise Failure("cannot open the display %s" % os.environ.get("DISPLAY"))
+        return display
+
+    def popups(self):
+        """The mapped override-redirect windows at the top of the tree (menus, tooltips), as
+        (id, x, y, width, height)."""
+        x, display = self.lib, self._open()
+        try:
+            root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+            children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+            if not x.XQueryTree(display, x.XDefaultRootWindow(display), ctypes.byref(root),
+                                ctypes.byref(parent), ctypes.byref(children), ctypes.byref(count)):
+                return []
+            ids = [children[i] for i in range(count.value)]
+            if children:
+                x.XFree(children)
+            found = []
+            for wid in ids:
+                attributes = _XWindowAttributes()
+                if (x.XGetWindowAttributes(display, wid, ctypes.byref(attributes)) and
+                        attributes.map_state == 2 and attributes.override_redirect):
+                    found.append((wid, attributes.x, attributes.y, attributes.width,
+                                  attributes.height))
+            return found
+        finally:
+            x.XCloseDisplay(display)
+
+    def close_request(self, wid):
+        """Sends the window the close request (WM_DELETE_WINDOW) that a window manager sends
+        when the user clicks its close box or presses Alt+F4."""
+        x, display = self.lib, self._open()
+        try:
+            event = _XEvent()
+            event.xclient.type = 33  # ClientMessage
+            event.xclient.window = int(wid)
+            event.xclient.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
+            event.xclient.format = 32
+            event.xclient.data[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+            event.xclient.data[1] = 0  # CurrentTime
+            x.XSendEvent(display, int(wid), 0, 0, ctypes.byref(event))
+            x.XSync(display, 0)
+        finally:
+            x.XCloseDisplay(display)
+
+
+_x11 = None
+
+
+def x11():
+    global _x11
+    if _x11 is None:
+        _x11 = _X11()
+    return _x11
+
+
 # ---- images --------------------------------------------------------------------------------
 
 class Image:
@@ -69,26 +192,41 @@ class Image:
         self.path, self.width, self.height, self.data = path, width, height, data
 
     @staticmethod
-    def load(path):
-        ppm = subprocess.run([CONVERT, path, "-depth", "8", "ppm:-"], capture_output=True,
-                             timeout=30, check=True).stdout
+    def load(path, resize=None):
+        """The image of a file; resize (an ImageMagick geometry such as "20%") scales it with a
+        box filter, each pixel the mean of those it covers."""
+        scaling = ["-filter", "Box", "-resize", resize] if resize else []
+        ppm = subprocess.run([CONVERT, path, "-alpha", "off"] + scaling + ["-depth", "8", "ppm:-"],
+                             capture_output=True, timeout=60, check=True).stdout
         # P6 header: magic, width, height, maxval, one whitespace, then the pixels
         fields = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", ppm)
         width, height = int(fields.group(1)), int(fields.group(2))
         return Image(path, width, height, ppm[fields.end():])
 
-    def text(self, box, scale=4):
-        """The text in box, read by OCR (tesseract) from the box scaled up in grey."""
+    def text(self, box, scale=4, dark_only=False, sparse=False):
+        """The text in box, read by OCR (tesseract) from the box scaled up in grey; dark_only
+        keeps only the near-black pixels (black labels over coloured parts), sparse reads
+        scattered words rather than lines."""
         if not shutil.which("tesseract"):
             raise Skip("tesseract is not installed")
         x, y, w, h = box
+        mask = ["-fuzz", "20%", "-fill", "white", "+opaque", "black"] if dark_only else []
         scaled = subprocess.run([CONVERT, self.path, "-crop", "%dx%d+%d+%d" % (w, h, x, y),
-                                 "+repage", "-colorspace", "Gray", "-resize", "%d%%" % (scale * 100),
-                                 "png:-"], capture_output=True, check=True, timeout=30).stdout
-        return subprocess.run(["tesseract", "stdin", "stdout", "--psm", "6"], input=scaled,
+                                 "+repage"] + mask + ["-colorspace", "Gray", "-resize",
+                                                      "%d%%" % (scale * 100), "png:-"],
+                                capture_output=True, check=True, timeout=30).stdout
+        return subprocess.run(["tesseract", "stdin", "stdout", "--psm", "11" if sparse else "6"],
+                              input=scaled,
                               env=dict(os.environ, OMP_THREAD_LIMIT="1"),
                               capture_output=True, check=True, timeout=30).stdout.decode(
                                   "utf-8", "replace")
+
+    def crop(self, box):
+        """The part box = (x, y, w, h) of the image (clipped to it) as an image of its own."""
+        x, y, w, h = box
+        data = b"".join(self.rows(box))
+        width = max(0, min(self.width, x + w) - max(0, x))
+        return Image(self.path, width, len(data) // (3 * width) if width else 0, data)
 
     def pixel(self, x, y):
         i = 3 * (y * self.width + x)
@@ -172,58 +310,86 @@ class Window:
         return subprocess.run(["xdotool", "getwindowgeometry", str(self.id)],
                               capture_output=True, timeout=20).returncode == 0
 
+    def has_focus(self):
+        return _xdotool("getwindowfocus", check_rc=False).strip() == str(self.id)
+
     def focus(self):
-        # no window manager: move the pointer in and give the window the input focus directly
+        """Gives the window the input focus (there is no window manager) and waits until it has
+        it; the pointer goes into the window too, right of its menus."""
         x, y, w, h = self.geometry()
         _xdotool("mousemove", x + w // 2, y + min(h // 2, 10))
-        _xdotool("windowfocus", self.id, check_rc=False)
-        time.sleep(0.1)
+        if not self.has_focus():
+            _xdotool("windowfocus", self.id, check_rc=False)
+            wait_for(self.has_focus, 5, 0.05)
 
     def key(self, *keys, delay=0.08):
         """Sends the key combinations (xdotool names: ctrl+o, Return, F10, Down) in turn."""
         self.focus()
         _xdotool("key", "--clearmodifiers", "--delay", int(delay * 1000), *keys)
-        time.sleep(0.1)
 
     def type(self, text):
         self.focus()
         _xdotool("type", "--delay", 8, text)
 
+    def close(self):
+        """The close request of the window's close box (no window manager here to send it)."""
+        x11().close_request(self.id)
+
     def click(self, x, y, button=1):
         """Clicks at (x, y) relative to the window."""
         wx, wy, _, _ = self.geometry()
-        _xdotool("mousemove", wx + x, wy + y)
-        time.sleep(0.1)
+        _xdotool("mousemove", "--sync", wx + x, wy + y)
         _xdotool("click", button)
-        time.sleep(0.1)
 
     def drag(self, start, end, button=1, steps=10):
-        """Drags from start to end (relative to the window) in steps, as a hand would."""
+        """Drags from start to end (relative to the window) in steps, at a hand's pace."""
         wx, wy, _, _ = self.geometry()
-        _xdotool("mousemove", wx + start[0], wy + start[1])
-        time.sleep(0.1)
+        _xdotool("mousemove", "--sync", wx + start[0], wy + start[1])
         _xdotool("mousedown", button)
         for i in range(1, steps + 1):
             time.sleep(0.03)
-            _xdotool("mousemove", wx + start[0] + (end[0] - start[0]) * i // steps,
+            _xdotool("mousemove", "--sync", wx + start[0] + (end[0] - start[0]) * i // steps,
                      wy + start[1] + (end[1] - start[1]) * i // steps)
-        time.sleep(0.1)
         _xdotool("mouseup", button)
-        time.sleep(0.1)
 
     def resize(self, width, height):
         _xdotool("windowsize", self.id, width, height)
+
+    def key_to_popup(self, *keys, delay=0.08):
+        """Sends the keys, the last of which opens a pop-up menu, and waits until it shows."""
+        before = {p[0] for p in x11().popups()}
+        self.key(*keys, delay=delay)
+        check(wait_for(lambda: {p[0] for p in x11().popups()} - before, 10, 0.05),
+              "the keys %s opened no pop-up menu" % (keys,))
 
     def menu(self, menu_index, item_index, item_count=None):
         """Chooses item item_index (0-based, separators not counted) of menu menu_index of the
         window's menu bar through the keyboard: F10 opens the first menu with no item selected,
         Right moves on, Down from the top or, given the menu's item_count, Up from the bottom
-        where that is shorter."""
+        where that is shorter. Each step waits until its menu is on the screen, and the choice
+        until every menu has gone."""
         if item_count is None or item_index + 1 <= item_count - item_index:
             steps = ["Down"] * (item_index + 1)
         else:
             steps = ["Up"] * (item_count - item_index)
-        self.key("F10", *(["Right"] * menu_index), *steps, "Return", delay=0.05)
+        before = {p[0] for p in x11().popups()}
+
+        def menus():
+            return {p[0] for p in x11().popups()} - before
+        opened = None
+        for _ in range(3):  # an F10 that reached a window still busy with an earlier command
+            self.key("F10")
+            opened = wait_for(menus, 10, 0.05)
+            if opened:
+                break
+        check(opened, "F10 opened no menu of '%s'" % self.name())
+        for _ in range(menu_index):
+            shown = menus()
+            _xdotool("key", "Right")
+            check(wait_for(lambda: menus() and menus() != shown, 10, 0.05),
+                  "Right opened no further menu")
+        _xdotool("key", "--delay", 50, *steps, "Return")
+        check(wait_for(lambda: not menus(), 10, 0.05), "the menu stayed open")
 
 
 # ---- programs ------------------------------------------------------------------------------
@@ -238,7 +404,7 @@ class Program:
         self._out = open(self.out_path, "w")
         self._err = open(self.err_path, "w")
         self.proc = subprocess.Popen(argv, env=env, cwd=cwd, stdout=self._out, stderr=self._err,
-                                     stdin=subprocess.DEVNULL)
+                                     stdin=subprocess.DEVNULL, preexec_fn=die_with_test)
 
     def running(self):
         return self.proc.poll() is None
@@ -339,7 +505,7 @@ class Kit:
         self.programs.append(program)
         return program
 
-    def screenshot(self, label):
+    def screenshot(self, label, quiet=False):
         """Grabs the whole screen into <shots>/<n>-<label>.png, prints the path, returns it as an
         Image."""
         self._count += 1
@@ -350,20 +516,39 @@ class Kit:
             xwd = subprocess.run(["xwd", "-root", "-silent"], capture_output=True, check=True,
                                  timeout=30).stdout
             subprocess.run([CONVERT, "xwd:-", path], input=xwd, check=True, timeout=30)
-        print("screenshot: " + path, flush=True)
+        if not quiet:
+            print("screenshot: " + path, flush=True)
         return Image.load(path)
 
-    def screenshot_when(self, label, predicate, timeout=10):
+    def screenshot_when(self, label, predicate, timeout=10, keep=True):
         """Screenshots until predicate(image) holds (a window draws after it maps); returns the
-        last one either way, for the test to check."""
+        last one either way, for the test to check (keep=False: the file is removed)."""
         end = time.monotonic() + timeout
         while True:
-            image = self.screenshot(label)
-            if predicate(image) or time.monotonic() >= end:
+            image = self.screenshot(label, quiet=not keep)
+            done = predicate(image) or time.monotonic() >= end
+            if done and keep:
                 return image
             os.unlink(image.path)
             self._count -= 1
-            time.sleep(0.3)
+            if done:
+                return image
+            time.sleep(0.2)
+
+    def screenshot_settled(self, label, box, timeout=10):
+        """Screenshots until two in a row show the same box (a redraw has ended); returns the
+        last one either way."""
+        last = [None]
+
+        def settled(image):
+            same = last[0] is not None and image.differs(last[0], box) < 0.001
+            last[0] = image
+            return same
+        return self.screenshot_when(label, settled, timeout)
+
+    def no_popups(self, timeout=10):
+        """Waits until no pop-up menu shows; true when none does."""
+        return bool(wait_for(lambda: not x11().popups(), timeout, 0.05))
 
     def window(self, title_regex, timeout=10):
         """Any visible window whose title matches title_regex (dialogs of a program)."""
@@ -380,14 +565,20 @@ class Kit:
 
     def file_dialog(self, title_regex, path, save=False):
         """Answers a file dialog (GTK file chooser) with a typed path: an open dialog in its
-        location field (Ctrl+L), a save dialog in its name field."""
+        location field (Ctrl+L), a save dialog in its name field. A dialog still being built
+        may miss keys: the path is typed again while the dialog stays open."""
         dialog = self.window(title_regex)
-        time.sleep(0.3)
-        dialog.key("ctrl+a") if save else dialog.key("ctrl+l", "ctrl+a")
-        dialog.type(path)
-        time.sleep(0.2)
-        dialog.key("Return")
-        check(wait_for(lambda: not dialog.exists() or self.no_window(title_regex), 5),
+        for _ in range(3):
+            self.screenshot_when("file-dialog", lambda image: not image.is_uniform(
+                dialog.geometry()) if dialog.exists() else True, 10, keep=False)
+            if not dialog.exists():
+                break
+            dialog.key("ctrl+a") if save else dialog.key("ctrl+l", "ctrl+a")
+            dialog.type(path)
+            dialog.key("Return")
+            if wait_for(lambda: not dialog.exists() or self.no_window(title_regex), 10):
+                return
+        check(not dialog.exists() or self.no_window(title_regex),
               "the file dialog '%s' did not close" % title_regex)
 
     def finish(self):
@@ -396,52 +587,80 @@ class Kit:
 
 
 def _missing_tools():
-    missing = [tool for tool in ("xvfb-run", "xdotool", "tesseract") if not shutil.which(tool)]
+    missing = [tool for tool in ("Xvfb", "xdotool", "tesseract") if not shutil.which(tool)]
     if not os.path.exists(CONVERT):
         missing.append(CONVERT)
     if not os.path.exists(IMPORT) and not shutil.which("xwd"):
         missing.append(IMPORT + " or xwd")
+    if not ctypes.util.find_library("X11"):
+        missing.append("libX11")
     return missing
 
 
-def run(test):
-    """Entry of a test script: runs test(kit) inside a fresh Xvfb; exit 0 passed, 1 failed,
-    77 skipped."""
-    name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
-    if os.environ.get("TV_GUI_INNER") != "1":
-        missing = _missing_tools()
-        if missing:
-            print("skipped: not installed: " + ", ".join(missing))
-            sys.exit(SKIP)
-        # xvfb-run -a probes for a free display from -n on; parallel tests start at random
-        # numbers, and a start lost to a race is tried again
-        for attempt in range(4):
-            marker = tempfile.NamedTemporaryFile(prefix="tv_gui_", delete=False)
-            marker.close()
-            os.unlink(marker.name)
-            env = dict(os.environ, TV_GUI_INNER="1", TV_GUI_STARTED=marker.name)
-            rc = subprocess.call(["xvfb-run", "-a", "-n", str(random.randint(100, 30000)),
-                                  "-s", "-screen 0 " + SCREEN,
-                                  sys.executable] + sys.argv, env=env)
-            started = os.path.exists(marker.name)
-            if started:
-                os.unlink(marker.name)
-                if rc != NO_DISPLAY or attempt == 3:
-                    sys.exit(1 if rc == NO_DISPLAY else rc)
-                print("the test's X server refused its program, attempt %d" % (attempt + 1))
-                continue
-            print("xvfb-run did not start the test (exit code %d), attempt %d" % (rc, attempt + 1))
-        sys.exit(1)
+class XServer:
+    """A fresh Xvfb on a display number that the server picks itself (-displayfd): no probing
+    for a free number, no race with servers started beside it."""
 
-    open(os.environ["TV_GUI_STARTED"], "w").close()
+    def __init__(self, log_path):
+        self._log = open(log_path, "w")
+        read_end, write_end = os.pipe()
+        try:
+            self.proc = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten", "tcp",
+                 "-noreset"],
+                pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=self._log,
+                stderr=self._log, preexec_fn=die_with_test)
+        finally:
+            os.close(write_end)
+        number = b""
+        end = time.monotonic() + 60
+        while not number.endswith(b"\n") and time.monotonic() < end:
+            ready, _, _ = select.select([read_end], [], [], max(0.0, end - time.monotonic()))
+            if not ready:
+                break
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_end)
+        if not number.strip().isdigit():
+            self.stop()
+            raise Failure("Xvfb gave no display number (see %s)" % log_path)
+        self.display = ":" + number.decode().strip()
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self._log.close()
+
+
+def run(test):
+    """Entry of a test script: runs test(kit) on a fresh Xvfb; exit 0 passed, 1 failed, 77
+    skipped. The server and the programs end with the test whatever happens."""
+    name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
+    missing = _missing_tools()
+    if missing:
+        print("skipped: not installed: " + ", ".join(missing))
+        sys.exit(SKIP)
     kit = Kit(name)
+    # CTest ends a test that runs out of time with SIGTERM or SIGKILL: SIGTERM cleans up below,
+    # SIGKILL takes the server and the programs along through their parent-death signal
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    server = XServer(os.path.join(kit.shots, "xvfb.log"))
+    os.environ["DISPLAY"] = server.display
     start = time.monotonic()
+    rc = 1
     try:
         test(kit)
+        rc = 0
     except Skip as skip:
         print("skipped: %s" % skip, flush=True)
-        kit.finish()
-        sys.exit(SKIP)
+        rc = SKIP
     except Exception as failure:
         if isinstance(failure, Failure):
             print("FAILED: %s" % failure, flush=True)
@@ -451,10 +670,9 @@ def run(test):
         for program in kit.programs:
             print("stderr of %s (%s):\n%s" % (program.argv[0], program.err_path,
                                               program.stderr()[-2000:]), flush=True)
-        # now and then, with many servers starting at once, a program finds no display
-        if any("Unable to initialize GTK" in program.stderr() for program in kit.programs):
-            sys.exit(NO_DISPLAY)
-        sys.exit(1)
-    kit.finish()
-    print("passed in %.1f s" % (time.monotonic() - start), flush=True)
-    sys.exit(0)
+    finally:
+        kit.finish()
+        server.stop()
+    if rc == 0:
+        print("passed in %.1f s" % (time.monotonic() - start), flush=True)
+    sys.exit(rc)

@@ -85,6 +85,11 @@ class Studio:
         x, y, w, h = self.window.geometry()
         return (x + 4, y + 34, w - TREE_WIDTH - 8, h - 64)
 
+    def status_box(self):
+        """The status bar's first field, at the window's bottom edge."""
+        x, y, w, h = self.window.geometry()
+        return (x, y + h - 26, w * 2 // 3, 26)
+
     def menu_bar_box(self):
         x, y, w, _ = self.window.geometry()
         return (x, y, min(w, 400), 26)

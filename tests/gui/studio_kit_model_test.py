@@ -1,8 +1,9 @@
 """Start-up with a splash, then a model named on the command line by a relative path, in a
 folder whose name has blanks and dots: the title is its absolute path, the model tree lists
 its elements with the category counts, the 3-D view shows its bodies; Run starts the solver on
-it, whose results are imported into the model; closing the window with the postprocessing
-dialog open ends the program cleanly."""
+it, whose results are imported into the model and reported in the status bar until another
+model is opened; closing the window with the postprocessing dialog open ends the program
+cleanly."""
 import os
 import sys
 import time
@@ -44,6 +45,26 @@ def test(kit):
           "run and import: %r %r; all messages: %r" % (caption, text, app.messages()))
     for name in ("geared.wheels.tvs", "geared.wheels.srf", "geared.wheels.status"):
         check(os.path.exists(os.path.join(folder, name)), "no %s in %s" % (name, folder))
+    status = app.status_box()
+    shot = kit.screenshot_when("imported", lambda image: "imported" in image.text(status), 10)
+    check("output steps imported" in shot.text(status),
+          "the status bar reads %r after the import" % shot.text(status))
+
+    # the model opened again: its status bar no longer speaks of the results it has dropped
+    before = len(app.messages())
+    app.menu("Project", "Open")
+    app.wait_message("\nDo you really want to clear current database\\?$", after=before)
+    kit.file_dialog("^Select Talvero Model Database File$", model)
+    app.expect_tree("reopened", TREE)
+    shot = kit.screenshot_when("reopened-status",
+                               lambda image: "imported" not in image.text(status), 10)
+    check("imported" not in shot.text(status),
+          "after Open the status bar still reads %r" % shot.text(status))
+    before = len(app.messages())
+    app.menu("Solver", "Import results")
+    kit.file_dialog("^select Talvero Solver Result File$",
+                    os.path.join(folder, "geared.wheels.srf"))
+    app.wait_message("^Info\nImport of results successful$", after=before)
 
     # with results the postprocessing dialog opens; the window is closed over it
     app.menu("Display", "Postprocessing")

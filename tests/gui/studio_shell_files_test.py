@@ -6,7 +6,6 @@ import os
 import re
 import shutil
 import sys
-import time
 
 import guikit
 from guikit import check
@@ -14,14 +13,6 @@ from studio import cancel_until_ended, counts_text
 
 STUDIO = sys.argv[1]
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data")
-
-
-def type_path(dialog, path):
-    """Types a path into a file dialog, which opens its location field for it, and accepts it
-    once the field's completion has settled."""
-    dialog.type(path)
-    time.sleep(0.5)
-    dialog.key("Return")
 
 
 def test(kit):
@@ -71,15 +62,15 @@ def test(kit):
     # Import results of a typed path: only the file name's last extension is cut
     os.unlink(os.path.join(folder, "pendulum.model.tvs"))
     window.key("ctrl+i")
-    type_path(studio.window("^select Talvero Solver Result File$"),
-              os.path.join(folder, "pendulum.model.srf"))
+    kit.file_dialog("^select Talvero Solver Result File$",
+                    os.path.join(folder, "pendulum.model.srf"))
     expect([("Info", "Import of results successful")])
 
     # Save As under a typed path
     saved = os.path.join(kit.shots, "saved.models", "copy of pendulum.tvd")
     os.makedirs(os.path.dirname(saved))
     window.menu(0, 1)
-    type_path(studio.window("^Save As$"), saved)
+    kit.file_dialog("^Save As$", saved, save=True)
     check(guikit.wait_for(lambda: window.name() == saved, 10),
           "title after Save As: %r" % window.name())
     with open(saved) as copy, open(model) as original:

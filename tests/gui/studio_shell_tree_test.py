@@ -6,7 +6,6 @@ import os
 import re
 import shutil
 import sys
-import time
 
 import guikit
 from guikit import check
@@ -39,9 +38,9 @@ def test(kit):
     ]
     count = 0
     for step, (row, entry, message) in enumerate(commands, 1):
-        time.sleep(0.5)  # the last pop-up menu has gone and gives the pointer back
+        check(kit.no_popups(), "a pop-up menu stays open")
         window.click(w - 130, 40)
-        window.key("Home", *(["Down"] * ROWS[row]), "Menu", delay=0.05)
+        window.key_to_popup("Home", *(["Down"] * ROWS[row]), "Menu", delay=0.05)
         kit.screenshot("menu-%d-%s" % (step, row.replace(" ", "-")))
         window.key(*(["Down"] * entry), "Return", delay=0.05)
         if message is None:
@@ -58,9 +57,12 @@ def test(kit):
 
     # the delete was answered Yes: the body and its count are gone, the rest stays (the
     # selection moves to the last row, whose highlight the text reader cannot read)
-    window.key("End")
-    shot = kit.screenshot_when("deleted", lambda image: "Rigid Bodies (0)" in
-                               counts_text(image.text(tree)), timeout=5)
+    for _ in range(3):  # an End that reached the tree before the delete had ended is sent again
+        window.key("End")
+        shot = kit.screenshot_when("deleted", lambda image: "Rigid Bodies (0)" in
+                                   counts_text(image.text(tree)), timeout=5)
+        if "Rigid Bodies (0)" in counts_text(shot.text(tree)):
+            break
     text = counts_text(shot.text(tree))
     check("Rigid Bodies (0)" in text and "arm" not in text, "after delete the tree reads:\n" + text)
     check("Constraints (1)" in text and "pivot" in text, "delete took more:\n" + text)

@@ -131,11 +131,11 @@ bool TalveroApp::OnInit() {
 int TalveroApp::OnExit() { return wxApp::OnExit(); }
 
 void TalveroApp::OnSplashTimer(wxTimerEvent&) {
-  if (splash != nullptr) {
-    splash->Hide();  // at once: the close destroys it only when the program is next idle
-    splash->Close();
-  }
-  splash = nullptr;
   splashTimer->Stop();
+  if (wxFrame* window = splash.get()) {
+    splash = nullptr;
+    window->Hide();  // at once: the close destroys it only when the program is next idle
+    window->Close();
+  }
   mainFrame->Show();
 }

@@ -4,10 +4,11 @@
 // database, the model tree, the postprocessing dialog and the XY plot window, then shows the
 // splash window for three seconds and the main window after it.
 #include <wx/app.h>
+#include <wx/frame.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 class Talvero;
-class wxFrame;
 
 class TalveroApp : public wxApp {
  public:
@@ -18,7 +19,8 @@ class TalveroApp : public wxApp {
  private:
   void OnSplashTimer(wxTimerEvent& event);
 
-  wxFrame* splash = nullptr;
+  // null once the splash window is gone, also when the user closed it before the timer
+  wxWeakRef<wxFrame> splash;
   Talvero* mainFrame = nullptr;
   wxTimer* splashTimer = nullptr;
 };

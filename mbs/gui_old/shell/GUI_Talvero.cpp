@@ -1,10 +1,13 @@
 #include "GUI_Talvero.h"
 
 #include <wx/filedlg.h>
+#include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/process.h>
+#include <wx/statusbr.h>
 #include <wx/stdpaths.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
@@ -91,6 +94,43 @@ std::vector<StudioProp*> forceAndConstraintMarkers(DATABASE& db) {
   for (ContactForceRecord* r = db.contactForceHead; r; r = r->next) markers.push_back(r->markerActor);
   return markers;
 }
+
+// The status bar speaks of the model in memory (imported results): a new model starts empty.
+void clearStatusText(wxFrame& frame) {
+  if (wxStatusBar* bar = frame.GetStatusBar())
+    for (int field = 0; field < bar->GetFieldsCount(); ++field) bar->SetStatusText(wxEmptyString, field);
+}
+
+// The model file's name, with the extension ".tvd" when the chosen name has none.
+wxString withModelExtension(const wxString& path) {
+  wxFileName name(path);
+  if (!name.HasExt()) name.SetExt("tvd");
+  return name.GetFullPath();
+}
+
+void showEditorFailure(wxWindow* parent, const wxString& editor, const wxString& path,
+                       const wxString& reason) {
+  GUI_showMessage(parent,
+                  "Unable to open the solver status file >>" + path + "<< with the text editor >>" +
+                      editor + "<<!\n" + reason +
+                      "\nThe editor is named by the environment variable TALVERO_EDITOR.",
+                  "Error:", wxOK | wxICON_EXCLAMATION);
+}
+
+// The text editor started for a status file; an editor that ends with a failure is reported.
+class EditorProcess : public wxProcess {
+ public:
+  EditorProcess(const wxString& editor, const wxString& path) : editor_(editor), path_(path) {}
+  void OnTerminate(int, int status) override {
+    if (status != 0)
+      showEditorFailure(gMainFrame, editor_, path_,
+                        wxString::Format("The editor ended with exit code %d.", status));
+    delete this;
+  }
+
+ private:
+  wxString editor_, path_;
+};
 
 }  // namespace
 
@@ -258,6 +298,7 @@ void Talvero::OnNew(wxCommandEvent&) {
   if (!Ask("Do you really want to clear current database?")) return;
   CloseElementDialog();
   gDatabase->ClearDatabase();
+  clearStatusText(*this);
   hasModelFile = false;
   SetTitle(wxGetTranslation("Talvero"));
 }
@@ -275,6 +316,7 @@ void Talvero::OnOpen(wxCommandEvent&) {
   if (dialog.ShowModal() != wxID_OK) return;
   CloseElementDialog();
   gDatabase->ClearDatabase();
+  clearStatusText(*this);
   gDatabase->LoadModelDatabase(absolutePath(dialog.GetPath()));
   SetTitleFromModel();
   hasModelFile = true;
@@ -299,7 +341,7 @@ void Talvero::OnSaveAs() {
     hasModelFile = false;
     return;
   }
-  gDatabase->SaveModelDatabase(absolutePath(dialog.GetPath()));
+  gDatabase->SaveModelDatabase(absolutePath(withModelExtension(dialog.GetPath())));
   SetTitleFromModel();
   hasModelFile = true;
 }
@@ -463,9 +505,21 @@ void Talvero::OnRunSolver(wxCommandEvent&) {
   const wxString editor = editorSetting && *editorSetting ? wxString::FromUTF8(editorSetting)
                                                           : wxString("xdg-open");
   const wxString statusArg = wxString::FromUTF8(statusPath);
-  const wxChar* editorArgv[] = {editor.wc_str(), statusArg.wc_str(), nullptr};
+  // a program that is not there is found out before the start: the started child cannot tell
+  wxPathList searchPath;
+  searchPath.AddEnvList("PATH");
+  const wxString editorPath = editor.Contains("/") ? editor : searchPath.FindAbsoluteValidPath(editor);
+  if (editorPath.empty() || !wxFileName::IsFileExecutable(editorPath)) {
+    showEditorFailure(this, editor, statusArg, "The editor was not found.");
+    return;
+  }
+  const wxChar* editorArgv[] = {editorPath.wc_str(), statusArg.wc_str(), nullptr};
+  auto* process = new EditorProcess(editor, statusArg);
   wxLogNull quiet;
-  wxExecute(editorArgv, wxEXEC_ASYNC);
+  if (wxExecute(editorArgv, wxEXEC_ASYNC, process) <= 0) {
+    delete process;
+    showEditorFailure(this, editor, statusArg, "The editor could not be started.");
+  }
 }
 
 void Talvero::OnWriteInputFile(wxCommandEvent&) {

@@ -12,6 +12,7 @@
 #include <vtkJPEGWriter.h>
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
+#include <vtkOBJReader.h>
 #include <vtkObject.h>
 #include <vtkPNGWriter.h>
 #include <vtkPolyDataMapper.h>
@@ -23,15 +24,16 @@
 #include <vtkSmartPointer.h>
 #include <vtkSphereSource.h>
 #include <vtkTIFFWriter.h>
+#include <vtkTextActor.h>
 #include <vtkTextProperty.h>
 #include <vtkTransform.h>
-#include <vtkWindowToImageFilter.h>
 #include <vtkOrientationMarkerWidget.h>
 #include <vtkPropCollection.h>
 
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <locale>
 #include <sstream>
 
 #include "GUI_ViewProp.h"
@@ -45,46 +47,60 @@ vtkSmartPointer<vtkMatrix4x4> toMatrix(const double m[16]) {
   return matrix;
 }
 
-// The poly data of a shape word with its numbers; null for an unknown word, a size that is not
-// a positive number, or a mesh path that is not an STL file.
+// The poly data of a geometry text: a mesh file path (".stl" or ".obj" anywhere in it, STL
+// when it holds ".stl") or a shape word at its start with its sizes (Sphere D, Cylinder D H,
+// Cone D H: D a diameter; Box X Y Z). Null for any other text and for a size that is not a
+// positive number.
 vtkSmartPointer<vtkAlgorithm> shapeSource(const std::string& geometry) {
+  if (geometry.find(".stl") != std::string::npos) {
+    auto reader = vtkSmartPointer<vtkSTLReader>::New();
+    reader->SetFileName(geometry.c_str());
+    return reader;
+  }
+  if (geometry.find(".obj") != std::string::npos) {
+    auto reader = vtkSmartPointer<vtkOBJReader>::New();
+    reader->SetFileName(geometry.c_str());
+    return reader;
+  }
+  const auto startsWith = [&geometry](const char* word) { return geometry.rfind(word, 0) == 0; };
   std::istringstream in(geometry);
+  in.imbue(std::locale::classic());
   std::string word;
   in >> word;
-  double a = 1, b = 1, c = 1;
+  double a = 0, b = 0, c = 0;
   const auto sizes = [](std::initializer_list<double> values) {
     for (double v : values)
       if (!std::isfinite(v) || v <= 0) return false;
     return true;
   };
-  if (word == "Sphere") {
+  if (startsWith("Sphere")) {
     in >> a;
     if (!sizes({a})) return nullptr;
     auto s = vtkSmartPointer<vtkSphereSource>::New();
-    s->SetRadius(a);
-    s->SetThetaResolution(24);
-    s->SetPhiResolution(16);
+    s->SetRadius(a * 0.5);
+    s->SetThetaResolution(20);
+    s->SetPhiResolution(20);
     return s;
   }
-  if (word == "Cylinder") {
+  if (startsWith("Cylinder")) {
     in >> a >> b;
     if (!sizes({a, b})) return nullptr;
     auto s = vtkSmartPointer<vtkCylinderSource>::New();
-    s->SetRadius(a);
+    s->SetRadius(a * 0.5);
     s->SetHeight(b);
-    s->SetResolution(24);
+    s->SetResolution(20);
     return s;
   }
-  if (word == "Cone") {
+  if (startsWith("Cone")) {
     in >> a >> b;
     if (!sizes({a, b})) return nullptr;
     auto s = vtkSmartPointer<vtkConeSource>::New();
-    s->SetRadius(a);
+    s->SetRadius(a * 0.5);
     s->SetHeight(b);
-    s->SetResolution(24);
+    s->SetResolution(20);
     return s;
   }
-  if (word == "Box") {
+  if (startsWith("Box")) {
     in >> a >> b >> c;
     if (!sizes({a, b, c})) return nullptr;
     auto s = vtkSmartPointer<vtkCubeSource>::New();
@@ -92,16 +108,6 @@ vtkSmartPointer<vtkAlgorithm> shapeSource(const std::string& geometry) {
     s->SetYLength(b);
     s->SetZLength(c);
     return s;
-  }
-  const std::size_t dot = geometry.find_last_of('.');
-  if (dot != std::string::npos) {
-    std::string ext = geometry.substr(dot + 1);
-    for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    if (ext == "stl") {
-      auto reader = vtkSmartPointer<vtkSTLReader>::New();
-      reader->SetFileName(geometry.c_str());
-      return reader;
-    }
   }
   return nullptr;
 }
@@ -189,7 +195,7 @@ void VTK::EnableWidgets() {
   ShowGravityArrow(gravity_);
 }
 
-void VTK::Render() { canvas_->render(); }
+void VTK::Render() { canvas_->requestRender(); }
 
 void VTK::ResetCamera() { renderer_->ResetCamera(); }
 
@@ -225,29 +231,19 @@ void VTK::SetParallelProjection(bool on) {
 }
 
 bool VTK::SaveScreenshot(const std::string& path, int magnification) {
-  vtkRenderWindow* window = renderer_->GetRenderWindow();
-  if (window == nullptr) return false;
-  Render();
-  vtkNew<vtkWindowToImageFilter> grab;
-  grab->SetInput(window);
-  grab->SetScale(magnification);
-  grab->ReadFrontBufferOff();
+  const bool png = path.find(".png") != std::string::npos;
+  vtkSmartPointer<vtkImageData> picture = canvas_->renderPicture(magnification, png);
+  if (picture == nullptr) return false;
   vtkSmartPointer<vtkImageWriter> writer;
-  if (path.find(".png") != std::string::npos) {
-    grab->SetInputBufferTypeToRGBA();
+  if (png)
     writer = vtkSmartPointer<vtkPNGWriter>::New();
-  } else if (path.find(".tiff") != std::string::npos) {
-    grab->SetInputBufferTypeToRGB();
+  else if (path.find(".tiff") != std::string::npos)
     writer = vtkSmartPointer<vtkTIFFWriter>::New();
-  } else {
-    grab->SetInputBufferTypeToRGB();
+  else
     writer = vtkSmartPointer<vtkJPEGWriter>::New();
-  }
-  grab->Update();
   writer->SetFileName(path.c_str());
-  writer->SetInputConnection(grab->GetOutputPort());
+  writer->SetInputData(picture);
   writer->Write();
-  Render();
   return writer->GetErrorCode() == 0;
 }
 
@@ -278,6 +274,15 @@ StudioProp* VTK::CreateAxesMarker() {
   auto axes = vtkSmartPointer<vtkAxesActor>::New();
   axes->SetShaftTypeToCylinder();
   axes->SetTipTypeToCone();
+  // black captions clear of the tips, sized with the view, readable on the light background
+  axes->SetNormalizedLabelPosition(1.3, 1.3, 1.3);
+  for (vtkCaptionActor2D* caption : {axes->GetXAxisCaptionActor2D(), axes->GetYAxisCaptionActor2D(),
+                                     axes->GetZAxisCaptionActor2D()}) {
+    caption->GetCaptionTextProperty()->SetColor(0, 0, 0);
+    caption->GetCaptionTextProperty()->ItalicOff();
+    caption->GetCaptionTextProperty()->ShadowOff();
+    caption->GetTextActor()->SetTextScaleModeToViewport();
+  }
   handle->prop = axes;
   renderer_->AddActor(axes);
   return handle;

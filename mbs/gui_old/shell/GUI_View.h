@@ -31,7 +31,9 @@ class VTK : public StudioView {
   /// "XY", "XZ", "YZ", "ISO": camera preset; then reset the camera and render.
   void SetStandardView(const std::string& name);
   void SetParallelProjection(bool on);
-  /// PNG for a path containing ".png", TIFF for ".tiff", JPEG otherwise; false when it failed.
+  /// One picture of the view rendered off screen at magnification times its size: PNG (with
+  /// alpha) for a path containing ".png", TIFF for ".tiff", JPEG otherwise; false when it
+  /// failed.
   bool SaveScreenshot(const std::string& path, int magnification);
 
   // StudioView
@@ -47,6 +49,7 @@ class VTK : public StudioView {
   void ReleaseProp(StudioProp* prop) override;
   void SetLook(StudioProp* prop, double ambient, double diffuse, double opacity) override;
   void SetAxisLabels(StudioProp* marker, bool on) override;
+  /// Asks for a render, which happens once when the program is next idle.
   void Render() override;
   void ResetCamera() override;
   void SetViewBackground(const StudioColour& colour) override;

@@ -91,6 +91,10 @@ DATABASE::DATABASE(StudioView* view_, StudioTree* tree_, StudioMessages* message
       messages(messages_ ? messages_ : &gPlainMessages),
       flexImport(flexImport_ ? flexImport_ : &gPlainFlexImport) {
   principalAxesActor = view->CreateAxesMarker();
+  const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const std::string captions[3] = {"I1", "I2", "I3"};
+  const int fontSizes[3] = {12, 12, 12};
+  view->SetMarkerPose(principalAxesActor, identity, captions, fontSizes);
 }
 
 DATABASE::~DATABASE() {

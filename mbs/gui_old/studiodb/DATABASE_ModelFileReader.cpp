@@ -683,8 +683,8 @@ bool FlexibleBodyImport::ImportModes(FlexibleBodyModel& body, const std::string&
 bool FlexibleBodyImport::ImportMeshFaces(FlexibleBodyModel& body, const std::string& path,
                                          StudioMessages& messages) {
   if (path == body.mesh) return true;
+  body.mesh = path;  // kept for the model file, also when it names no face list
   if (path.empty() || path.find(".rpt") == std::string::npos) return false;
-  body.mesh = path;
   if (fileReadable(path)) return true;
   messages.Show("Unable to open selected file >>" + path + "<< !", "Error while opening:");
   messages.Show("Import of mesh failed! Please provide a valid .rpt file!", "Error!");
@@ -692,7 +692,11 @@ bool FlexibleBodyImport::ImportMeshFaces(FlexibleBodyModel& body, const std::str
 }
 
 void FlexibleBodyImport::ParseInterfaceNodes(FlexibleBodyModel& body, const std::string& text) {
-  if (!body.hasModalData) return;
+  if (!body.hasModalData) {
+    const std::size_t start = text.find_first_not_of(" \t");
+    body.storedIntNodes = start == std::string::npos ? std::string() : text.substr(start);
+    return;
+  }
   body.intNodes.clear();
   const char* p = text.c_str();
   auto held = [&body](long label) {
@@ -720,7 +724,8 @@ void FlexibleBodyImport::ParseInterfaceNodes(FlexibleBodyModel& body, const std:
 }
 
 std::string FlexibleBodyImport::FormatInterfaceNodes(const FlexibleBodyModel& body) {
-  if (!body.hasModalData || body.intNodes.empty()) return "no";
+  if (!body.hasModalData) return body.storedIntNodes.empty() ? "no" : body.storedIntNodes;
+  if (body.intNodes.empty()) return "no";
   std::string text;
   const std::vector<int>& n = body.intNodes;
   for (std::size_t i = 0; i < n.size();) {

@@ -32,5 +32,8 @@ struct FlexibleBodyModel {
   bool hasModalData = false;
   std::vector<int> modalNodeLabels;  ///< labels the modal data holds
   std::vector<int> intNodes;         ///< interface-node labels, in order
+  /// The interface-node text as the model file holds it, kept and written back unchanged while
+  /// the body has no modal data to check it against.
+  std::string storedIntNodes;
   StudioProp* meshActor = nullptr;   ///< plain mesh view; null until built
 };

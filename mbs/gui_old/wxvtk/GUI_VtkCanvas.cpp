@@ -9,6 +9,8 @@
 
 #include <vtkCommand.h>
 #include <vtkInteractorStyleTrackballCamera.h>
+#include <vtkNew.h>
+#include <vtkWindowToImageFilter.h>
 
 namespace {
 
@@ -119,6 +121,41 @@ void GUI_VtkCanvas::render() {
   if (ensureInitialised()) renderWindow_->Render();
 }
 
+void GUI_VtkCanvas::requestRender() { Refresh(false); }
+
+vtkSmartPointer<vtkImageData> GUI_VtkCanvas::renderPicture(int scale, bool alpha) {
+  if (!ensureInitialised()) return nullptr;
+  const int width = renderWindow_->GetSize()[0], height = renderWindow_->GetSize()[1];
+  if (width <= 0 || height <= 0) return nullptr;
+  GLint largest = 4096;
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
+  scale = std::max(1, std::min(scale, static_cast<int>(largest) / std::max(width, height)));
+  // the render window draws into its own framebuffers; at a larger size they hold the picture,
+  // and nothing is copied to the screen meanwhile
+  const auto blitMode = renderWindow_->GetFrameBlitMode();
+  offScreen_ = true;
+  renderWindow_->SetFrameBlitModeToNoBlit();
+  renderWindow_->SetSize(width * scale, height * scale);
+  renderWindow_->Render();
+  // the filter would render through the interactor, which leaves rendering to the canvas
+  vtkNew<vtkWindowToImageFilter> grab;
+  grab->SetInput(renderWindow_);
+  grab->ShouldRerenderOff();
+  grab->ReadFrontBufferOff();
+  if (alpha)
+    grab->SetInputBufferTypeToRGBA();
+  else
+    grab->SetInputBufferTypeToRGB();
+  grab->Update();
+  auto picture = vtkSmartPointer<vtkImageData>::New();
+  picture->DeepCopy(grab->GetOutput());
+  renderWindow_->SetSize(width, height);
+  renderWindow_->SetFrameBlitMode(blitMode);
+  offScreen_ = false;
+  renderWindow_->Render();
+  return picture;
+}
+
 void GUI_VtkCanvas::onPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
   render();
@@ -205,6 +242,11 @@ void GUI_VtkCanvas::onKey(wxKeyEvent& event) {
   // VTK names keys by their character; keys without one (arrows, F keys) pass with code 0
   const wxChar unicode = event.GetUnicodeKey();
   const char code = (unicode != WXK_NONE && unicode < 128) ? static_cast<char>(unicode) : 0;
+  // the interactor style's "3" switches stereo rendering on, which nothing here asks for
+  if (code == '3') {
+    event.Skip();
+    return;
+  }
   const char keySym[2] = {code, 0};
   const wxEventType type = event.GetEventType();
   interactor_->SetKeyEventInformation(event.ControlDown(), event.ShiftDown(),
@@ -250,7 +292,7 @@ void GUI_VtkCanvas::onRenderWindowEvent(vtkObject*, unsigned long eventId, void*
           canvas->glxContext_ != nullptr && glXGetCurrentContext() == canvas->glxContext_;
       break;
     case vtkCommand::WindowFrameEvent:
-      if (canvas->IsShownOnScreen()) canvas->SwapBuffers();
+      if (canvas->IsShownOnScreen() && !canvas->offScreen_) canvas->SwapBuffers();
       break;
     case vtkCommand::WindowSupportsOpenGLEvent:
     case vtkCommand::WindowIsDirectEvent:

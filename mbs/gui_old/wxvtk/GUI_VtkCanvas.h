@@ -4,7 +4,8 @@
 // vtkGenericRenderWindowInteractor with a trackball-camera style (left: rotate, middle or
 // shift+left: pan, right or wheel: zoom); the interactor's timers run on wxTimers. Nothing is
 // rendered before the canvas is shown on screen (realised); render() before then is a no-op,
-// and the first paint catches up. The interactor's exit request ('e', 'q') is ignored.
+// and the first paint catches up. The interactor's exit request ('e', 'q') is ignored, and the
+// key '3' (stereo rendering) is not passed on.
 
 #include <map>
 
@@ -14,6 +15,7 @@
 #include <vtkCallbackCommand.h>
 #include <vtkGenericOpenGLRenderWindow.h>
 #include <vtkGenericRenderWindowInteractor.h>
+#include <vtkImageData.h>
 #include <vtkRenderer.h>
 #include <vtkSmartPointer.h>
 
@@ -29,6 +31,14 @@ class GUI_VtkCanvas : public wxGLCanvas {
 
   /// Renders now when the canvas is realised; otherwise does nothing.
   void render();
+
+  /// Asks for a render: the canvas renders once when the program is next idle, however many
+  /// requests came before.
+  void requestRender();
+
+  /// The view rendered off screen at scale times the canvas size in each direction (scale
+  /// clamped to what the GL context can hold), RGBA or RGB; null before the canvas is realised.
+  vtkSmartPointer<vtkImageData> renderPicture(int scale, bool alpha);
 
   /// True once the render window has been set up on the canvas' GL context.
   bool isRenderingReady() const { return initialised_; }
@@ -48,6 +58,7 @@ class GUI_VtkCanvas : public wxGLCanvas {
   wxGLContext* context_ = nullptr;
   void* glxContext_ = nullptr;  // the GLX context of context_, recorded when first made current
   bool initialised_ = false;
+  bool offScreen_ = false;  // rendering a picture: nothing goes to the screen
   vtkSmartPointer<vtkGenericOpenGLRenderWindow> renderWindow_;
   vtkSmartPointer<vtkRenderer> renderer_;
   vtkSmartPointer<vtkGenericRenderWindowInteractor> interactor_;

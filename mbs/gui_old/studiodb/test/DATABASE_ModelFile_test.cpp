@@ -80,6 +80,28 @@ TEST(ModelDatabaseFile, RoundTripOfEveryElementKind) {
   }
 }
 
+// A flexible body whose modal data was not read keeps its interface nodes and file paths as
+// the file holds them, instead of saving "int_nodes: no".
+TEST(ModelDatabaseFile, FlexibleBodyWithoutModalDataKeepsItsStoredLists) {
+  TempDir dir;
+  Studio built;
+  studioModels()[1].build(built.db, built.view, dir.path);
+  ASSERT_TRUE(built.db.SaveModelDatabase(dir.file("model.tvd")));
+  const std::string first = TempDir::read(dir.file("model.tvd"));
+  ASSERT_TRUE(contains(first, "int_nodes: 1:2 5 \n"));
+
+  RecordingView view;
+  RecordingTree tree;
+  RecordingMessages messages;
+  DATABASE plain(&view, &tree, &messages);  // the plain import reads no modal data
+  SetNewModelDefaults(plain);
+  ASSERT_TRUE(plain.LoadModelDatabase(dir.file("model.tvd"))) << messages.all();
+  ASSERT_EQ(plain.flexibleBodies.size(), 1u);
+  EXPECT_FALSE(plain.flexibleBodies[0]->hasModalData);
+  ASSERT_TRUE(plain.SaveModelDatabase(dir.file("again.tvd")));
+  EXPECT_EQ(TempDir::read(dir.file("again.tvd")), first);
+}
+
 TEST(ModelDatabaseFile, LoadedRecordsHoldNamesWithBlanksAndTheirActors) {
   TempDir dir;
   Studio built;

@@ -243,6 +243,8 @@ TEST(DATABASE, HighlightFadesAllButTheSelection) {
   EXPECT_DOUBLE_EQ(sel->next->next->bodyActor->opacity, 0.05);
   EXPECT_DOUBLE_EQ(force.markerActor->opacity, 0.2);
   EXPECT_TRUE(s.db.principalAxesActor->inRenderer);
+  EXPECT_EQ(s.db.principalAxesActor->captions[0], "I1");
+  EXPECT_EQ(s.db.principalAxesActor->captions[2], "I3");
   // the principal-axes marker: T(cog) R(principal axes) S(cogMarkerScale)
   RigidBodyRecord turned = rigidBody("t", 0);
   set3(turned.cog, 1, 2, 3);
