@@ -6,6 +6,7 @@ through modify, a cancelled new gear, and the saved and written files field by f
 import os
 import re
 import shutil
+import subprocess
 import sys
 
 import guikit
@@ -93,6 +94,9 @@ def test(kit):
     caption, text = app.wait_message("Import of results", after=before, timeout=60)
     check(text == "Import of results successful", "run: %r %r" % (caption, app.messages()))
     tvs = os.path.join(kit.shots, "gears.tvs")
+    solver = os.path.join(os.path.dirname(sys.argv[1]), "talvero")
+    rc = subprocess.run([solver, tvs, "SCREENANDFILE"], capture_output=True, timeout=120).returncode
+    check(rc == 2, "talvero ended the gear pair with exit code %d" % rc)
     written = open(tvs).read()
     for line in ("Constraint Gear", "VectorBody1 =  0.000000, 0.000000, 1.000000",
                  "LocationBody2 =  1.000000, 0.000000, 0.000000", "Multiplier =  1.000000, 2.000000",

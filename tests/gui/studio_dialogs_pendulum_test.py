@@ -7,6 +7,7 @@ every value of the opening back."""
 import os
 import re
 import shutil
+import subprocess
 import sys
 
 import guikit
@@ -164,6 +165,11 @@ def test(kit):
     app.menu("Solver", "Run")
     caption, text = app.wait_message("Import of results", after=before, timeout=60)
     check(text == "Import of results successful", "run: %r %r" % (caption, app.messages()))
+    # the solver program on its own gives the same verdict: exit code 2, success
+    solver = os.path.join(os.path.dirname(sys.argv[1]), "talvero")
+    rc = subprocess.run([solver, os.path.join(kit.shots, "pendulum.tvs"), "SCREENANDFILE"],
+                        capture_output=True, timeout=120).returncode
+    check(rc == 2, "talvero ended the pendulum with exit code %d" % rc)
     tvs = open(os.path.join(kit.shots, "pendulum.tvs")).read()
     for line in ("BodyName = arm_one", "Mass = 2.000000", "LocationCenterMass = 0.500000,0.000000,0.000000",
                  "Constraint Generic", "ayFixed = no", "azFixed = yes"):

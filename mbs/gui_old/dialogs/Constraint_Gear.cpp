@@ -211,6 +211,7 @@ void Constraint_Gear::ValidateRotAxis(wxTextCtrl* field, double axis[3]) {
   double v[3];
   // a zero axis is refused; after an earlier refusal the record keeps its axis until OK
   if (!m_fields.ReadDirection(field, v)) {
+    if (m_fields.Read(field, v, 3)) m_fields.Show(field, v, 3, "%lf");
     GUI_markField(field, false);
     m_hasError = true;
     return;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 std::string GUI_blanksToUnderscores(std::string text) {
   std::replace(text.begin(), text.end(), ' ', '_');
@@ -109,4 +110,47 @@ std::string GUI_formatNumbers(const double* values, int count, const char* forma
     text += GUI_formatNumber(values[i], format);
   }
   return text;
+}
+
+bool GUI_isMeshPath(const std::string& geometry) {
+  return geometry.find(".stl") != std::string::npos || geometry.find(".obj") != std::string::npos;
+}
+
+int GUI_shapeNumberCount(GUI_Shape shape) {
+  switch (shape) {
+    case GUI_Shape::Sphere: return 1;
+    case GUI_Shape::Cylinder:
+    case GUI_Shape::Cone: return 2;
+    case GUI_Shape::Box: return 3;
+    case GUI_Shape::None: break;
+  }
+  return 0;
+}
+
+GUI_Shape GUI_readShape(const std::string& geometry, double numbers[3], int& count) {
+  count = 0;
+  if (GUI_isMeshPath(geometry)) return GUI_Shape::None;
+  static const std::pair<const char*, GUI_Shape> kKeywords[] = {
+      {"Sphere", GUI_Shape::Sphere},
+      {"Cylinder", GUI_Shape::Cylinder},
+      {"Cone", GUI_Shape::Cone},
+      {"Box", GUI_Shape::Box}};
+  GUI_Shape shape = GUI_Shape::None;
+  for (const auto& [keyword, kind] : kKeywords)
+    if (geometry.rfind(keyword, 0) == 0) {
+      shape = kind;
+      break;
+    }
+  if (shape == GUI_Shape::None) return shape;
+  const std::size_t blank = geometry.find_first_of(" \t\n\r");
+  if (blank == std::string::npos) return shape;
+  const char* p = geometry.c_str() + blank;
+  for (int i = 0; i < GUI_shapeNumberCount(shape); ++i) {
+    char* end = nullptr;
+    const double value = std::strtod(p, &end);
+    if (end == p || !std::isfinite(value)) break;
+    numbers[count++] = value;
+    p = end;
+  }
+  return shape;
 }

@@ -41,3 +41,18 @@ std::string GUI_formatNumber(double value, const char* format);
 
 /// The values formatted each with GUI_formatNumber, joined by ", ".
 std::string GUI_formatNumbers(const double* values, int count, const char* format);
+
+/// A body's display geometry text names a mesh file when it contains ".stl" or ".obj".
+bool GUI_isMeshPath(const std::string& geometry);
+
+enum class GUI_Shape { None, Sphere, Cylinder, Cone, Box };
+
+/// How many numbers the shape's text carries: 1 (diameter), 2 (diameter, height), 2 or 3 (edges).
+int GUI_shapeNumberCount(GUI_Shape shape);
+
+/// The simple shape a geometry text names by the keyword it begins with ("Sphere", "Cylinder",
+/// "Cone", "Box", tested in this order, case-sensitive), None for a mesh path or another text.
+/// The first word is skipped whatever its length ("Spheres 4" is a sphere of diameter 4); the
+/// finite numbers after it, up to the shape's count, go to `numbers`, and `count` says how many
+/// were read.
+GUI_Shape GUI_readShape(const std::string& geometry, double numbers[3], int& count);

@@ -81,23 +81,6 @@ void render() {
 
 void copy3(const double from[3], double to[3]) { std::copy(from, from + 3, to); }
 
-// The leading numbers after the first word of a simple-geometry text; false when fewer than
-// `count` finite numbers follow it.
-bool shapeNumbers(const std::string& text, int count, double* values) {
-  std::size_t p = text.find_first_of(" \t\n");
-  if (p == std::string::npos) return count == 0;
-  for (int i = 0; i < count; ++i) {
-    const char* start = text.c_str() + p;
-    char* end = nullptr;
-    values[i] = std::strtod(start, &end);
-    if (end == start || !std::isfinite(values[i])) return false;
-    p = static_cast<std::size_t>(end - text.c_str());
-  }
-  return true;
-}
-
-bool startsWith(const std::string& text, const char* word) { return text.rfind(word, 0) == 0; }
-
 }  // namespace
 
 // clang-format off
@@ -636,43 +619,38 @@ void RigidBody::LoadBodyGeometry() {
   }
   vtkActor* actor = actorOf(m_previewActor);
   m_body.geometry = text;
-  const bool isStl = text.find(".stl") != std::string::npos;
-  if (!isStl && text.find(".obj") == std::string::npos) {
+  if (!GUI_isMeshPath(text)) {
     // simple geometry: the keyword at the start, then its numbers
-    vtkSmartPointer<vtkAlgorithm> source;
     double n[3];
-    if (startsWith(text, "Sphere")) {
-      if (shapeNumbers(text, 1, n)) {
-        auto sphere = vtkSmartPointer<vtkSphereSource>::New();
-        sphere->SetRadius(n[0] * 0.5);
-        sphere->SetThetaResolution(20);
-        sphere->SetPhiResolution(20);
-        source = sphere;
-      }
-    } else if (startsWith(text, "Cylinder")) {
-      if (shapeNumbers(text, 2, n)) {
-        auto cylinder = vtkSmartPointer<vtkCylinderSource>::New();
-        cylinder->SetRadius(n[0] * 0.5);
-        cylinder->SetResolution(20);
-        cylinder->SetHeight(n[1]);
-        source = cylinder;
-      }
-    } else if (startsWith(text, "Cone")) {
-      if (shapeNumbers(text, 2, n)) {
-        auto cone = vtkSmartPointer<vtkConeSource>::New();
-        cone->SetRadius(n[0] * 0.5);
-        cone->SetHeight(n[1]);
-        cone->SetResolution(20);
-        source = cone;
-      }
-    } else if (startsWith(text, "Box")) {
-      if (shapeNumbers(text, 3, n)) {
-        auto box = vtkSmartPointer<vtkCubeSource>::New();
-        box->SetXLength(n[0]);
-        box->SetYLength(n[1]);
-        box->SetZLength(n[2]);
-        source = box;
-      }
+    int count = 0;
+    const GUI_Shape shape = GUI_readShape(text, n, count);
+    vtkSmartPointer<vtkAlgorithm> source;
+    if (count < GUI_shapeNumberCount(shape)) {
+      // no shape, or numbers missing: the preview keeps its shape
+    } else if (shape == GUI_Shape::Sphere) {
+      auto sphere = vtkSmartPointer<vtkSphereSource>::New();
+      sphere->SetRadius(n[0] * 0.5);
+      sphere->SetThetaResolution(20);
+      sphere->SetPhiResolution(20);
+      source = sphere;
+    } else if (shape == GUI_Shape::Cylinder) {
+      auto cylinder = vtkSmartPointer<vtkCylinderSource>::New();
+      cylinder->SetRadius(n[0] * 0.5);
+      cylinder->SetResolution(20);
+      cylinder->SetHeight(n[1]);
+      source = cylinder;
+    } else if (shape == GUI_Shape::Cone) {
+      auto cone = vtkSmartPointer<vtkConeSource>::New();
+      cone->SetRadius(n[0] * 0.5);
+      cone->SetHeight(n[1]);
+      cone->SetResolution(20);
+      source = cone;
+    } else if (shape == GUI_Shape::Box) {
+      auto box = vtkSmartPointer<vtkCubeSource>::New();
+      box->SetXLength(n[0]);
+      box->SetYLength(n[1]);
+      box->SetZLength(n[2]);
+      source = box;
     }
     if (source != nullptr && m_previewMapper != nullptr)
       m_previewMapper->mapper->SetInputConnection(source->GetOutputPort());
@@ -692,7 +670,7 @@ void RigidBody::LoadBodyGeometry() {
   }
   m_geometryPicker->SetPath(path);
   if (actor == nullptr || m_previewMapper == nullptr) return;
-  if (isStl) {
+  if (text.find(".stl") != std::string::npos) {
     auto reader = vtkSmartPointer<vtkSTLReader>::New();
     reader->SetFileName(path.fn_str());
     m_previewMapper->mapper->SetInputConnection(reader->GetOutputPort());

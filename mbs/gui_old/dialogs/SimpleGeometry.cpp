@@ -91,30 +91,20 @@ SimpleGeometry::SimpleGeometry(RigidBody* owner, wxFilePickerCtrl* geometryPicke
 }
 
 void SimpleGeometry::PreFill(const std::string& text) {
-  // a mesh path keeps the defaults
-  if (text.find(".stl") != std::string::npos || text.find(".obj") != std::string::npos) return;
-  static const int kCounts[] = {1, 2, 2, 3};
-  for (int type = 0; type < 4; ++type) {
-    if (text.rfind(kTypes[type], 0) != 0) continue;
-    m_typeChoice->SetSelection(type);
-    // sphere: diameter; cylinder: diameter, width; cone: diameter, length; box: the three edges
-    wxTextCtrl* const targets[4][3] = {{m_diameterText, nullptr, nullptr},
-                                       {m_diameterText, m_widthText, nullptr},
-                                       {m_diameterText, m_lengthText, nullptr},
-                                       {m_lengthText, m_widthText, m_heightText}};
-    // the first word, whatever its length, then the numbers
-    const std::size_t blank = text.find_first_of(" \t\n");
-    if (blank == std::string::npos) return;
-    const char* p = text.c_str() + blank;
-    for (int i = 0; i < kCounts[type]; ++i) {
-      char* end = nullptr;
-      const double value = std::strtod(p, &end);
-      if (end == p) return;  // fields of the missing numbers keep "1.0"
-      targets[type][i]->ChangeValue(wxString::Format("%lf", value));
-      p = end;
-    }
-    return;
-  }
+  // a mesh path or another text keeps the defaults
+  double numbers[3];
+  int count = 0;
+  const GUI_Shape shape = GUI_readShape(text, numbers, count);
+  if (shape == GUI_Shape::None) return;
+  // sphere: diameter; cylinder: diameter, width; cone: diameter, length; box: the three edges
+  wxTextCtrl* const targets[4][3] = {{m_diameterText, nullptr, nullptr},
+                                     {m_diameterText, m_widthText, nullptr},
+                                     {m_diameterText, m_lengthText, nullptr},
+                                     {m_lengthText, m_widthText, m_heightText}};
+  const int type = static_cast<int>(shape) - 1;
+  m_typeChoice->SetSelection(type);
+  // the fields of numbers that are missing keep "1.0"
+  for (int i = 0; i < count; ++i) targets[type][i]->ChangeValue(wxString::Format("%lf", numbers[i]));
 }
 
 void SimpleGeometry::UpdateGeometry() {

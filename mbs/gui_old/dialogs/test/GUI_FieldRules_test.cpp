@@ -105,3 +105,41 @@ TEST(GUI_cross, RightHanded) {
   GUI_cross(y, x, z);
   EXPECT_EQ(z[2], -1);
 }
+
+TEST(GUI_readShape, KeywordAtTheStartThenItsNumbers) {
+  struct Case {
+    const char* text;
+    GUI_Shape shape;
+    int count;
+    double first;
+  };
+  const Case cases[] = {
+      {"Sphere 2", GUI_Shape::Sphere, 1, 2},
+      {"Cylinder 2 5", GUI_Shape::Cylinder, 2, 2},
+      {"Cone 2.000000 5.000000", GUI_Shape::Cone, 2, 2},
+      {"Box 1 2 3", GUI_Shape::Box, 3, 1},
+      {"Spheres 4", GUI_Shape::Sphere, 1, 4},  // only the start is compared
+      {"Spheroid 4", GUI_Shape::None, 0, 0},   // "Sphero" is not "Sphere"
+      {"Sphere4", GUI_Shape::Sphere, 0, 0},     // the first word takes the number
+      {"Box 1 2", GUI_Shape::Box, 2, 1},
+      {"Sphere nan", GUI_Shape::Sphere, 0, 0},
+      {"sphere 2", GUI_Shape::None, 0, 0},
+      {" Sphere 2", GUI_Shape::None, 0, 0},
+      {"MySphere 2", GUI_Shape::None, 0, 0},
+      {"Sphere.stl", GUI_Shape::None, 0, 0},
+      {"Box.obj", GUI_Shape::None, 0, 0},
+      {"part.STL", GUI_Shape::None, 0, 0},
+      {"", GUI_Shape::None, 0, 0},
+  };
+  for (const Case& c : cases) {
+    double numbers[3] = {0, 0, 0};
+    int count = -1;
+    EXPECT_EQ(GUI_readShape(c.text, numbers, count), c.shape) << c.text;
+    EXPECT_EQ(count, c.count) << c.text;
+    if (c.count > 0) {
+      EXPECT_EQ(numbers[0], c.first) << c.text;
+    }
+  }
+  EXPECT_TRUE(GUI_isMeshPath("a.obj.stl"));
+  EXPECT_FALSE(GUI_isMeshPath("part.STL"));
+}
