@@ -104,12 +104,20 @@ void GUI_FlexBodyDisplay::BuildDisplay(FlexibleBodyModel& body) {
   else
     cells = hullCells(surface->GetPoints());
   surface->SetPolys(cells);
+  if (cells->GetNumberOfCells() == 0) {
+    // nodes on a line or in a plane have no hull: they are drawn as points
+    auto vertices = vtkSmartPointer<vtkCellArray>::New();
+    for (vtkIdType i = 0; i < surface->GetNumberOfPoints(); ++i) vertices->InsertNextCell(1, &i);
+    surface->SetVerts(vertices);
+  }
   auto* handle = new StudioProp;
   handle->mapper = vtkSmartPointer<vtkPolyDataMapper>::New();
   handle->mapper->SetInputData(surface);
   handle->mapper->ScalarVisibilityOff();
   auto actor = vtkSmartPointer<vtkActor>::New();
   actor->SetMapper(handle->mapper);
+  actor->GetProperty()->SetPointSize(8);
+  actor->GetProperty()->RenderPointsAsSpheresOn();
   handle->prop = actor;
   body.meshActor = handle;
   SetColour(body, body.color);
