@@ -70,7 +70,10 @@ bool FlexibleBodyFileImport::ImportModes(FlexibleBodyModel& body, const std::str
 bool FlexibleBodyFileImport::ImportMeshFaces(FlexibleBodyModel& body, const std::string& path,
                                              StudioMessages& messages) {
   if (path == body.mesh && body.facesRead) return true;
-  if (path.empty() || path.find(".rpt") == std::string::npos) return false;
+  if (path.empty() || path.find(".rpt") == std::string::npos) {
+    body.mesh = path;  // no face list, but the model file keeps what it said
+    return false;
+  }
   body.mesh = path;
   body.facesRead = false;
   auto faces = std::make_shared<FeLib_Mesh>();

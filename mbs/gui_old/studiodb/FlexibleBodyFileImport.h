@@ -13,7 +13,8 @@ class FlexibleBodyFileImport : public FlexibleBodyImport {
   bool ImportModes(FlexibleBodyModel& body, const std::string& path,
                    StudioMessages& messages) override;
   /// Reads the faces after the line holding "number of faces " and the heading line after it,
-  /// four integers per face (label, three node labels) to the end of the file.
+  /// four integers per face (label, three node labels) to the end of the file. A path that
+  /// names no ".rpt" file reads nothing (false, no message) but is kept as the body's path.
   bool ImportMeshFaces(FlexibleBodyModel& body, const std::string& path,
                        StudioMessages& messages) override;
   /// Rebuilds the body's display after an import; nothing here.

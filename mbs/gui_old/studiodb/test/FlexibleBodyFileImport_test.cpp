@@ -186,7 +186,8 @@ TEST(FlexibleBodyFileImport, FacePathsRefusedOrUnreadable) {
   EXPECT_EQ(body.mesh, "no");
   for (const char* path : {"", "no", "faces.RPT", "faces.txt"}) {
     EXPECT_FALSE(import.ImportMeshFaces(body, path, messages)) << path;
-    EXPECT_EQ(body.mesh, "no");
+    EXPECT_EQ(body.mesh, path);  // kept for the model file
+    EXPECT_FALSE(body.faces);
   }
   EXPECT_TRUE(messages.shown.empty());
   const std::string missing = dir.file("gone.rpt.bak");
