@@ -105,6 +105,18 @@ def test(kit):
     check(guikit.wait_for(lambda: os.stat(model).st_mtime > 1, 10), "Save did not write")
     check(open(model).read() == saved, "Cancel changed the model:\n" + open(model).read())
 
+    # ---- a new name relabels the tree item ----
+    tree_command(app, ROW_BODY, 1)
+    dialog = Dialog(kit, "Flexible Body", FLEX_BODY)
+    dialog.enter("name", "beam one")
+    kit.screenshot("flexbody-renamed")
+    dialog.click("ok")
+    check(dialog.gone(), "OK left the dialog open")
+    kit.screenshot("renamed")  # the selected item is beyond the text reader; the reload reads it
+    app.menu("Project", "Save")
+    check(guikit.wait_for(lambda: "name: beam_one\n" in open(model).read(), 10),
+          "the new name was not saved")
+
     # ---- the solver input runs ----
     tvs = os.path.join(kit.shots, "flex.tvs")
     app.menu("Solver", "Write input file")
@@ -118,7 +130,7 @@ def test(kit):
     # ---- the saved model reloads with its body ----
     app = studio.start(kit, [studio_program, model])
     app.wait_main_window("^" + re.escape(model) + "$", 20)
-    app.expect_tree("reloaded", ["Flexible Bodies (1)", "new_flexbody_0"])
+    app.expect_tree("reloaded", ["Flexible Bodies (1)", "beam_one"])
     reloaded = kit.screenshot_when("reloaded-view", lambda image: image.differs(empty, left), 10)
     check(reloaded.differs(empty, left), "the reloaded beam does not show (%s)" % reloaded.path)
     app.exit()

@@ -549,8 +549,16 @@ void FlexBody_form::OnOK(wxCommandEvent&) {
   if (isNewBody) {
     gDatabase->AddFlexibleBody(workingBody);
   } else if (workingBody->name != std::string(elementName.utf8_str()) && gModelTree != nullptr) {
-    gModelTree->Upsert(StudioElementKind::FlexibleBody, std::string(elementName.utf8_str()),
-                       workingBody->name);
+    // the body's item takes the new name
+    const wxTreeItemId category = gModelTree->CategoryItem(StudioElementKind::FlexibleBody);
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId item = gModelTree->GetFirstChild(category, cookie); item.IsOk();
+         item = gModelTree->GetNextChild(category, cookie))
+      if (gModelTree->GetItemText(item) == elementName) {
+        gModelTree->SetItemText(item, wxString::FromUTF8(workingBody->name));
+        break;
+      }
+    gModelTree->SortChildren(category);
   }
   EndEditing(wxID_OK);
 }
