@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "DATABASE.h"
+#include "FlexibleBodyFileImport.h"
 
 #ifdef TALVERO_STUDIO_GUI
 #include <wx/app.h>
@@ -23,7 +24,8 @@ wxIMPLEMENT_APP_NO_MAIN(TalveroApp);
 namespace {
 
 int runBatch(const char* modelFile) {
-  DATABASE database;
+  FlexibleBodyFileImport flexImport;
+  DATABASE database(nullptr, nullptr, nullptr, &flexImport);
   SetNewModelDefaults(database);
   if (!database.LoadModelDatabase(modelFile)) {
     std::fprintf(stderr, "talvero_studio: %s was not loaded; no solver-input file written\n",

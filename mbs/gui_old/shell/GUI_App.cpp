@@ -10,6 +10,7 @@
 #include <clocale>
 
 #include "DATABASE.h"
+#include "GUI_FlexBodyDisplay.h"
 #include "GUI_Globals.h"
 #include "GUI_Message.h"
 #include "GUI_ResultWindows.h"
@@ -85,7 +86,9 @@ bool TalveroApp::OnInit() {
   // the database is told of the tree at construction, so the tree is made first; it reads no
   // count before the database exists
   auto* tree = new TreeCtrl(frame->treePane);
-  gDatabase = new DATABASE(gView, tree, &gMessageBoxes);
+  static GUI_FlexBodyDisplay flexDisplay(gView);  // outlives the database
+  gFlexDisplay = &flexDisplay;
+  gDatabase = new DATABASE(gView, tree, &gMessageBoxes, &flexDisplay);
   gView->RemoveProp(gDatabase->principalAxesActor);
   SetNewModelDefaults(*gDatabase);
   gDatabase->modelPath = std::string(wxGetTranslation("new model").utf8_str());

@@ -9,7 +9,10 @@
 #include "Constraint.h"
 #include "Constraint_Gear.h"
 #include "Constraint_Mot.h"
+#include "DATABASE.h"
+#include "FlexBody_form.h"
 #include "ForceTire.h"
+#include "GUI_Globals.h"
 #include "Measures.h"
 #include "RigidBody.h"
 #include "Torque_Generic.h"
@@ -43,6 +46,15 @@ wxWindow* GUI_openElementDialog(StudioElementKind kind, wxWindow* parent, const 
       dialog = body;
       break;
     }
+    case StudioElementKind::FlexibleBody:
+      // a body the database does not hold is not edited
+      if (!name.empty() && gDatabase->GetFlexibleBody(std::string(name.utf8_str())) == nullptr) {
+        GUI_showMessage(nullptr, "Flexible body " + name + " is not in the database!",
+                        "Database info:", wxOK | wxICON_WARNING);
+        return nullptr;
+      }
+      dialog = new FlexBody_form(parent, name);
+      break;
     case StudioElementKind::Constraint: dialog = new Constraint(parent, name); break;
     case StudioElementKind::Gear: dialog = new Constraint_Gear(parent, name); break;
     case StudioElementKind::Motion: dialog = new Constraint_Mot(parent, name); break;

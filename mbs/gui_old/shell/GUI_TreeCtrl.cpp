@@ -280,7 +280,7 @@ void TreeCtrl::Delete(StudioElementKind kind) {
       auto found = std::find_if(db.flexibleBodies.begin(), db.flexibleBodies.end(),
                                 [&name](const FlexibleBodyModel* b) { return b && b->name == name; });
       if (found != db.flexibleBodies.end()) {
-        if (gView != nullptr) gView->RemoveProp((*found)->meshActor);
+        if (gView != nullptr) gView->ReleaseProp((*found)->meshActor);
         delete *found;
         db.flexibleBodies.erase(found);
         UpdateTreeCounts();

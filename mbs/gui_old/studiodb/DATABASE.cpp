@@ -109,7 +109,7 @@ void DATABASE::ClearDatabase() {
   modelPath.clear();
   for (const std::string& name : collectNames(rigidBodyHead, rigidBodyCursor)) DeleteRigidBody(name);
   for (FlexibleBodyModel* body : flexibleBodies) {
-    if (body != nullptr) view->RemoveProp(body->meshActor);
+    if (body != nullptr) view->ReleaseProp(body->meshActor);
     delete body;
   }
   flexibleBodies.clear();

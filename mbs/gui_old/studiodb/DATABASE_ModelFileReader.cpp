@@ -691,6 +691,26 @@ bool FlexibleBodyImport::ImportMeshFaces(FlexibleBodyModel& body, const std::str
   return false;
 }
 
+namespace {
+
+// A label of an interface-node text: digits with an optional sign, 0 to 2^31 - 1 ("-0" is 0).
+bool nodeLabel(std::string text, long long& value) {
+  const std::size_t first = text.find_first_not_of('\t');
+  if (first == std::string::npos) return false;
+  text = text.substr(first, text.find_last_not_of('\t') - first + 1);
+  std::size_t i = text[0] == '+' || text[0] == '-' ? 1 : 0;
+  if (i == text.size()) return false;
+  value = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + (text[i] - '0');
+    if (value > 2147483647LL) return false;
+  }
+  return text[0] != '-' || value == 0;
+}
+
+}  // namespace
+
 void FlexibleBodyImport::ParseInterfaceNodes(FlexibleBodyModel& body, const std::string& text) {
   if (!body.hasModalData) {
     const std::size_t start = text.find_first_not_of(" \t");
@@ -698,41 +718,45 @@ void FlexibleBodyImport::ParseInterfaceNodes(FlexibleBodyModel& body, const std:
     return;
   }
   body.intNodes.clear();
-  const char* p = text.c_str();
-  auto held = [&body](long label) {
-    return std::find(body.modalNodeLabels.begin(), body.modalNodeLabels.end(), label) !=
-           body.modalNodeLabels.end();
-  };
-  while (*p != '\0') {
-    while (*p == ' ' || *p == '\t') ++p;
-    const char* wordEnd = p;
-    while (*wordEnd != '\0' && *wordEnd != ' ' && *wordEnd != '\t') ++wordEnd;
-    if (wordEnd == p) break;
-    const std::string word(p, wordEnd);
-    p = wordEnd;
-    long first = 0, last = 0;
-    char tail = 0;
-    const int parts = std::sscanf(word.c_str(), "%ld:%ld%c", &first, &last, &tail);
-    if (parts == 1 && word.find(':') == std::string::npos) last = first;
-    else if (parts != 2) continue;
-    // at most a million labels; the label stops at last, so it never passes the range of long
-    for (long label = first, n = 0; label <= last && n < 1000000; ++label, ++n) {
-      if (held(label)) body.intNodes.push_back(static_cast<int>(label));
-      if (label == last) break;
+  // a range walks the labels the body holds, never the numbers between its ends
+  std::vector<int> held = body.modalNodeLabels;
+  std::sort(held.begin(), held.end());
+  held.erase(std::unique(held.begin(), held.end()), held.end());
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string item = text.substr(start, end - start);
+    start = end + 1;
+    if (item.empty()) continue;
+    long long first = 0, last = 0;
+    const std::size_t colon = item.find(':');
+    if (colon == std::string::npos) {
+      if (!nodeLabel(item, first)) continue;
+      last = first;
+    } else if (!nodeLabel(item.substr(0, colon), first) ||
+               !nodeLabel(item.substr(colon + 1), last)) {
+      continue;
     }
+    for (auto it = std::lower_bound(held.begin(), held.end(), first);
+         it != held.end() && *it <= last; ++it)
+      body.intNodes.push_back(*it);
   }
 }
 
 std::string FlexibleBodyImport::FormatInterfaceNodes(const FlexibleBodyModel& body) {
   if (!body.hasModalData) return body.storedIntNodes.empty() ? "no" : body.storedIntNodes;
   if (body.intNodes.empty()) return "no";
+  // a run goes on while a label repeats the last one or is one above it; a step down starts a
+  // new run, so every label of an unordered list is written
   std::string text;
   const std::vector<int>& n = body.intNodes;
   for (std::size_t i = 0; i < n.size();) {
     std::size_t j = i;
-    while (j + 1 < n.size() && n[j + 1] == n[j] + 1) ++j;
+    while (j + 1 < n.size() && (n[j + 1] == n[j] || static_cast<long long>(n[j + 1]) == n[j] + 1LL))
+      ++j;
     text += std::to_string(n[i]);
-    if (j > i) text += ":" + std::to_string(n[j]);
+    if (n[j] > n[i]) text += ":" + std::to_string(n[j]);
     text += " ";
     i = j + 1;
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "StudioTestDoubles.h"
+#include "TV_BeamMtx.h"
 
 namespace studiotest {
 
@@ -106,8 +107,9 @@ inline std::vector<StudioModel> studioModels() {
          FlexibleBodyModel* beam = new FlexibleBodyModel("beam");
          beam->mtx = dir + "/beam.mtx";
          beam->mesh = dir + "/beam faces.rpt";
-         for (const std::string& path : {beam->mtx, beam->mesh})
-           if (std::FILE* f = std::fopen(path.c_str(), "w")) std::fclose(f);
+         tvtest::writeBeamMtx(tvtest::clampedBeam(), beam->mtx, tvtest::MtxStorage::FullRows,
+                              false);
+         if (std::FILE* f = std::fopen(beam->mesh.c_str(), "w")) std::fclose(f);
          beam->hasModalData = true;
          beam->intNodes = {1, 2, 5};
          set3(beam->position, 0, 0, 1);
