@@ -197,7 +197,13 @@ void VTK::EnableWidgets() {
 
 void VTK::Render() { canvas_->requestRender(); }
 
-void VTK::ResetCamera() { renderer_->ResetCamera(); }
+void VTK::ResetCamera() {
+  // an axes actor takes a new transform into its bounds only when drawn; renders are deferred
+  // to idle time, so draw now, or the camera fits the props as they were at the last draw
+  canvas_->render();
+  renderer_->ResetCamera();
+  Render();
+}
 
 void VTK::SetStandardView(const std::string& name) {
   vtkCamera* camera = renderer_->GetActiveCamera();
