@@ -49,7 +49,8 @@ const std::string& beamFolder(int n) {
 
 std::string flexBodyBlock(const std::string& mtx) {
   return "Body MBS_FlexBody_Full\n\tBodyName = Beam\n\tBodyID = 2\n\tIs_Itf_active = yes\n"
-         "\tIs_QuadraticTermOF_Itt_active = yes\n\tPath2MtxFile = " + mtx +
+         "\tIs_QuadraticTermOF_Itt_active = yes\n\tPath2MtxFile = " +
+         mtx +
          "\n\tLocationCenterMass = 1.5, 0, 0\n\tOrientationPAI = 1, 0, 0, 0, 1, 0, 0, 0, 1\n"
          "\tInitialVelocityVector = 0, 0, 0\n\tInitialOmegaVector = 0, 0, 0\n"
          "\tGlobalDampingFactor = 0.02\nEndBody\n";
@@ -113,7 +114,8 @@ void BM_HHT_FlexPendulum(benchmark::State& state) {
             "\tazFixed = yes\nEndConstraint\n"
             "Constraint FixRiBoFleBo\n\tConstraintID = root\n\tBodyIDs = 1, 2\n"
             "\tLocation = 1, 0, 0\n\tInterfaceNode = "
-         << rootLabels[n] << "\nEndConstraint\n"
+         << rootLabels[n]
+         << "\nEndConstraint\n"
             "Force Gravity\n\tForceID = gravity\n\tGravityAccVector = 0, 0, -9.81\nEndForce\n"
             "Simulation Dynamic\n\tSimulationTimeEnd = "
          << endTime
@@ -172,5 +174,9 @@ void BM_HHT_FlexPendulum(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_FlexBody_Pieces)->Arg(5)->Arg(20)->Arg(100)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_HHT_FlexPendulum)->Arg(5)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_HHT_FlexPendulum)
+    ->Arg(5)
+    ->Arg(20)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
     ->Iterations(2);

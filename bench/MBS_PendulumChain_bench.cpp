@@ -28,11 +28,11 @@
 #include "IO_DataModel.h"
 #include "IO_DataModelBlock.h"
 #include "IO_TvsFileReader.h"
+#include "MBM_SparseMat_CSR3.h"
 #include "MBS_Model.h"
 #include "MBS_ModelConstraintDofVector.h"
 #include "MBS_ModelPhysicalDofVector.h"
 #include "SIM_SimulationObject.h"
-#include "MBM_SparseMat_CSR3.h"
 #include "SOL_DynSolverHHT.h"
 #include "SOL_Solver.h"
 #include "SparseSolver.h"
@@ -72,8 +72,7 @@ std::string chainModel(ChainKind kind, Factorisations factorisations, int n, dou
          << "\tBodyIDs = " << i << ", " << (i - 1) << "\n"
          << "\tLocation = " << (i - 0.5) << "," << 0.5 * (y + yPrevious) << ",0\n"
          << "\tdxFixed = yes\n\tdyFixed = yes\n\tdzFixed = yes\n"
-         << (kind == revolute ? "\taxFixed = yes\n\tayFixed = yes\n" : "")
-         << "EndConstraint\n";
+         << (kind == revolute ? "\taxFixed = yes\n\tayFixed = yes\n" : "") << "EndConstraint\n";
   }
   text << "Force Gravity\n\tForceID = gravity\n\tGravityAccVector = 0, "
        << (kind == revolute ? -gravity : 0.0) << ", " << (kind == spherical ? -gravity : 0.0)
@@ -128,8 +127,7 @@ double jointResidualNorm(SOL_Solver& solver, MBS_Model* model) {
 
 // Mean wall time in ms of one factorisation of the matrix: with new pivots (a new solver each
 // time) and on the pivots of the last factorisation.
-void timeFactorisations(const MBM_SparseMat_CSR3* matrix, double* newPivots,
-                        double* samePivots) {
+void timeFactorisations(const MBM_SparseMat_CSR3* matrix, double* newPivots, double* samePivots) {
   const int repeats = 5;
   double first = 0.0, again = 0.0;
   for (int r = 0; r < repeats; ++r) {

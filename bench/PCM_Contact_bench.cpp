@@ -35,7 +35,8 @@ Scene spheres(int nlat) {
 
 Scene boxOnPlane(int n) {
   const double depth = 0.0005;
-  return {pcmtest::planeObj(1.0, n), pcmtest::boxObj(-0.0987, 0.1013, -0.0991, 0.1009, 0.0, 0.2), -depth};
+  return {pcmtest::planeObj(1.0, n), pcmtest::boxObj(-0.0987, 0.1013, -0.0991, 0.1009, 0.0, 0.2),
+          -depth};
 }
 
 // the core's messages of definition and release, kept out of the benchmark's table
@@ -66,10 +67,9 @@ void evaluate(benchmark::State& st, const Scene& scene, int task, int jacobian) 
   PCM_ContactHandle h = nullptr;
   {
     QuietStdout quiet;
-    h = PCM_Contact_Create(task, &name[0], &pathE[0], &pathF[0], 2.1e11, 2.1e11,
-                                           0.3, 0.3, 0.01, 0.01, 0.01, 1e6, 1e6, 0, 0, 0.2, 0.01,
-                                           zero, identity, gF, identity, zero, identity, gF,
-                                           identity);
+    h = PCM_Contact_Create(task, &name[0], &pathE[0], &pathF[0], 2.1e11, 2.1e11, 0.3, 0.3, 0.01,
+                           0.01, 0.01, 1e6, 1e6, 0, 0, 0.2, 0.01, zero, identity, gF, identity,
+                           zero, identity, gF, identity);
   }
   if (!h) {
     st.SkipWithError("contact not defined");
@@ -96,8 +96,8 @@ void evaluate(benchmark::State& st, const Scene& scene, int task, int jacobian) 
   st.counters["lineTests"] = stat[1];
   st.counters["elements"] = stat[5];
   st.counters["allPairs"] = static_cast<double>(cont->cosue->nface) * cont->cosuf->nface;
-  st.counters["evals/s"] = benchmark::Counter(static_cast<double>(st.iterations()),
-                                              benchmark::Counter::kIsRate);
+  st.counters["evals/s"] =
+      benchmark::Counter(static_cast<double>(st.iterations()), benchmark::Counter::kIsRate);
   QuietStdout quiet;
   PCM_Contact_Destroy(h);
 }

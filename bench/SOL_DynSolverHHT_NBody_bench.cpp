@@ -1,8 +1,9 @@
-// HHT integration of N free, spinning rigid bodies (one simulated second; 20 steps at 10,000). Reports steps per
-// second, the time per step and body, Newton iterations (corrector updates) and factorisations
-// per step, refinement steps per sparse solve, the entries of the factors L+U per body, the peak
-// memory of the process so far and the resident memory per body while the model is built and
-// stepped. The bodies do not interact, so the cost per step should grow about linearly in N.
+// HHT integration of N free, spinning rigid bodies (one simulated second; 20 steps at 10,000).
+// Reports steps per second, the time per step and body, Newton iterations (corrector updates) and
+// factorisations per step, refinement steps per sparse solve, the entries of the factors L+U per
+// body, the peak memory of the process so far and the resident memory per body while the model is
+// built and stepped. The bodies do not interact, so the cost per step should grow about linearly in
+// N.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 

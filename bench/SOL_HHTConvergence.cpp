@@ -58,8 +58,8 @@ Vec3 transposedTimes(const Mat3& A, const Vec3& x) {
 Mat3 rotationOf(const double* p) {
   const double e0 = p[0], x = p[1], y = p[2], z = p[3];
   const double d = e0 * e0 - x * x - y * y - z * z;
-  return {d + 2 * x * x,      2 * (x * y - e0 * z), 2 * (x * z + e0 * y),
-          2 * (x * y + e0 * z), d + 2 * y * y,      2 * (y * z - e0 * x),
+  return {d + 2 * x * x,        2 * (x * y - e0 * z), 2 * (x * z + e0 * y),
+          2 * (x * y + e0 * z), d + 2 * y * y,        2 * (y * z - e0 * x),
           2 * (x * z - e0 * y), 2 * (y * z + e0 * x), d + 2 * z * z};
 }
 
@@ -95,8 +95,9 @@ std::vector<double> solve(std::vector<double> A, std::vector<double> b) {
 }
 
 // Classical Runge-Kutta for y' = f(y) over [0, T] with steps of about h.
-std::vector<double> rungeKutta(const std::function<std::vector<double>(const std::vector<double>&)>& f,
-                               std::vector<double> y, double T, double h) {
+std::vector<double> rungeKutta(
+    const std::function<std::vector<double>(const std::vector<double>&)>& f, std::vector<double> y,
+    double T, double h) {
   const int steps = static_cast<int>(std::ceil(T / h));
   const double dt = T / steps;
   const std::size_t n = y.size();
@@ -273,21 +274,21 @@ Model rigidBodyModel(const std::string& name, const Vec3& inertia, double mass, 
 }
 
 // planar chain of n bars along x from the origin, released at rest, pins about y
-Model chainModel(const std::string& name, int n, double L, double m, double cmFraction,
-                 double J, double T) {
+Model chainModel(const std::string& name, int n, double L, double m, double cmFraction, double J,
+                 double T) {
   Model model;
   model.name = name;
   model.T = T;
   for (int i = 0; i < n; ++i) {
-    model.elements += body(i + 1, {(i + cmFraction) * L, 0, 0}, m, {0.01, J, J}, {0, 0, 0},
-                           {0, 0, 0});
+    model.elements +=
+        body(i + 1, {(i + cmFraction) * L, 0, 0}, m, {0.01, J, J}, {0, 0, 0}, {0, 0, 0});
     model.elements += lock(i + 1, i + 1, i, {i * L, 0, 0}, {"dx", "dy", "dz", "ax", "az"});
   }
   model.elements += gravity({0, 0, -kG});
   const Chain chain{n, L, m, cmFraction, J};
-  const std::vector<double> y = rungeKutta(
-      [chain](const std::vector<double>& x) { return chain.rates(x); },
-      std::vector<double>(2 * n, 0.0), T, kReferenceStep);
+  const std::vector<double> y =
+      rungeKutta([chain](const std::vector<double>& x) { return chain.rates(x); },
+                 std::vector<double>(2 * n, 0.0), T, kReferenceStep);
   std::vector<double> r, v;
   chain.centres(y, &r, &v);
   model.errors = [n, r, v](const SOL_Solver& s, double* ep, double* ev) {
@@ -319,7 +320,8 @@ Model fourBarModel(double T) {
                    lock(4, 2, 3, {1, 1, 0}, {"dx", "dy"}) + gravity({0, -kG, 0});
   const std::vector<double> y = rungeKutta(
       [=](const std::vector<double>& x) {
-        return std::vector<double>{x[1], -2.0 * m * kG * L * std::cos(x[0]) / (5.0 / 3.0 * m * L * L)};
+        return std::vector<double>{x[1],
+                                   -2.0 * m * kG * L * std::cos(x[0]) / (5.0 / 3.0 * m * L * L)};
       },
       {kPi / 2, w0}, T, kReferenceStep);
   const double th = y[0], thd = y[1];
@@ -452,14 +454,16 @@ double spectralRadiusAtInfinity(double alpha) {
   const double beta = 0.25 * (1 - alpha) * (1 - alpha), gamma = 0.5 - alpha;
   const double w2 = 1e12, h = 1.0;
   // state (x, v, a, z): a the Newmark acceleration, z the true one; one step solves
-  // z1 = -w2 x1 with x1 = x + h v + h^2/2 ((1 - 2 beta) a + 2 beta a1), z1 = (a1 + alpha z)/(1 + alpha)
+  // z1 = -w2 x1 with x1 = x + h v + h^2/2 ((1 - 2 beta) a + 2 beta a1), z1 = (a1 + alpha z)/(1 +
+  // alpha)
   double M[4][4];
   for (int col = 0; col < 4; ++col) {
     double s[4] = {0, 0, 0, 0};
     s[col] = 1.0;
     const double x = s[0], v = s[1], a = s[2], z = s[3];
     // (a1 + alpha z)/(1 + alpha) + w2 (x + h v + h^2/2 (1 - 2 beta) a + beta h^2 a1) = 0
-    const double known = alpha * z / (1 + alpha) + w2 * (x + h * v + 0.5 * h * h * (1 - 2 * beta) * a);
+    const double known =
+        alpha * z / (1 + alpha) + w2 * (x + h * v + 0.5 * h * h * (1 - 2 * beta) * a);
     const double a1 = -known / (1.0 / (1 + alpha) + w2 * beta * h * h);
     const double x1 = x + h * v + 0.5 * h * h * ((1 - 2 * beta) * a + 2 * beta * a1);
     const double v1 = v + h * ((1 - gamma) * a + gamma * a1);
@@ -496,21 +500,21 @@ int main(int argc, char** argv) {
                      {1, 0, 50}, 1.0),
       rigidBodyModel("intermediate-axis flip", {1, 2, 3}, 1.0, {0, 0, 0}, {0, 0, 0},
                      {0.05, 5, 0.05}, 4.0),
-      rigidBodyModel("heavy top", {0.01, 0.01, 0.02}, 1.0, {0.05, 0, 0.1}, {0, 0, -kG},
-                     {0, 0, 30}, 1.0),
+      rigidBodyModel("heavy top", {0.01, 0.01, 0.02}, 1.0, {0.05, 0, 0.1}, {0, 0, -kG}, {0, 0, 30},
+                     1.0),
       chainModel("A01 pendulum", 1, 1.0, 1.0, 1.0, 1e-4, 1.0),
       chainModel("10-bar chain", 10, 1.0, 1.0, 0.5, 1.0 / 12.0, 1.0),
       fourBarModel(1.0),
   };
   const double steps[] = {2e-3, 1e-3, 5e-4, 2.5e-4, 1.25e-4};
-  std::printf("HHT alpha = -0.1, fixed steps; errors at the end time T (max over compared "
-              "entries), observed order log2(e(2h)/e(h))\n\n");
+  std::printf(
+      "HHT alpha = -0.1, fixed steps; errors at the end time T (max over compared "
+      "entries), observed order log2(e(2h)/e(h))\n\n");
   for (const Model& m : models) {
     if (m.name.find(only) == std::string::npos) continue;
     for (int modify = 0; modify < 2; ++modify) {
       std::printf("%s, T = %g, ModifyNewmark %s\n", m.name.c_str(), m.T, modify ? "yes" : "no");
-      std::printf("  %-10s %-12s %-7s %-12s %-7s\n", "h", "position", "order", "velocity",
-                  "order");
+      std::printf("  %-10s %-12s %-7s %-12s %-7s\n", "h", "position", "order", "velocity", "order");
       double previousP = 0.0, previousV = 0.0;
       for (double h : steps) {
         Run run;
@@ -522,8 +526,8 @@ int main(int argc, char** argv) {
         double ep = 0.0, ev = 0.0;
         m.errors(*run.solver, &ep, &ev);
         if (previousP > 0.0)
-          std::printf("  %-10g %-12.3e %-7.2f %-12.3e %-7.2f\n", h, ep,
-                      std::log2(previousP / ep), ev, std::log2(previousV / ev));
+          std::printf("  %-10g %-12.3e %-7.2f %-12.3e %-7.2f\n", h, ep, std::log2(previousP / ep),
+                      ev, std::log2(previousV / ev));
         else
           std::printf("  %-10g %-12.3e %-7s %-12.3e %-7s\n", h, ep, "", ev, "");
         previousP = ep;
@@ -536,8 +540,9 @@ int main(int argc, char** argv) {
   // landing on output times
   if (only.empty() || only.compare(0, 7, "control") == 0) {
     const std::string which = only.size() > 7 ? only.substr(7) : "";
-    std::printf("step-size control, ModifyNewmark yes; hMax: SolverMaxTimeStep; output: the "
-                "times the steps land on\n");
+    std::printf(
+        "step-size control, ModifyNewmark yes; hMax: SolverMaxTimeStep; output: the "
+        "times the steps land on\n");
     std::printf("  %-30s %-6s %-8s %-6s %-7s %-8s %-8s %-12s %-12s\n", "model", "tol", "inner",
                 "hMax", "output", "steps", "rejected", "position", "velocity");
     std::vector<Model> controlled = models;
@@ -557,19 +562,18 @@ int main(int argc, char** argv) {
             RunOptions options;
             options.outputStep = setting.outputStep;
             double steps = 0.0, rejected = 0.0, ep = 0.0, ev = 0.0;
-            const std::string output =
-                setting.outputStep > 0.0 ? number(setting.outputStep) : "T";
+            const std::string output = setting.outputStep > 0.0 ? number(setting.outputStep) : "T";
             const std::string hMax = number(setting.hMax);
-            if (!runControlled(folder, m, setting.hMax, true, tolerance, iterations, options,
-                               &run, &steps, &rejected)) {
+            if (!runControlled(folder, m, setting.hMax, true, tolerance, iterations, options, &run,
+                               &steps, &rejected)) {
               std::printf("  %-30s %-6s %-8s %-6s %-7s run failed\n", name.c_str(), tolerance,
                           iterations, hMax.c_str(), output.c_str());
               continue;
             }
             m.errors(*run.solver, &ep, &ev);
-            std::printf("  %-30s %-6s %-8s %-6s %-7s %-8.0f %-8.0f %-12.3e %-12.3e\n",
-                        name.c_str(), tolerance, iterations, hMax.c_str(), output.c_str(), steps,
-                        rejected, ep, ev);
+            std::printf("  %-30s %-6s %-8s %-6s %-7s %-8.0f %-8.0f %-12.3e %-12.3e\n", name.c_str(),
+                        tolerance, iterations, hMax.c_str(), output.c_str(), steps, rejected, ep,
+                        ev);
           }
     }
     std::printf("\n");
@@ -578,8 +582,9 @@ int main(int argc, char** argv) {
   // takes three steps and one of 0.15 ms. The pendulum's accelerations at the output times
   // against its pin: x . a + v . v = 0.
   if (only.empty() || only == "landing") {
-    std::printf("A01 pendulum, T = 2, tolerance 1e-6, 10, 0, SolverMaxTimeStep 1e-3: output "
-                "times landed on\n");
+    std::printf(
+        "A01 pendulum, T = 2, tolerance 1e-6, 10, 0, SolverMaxTimeStep 1e-3: output "
+        "times landed on\n");
     std::printf("  %-8s %-8s %-12s %-12s %-20s\n", "output", "steps", "position", "velocity",
                 "largest |x.a + v.v|");
     const Model pendulum = chainModel("A01 pendulum", 1, 1.0, 1.0, 1.0, 1e-4, 2.0);
@@ -592,8 +597,8 @@ int main(int argc, char** argv) {
         const double* x = s.q.translationalViews[0]->data;
         const double* v = s.qd.translationalViews[0]->data;
         const double* a = s.qdd.translationalViews[0]->data;
-        largest = std::max(largest,
-                           std::fabs(x[0] * a[0] + x[2] * a[2] + v[0] * v[0] + v[2] * v[2]));
+        largest =
+            std::max(largest, std::fabs(x[0] * a[0] + x[2] * a[2] + v[0] * v[0] + v[2] * v[2]));
       };
       if (!runControlled(folder, pendulum, 1e-3, true, "1e-6", "10, 0", options, &run, &steps)) {
         std::printf("  %-8g run failed\n", outputStep);
@@ -628,9 +633,10 @@ int main(int argc, char** argv) {
     }
     std::printf("\n");
   }
-  std::printf("spectral radius at infinity (w h = 1e6), alpha = -0.1: %.5f (1 + alpha)/(1 - "
-              "alpha) = %.5f\n",
-              spectralRadiusAtInfinity(-0.1), 0.9 / 1.1);
+  std::printf(
+      "spectral radius at infinity (w h = 1e6), alpha = -0.1: %.5f (1 + alpha)/(1 - "
+      "alpha) = %.5f\n",
+      spectralRadiusAtInfinity(-0.1), 0.9 / 1.1);
   std::string command = std::string("rm -rf '") + folder + "'";
   return std::system(command.c_str()) == 0 ? 0 : 1;
 }

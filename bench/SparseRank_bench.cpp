@@ -62,15 +62,20 @@ void BM_SparseRankChain(benchmark::State& state) {
   const Csr c = chainJacobian(static_cast<int>(state.range(0)));
   int rank = 0;
   for (auto _ : state) {
-    const sparserank::RowDependence d = sparserank::findDependentRows(
-        c.rows, c.cols, c.ia.data(), c.ja.data(), c.a.data(), 1e-9);
+    const sparserank::RowDependence d =
+        sparserank::findDependentRows(c.rows, c.cols, c.ia.data(), c.ja.data(), c.a.data(), 1e-9);
     rank = d.rank;
     benchmark::DoNotOptimize(d.dependentRows.data());
   }
   state.counters["rows"] = c.rows;
   state.counters["rank"] = rank;
 }
-BENCHMARK(BM_SparseRankChain)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SparseRankChain)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DenseRankChain(benchmark::State& state) {
   const Csr c = chainJacobian(static_cast<int>(state.range(0)));

@@ -1,5 +1,5 @@
-// MF 6.1 and PAC2002 tyre evaluations per second at one wheel state (combined slip with camber and a yaw
-// rate): update (force and moment, with its fixed-point loop over the formula nodes), and
+// MF 6.1 and PAC2002 tyre evaluations per second at one wheel state (combined slip with camber and
+// a yaw rate): update (force and moment, with its fixed-point loop over the formula nodes), and
 // update followed by the analytic Jacobian; beside them the building of a tyre, which reads the
 // property file and binds the formulas. Each runs with the formula texts compiled into the
 // library and, beside it, interpreted. Each iteration moves the state a little, as a solver's
@@ -32,8 +32,8 @@ std::unique_ptr<TIR_CoupledTire> makeTyre(IO_DataModelBlock& block, const std::s
 
 // upright wheel slightly cambered, at 15 m/s, braking, drifting and yawing
 void wheelState(double* q, double shift) {
-  const double state[14] = {0.5, 0.2, 0.299, 0.99995, 0.01, 0.0, 0.0,
-                            -15.0, 0.8 + shift, 0.0, 0.0, 0.0, -23.1, 0.2};
+  const double state[14] = {0.5,   0.2,         0.299, 0.99995, 0.01, 0.0,   0.0,
+                            -15.0, 0.8 + shift, 0.0,   0.0,     0.0,  -23.1, 0.2};
   for (int i = 0; i < 14; ++i) q[i] = state[i];
 }
 

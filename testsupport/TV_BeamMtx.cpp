@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-
 namespace tvtest {
 
 namespace {
@@ -86,7 +85,8 @@ void jacobiEigen(TV_Block& A, std::vector<double>& lambda, TV_Block& Z) {
         if (A(p, q) == 0.0) continue;
         // rotation that zeroes A(p, q)
         const double theta = (A(q, q) - A(p, p)) / (2 * A(p, q));
-        const double t = (theta >= 0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1));
+        const double t =
+            (theta >= 0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1));
         const double c = 1 / std::sqrt(t * t + 1), sn = t * c;
         for (unsigned k = 0; k < n; ++k) {
           const double akp = A(k, p), akq = A(k, q);
@@ -161,8 +161,8 @@ void solveEigen(const TV_Block& K, const TV_Block& M, std::vector<double>& lambd
 
 struct MassPoint {
   double mass;
-  double x;                 // position on the beam axis
-  std::vector<double> u;    // 3 x modes, translation of every kept mode, row-major
+  double x;               // position on the beam axis
+  std::vector<double> u;  // 3 x modes, translation of every kept mode, row-major
 };
 
 std::vector<MassPoint> massPoints(const BeamModel& m) {
@@ -195,10 +195,10 @@ std::vector<MassPoint> massPoints(const BeamModel& m) {
       for (unsigned j = 0; j < modes; ++j) {
         const auto f = [&](unsigned dof) { return m.phi(dof, j); };
         point.u[0 * modes + j] = (1 - xi) * f(a + UX) + xi * f(b + UX);
-        point.u[1 * modes + j] = n1 * f(a + UY) + n2 * l * f(a + RZ) + n3 * f(b + UY) +
-                                 n4 * l * f(b + RZ);
-        point.u[2 * modes + j] = n1 * f(a + UZ) - n2 * l * f(a + RY) + n3 * f(b + UZ) -
-                                 n4 * l * f(b + RY);
+        point.u[1 * modes + j] =
+            n1 * f(a + UY) + n2 * l * f(a + RZ) + n3 * f(b + UY) + n4 * l * f(b + RZ);
+        point.u[2 * modes + j] =
+            n1 * f(a + UZ) - n2 * l * f(a + RY) + n3 * f(b + UZ) - n4 * l * f(b + RY);
       }
       points.push_back(point);
     }
@@ -455,12 +455,14 @@ void writeBeamMtx(const BeamModel& m, const std::string& path, MtxStorage storag
   const unsigned nodes = static_cast<unsigned>(m.nodeX.size());
   const unsigned modes = m.phi.cols;
   std::string text = "ADAMSMAT2 generated beam, units KILOGRAM METER SECOND NEWTON\n14\n";
-  text += "SELNOD SELMOD INVAR1 INVAR2\nINVAR3 INVAR4 INVAR5 INVAR6\n"
-          "INVAR7 INVAR8 INVAR9 GENSTIFF\nT_MODE R_MODE\n";
+  text +=
+      "SELNOD SELMOD INVAR1 INVAR2\nINVAR3 INVAR4 INVAR5 INVAR6\n"
+      "INVAR7 INVAR8 INVAR9 GENSTIFF\nT_MODE R_MODE\n";
   text += "SELNOD FULL RORDER " + std::to_string(nodes) + " 4 " + std::to_string(4 * nodes) +
           " ( I8 3E25.17 1X )\n";
   for (unsigned p = 0; p < nodes; ++p)
-    text += mtxLabel(m.nodeLabels[p]) + mtxNumber(m.nodeX[p]) + mtxNumber(0.0) + mtxNumber(0.0) + "\n";
+    text +=
+        mtxLabel(m.nodeLabels[p]) + mtxNumber(m.nodeX[p]) + mtxNumber(0.0) + mtxNumber(0.0) + "\n";
   text += "SELMOD FULL RORDER " + std::to_string(modes) + " 2 " + std::to_string(2 * modes) +
           " ( I8 E25.17 )\n";
   for (unsigned j = 0; j < modes; ++j)

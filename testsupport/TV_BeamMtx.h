@@ -57,7 +57,9 @@ struct BeamSpec {
 struct TV_Block {
   TV_Block() = default;
   TV_Block(unsigned r, unsigned c) : rows(r), cols(c), values(static_cast<std::size_t>(r) * c) {}
-  double& operator()(unsigned i, unsigned j) { return values[static_cast<std::size_t>(i) * cols + j]; }
+  double& operator()(unsigned i, unsigned j) {
+    return values[static_cast<std::size_t>(i) * cols + j];
+  }
   double operator()(unsigned i, unsigned j) const {
     return values[static_cast<std::size_t>(i) * cols + j];
   }
@@ -99,7 +101,6 @@ enum class MtxStorage { FullRows, FullColumns, Sparse };
 
 /// Writes the model as an MTX file: SELNOD and SELMOD labelled, the other blocks in the given
 /// storage; CRLF or LF line ends.
-void writeBeamMtx(const BeamModel& model, const std::string& path, MtxStorage storage,
-                  bool crlf);
+void writeBeamMtx(const BeamModel& model, const std::string& path, MtxStorage storage, bool crlf);
 
 }  // namespace tvtest

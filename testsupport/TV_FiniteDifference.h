@@ -56,12 +56,11 @@ std::vector<double> centralJacobian(F&& f, const std::vector<double>& x, std::si
 /// Success when every entry satisfies |a - b| <= absTol + relTol * max(|a|, |b|); otherwise
 /// the failure names the worst entry (i, j, analytic, numeric). Both are column-major m x n.
 inline ::testing::AssertionResult compareJacobian(const double* analytic,
-                                                  const std::vector<double>& numeric,
-                                                  std::size_t m, std::size_t n, double relTol,
-                                                  double absTol) {
+                                                  const std::vector<double>& numeric, std::size_t m,
+                                                  std::size_t n, double relTol, double absTol) {
   if (numeric.size() != m * n)
-    return ::testing::AssertionFailure() << "numeric Jacobian has " << numeric.size()
-                                         << " entries, expected " << m << " x " << n;
+    return ::testing::AssertionFailure()
+           << "numeric Jacobian has " << numeric.size() << " entries, expected " << m << " x " << n;
   // worst entry by its error relative to its tolerance; a NaN counts as infinitely bad
   const double inf = std::numeric_limits<double>::infinity();
   double worst = -1.0;
@@ -72,8 +71,8 @@ inline ::testing::AssertionResult compareJacobian(const double* analytic,
     double tolerance = absTol + relTol * std::max(std::fabs(a), std::fabs(b));
     double error = std::fabs(a - b);
     if (!(error <= tolerance)) failed = true;
-    double ratio = std::isnan(error) ? inf : (tolerance > 0.0 ? error / tolerance
-                                                              : (error > 0.0 ? inf : 0.0));
+    double ratio =
+        std::isnan(error) ? inf : (tolerance > 0.0 ? error / tolerance : (error > 0.0 ? inf : 0.0));
     if (ratio > worst) {
       worst = ratio;
       worstIndex = k;
@@ -82,16 +81,15 @@ inline ::testing::AssertionResult compareJacobian(const double* analytic,
   if (!failed) return ::testing::AssertionSuccess();
   std::ostringstream text;
   text.precision(17);
-  text << "worst entry (" << worstIndex % m << ", " << worstIndex / m
-       << "): analytic " << analytic[worstIndex] << ", numeric " << numeric[worstIndex]
-       << " (relTol " << relTol << ", absTol " << absTol << ")";
+  text << "worst entry (" << worstIndex % m << ", " << worstIndex / m << "): analytic "
+       << analytic[worstIndex] << ", numeric " << numeric[worstIndex] << " (relTol " << relTol
+       << ", absTol " << absTol << ")";
   return ::testing::AssertionFailure() << text.str();
 }
 
 inline ::testing::AssertionResult compareJacobian(const std::vector<double>& analytic,
-                                                  const std::vector<double>& numeric,
-                                                  std::size_t m, std::size_t n, double relTol,
-                                                  double absTol) {
+                                                  const std::vector<double>& numeric, std::size_t m,
+                                                  std::size_t n, double relTol, double absTol) {
   if (analytic.size() != m * n)
     return ::testing::AssertionFailure() << "analytic Jacobian has " << analytic.size()
                                          << " entries, expected " << m << " x " << n;

@@ -58,13 +58,14 @@ inline std::string writeLapJointData(const BeamModel& beam, const std::vector<La
       for (unsigned c = 0; c < 3; ++c) {
         for (unsigned j = 0; j < modes; ++j)
           text += mtxNumber(slaveWeight * local(pairs[i].slaveNode, c, j) +
-                            masterWeight * local(pairs[i].masterNode, c, j)) + " ";
+                            masterWeight * local(pairs[i].masterNode, c, j)) +
+                  " ";
         text += "\n";
       }
     return text;
   };
-  std::string identity = std::to_string(rows) + " " + std::to_string(rows) + " " +
-                         std::to_string(rows) + "\n";
+  std::string identity =
+      std::to_string(rows) + " " + std::to_string(rows) + " " + std::to_string(rows) + "\n";
   for (unsigned k = 1; k <= rows; ++k)
     identity += std::to_string(k) + " " + std::to_string(k) + " 1\n";
   std::string gaps = std::to_string(points) + "\n", labels = gaps;

@@ -96,16 +96,18 @@ PLUGIN_EXPORT void get3x1ForceVector_Body1(int* subroutineId, double*, double*, 
 PLUGIN_EXPORT void get3x1ForceVector_Body2(int* subroutineId, double*, double*, double* force3) {
   copy(instanceOf(subroutineId).force, -0.5, force3);
 }
-PLUGIN_EXPORT void get3x1TorqueVector_Body1(int* subroutineId, double*, double*,
-                                            double* torque3) {
+PLUGIN_EXPORT void get3x1TorqueVector_Body1(int* subroutineId, double*, double*, double* torque3) {
   copy(instanceOf(subroutineId).torque, 1.0, torque3);
 }
-PLUGIN_EXPORT void get3x1TorqueVector_Body2(int* subroutineId, double*, double*,
-                                            double* torque3) {
+PLUGIN_EXPORT void get3x1TorqueVector_Body2(int* subroutineId, double*, double*, double* torque3) {
   copy(instanceOf(subroutineId).torque, -0.5, torque3);
 }
 PLUGIN_EXPORT void get3x1ForceDerivative_Body1(int*, double*, double*, int*, double* d) { zero(d); }
 PLUGIN_EXPORT void get3x1ForceDerivative_Body2(int*, double*, double*, int*, double* d) { zero(d); }
-PLUGIN_EXPORT void get3x1TorqueDerivative_Body1(int*, double*, double*, int*, double* d) { zero(d); }
-PLUGIN_EXPORT void get3x1TorqueDerivative_Body2(int*, double*, double*, int*, double* d) { zero(d); }
+PLUGIN_EXPORT void get3x1TorqueDerivative_Body1(int*, double*, double*, int*, double* d) {
+  zero(d);
+}
+PLUGIN_EXPORT void get3x1TorqueDerivative_Body2(int*, double*, double*, int*, double* d) {
+  zero(d);
+}
 #endif

@@ -84,8 +84,7 @@ PLUGIN_EXPORT void get3x1TorqueDerivative(int* id, double*, double* values, int*
 }
 
 // the result file shows the force and torque of the last call
-PLUGIN_EXPORT void get3x1ForceAndTorqueVector4ResultFile(int* id, double* force3,
-                                                         double* torque3) {
+PLUGIN_EXPORT void get3x1ForceAndTorqueVector4ResultFile(int* id, double* force3, double* torque3) {
   scaled(instanceOf(id).force, 1.0, force3);
   scaled(instanceOf(id).torque, 1.0, torque3);
 }

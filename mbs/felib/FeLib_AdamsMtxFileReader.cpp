@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <locale>
@@ -158,8 +158,7 @@ bool FeLib_AdamsMtxFileReader::readBlocks() {
     else
       labelLists[header.block].reset();
     storeBlock(header.block, std::move(matrix));
-    if (header.block == SELMOD || header.block == T_MODE || header.block == R_MODE)
-      checkModes();
+    if (header.block == SELMOD || header.block == T_MODE || header.block == R_MODE) checkModes();
   }
   return true;
 }
@@ -212,8 +211,9 @@ bool FeLib_AdamsMtxFileReader::parseHeader(const std::vector<std::string>& token
   if (selnod)
     header->count = e == 0 ? 1 : 5;
   else
-    header->count = e == 0 ? 1 : static_cast<uint32_t>(std::clamp<int64_t>(
-                                     leadingInteger(field.substr(0, e)), 0, limit));
+    header->count = e == 0 ? 1
+                           : static_cast<uint32_t>(
+                                 std::clamp<int64_t>(leadingInteger(field.substr(0, e)), 0, limit));
   std::string::size_type digitsEnd = e + 1;
   while (digitsEnd < field.size() && std::isdigit(static_cast<unsigned char>(field[digitsEnd])))
     ++digitsEnd;
@@ -360,20 +360,11 @@ void FeLib_AdamsMtxFileReader::storeBlock(unsigned block,
       }
       return;
     }
-    case SELMOD:
-      modeTable = std::move(matrix);
-      return;
-    case T_MODE:
-      translationalModes = std::move(matrix);
-      return;
-    case R_MODE:
-      rotationalModes = std::move(matrix);
-      return;
-    case GENSTIFF:
-      target->stiffness = std::move(matrix);
-      return;
-    default:
-      break;
+    case SELMOD: modeTable = std::move(matrix); return;
+    case T_MODE: translationalModes = std::move(matrix); return;
+    case R_MODE: rotationalModes = std::move(matrix); return;
+    case GENSTIFF: target->stiffness = std::move(matrix); return;
+    default: break;
   }
   // INVAR1 ... INVAR9
   if (block == INVAR1 && m.numRows > 0 && m.numCols > 0) target->mass = m.getValue(0, 0);

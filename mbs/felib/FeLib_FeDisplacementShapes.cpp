@@ -33,14 +33,13 @@ void FeLib_FeDisplacementShapes::getNodeShapeRows(uint32_t label,
 void FeLib_FeDisplacementShapes::copyShapesFrom(const FeLib_FeDisplacementShapes& source) {
   if (source.shapeMatrix) {
     shapeMatrix = std::make_unique<MBM_GeneralDenseMatrix>(*source.shapeMatrix);
-    shapeCoordinates =
-        std::make_unique<MBM_DenseStandAloneVector>(shapeMatrix->numCols, 0.0);
+    shapeCoordinates = std::make_unique<MBM_DenseStandAloneVector>(shapeMatrix->numCols, 0.0);
   }
   if (source.dofPattern)
     dofPattern = std::make_unique<FeLib_FeNodeDofVecPattern>(*source.dofPattern);
   if (source.dofMapper)
     dofMapper = std::make_unique<FeLib_FeNodeLabel2DofVecIndexMapper>(*source.dofMapper);
-  displacements = std::make_unique<MBM_DenseStandAloneVector>(
-      dofPattern ? dofPattern->dofRowCount : 0u, 0.0);
+  displacements =
+      std::make_unique<MBM_DenseStandAloneVector>(dofPattern ? dofPattern->dofRowCount : 0u, 0.0);
   shapeNumbers = source.shapeNumbers;
 }

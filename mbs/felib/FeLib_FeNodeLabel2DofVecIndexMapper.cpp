@@ -6,8 +6,7 @@ namespace {
 
 // Walks the pattern rows: consecutive rows of one node form one record.
 std::vector<std::pair<uint32_t, int32_t>> walkPattern(const FeLib_FeNodeDofVecPattern& pattern,
-                                                      const FeLib_FeNodeList& list,
-                                                      int32_t absent,
+                                                      const FeLib_FeNodeList& list, int32_t absent,
                                                       std::vector<std::array<int32_t, 6>>* rows) {
   std::vector<std::pair<uint32_t, int32_t>> ordinals;
   const FeLib_FeNode* current = nullptr;
@@ -35,8 +34,8 @@ std::vector<std::pair<uint32_t, int32_t>> walkPattern(const FeLib_FeNodeDofVecPa
 FeLib_FeNodeLabel2DofVecIndexMapper::FeLib_FeNodeLabel2DofVecIndexMapper(
     const FeLib_FeNodeDofVecPattern& pattern, const FeLib_FeNodeList& list)
     : absentMarker(pattern.dofRowCount + 10),
-      ordinals(walkPattern(pattern, list, static_cast<int32_t>(pattern.dofRowCount + 10),
-                           &dofRows)) {}
+      ordinals(
+          walkPattern(pattern, list, static_cast<int32_t>(pattern.dofRowCount + 10), &dofRows)) {}
 
 const std::array<int32_t, 6>* FeLib_FeNodeLabel2DofVecIndexMapper::getDofRows(
     uint32_t label) const {

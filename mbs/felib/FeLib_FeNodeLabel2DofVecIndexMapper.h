@@ -15,8 +15,7 @@ class FeLib_FeNodeLabel2DofVecIndexMapper : public FeLib_Item {
   /// nodes share a label the later one wins.
   FeLib_FeNodeLabel2DofVecIndexMapper(const FeLib_FeNodeDofVecPattern& pattern,
                                       const FeLib_FeNodeList& list);
-  FeLib_FeNodeLabel2DofVecIndexMapper(const FeLib_FeNodeLabel2DofVecIndexMapper& other) =
-      default;
+  FeLib_FeNodeLabel2DofVecIndexMapper(const FeLib_FeNodeLabel2DofVecIndexMapper& other) = default;
 
   std::string getClassName() const override { return "FeLib_FeNodeLabel2DofVecIndexMapper"; }
 

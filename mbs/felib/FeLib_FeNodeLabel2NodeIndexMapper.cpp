@@ -14,6 +14,5 @@ std::vector<std::pair<uint32_t, int32_t>> labelPositions(const FeLib_FeNodeList&
 
 }  // namespace
 
-FeLib_FeNodeLabel2NodeIndexMapper::FeLib_FeNodeLabel2NodeIndexMapper(
-    const FeLib_FeNodeList& list)
+FeLib_FeNodeLabel2NodeIndexMapper::FeLib_FeNodeLabel2NodeIndexMapper(const FeLib_FeNodeList& list)
     : positions(labelPositions(list)) {}

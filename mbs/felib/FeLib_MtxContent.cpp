@@ -56,8 +56,7 @@ void FeLib_MtxContent::buildModeShapes(const MBM_GeneralDenseMatrix& S,
   const bool shapesFit = sixDofs && T.data && R.data && T.numRows >= 3 && R.numRows >= 3 &&
                          T.numCols >= columns && R.numCols >= columns;
   if (shapesFit && D == modes->dofPattern->dofRowCount && modeNumbers.size() == M && M > 0) {
-    modes->shapeMatrix = std::make_unique<MBM_GeneralDenseMatrix>(
-        static_cast<unsigned>(D), M, 0.0);
+    modes->shapeMatrix = std::make_unique<MBM_GeneralDenseMatrix>(static_cast<unsigned>(D), M, 0.0);
     MBM_GeneralDenseMatrix& phi = *modes->shapeMatrix;
     for (unsigned i = 0; i < nodeCount; ++i) {
       for (unsigned j = 0; j < M; ++j) {

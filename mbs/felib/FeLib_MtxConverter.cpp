@@ -112,7 +112,8 @@ bool FeLib_MtxConverter::convert(bool itf, bool quadratic) {
   for (unsigned i = 0; i < n; ++i) {
     const double f = modes->frequencies->data[i];
     omega[i] = twoPi * f;
-    const std::string mode = int2String(i < M ? modes->shapeNumbers[i] : static_cast<int32_t>(i + 1));
+    const std::string mode =
+        int2String(i < M ? modes->shapeNumbers[i] : static_cast<int32_t>(i + 1));
     if (!(f > 0.0)) {
       appendErrorString("FeLib_MtxConverter: frequency of mode " + mode + " is not positive!");
       return false;
@@ -188,16 +189,15 @@ void FeLib_MtxConverter::renormalize(const std::vector<double>& omega) {
   }
   if (modes && modes->shapeMatrix) {
     MBM_GeneralDenseMatrix& phi = *modes->shapeMatrix;
-    const unsigned m = std::min<unsigned>(
-        {static_cast<unsigned>(modes->shapeNumbers.size()), phi.numCols, n});
+    const unsigned m =
+        std::min<unsigned>({static_cast<unsigned>(modes->shapeNumbers.size()), phi.numCols, n});
     for (unsigned i = 0; i < m; ++i) {
       const double scale = 0.15915494309189535 / modes->frequencies->data[i];  // 1/omega_i
       for (unsigned r = 0; r < phi.numRows; ++r) phi.setValue(r, i, phi.getValue(r, i) * scale);
     }
   }
   MBM_GeneralDenseMatrix& dred = *outputs[Dred];
-  for (unsigned i = 0; i < n; ++i)
-    dred.setValue(i, i, dred.getValue(i, i) / (omega[i] * omega[i]));
+  for (unsigned i = 0; i < n; ++i) dred.setValue(i, i, dred.getValue(i, i) / (omega[i] * omega[i]));
 }
 
 bool FeLib_MtxConverter::isCenterOfMassValid() {

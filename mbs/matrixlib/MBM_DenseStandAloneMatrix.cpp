@@ -26,8 +26,7 @@ MBM_DenseStandAloneMatrix::MBM_DenseStandAloneMatrix(const MBM_DenseStandAloneMa
   for (unsigned k = 0; k < count; ++k) data[k] = other.data ? other.data[k] : 0.0;
 }
 
-MBM_DenseStandAloneMatrix::MBM_DenseStandAloneMatrix(double* array, unsigned rows,
-                                                     unsigned cols)
+MBM_DenseStandAloneMatrix::MBM_DenseStandAloneMatrix(double* array, unsigned rows, unsigned cols)
     : MBM_DenseMatrix(rows, cols) {
   data = array;
   arrayPlaced = true;

@@ -1,10 +1,10 @@
 #include "MBM_FileIO.h"
 
+#include <locale.h>
 #include <cctype>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
 
 namespace {
 locale_t cLocale() {

@@ -33,9 +33,9 @@ using Parser = exprtk::parser<double>;
 
 // No implicit multiplication ("2x"), no variable definitions, no assignments, no loops.
 Parser::settings_t parserSettings() {
-  Parser::settings_t settings((Parser::settings_t::compile_all_opts |
-                               Parser::settings_t::e_disable_vardef) &
-                              ~static_cast<std::size_t>(Parser::settings_t::e_commutative_check));
+  Parser::settings_t settings(
+      (Parser::settings_t::compile_all_opts | Parser::settings_t::e_disable_vardef) &
+      ~static_cast<std::size_t>(Parser::settings_t::e_commutative_check));
   settings.disable_all_assignment_ops();
   settings.disable_control_structure(Parser::settings_t::e_ctrl_for_loop);
   settings.disable_control_structure(Parser::settings_t::e_ctrl_while_loop);

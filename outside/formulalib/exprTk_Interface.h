@@ -45,8 +45,8 @@ class FORMULALIB_API exprTk_Interface {
   struct Symbol {
     std::string name;  // lower case
     SymbolKind kind;
-    double* address;   // variable or vector data
-    int size;          // vector elements
+    double* address;  // variable or vector data
+    int size;         // vector elements
     double constant;
   };
 

@@ -50,14 +50,10 @@ volatile std::sig_atomic_t gInterruptSignal = 0;
 
 std::string signalName(int number) {
   switch (number) {
-    case SIGTERM:
-      return "SIGTERM";
-    case SIGINT:
-      return "SIGINT";
-    case SIGHUP:
-      return "SIGHUP";
-    default:
-      return "signal " + std::to_string(number);
+    case SIGTERM: return "SIGTERM";
+    case SIGINT: return "SIGINT";
+    case SIGHUP: return "SIGHUP";
+    default: return "signal " + std::to_string(number);
   }
 }
 
@@ -336,11 +332,10 @@ void SIM_SimulationObject::storeResultFrame(double t) {
   frame.setTime(t);
   // the four blocks have the model's lengths (checked when the store was made)
   const MBM_DenseStandAloneVector* blocks[] = {solver->q.wholeVector, solver->qd.wholeVector,
-                                               solver->qdd.wholeVector,
-                                               solver->lambda.wholeVector};
+                                               solver->qdd.wholeVector, solver->lambda.wholeVector};
   double* targets[] = {frame.pointer2Q, frame.pointer2Qd, frame.pointer2Qdd, frame.pointer2Lambda};
-  const uint32_t counts[] = {frame.numOfPhysicalDof, frame.numOfPhysicalDof,
-                             frame.numOfPhysicalDof, frame.numOfConstraintDof};
+  const uint32_t counts[] = {frame.numOfPhysicalDof, frame.numOfPhysicalDof, frame.numOfPhysicalDof,
+                             frame.numOfConstraintDof};
   for (int k = 0; k < 4; ++k) {
     const uint32_t n = blocks[k] != nullptr ? std::min(counts[k], blocks[k]->size) : 0u;
     if (n > 0) std::copy(blocks[k]->data, blocks[k]->data + n, targets[k]);
@@ -631,9 +626,8 @@ bool SIM_SimulationObject::isStateFinite() {
     const long row = firstNonFinite(lambda.externalView);
     if (row >= 0) {
       const std::size_t r = static_cast<std::size_t>(row);
-      element = r < lambda.rowIdentifiers.size()
-                    ? "constraint <" + lambda.rowIdentifiers[r] + ">"
-                    : "constraint row <" + std::to_string(r + 1) + ">";
+      element = r < lambda.rowIdentifiers.size() ? "constraint <" + lambda.rowIdentifiers[r] + ">"
+                                                 : "constraint row <" + std::to_string(r + 1) + ">";
       what = "Lagrange multiplier";
     }
   }
@@ -649,8 +643,7 @@ bool SIM_SimulationObject::writeResultRow(double t) {
                                                              &solver->qdd, &solver->lambda);
   const std::string element = resultFileManager->getNonFiniteElement();
   if (!element.empty()) {
-    reportError("ERROR: The value of " + element + " is not finite at time <" + timeText(t) +
-                ">!");
+    reportError("ERROR: The value of " + element + " is not finite at time <" + timeText(t) + ">!");
     return false;
   }
   if (written) {

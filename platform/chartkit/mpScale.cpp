@@ -43,7 +43,8 @@ void mpScaleX::Plot(wxDC& dc, mpWindow& window) {
   const wxRect area = window.GetPlotArea();
   int axisY = area.GetBottom();
   if (m_flags == mpALIGN_TOP) axisY = area.GetTop();
-  if (m_flags == mpALIGN_CENTER_X) axisY = std::clamp(window.y2p(0.0), area.GetTop(), area.GetBottom());
+  if (m_flags == mpALIGN_CENTER_X)
+    axisY = std::clamp(window.y2p(0.0), area.GetTop(), area.GetBottom());
   dc.SetFont(m_font);
   dc.SetTextForeground(m_pen.GetColour());
   const double lo = window.p2x(area.x), hi = window.p2x(area.x + area.width);
@@ -74,7 +75,8 @@ void mpScaleY::Plot(wxDC& dc, mpWindow& window) {
   const wxRect area = window.GetPlotArea();
   int axisX = area.GetLeft();
   if (m_flags == mpALIGN_RIGHT) axisX = area.GetRight();
-  if (m_flags == mpALIGN_CENTER_Y) axisX = std::clamp(window.x2p(0.0), area.GetLeft(), area.GetRight());
+  if (m_flags == mpALIGN_CENTER_Y)
+    axisX = std::clamp(window.x2p(0.0), area.GetLeft(), area.GetRight());
   dc.SetFont(m_font);
   dc.SetTextForeground(m_pen.GetColour());
   const double lo = window.p2y(area.y + area.height), hi = window.p2y(area.y);

@@ -41,9 +41,12 @@ mpWindow::mpWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wx
   Bind(wxEVT_SIZE, &mpWindow::OnSize, this);
   Bind(wxEVT_MOTION, &mpWindow::OnMouseMove, this);
   Bind(wxEVT_CONTEXT_MENU, &mpWindow::OnContextMenu, this);
-  Bind(wxEVT_MENU, [this](wxCommandEvent&) { Fit(); }, ID_FIT);
-  Bind(wxEVT_MENU, [this](wxCommandEvent&) { ZoomIn(); }, ID_ZOOM_IN);
-  Bind(wxEVT_MENU, [this](wxCommandEvent&) { ZoomOut(); }, ID_ZOOM_OUT);
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { Fit(); }, ID_FIT);
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { ZoomIn(); }, ID_ZOOM_IN);
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { ZoomOut(); }, ID_ZOOM_OUT);
   const wxSize client = GetClientSize();
   m_scrX = std::max(client.x, 1);
   m_scrY = std::max(client.y, 1);
@@ -229,8 +232,7 @@ wxBitmap mpWindow::RenderToBitmap(const wxSize& size) {
     memory.SetPen(*wxTRANSPARENT_PEN);
     memory.DrawRectangle(0, 0, width, height);
     wxGCDC dc(memory);
-    if (wxGraphicsContext* gc = dc.GetGraphicsContext())
-      gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
+    if (wxGraphicsContext* gc = dc.GetGraphicsContext()) gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
     Fit(xMin, xMax, yMin, yMax, &width, &height);
     drawLayers(dc);
   }

@@ -13,8 +13,7 @@
 class mpWindow : public wxWindow {
  public:
   mpWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
-           const wxSize& size = wxDefaultSize, long style = 0,
-           const wxString& name = "mpWindow");
+           const wxSize& size = wxDefaultSize, long style = 0, const wxString& name = "mpWindow");
   ~mpWindow() override;
 
   /// Appends the layer (the window takes it), recomputes the bounds and, with refresh, repaints;

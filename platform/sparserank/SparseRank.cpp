@@ -38,8 +38,8 @@ cholmod_sparse* scaledTranspose(int rows, int cols, const int* rowStart, const i
   for (Long p = 0; p < nnz; ++p)
     if (columnIndex[p] < 1 || columnIndex[p] > cols || !std::isfinite(values[p])) return nullptr;
 
-  cholmod_sparse* at = cholmod_l_allocate_sparse(cols, rows, std::max<Long>(nnz, 1), 1, 1, 0,
-                                                 CHOLMOD_REAL, cc);
+  cholmod_sparse* at =
+      cholmod_l_allocate_sparse(cols, rows, std::max<Long>(nnz, 1), 1, 1, 0, CHOLMOD_REAL, cc);
   if (at == nullptr) return nullptr;
   Long* start = static_cast<Long*>(at->p);
   Long* index = static_cast<Long*>(at->i);

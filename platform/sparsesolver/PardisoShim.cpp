@@ -212,8 +212,8 @@ bool refactorNumeric(SolverState& s, double* values) {
   // refactorisation skips KLU's pass that checks it again
   const int scale = s.common.scale;
   if (scale == 0) s.common.scale = -1;
-  const bool refactored = klu_refactor(s.columnStart.data(), s.rowIndex.data(), values,
-                                       s.symbolic, s.numeric, &s.common) &&
+  const bool refactored = klu_refactor(s.columnStart.data(), s.rowIndex.data(), values, s.symbolic,
+                                       s.numeric, &s.common) &&
                           s.common.status == KLU_OK;
   s.common.scale = scale;
   return refactored;
@@ -282,8 +282,7 @@ bool keepsGrowth(SolverState& s, const double* a) {
   // the values of KLU's copy are older ones: the growth of the compact factors, as KLU
   // measures it
   if (s.numericOutdated)
-    return compactPivotGrowth(s.columnStart.data(), a, s.compact) >=
-           maxGrowthLoss * s.factorGrowth;
+    return compactPivotGrowth(s.columnStart.data(), a, s.compact) >= maxGrowthLoss * s.factorGrowth;
   return klu_rgrowth(s.columnStart.data(), s.rowIndex.data(), const_cast<double*>(a), s.symbolic,
                      s.numeric, &s.common) &&
          s.common.rgrowth >= maxGrowthLoss * s.factorGrowth;
@@ -307,9 +306,8 @@ int factoriseWithNewPivots(SolverState& s, double* values, int* iparm) {
     const double larger = static_cast<double>(std::max(s.numeric->lnz, s.numeric->unz));
     s.fillRatio = larger / s.nnz;
   }
-  s.factorGrowth = klu_rgrowth(cs, ri, values, s.symbolic, s.numeric, &s.common)
-                       ? s.common.rgrowth
-                       : 0.0;
+  s.factorGrowth =
+      klu_rgrowth(cs, ri, values, s.symbolic, s.numeric, &s.common) ? s.common.rgrowth : 0.0;
   s.factorised = true;
   compactFactors(s, false);
   reportFactorStatistics(s, iparm);
@@ -471,10 +469,10 @@ void pardiso(void* pt[64], const int* maxfct, const int* mnum, const int* mtype,
   }
   // the caller's parameters are always used (iparm[0] = 1); the one-based, non-transposed,
   // direct (no CGS), unpermuted forms with the solution in x are the only ones offered
-  if (maxfct == nullptr || mnum == nullptr || mtype == nullptr || n == nullptr ||
-      nrhs == nullptr || iparm == nullptr || *maxfct != 1 || *mnum != 1 || *mtype != 11 ||
-      *nrhs != 1 || iparm[0] != 1 || iparm[3] != 0 || iparm[4] != 0 || iparm[5] != 0 ||
-      iparm[11] != 0 || iparm[34] != 0) {
+  if (maxfct == nullptr || mnum == nullptr || mtype == nullptr || n == nullptr || nrhs == nullptr ||
+      iparm == nullptr || *maxfct != 1 || *mnum != 1 || *mtype != 11 || *nrhs != 1 ||
+      iparm[0] != 1 || iparm[3] != 0 || iparm[4] != 0 || iparm[5] != 0 || iparm[11] != 0 ||
+      iparm[34] != 0) {
     *error = errorInconsistentInput;
     return;
   }

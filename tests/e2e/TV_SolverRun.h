@@ -62,8 +62,7 @@ inline ResultFile readResultFile(const std::string& path, std::size_t numElement
 
 /// A "Constraint Generic" block with the given locks ("dx", "ay", ...) at location.
 inline std::string genericLock(const std::string& id, const std::string& bodies,
-                               const std::string& location,
-                               const std::vector<std::string>& fixed) {
+                               const std::string& location, const std::vector<std::string>& fixed) {
   std::string text = "Constraint Generic\n\tConstraintID = " + id + "\n\tBodyIDs = " + bodies +
                      "\n\tLocation = " + location + "\n";
   for (const std::string& key : fixed) text += "\t" + key + "Fixed = yes\n";

@@ -52,19 +52,22 @@ std::string boxOnFloor(double gap, double vz, double dampCompression, double dam
   return body("1", gap + 0.05, kMass, vz) + body("2", -0.05, 100.0, 0.0) +
          tvtest::genericLock("floor", "2, 0", "0,0,-0.05", {"dx", "dy", "dz", "ax", "ay", "az"}) +
          tvtest::genericLock("guide", "1, 0", "0,0," + text(gap + 0.05), held) +
-         (gravity ? "Force Gravity\n\tForceID = gravity\n\tGravityAccVector = 0, 0, -9.81\nEndForce\n"
-                  : "") +
+         (gravity
+              ? "Force Gravity\n\tForceID = gravity\n\tGravityAccVector = 0, 0, -9.81\nEndForce\n"
+              : "") +
          "Force RigidContact\n\tForceID = touch\n\tBodyIDs = 1, 2\n"
          "\tPath2ContactSurface1 = box.obj\n\tPath2ContactSurface2 = floor.obj\n"
-         "\tYoungsModulus1 = " + text(kYoung) + "\n\tYoungsModulus2 = " + text(kYoung) +
+         "\tYoungsModulus1 = " +
+         text(kYoung) + "\n\tYoungsModulus2 = " + text(kYoung) +
          "\n\tPoissonsRatio1 = 0\n\tPoissonsRatio2 = 0\n\tLayerThickness1 = " + text(kLayer) +
          "\n\tLayerThickness2 = " + text(kLayer) +
          "\n\tIsNumericJacobiRequired = yes\n\tTask = -2\n\tMaxPenetration = 0.01\n"
-         "\tDampingCompression = " + text(dampCompression) +
-         "\n\tDampingExpansion = " + text(dampExpansion) +
+         "\tDampingCompression = " +
+         text(dampCompression) + "\n\tDampingExpansion = " + text(dampExpansion) +
          "\n\tModeOfDampingTransition = 0\n\tDepthOfDampingTransition = 0\n"
          "\tSlidingFrictionCoeff = 0\n\tFrictionRegularizationVelocity = 0.01\n"
-         "\tPositionContactGraphics1 = 0,0," + text(gap) + "\nEndForce\n";
+         "\tPositionContactGraphics1 = 0,0," +
+         text(gap) + "\nEndForce\n";
 }
 
 std::string model(const std::string& elements, const std::string& endTime,
@@ -72,7 +75,9 @@ std::string model(const std::string& elements, const std::string& endTime,
   return "Header talveroHeader\n% hand-written model\nEndHeader\n" + elements +
          "Simulation Dynamic\n\tSimulationTimeEnd = " + endTime +
          "\n\tOutputTimeStepSize = " + outputStep +
-         "\n\tWriteStateResultFile = yes\n\tWriteVelocityResultFile = yes\n\tWriteForceResultFile = yes\nEndSimulation\n" + solver;
+         "\n\tWriteStateResultFile = yes\n\tWriteVelocityResultFile = yes\n\tWriteForceResultFile "
+         "= yes\nEndSimulation\n" +
+         solver;
 }
 
 const char* kStatic = "Solver NEWTON\nEndSolver\n";
@@ -132,8 +137,8 @@ TEST(RigidContact, RestingBoxSinksToTheStaticDepthOfTheLaw) {
     // the box's two bottom elements lie on a diagonal and give no stiffness against a tilt about
     // it, which leaves the static problem singular unless the box is held upright
     const bool upright = c.solver == kStatic;
-    ContactRun run(model(boxOnFloor(c.gap, 0.0, 2e5, 2e5, true, upright), c.endTime, c.outputStep,
-                         c.solver));
+    ContactRun run(
+        model(boxOnFloor(c.gap, 0.0, 2e5, 2e5, true, upright), c.endTime, c.outputStep, c.solver));
     ASSERT_EQ(run.exitCode, kSuccess) << run.console();
     const ResultFile states = run.states();
     ASSERT_GE(states.times.size(), 2u);
@@ -145,7 +150,7 @@ TEST(RigidContact, RestingBoxSinksToTheStaticDepthOfTheLaw) {
     ASSERT_EQ(row.size(), 24u);
     // body 1: mean contact point, force, zero, torque; body 2: the point, -force, zero, torque
     const double N = kMass * kG;
-    const double expected[24] = {0, 0, -0.5 * depth, 0, 0, N, 0, 0, 0, 0, 0, 0,
+    const double expected[24] = {0, 0, -0.5 * depth, 0, 0, N,  0, 0, 0, 0, 0, 0,
                                  0, 0, -0.5 * depth, 0, 0, -N, 0, 0, 0, 0, 0, 0};
     for (int i = 0; i < 24; ++i)
       EXPECT_NEAR(row[i], expected[i], (i % 12) / 3 == 1 ? 1e-3 * N : 1e-6) << i;
@@ -190,14 +195,17 @@ std::string ballOnFloor(double z, double vz, double dampCompression) {
          "Force Gravity\n\tForceID = gravity\n\tGravityAccVector = 0, 0, -9.81\nEndForce\n"
          "Force RigidContact\n\tForceID = bounce\n\tBodyIDs = 1, 2\n"
          "\tPath2ContactSurface1 = ball.obj\n\tPath2ContactSurface2 = floor.obj\n"
-         "\tYoungsModulus1 = " + text(kYoung) + "\n\tYoungsModulus2 = " + text(kYoung) +
+         "\tYoungsModulus1 = " +
+         text(kYoung) + "\n\tYoungsModulus2 = " + text(kYoung) +
          "\n\tPoissonsRatio1 = 0\n\tPoissonsRatio2 = 0\n\tLayerThickness1 = " + text(kLayer) +
          "\n\tLayerThickness2 = " + text(kLayer) +
          "\n\tIsNumericJacobiRequired = yes\n\tTask = -2\n\tMaxPenetration = 0.02\n"
-         "\tDampingCompression = " + text(dampCompression) +
+         "\tDampingCompression = " +
+         text(dampCompression) +
          "\n\tDampingExpansion = 0\n\tModeOfDampingTransition = 0\n\tDepthOfDampingTransition = 0\n"
          "\tSlidingFrictionCoeff = 0\n\tFrictionRegularizationVelocity = 0.01\n"
-         "\tPositionContactGraphics1 = 0,0," + text(z) + "\nEndForce\n";
+         "\tPositionContactGraphics1 = 0,0," +
+         text(z) + "\nEndForce\n";
 }
 
 // Restitution of a sphere on a plane under the law, the sphere's faces along its normals:
@@ -242,10 +250,10 @@ TEST(RigidContact, DroppedBallBouncesWithTheRestitutionOfTheDamping) {
   const std::string ball = pcmtest::sphereObj(kBallRadius, 30, 60);
   for (double damping : {3e4, 1e5}) {
     SCOPED_TRACE(damping);
-    ContactRun run(model(ballOnFloor(kBallRadius + start, -std::sqrt(2.0 * kG * (h0 - start)),
-                                     damping),
-                         "0.03", "0.001", kHHT),
-                   ball);
+    ContactRun run(
+        model(ballOnFloor(kBallRadius + start, -std::sqrt(2.0 * kG * (h0 - start)), damping),
+              "0.03", "0.001", kHHT),
+        ball);
     ASSERT_EQ(run.exitCode, kSuccess) << run.console();
     const ResultFile states = run.states(), velocities = run.velocities();
     ASSERT_EQ(states.times.size(), velocities.times.size());

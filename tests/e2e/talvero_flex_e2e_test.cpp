@@ -15,10 +15,10 @@
 
 namespace {
 
-using tvtest::ResultFile;
-using tvtest::TempDir;
 using tvtest::clampedBeam;
 using tvtest::readResultFile;
+using tvtest::ResultFile;
+using tvtest::TempDir;
 
 const int kSuccess = 2;
 const double kPi = 3.14159265358979323846;
@@ -44,8 +44,8 @@ std::string flexBody(const std::string& mtxFile, const std::string& itf,
   return "Body MBS_FlexBody_Full\n\tBodyName = Beam\n\tBodyID = 2\n\tIs_Itf_active = " + itf +
          "\n\tIs_QuadraticTermOF_Itt_active = " + itf + "\n\tPath2MtxFile = " + mtxFile +
          "\n\tLocationCenterMass = 0, 0, 0\n\tOrientationPAI = 1, 0, 0, 0, 1, 0, 0, 0, 1\n"
-         "\tInitialVelocityVector = 0, 0, 0\n\tInitialOmegaVector = " + omega +
-         "\n\tGlobalDampingFactor = 0.0\nEndBody\n";
+         "\tInitialVelocityVector = 0, 0, 0\n\tInitialOmegaVector = " +
+         omega + "\n\tGlobalDampingFactor = 0.0\nEndBody\n";
 }
 
 // rigid clamp at the beam's root, fixed to ground, the fixed joint to the flexible body, the
@@ -61,7 +61,9 @@ std::string cantilever(const std::string& mtxFile, const std::string& simulation
          flexBody(mtxFile, itf) +
          tvtest::genericLock("ground", "1, 0", "-0.5, 0, 0", {"dx", "dy", "dz", "ax", "ay", "az"}) +
          "Constraint FixRiBoFleBo\n\tConstraintID = root\n\tBodyIDs = 1, 2\n"
-         "\tLocation = -0.5, 0, 0\n\tInterfaceNode = " + node + "\nEndConstraint\n"
+         "\tLocation = -0.5, 0, 0\n\tInterfaceNode = " +
+         node +
+         "\nEndConstraint\n"
          "Measure FlexTranslational\n\tMeasureID = tip\n\tMeasureName = tip\n\tBodyIDs = 2, 0\n"
          "\tMeasureMode = disp\n\tMeasureCoordinate = Z\n\tMeasureLocation_Body1 = 0.5, 0, 0\n"
          "\tMeasureLocation_Body2 = 0.5, 0, 0\n\tModeShapeFile = tip.mat\nEndMeasure\n"
@@ -84,7 +86,7 @@ const char* kHHT =
 
 struct CantileverRun {
   CantileverRun(const std::string& tvs, tvtest::MtxStorage storage = tvtest::MtxStorage::FullRows,
-      bool crlf = false) {
+                bool crlf = false) {
     dir.write("tip.mat", tipShapes());
     tvtest::writeBeamMtx(clampedBeam(), dir.file("beam.mtx"), storage, crlf);
     path = dir.write("cantilever.tvs", tvs);
@@ -165,8 +167,8 @@ TEST(FlexibleCantilever, FreeVibrationHasTheFirstBendingFrequency) {
     z.push_back(sum / (2 * half + 1));
     tz.push_back(measures.times[k]);
   }
-  const double mean = 0.5 * (*std::max_element(z.begin(), z.end()) +
-                             *std::min_element(z.begin(), z.end()));
+  const double mean =
+      0.5 * (*std::max_element(z.begin(), z.end()) + *std::min_element(z.begin(), z.end()));
   std::vector<double> upward;
   for (std::size_t k = 1; k < z.size(); ++k)
     if (z[k - 1] < mean && z[k] >= mean)
@@ -266,7 +268,8 @@ TEST(FlexibleBody, BadMtxFilesAreRefused) {
     CantileverRun run(cantilever("bad.mtx", simulation("1", "1"), kStatic));
     if (!c.content.empty()) {
       run.dir.write("bad.mtx", c.content);
-      run.exitCode = tvtest::runSolverProgram(TALVERO_PROGRAM, run.path, run.dir.file("console.txt"));
+      run.exitCode =
+          tvtest::runSolverProgram(TALVERO_PROGRAM, run.path, run.dir.file("console.txt"));
     }
     EXPECT_NE(run.exitCode, kSuccess);
     const std::string status = TempDir::read(run.dir.file("cantilever.status"));
@@ -305,8 +308,9 @@ TEST(FlexibleBody, KinematicSolverAndActorRefuseIt) {
       {"kinematic actor",
        "Actor KinematicActor\n\tActorID = 5\n\tBodyID = 2\n\tScaleA_t = 1\n\tScaleA_r = 1\n"
        "\tScaleB = 1\nEndActor\n",
-       kStatic, "ERROR: Body with ID 2 is a flexible body; a KinematicActor moves rigid bodies "
-                "only!"},
+       kStatic,
+       "ERROR: Body with ID 2 is a flexible body; a KinematicActor moves rigid bodies "
+       "only!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);

@@ -14,9 +14,9 @@
 
 namespace {
 
+using tvtest::readResultFile;
 using tvtest::ResultFile;
 using tvtest::TempDir;
-using tvtest::readResultFile;
 
 const int kSuccess = 2;
 const int kInputFailed = 3;
@@ -40,12 +40,20 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
 std::string body(const std::string& id, const std::string& location,
                  const std::string& velocity = "0,0,0") {
   return "Body Rigid_EulerParameter_PAI\n"
-         "\tBodyName = Body" + id + "\n"
-         "\tBodyID = " + id + "\n"
-         "\tInitialVelocityVector = " + velocity + "\n"
+         "\tBodyName = Body" +
+         id +
+         "\n"
+         "\tBodyID = " +
+         id +
+         "\n"
+         "\tInitialVelocityVector = " +
+         velocity +
+         "\n"
          "\tInitialOmegaVector = 0,0,0\n"
          "\tMass = 1.0\n"
-         "\tLocationCenterMass = " + location + "\n"
+         "\tLocationCenterMass = " +
+         location +
+         "\n"
          "\tInertia = 1,1,1\n"
          "\tOrientationPAI = 1,0,0,0,1,0,0,0,1\n"
          "EndBody\n";
@@ -72,8 +80,8 @@ const std::string kSolver =
 // and the settings blocks follow.
 std::string twoBodies(const std::string& elements, const std::string& simulation = kSimulation,
                       const std::string& solver = kSolver) {
-  return "Header talveroHeader\nEndHeader\n" + body("1", "0,0,0") + body("2", "2,0,0") +
-         elements + simulation + solver;
+  return "Header talveroHeader\nEndHeader\n" + body("1", "0,0,0") + body("2", "2,0,0") + elements +
+         simulation + solver;
 }
 
 const std::string kGapMeasure =
@@ -157,17 +165,17 @@ TEST(TalveroInputs, BrokenModelsGiveTheirTextsAndExitCodes) {
       "Constraint Generic\n\tConstraintID = pin\n\tBodyIDs = 1, 0\n\tLocation = 0, 0, 0\n"
       "\tdxFixed = yes\n\tdyFixed = yes\n\tdzFixed = yes\nEndConstraint\n";
   const std::string withoutBodyEnd = replaced(twoBodies(pin), "EndBody\nConstraint", "Constraint");
-  const std::string withoutJointEnd =
-      twoBodies(replaced(pin, "EndConstraint\n", "") + kGapMeasure);
+  const std::string withoutJointEnd = twoBodies(replaced(pin, "EndConstraint\n", "") + kGapMeasure);
   const std::string measureSimulation =
       replaced(kSimulation, "EndSimulation", "\t WriteMeasureResultFile = yes\nEndSimulation");
   const auto solverWith = [](const std::string& key, const std::string& value) {
-    return twoBodies("", kSimulation, replaced(kSolver, "EndSolver", key + " = " + value + "\nEndSolver"));
+    return twoBodies("", kSimulation,
+                     replaced(kSolver, "EndSolver", key + " = " + value + "\nEndSolver"));
   };
   const Case cases[] = {
       {"result-file switch that is not yes or no",
-       twoBodies("", replaced(kSimulation, "WriteStateResultFile = yes",
-                              "WriteStateResultFile = true")),
+       twoBodies(
+           "", replaced(kSimulation, "WriteStateResultFile = yes", "WriteStateResultFile = true")),
        kInputFailed,
        {"In Block <Simulation> prior to line number 28:\n"
         "ERROR: In definition of key <WriteStateResultFile>: \nNot able to convert < true> to "
@@ -216,25 +224,32 @@ TEST(TalveroInputs, BrokenModelsGiveTheirTextsAndExitCodes) {
        kSuccess,
        {}},
       {"measure that overflows",
-       twoBodies(replaced(replaced(replaced(kGapMeasure, "MeasureCoordinate = X",
-                                            "MeasureCoordinate = XYZ"),
-                                   "MeasureLocation_Body1 = 0, 0, 0",
-                                   "MeasureLocation_Body1 = -1e308, 0, 0"),
-                          "MeasureLocation_Body2 = 2, 0, 0", "MeasureLocation_Body2 = 1e308, 0, 0"),
-                 measureSimulation),
+       twoBodies(
+           replaced(
+               replaced(replaced(kGapMeasure, "MeasureCoordinate = X", "MeasureCoordinate = XYZ"),
+                        "MeasureLocation_Body1 = 0, 0, 0", "MeasureLocation_Body1 = -1e308, 0, 0"),
+               "MeasureLocation_Body2 = 2, 0, 0", "MeasureLocation_Body2 = 1e308, 0, 0"),
+           measureSimulation),
        kRunFailed,
        {"ERROR: The value of measure <gapx> is not finite at time <0>!",
         "ERROR: Simulation stopped at time <0> before the end time <1> was reached!"}},
-      {"minimum step 0", solverWith("SolverMinTimeStep", "0"), kInputFailed,
+      {"minimum step 0",
+       solverWith("SolverMinTimeStep", "0"),
+       kInputFailed,
        {"ERROR: Key <SolverMinTimeStep" + positive}},
-      {"negative minimum step", solverWith("SolverMinTimeStep", "-1e-6"), kInputFailed,
+      {"negative minimum step",
+       solverWith("SolverMinTimeStep", "-1e-6"),
+       kInputFailed,
        {"ERROR: Key <SolverMinTimeStep" + positive}},
-      {"minimum step below the smallest double", solverWith("SolverMinTimeStep", "1e-400"),
-       kInputFailed, {"ERROR: Key <SolverMinTimeStep" + positive}},
+      {"minimum step below the smallest double",
+       solverWith("SolverMinTimeStep", "1e-400"),
+       kInputFailed,
+       {"ERROR: Key <SolverMinTimeStep" + positive}},
       {"tolerance 0",
        twoBodies("", kSimulation,
                  replaced(kSolver, "GlobalErrorTolerance = 1e-8", "GlobalErrorTolerance = 0")),
-       kInputFailed, {"ERROR: Key <GlobalErrorTolerance" + positive}},
+       kInputFailed,
+       {"ERROR: Key <GlobalErrorTolerance" + positive}},
       {"coordinate and velocity of 1e308",
        "Header talveroHeader\nEndHeader\n" + body("1", "1e308,0,0", "1e308,0,0") + kSimulation +
            kSolver,
@@ -257,7 +272,8 @@ TEST(TalveroInputs, BrokenModelsGiveTheirTextsAndExitCodes) {
       const std::string rows = TempDir::read(run.dir.file(file));
       EXPECT_FALSE(contains(rows, "INF") || contains(rows, "NAN") || contains(rows, "inf") ||
                    contains(rows, "nan"))
-          << file << "\n" << rows;
+          << file << "\n"
+          << rows;
     }
   }
 }

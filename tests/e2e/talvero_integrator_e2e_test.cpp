@@ -191,10 +191,10 @@ TEST(DrivenMechanisms, StartFromRestWithoutGravityAndFollowTheirDrive) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     const std::string path = dir.write(
-        "driven.tvs", model(c.elements + angleDrive(c.measureVec, rate, runIn), "0.7", "0.01",
-                            c.solverKeys +
-                                "\t GlobalErrorTolerance = 1e-6\n\t SolverMaxTimeStep = 1e-3\n"
-                                "\t ModifyNewmark = yes\n"));
+        "driven.tvs",
+        model(c.elements + angleDrive(c.measureVec, rate, runIn), "0.7", "0.01",
+              c.solverKeys + "\t GlobalErrorTolerance = 1e-6\n\t SolverMaxTimeStep = 1e-3\n"
+                             "\t ModifyNewmark = yes\n"));
     ASSERT_EQ(runTalvero(path, dir.file("console.txt")), kSuccess)
         << TempDir::read(dir.file("console.txt"));
     const ResultFile states = readResultFile(dir.file("driven.srf"), c.slider ? 3 : 1);
@@ -228,9 +228,9 @@ TEST(DrivenMechanisms, StartFromRestWithoutGravityAndFollowTheirDrive) {
       const std::vector<double>& a = accelerations.rows[k][0];
       ASSERT_GE(a.size(), 3u);
       const double angle = rate * t, centripetal = 0.5 * rate * rate;
-      EXPECT_NEAR(std::hypot(a[0] + centripetal * std::cos(angle),
-                             a[1] + centripetal * std::sin(angle)),
-                  0.0, 2e-3)
+      EXPECT_NEAR(
+          std::hypot(a[0] + centripetal * std::cos(angle), a[1] + centripetal * std::sin(angle)),
+          0.0, 2e-3)
           << "t = " << t;
       ++checked;
     }
@@ -243,12 +243,12 @@ TEST(DrivenMechanisms, FastRotorsNeedTheirInertiaTorqueInTheRunInAndNoneAfterIt)
   // 125.7 and -188.5 rad/s with the default run-in of 0.1 s: each drive's multiplier is
   // -J f''(t), and 0 at the constant rate.
   const double J = 0.02, runIn = 0.1, rates[2] = {125.7, -188.5};
-  const std::string elements =
-      body("1", "0,0,0", 1.0, "0.01,0.01,0.02") + body("2", "1,0,0", 1.0, "0.01,0.01,0.02") +
-      lock("bearing1", "1, 0", "0, 0, 0", {"dx", "dy", "dz", "ax", "ay"}) +
-      lock("bearing2", "2, 0", "1, 0, 0", {"dx", "dy", "dz", "ax", "ay"}) +
-      angleDrive("1, 0, 0", rates[0], -1.0, "1", "0, 0, 0") +
-      angleDrive("1, 0, 0", rates[1], -1.0, "2", "1, 0, 0");
+  const std::string elements = body("1", "0,0,0", 1.0, "0.01,0.01,0.02") +
+                               body("2", "1,0,0", 1.0, "0.01,0.01,0.02") +
+                               lock("bearing1", "1, 0", "0, 0, 0", {"dx", "dy", "dz", "ax", "ay"}) +
+                               lock("bearing2", "2, 0", "1, 0, 0", {"dx", "dy", "dz", "ax", "ay"}) +
+                               angleDrive("1, 0, 0", rates[0], -1.0, "1", "0, 0, 0") +
+                               angleDrive("1, 0, 0", rates[1], -1.0, "2", "1, 0, 0");
   TempDir dir;
   std::string text = model(elements, "0.4", "0.005",
                            "\t MaxNumberOfInnerIterations = 10, 4\n\t GlobalErrorTolerance = 1e-6\n"
@@ -265,8 +265,8 @@ TEST(DrivenMechanisms, FastRotorsNeedTheirInertiaTorqueInTheRunInAndNoneAfterIt)
   for (int d = 0; d < 2; ++d) {
     double largestTorque = 0.0;
     for (int i = 0; i <= 100; ++i)
-      largestTorque = std::max(
-          largestTorque, std::fabs(J * drivenAngularAcceleration(rates[d], runIn, 1e-3 * i)));
+      largestTorque = std::max(largestTorque,
+                               std::fabs(J * drivenAngularAcceleration(rates[d], runIn, 1e-3 * i)));
     for (std::size_t k = 0; k < multipliers.times.size(); ++k) {
       const double t = multipliers.times[k];
       ASSERT_EQ(multipliers.rows[k][10 + d].size(), 1u);
@@ -306,9 +306,9 @@ TEST(SpinningBodies, KeepTheSpinRateAndTheFlipPeriodAtStepsOfOneMillisecond) {
     // symmetric body (0.01, 0.01, 0.02) spinning at 50 about its axis, tilted by 1 rad/s: the
     // spin rate w3 is constant
     TempDir dir;
-    const std::string path =
-        dir.write("spin.tvs", model(body("1", "0,0,0", 1.0, "0.01,0.01,0.02", "1,0,50"), "1",
-                                    "0.01", solverKeys));
+    const std::string path = dir.write(
+        "spin.tvs",
+        model(body("1", "0,0,0", 1.0, "0.01,0.01,0.02", "1,0,50"), "1", "0.01", solverKeys));
     ASSERT_EQ(runTalvero(path, dir.file("console.txt")), kSuccess)
         << TempDir::read(dir.file("console.txt"));
     const ResultFile velocities = readResultFile(dir.file("spin.vrf"), 1);
@@ -335,7 +335,8 @@ TEST(SpinningBodies, KeepTheSpinRateAndTheFlipPeriodAtStepsOfOneMillisecond) {
       momentum2 += I[i] * I[i] * w[i] * w[i];
     }
     // H^2 > 2 T I2: T = 4 K(k) / lambda
-    const double lambda = std::sqrt((I[2] - I[1]) * (momentum2 - energy2 * I[0]) / (I[0] * I[1] * I[2]));
+    const double lambda =
+        std::sqrt((I[2] - I[1]) * (momentum2 - energy2 * I[0]) / (I[0] * I[1] * I[2]));
     const double k2 = (I[1] - I[0]) * (energy2 * I[2] - momentum2) /
                       ((I[2] - I[1]) * (momentum2 - energy2 * I[0]));
     const double exact = 4.0 * completeEllipticK(std::sqrt(k2)) / lambda;
@@ -412,9 +413,10 @@ TEST(StepSizeChanges, ShortLandingStepsKeepAPendulumAsAccurateAsRegularSteps) {
   EXPECT_LT(landing.position, 1.1 * regular.position);
   EXPECT_LT(regular.acceleration, 2e-3);
   EXPECT_LT(landing.acceleration, 2e-3);
-  std::printf("pendulum: largest position error %.3e with regular steps, %.3e with short "
-              "landing steps; largest |x.a + v.v| %.3e and %.3e m/s^2\n",
-              regular.position, landing.position, regular.acceleration, landing.acceleration);
+  std::printf(
+      "pendulum: largest position error %.3e with regular steps, %.3e with short "
+      "landing steps; largest |x.a + v.v| %.3e and %.3e m/s^2\n",
+      regular.position, landing.position, regular.acceleration, landing.acceleration);
 }
 
 TEST(StepSizeControl, TighterTolerancesMakeAFourBarThroughItsSingularPositionsMoreAccurate) {
@@ -455,11 +457,10 @@ TEST(StepSizeControl, TighterTolerancesMakeAFourBarThroughItsSingularPositionsMo
       SCOPED_TRACE(tolerance);
       TempDir dir;
       const std::string path = dir.write(
-          "fourbar.tvs",
-          model(elements, c.endTime, c.endTime,
-                std::string("\t MaxNumberOfInnerIterations = ") + c.iterations +
-                    "\n\t GlobalErrorTolerance = " + tolerance +
-                    "\n\t SolverMaxTimeStep = 1e-3\n\t ModifyNewmark = yes\n"));
+          "fourbar.tvs", model(elements, c.endTime, c.endTime,
+                               std::string("\t MaxNumberOfInnerIterations = ") + c.iterations +
+                                   "\n\t GlobalErrorTolerance = " + tolerance +
+                                   "\n\t SolverMaxTimeStep = 1e-3\n\t ModifyNewmark = yes\n"));
       ASSERT_EQ(runTalvero(path, dir.file("console.txt")), kSuccess)
           << TempDir::read(dir.file("console.txt"));
       const ResultFile states = readResultFile(dir.file("fourbar.srf"), 3);
@@ -473,15 +474,15 @@ TEST(StepSizeControl, TighterTolerancesMakeAFourBarThroughItsSingularPositionsMo
       }
       errors.push_back(error);
     }
-    std::printf("four-bar, %s: position error at t = %s %.3e, %.3e, %.3e at tolerance 1e-6, "
-                "1e-8, 1e-9\n",
-                c.iterations, c.endTime, errors[0], errors[1], errors[2]);
+    std::printf(
+        "four-bar, %s: position error at t = %s %.3e, %.3e, %.3e at tolerance 1e-6, "
+        "1e-8, 1e-9\n",
+        c.iterations, c.endTime, errors[0], errors[1], errors[2]);
     EXPECT_LT(errors[0], c.largestAtLoosest);
     EXPECT_LE(errors[1], errors[0]);
     EXPECT_LE(errors[2], 0.5 * errors[1]);
   }
 }
-
 
 // N links of 1 kg and 1 m along x, each on a revolute about z (dx, dy, dz, ax, ay locked) to the
 // one before, the first to the ground, under gravity -z: nothing moves, and joint k carries
@@ -514,7 +515,8 @@ TEST(HorizontalChains, StayPutAndCarryTheirWeightInTheJoints) {
     return std::string("Solver HHT\n\t Alpha = ") + alpha +
            "\n\t MaxNumberOfInnerIterations = " + iterations +
            "\n\t GlobalErrorTolerance = 1e-5\n\t SolverMinTimeStep = 1e-14\n"
-           "\t SolverMaxTimeStep = 1e-3\n\t ModifyNewmark = " + modify +
+           "\t SolverMaxTimeStep = 1e-3\n\t ModifyNewmark = " +
+           modify +
            "\n\t MaxNumOfTimeStepsUsingSameFactorizedJacobian = 0\n"
            "\t UsePardisoScalingAndMatching = no\nEndSolver\n";
   };
@@ -572,7 +574,6 @@ TEST(HorizontalChains, StayPutAndCarryTheirWeightInTheJoints) {
   }
 }
 
-
 TEST(NumericalDamping, KeepsTheEnergyOfADoubleSphericalPendulumDownToAlphaZero) {
   // Two rods of 1 kg and 1 m along x on ball joints, turning at 3 rad/s about z, released under
   // gravity -z: 12 J, kept by the exact motion. A rod's spin about its own axis must stay 0.
@@ -589,8 +590,9 @@ TEST(NumericalDamping, KeepsTheEnergyOfADoubleSphericalPendulumDownToAlphaZero) 
   const double start = 0.5 * w * w * (0.25 + 2.25 + 2.0 * J[2]);
   EXPECT_NEAR(start, 12.0, 1e-12);
   auto keys = [](const char* modify) {
-    return std::string("\t MaxNumberOfInnerIterations = 10, 0\n\t GlobalErrorTolerance = 1e-6\n"
-                       "\t SolverMaxTimeStep = 1e-3\n\t ModifyNewmark = ") +
+    return std::string(
+               "\t MaxNumberOfInnerIterations = 10, 0\n\t GlobalErrorTolerance = 1e-6\n"
+               "\t SolverMaxTimeStep = 1e-3\n\t ModifyNewmark = ") +
            modify + "\n";
   };
   for (const char* modify : {"yes", "no"}) {
@@ -622,9 +624,10 @@ TEST(NumericalDamping, KeepsTheEnergyOfADoubleSphericalPendulumDownToAlphaZero) 
       }
       EXPECT_LT(drift, 1e-3);
       EXPECT_LT(spin, 1e-3);
-      std::printf("double spherical pendulum, Alpha %s, ModifyNewmark %s: largest energy error "
-                  "%.3e J, largest spin %.3e rad/s\n",
-                  alpha, modify, drift, spin);
+      std::printf(
+          "double spherical pendulum, Alpha %s, ModifyNewmark %s: largest energy error "
+          "%.3e J, largest spin %.3e rad/s\n",
+          alpha, modify, drift, spin);
     }
   }
 }

@@ -15,9 +15,9 @@
 
 namespace {
 
+using tvtest::readResultFile;
 using tvtest::ResultFile;
 using tvtest::TempDir;
-using tvtest::readResultFile;
 const auto lock = tvtest::genericLock;
 
 const int kSuccess = 2;
@@ -85,8 +85,8 @@ std::string model(const std::string& elements, const std::string& endTime,
          "EndSolver\n";
 }
 
-std::string motion(const std::string& id, const std::string& measure,
-                   const std::string& expression, const std::string& extraKeys) {
+std::string motion(const std::string& id, const std::string& measure, const std::string& expression,
+                   const std::string& extraKeys) {
   return "Constraint TimeMotion\n\tConstraintID = " + id +
          "\n\tBodyIDs = 1, 0\n\tPointOfApplication_Body1 = 0, 0, 0\n\tMeasure = " + measure +
          "\n\tMotionExpression = " + expression + "\n" + extraKeys + "EndConstraint\n";
@@ -131,16 +131,15 @@ TEST(JointedModels, PendulumPeriodAtNinetyDegreesMatchesEllipticIntegral) {
   // Bob of length L released from rest, horizontal, on a revolute about y at the origin.
   const double L = 1.0, m = 1.5, Jy = 0.02;
   TempDir dir;
-  const std::string tvs = model(
-      body("1,0,0", m, "0.02,0.02,0.02") +
-          "Constraint Generic\n"
-          "\tConstraintID = revolute\n"
-          "\tBodyIDs = 1, 0\n"
-          "\tLocation = 0, 0, 0\n"
-          "\tdxFixed = yes\n\tdyFixed = yes\n\tdzFixed = yes\n"
-          "\taxFixed = yes\n\tazFixed = yes\n"
-          "EndConstraint\n",
-      "1.9", "1e-3", "");
+  const std::string tvs = model(body("1,0,0", m, "0.02,0.02,0.02") +
+                                    "Constraint Generic\n"
+                                    "\tConstraintID = revolute\n"
+                                    "\tBodyIDs = 1, 0\n"
+                                    "\tLocation = 0, 0, 0\n"
+                                    "\tdxFixed = yes\n\tdyFixed = yes\n\tdzFixed = yes\n"
+                                    "\taxFixed = yes\n\tazFixed = yes\n"
+                                    "EndConstraint\n",
+                                "1.9", "1e-3", "");
   const std::string path = dir.write("pendulum.tvs", tvs);
   ASSERT_EQ(runTalvero(path, dir.file("console.txt")), kSuccess)
       << TempDir::read(dir.file("console.txt"));
@@ -171,15 +170,14 @@ TEST(JointedModels, PendulumPeriodAtNinetyDegreesMatchesEllipticIntegral) {
 TEST(JointedModels, HangingBodyMultiplierIsItsWeight) {
   const double m = 2.0;
   TempDir dir;
-  const std::string tvs =
-      model(body("0,0,0", m, "0.1,0.2,0.3") +
-                "Constraint Generic\n"
-                "\tConstraintID = hang\n"
-                "\tBodyIDs = 1, 0\n"
-                "\tLocation = 0, 0, 0\n"
-                "\tdxFixed = yes\n\tdyFixed = yes\n\tdzFixed = yes\n"
-                "EndConstraint\n",
-            "0.1", "0.01", "\t WriteExtConstraintLagrangeResultFile = yes\n");
+  const std::string tvs = model(body("0,0,0", m, "0.1,0.2,0.3") +
+                                    "Constraint Generic\n"
+                                    "\tConstraintID = hang\n"
+                                    "\tBodyIDs = 1, 0\n"
+                                    "\tLocation = 0, 0, 0\n"
+                                    "\tdxFixed = yes\n\tdyFixed = yes\n\tdzFixed = yes\n"
+                                    "EndConstraint\n",
+                                "0.1", "0.01", "\t WriteExtConstraintLagrangeResultFile = yes\n");
   const std::string path = dir.write("hanging.tvs", tvs);
   ASSERT_EQ(runTalvero(path, dir.file("console.txt")), kSuccess)
       << TempDir::read(dir.file("console.txt"));
@@ -279,10 +277,10 @@ TEST(JointedModels, InconsistentStartsAreRefusedWithTheirTexts) {
 TEST(JointedModels, StartVelocitiesAreProjectedOntoAMotion) {
   // x = t from the start, with the body at rest: one projection makes xdot = 1
   TempDir dir;
-  const std::string tvs = model(body("0,0,0", 1.0, "0.1,0.1,0.1") +
-                                    measure("x", "Translational", "X") +
-                                    motion("push", "x", "simtime[]", "\tActivationPeriod = 0\n"),
-                                "0.5", "0.05", "");
+  const std::string tvs =
+      model(body("0,0,0", 1.0, "0.1,0.1,0.1") + measure("x", "Translational", "X") +
+                motion("push", "x", "simtime[]", "\tActivationPeriod = 0\n"),
+            "0.5", "0.05", "");
   const std::string path = dir.write("projected.tvs", tvs);
   ASSERT_EQ(runTalvero(path, dir.file("console.txt")), kSuccess)
       << TempDir::read(dir.file("console.txt"));

@@ -16,8 +16,8 @@
 
 namespace {
 
-using tvtest::TempDir;
 using tvtest::clampedBeam;
+using tvtest::TempDir;
 
 const int kSuccess = 2;
 const double kMu = 0.5;
@@ -30,8 +30,8 @@ std::string writeJoint(const TempDir& dir) {
   const unsigned tip = tipNode();
   const std::vector<tvtest::LapJointPair> pairs = {{tip, tip / 2, 0.0, 101},
                                                    {tip - 1, tip / 2 - 1, 0.0, 102}};
-  return tvtest::writeLapJointData(clampedBeam(), pairs, {0, 1, 0}, {1, 0, 0}, {0, 0, -1},
-                                   dir.path, "joint");
+  return tvtest::writeLapJointData(clampedBeam(), pairs, {0, 1, 0}, {1, 0, 0}, {0, 0, -1}, dir.path,
+                                   "joint");
 }
 
 std::string model(const std::string& folder, const std::string& friction) {
@@ -48,11 +48,17 @@ std::string model(const std::string& folder, const std::string& friction) {
          "\tGlobalDampingFactor = 0.0\nEndBody\n" +
          tvtest::genericLock("ground", "1, 0", "-0.5, 0, 0", {"dx", "dy", "dz", "ax", "ay", "az"}) +
          "Constraint FixRiBoFleBo\n\tConstraintID = root\n\tBodyIDs = 1, 2\n"
-         "\tLocation = -0.5, 0, 0\n\tInterfaceNode = " + node + "\nEndConstraint\n"
+         "\tLocation = -0.5, 0, 0\n\tInterfaceNode = " +
+         node +
+         "\nEndConstraint\n"
          "Force Gravity\n\tForceID = gravity\n\tGravityAccVector = 0, -1, -9.81\nEndForce\n"
          "Force FlexBodyJointForce\n\tForceID = 9\n\tBodyIDs = 2, 0\n"
-         "\tFilesCreatedViaContactDefiner = " + folder + "\n\tContactModel = Linear\n"
-         "\tContactParameter = 5000, 0\n\tFrictionModel = " + friction + "\n"
+         "\tFilesCreatedViaContactDefiner = " +
+         folder +
+         "\n\tContactModel = Linear\n"
+         "\tContactParameter = 5000, 0\n\tFrictionModel = " +
+         friction +
+         "\n"
          "\tFrictionParameter = 0.5, 50000, 0, 0.5\n\tOutputNormalGap = yes\n"
          "\tOutputContactPressure = yes\n\tOutputContactStatus = yes\n"
          "\tOutputRelativeTangentialDisplacement = yes\n\tOutputTangentialStress = yes\n"

@@ -14,9 +14,9 @@
 
 namespace {
 
+using tvtest::readResultFile;
 using tvtest::ResultFile;
 using tvtest::TempDir;
-using tvtest::readResultFile;
 
 const int kSuccess = 2;
 const int kInputFailed = 3;
@@ -54,8 +54,8 @@ std::string model(const std::string& elements, const std::string& endTime) {
 }
 
 struct ModelRun {
-  explicit ModelRun(const std::string& tvs, const std::vector<std::pair<std::string, std::string>>&
-                                           files = {}) {
+  explicit ModelRun(const std::string& tvs,
+                    const std::vector<std::pair<std::string, std::string>>& files = {}) {
     for (const auto& f : files) dir.write(f.first, f.second);
     const std::string path = dir.write("model.tvs", tvs);
     exitCode = tvtest::runSolverProgram(TALVERO_PROGRAM, path, dir.file("console.txt"));
@@ -73,7 +73,9 @@ struct ModelRun {
       rows.push_back(tvtest::numbersOf(line));
     return rows;
   }
-  ResultFile states(std::size_t bodies) const { return readResultFile(dir.file("model.srf"), bodies); }
+  ResultFile states(std::size_t bodies) const {
+    return readResultFile(dir.file("model.srf"), bodies);
+  }
 
   TempDir dir;
   int exitCode;
@@ -108,7 +110,8 @@ TEST(PlugInForces, ConstantLoadsMoveTheBodiesAsTheClosedFormSays) {
                              "/tv_constant_force.dll\n\tPath2Par = constant.par\n"
                              "\tPointOfApplication_Body1 = 0,0,0\n"
                              "\tPointOfApplication_Body2 = 3,0,0\n";
-    ModelRun run(model(bodies + extSub(c.bodies, c.type, keys), "1"), {{"constant.par", c.parameters}});
+    ModelRun run(model(bodies + extSub(c.bodies, c.type, keys), "1"),
+                 {{"constant.par", c.parameters}});
     ASSERT_EQ(run.exitCode, kSuccess) << run.status();
     const ResultFile states = run.states(two ? 2 : 1);
     ASSERT_EQ(states.times.size(), 11u);
@@ -174,9 +177,9 @@ TEST(PlugInForces, SpringDamperBetweenTwoBodiesGivesTheDampedOscillation) {
                              "\tPointOfApplication_Body2 = 1.6,0,0\n"
                              "\tMeasure_0 = ds\n\tMeasure_1 = vs\n";
     ModelRun run(model(body("1", "0,0,0", m1) + body("2", "1.6,0,0", m2) + measures +
-                      extSub("1, 2", type, keys),
-                  "2"),
-            {{"spring.par", parameters.str()}});
+                           extSub("1, 2", type, keys),
+                       "2"),
+                 {{"spring.par", parameters.str()}});
     ASSERT_EQ(run.exitCode, kSuccess) << run.status();
     const ResultFile states = run.states(2);
     ASSERT_EQ(states.times.size(), 21u);
@@ -188,8 +191,8 @@ TEST(PlugInForces, SpringDamperBetweenTwoBodiesGivesTheDampedOscillation) {
     for (std::size_t i = 0; i < states.times.size(); ++i) {
       const double t = states.times[i];
       const double x1 = states.rows[i][0][0], x2 = states.rows[i][1][0];
-      const double s = s0 * std::exp(-zeta * w0 * t) *
-                       (std::cos(wd * t) + zeta * w0 / wd * std::sin(wd * t));
+      const double s =
+          s0 * std::exp(-zeta * w0 * t) * (std::cos(wd * t) + zeta * w0 / wd * std::sin(wd * t));
       worst = std::fmax(worst, std::fabs(x2 - x1 - L0 - s));
       worstCentre = std::fmax(worstCentre, std::fabs(m1 * x1 + m2 * x2 - m2 * (L0 + s0)));
     }
@@ -222,10 +225,11 @@ TEST(PlugInForces, ModelsThatCannotLoadTheirPlugInAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    ModelRun run(model(body("1", "0,0,0", 2.0) +
-                      extSub("1, 0", "SpaceFixed",
-                             "\tPath2Dll = " + c.path + "\n\tPointOfApplication_Body1 = 0,0,0\n"),
-                  "1"));
+    ModelRun run(
+        model(body("1", "0,0,0", 2.0) +
+                  extSub("1, 0", "SpaceFixed",
+                         "\tPath2Dll = " + c.path + "\n\tPointOfApplication_Body1 = 0,0,0\n"),
+              "1"));
     EXPECT_EQ(run.exitCode, kInputFailed);
     const std::string status = run.status();
     for (const std::string& text : c.texts) EXPECT_NE(status.find(text), std::string::npos) << text;

@@ -65,13 +65,12 @@ std::string fourBar(const std::string& closingJoint) {
 // edges (links of length 1) are the common normals of neighbouring, perpendicular axes, with no
 // offset along the axes. Link 0 (corner 0 to 1) is the ground, link i the body i. Grübler's
 // count gives 0 degrees of freedom; the linkage has 1.
-const char* const kCorners[6] = {"1, 0, 0", "1, 1, 0", "0, 1, 0",
-                                 "0, 1, 1", "0, 0, 1", "1, 0, 1"};
+const char* const kCorners[6] = {"1, 0, 0", "1, 1, 0", "0, 1, 0", "0, 1, 1", "0, 0, 1", "1, 0, 1"};
 const char kAxes[6] = {'x', 'z', 'y', 'x', 'z', 'y'};
 
 std::string bricard(const std::string& freedLockOfHinge3 = "") {
-  std::string text = bar(1, "0.5,1,0") + bar(2, "0,1,0.5") + bar(3, "0,0.5,1") +
-                     bar(4, "0.5,0,1") + bar(5, "1,0,0.5");
+  std::string text = bar(1, "0.5,1,0") + bar(2, "0,1,0.5") + bar(3, "0,0.5,1") + bar(4, "0.5,0,1") +
+                     bar(5, "1,0,0.5");
   for (int i = 0; i < 6; ++i) {
     // hinge i joins link i - 1 and link i
     const std::string bodies = i == 0   ? "5, 0"

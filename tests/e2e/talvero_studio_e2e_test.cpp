@@ -23,8 +23,8 @@ int run(const std::string& command) {
 
 // without a display: batch mode needs none
 int runStudio(const std::string& arguments, const std::string& consoleFile) {
-  return run(std::string("env -u DISPLAY -u WAYLAND_DISPLAY '") + TALVERO_STUDIO_PROGRAM + "' " + arguments + " > '" + consoleFile +
-             "' 2>&1");
+  return run(std::string("env -u DISPLAY -u WAYLAND_DISPLAY '") + TALVERO_STUDIO_PROGRAM + "' " +
+             arguments + " > '" + consoleFile + "' 2>&1");
 }
 
 int runSolver(const std::string& input, const std::string& consoleFile) {
@@ -62,9 +62,13 @@ std::vector<StudioModel> runnableModels() {
          ConstraintRecord pivot = groundJoint("pivot", "arm", 0);
          pivot.ax = pivot.ay = false;
          db.AddConstraint(pivot);
-         const std::pair<const char*, int> types[] = {
-             {"displacement", 1}, {"velocity", 0}, {"acceleration", 3}, {"angle", 4},
-             {"angular velocity", 4}, {"euler parameter", 0}, {"time der. euler parameter", 0}};
+         const std::pair<const char*, int> types[] = {{"displacement", 1},
+                                                      {"velocity", 0},
+                                                      {"acceleration", 3},
+                                                      {"angle", 4},
+                                                      {"angular velocity", 4},
+                                                      {"euler parameter", 0},
+                                                      {"time der. euler parameter", 0}};
          int i = 0;
          for (const auto& [type, component] : types)
            db.AddMeasure(measure("m" + std::to_string(++i), "arm", type, component));
@@ -86,8 +90,8 @@ std::vector<StudioModel> runnableModels() {
       {"a body on springs with data objects",
        [](DATABASE& db, StudioView& v, const std::string& dir) {
          addBody(db, v, "mass", 0);
-         GenericForceRecord spring = groundForce(
-             "spring", "mass", "Space fixed", "19.62+parval[stiffness]*akispl[simtime[],table]");
+         GenericForceRecord spring = groundForce("spring", "mass", "Space fixed",
+                                                 "19.62+parval[stiffness]*akispl[simtime[],table]");
          set3(spring.direction, 0, 0, 1);
          db.AddGenericForce(spring);
          db.AddGenericTorque(groundTorque("twist", "mass", "Body fixed", "0.1"));
@@ -179,7 +183,8 @@ TEST(StudioBatchMode, WritesTheSolverInputTheSolverRuns) {
     std::remove(dir.file("model.tvs").c_str());
 
     const std::string console = dir.file("studio.txt");
-    ASSERT_EQ(runStudio("'" + dir.file("model.tvd") + "' batch", console), 0) << TempDir::read(console);
+    ASSERT_EQ(runStudio("'" + dir.file("model.tvd") + "' batch", console), 0)
+        << TempDir::read(console);
     EXPECT_EQ(TempDir::read(dir.file("model.tvs")), expected);
     if (m < runnable) {
       EXPECT_EQ(runSolver(dir.file("model.tvs"), dir.file("solver.txt")), 2)

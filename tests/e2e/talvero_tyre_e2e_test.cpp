@@ -49,8 +49,10 @@ std::string drivenWheel(const std::string& tirFile, double z, double v, double o
          tvtest::genericLock("carrier", "2, 0", "0,0," + text(z), {"dy", "dz", "ax", "ay", "az"}) +
          tvtest::genericLock("axle", "1, 2", "0,0," + text(z), {"dx", "dy", "dz", "ax", "az"}) +
          "Force GenericTorque\n\tForceID = drive\n\tBodyIDs = 1, 2\n\tTorqueExpression = " +
-         text(T) + "\n\tAxis = 0, 1, 0\n\tAxisType = SpaceFixed\nEndForce\n"
-         "Force TireForce\n\tForceID = tyre\n\tBodyIDs = 1, 0\n\tPath2TirePar = " + tirFile +
+         text(T) +
+         "\n\tAxis = 0, 1, 0\n\tAxisType = SpaceFixed\nEndForce\n"
+         "Force TireForce\n\tForceID = tyre\n\tBodyIDs = 1, 0\n\tPath2TirePar = " +
+         tirFile +
          "\n\tUnitSystem = meter\n\tTimeConstantSlipStates = 0\nEndForce\n"
          "Header talveroHeader\n% driven wheel\nEndHeader\n"
          "Simulation Dynamic\n\tSimulationTimeEnd = 0.05\n\tOutputTimeStepSize = 0.005\n"
@@ -94,53 +96,55 @@ TEST(TyreForce, DrivenWheelReachesTheTyreModelsSteadySlip) {
   // relative to the tyre's own forward direction, driven about +y
   const double z = 0.3, speed = 10.0, drive = 60.0;
   for (double direction : {-1.0, 1.0})
-  for (const char* file : {"mf61_205_60R15.tir", "pac2002_195_65R15.tir"}) {
-  SCOPED_TRACE(::testing::Message() << file << ", direction " << direction);
-  const double v = direction * speed, T = direction * drive;
-  const std::string tirFile = std::string(TV_TYRE_DATA_DIR) + "/" + file;
-  TempDir dir;
-  // the property file beside the model, named relative to it
-  dir.write(file, TempDir::read(tirFile));
-  const std::string path = dir.write("wheel.tvs", drivenWheel(file, z, v, v / 0.305, T));
-  const int exitCode = tvtest::runSolverProgram(TALVERO_PROGRAM, path, dir.file("console.txt"));
-  ASSERT_EQ(exitCode, kSuccess) << TempDir::read(dir.file("console.txt"));
-  const ResultFile states = tvtest::readResultFile(dir.file("wheel.srf"), 2);
-  const ResultFile velocities = tvtest::readResultFile(dir.file("wheel.vrf"), 2);
-  ASSERT_EQ(velocities.times.size(), 11u);
-  const std::vector<double>& x = states.rows.back()[0];
-  const std::vector<double>& w = velocities.rows.back()[0];
-  const std::vector<double>& wBefore = velocities.rows[velocities.rows.size() - 2][0];
-  ASSERT_GE(w.size(), 6u);
-  // steady spin
-  EXPECT_NEAR(w[4], wBefore[4], 1e-6 * std::fabs(w[4]));
+    for (const char* file : {"mf61_205_60R15.tir", "pac2002_195_65R15.tir"}) {
+      SCOPED_TRACE(::testing::Message() << file << ", direction " << direction);
+      const double v = direction * speed, T = direction * drive;
+      const std::string tirFile = std::string(TV_TYRE_DATA_DIR) + "/" + file;
+      TempDir dir;
+      // the property file beside the model, named relative to it
+      dir.write(file, TempDir::read(tirFile));
+      const std::string path = dir.write("wheel.tvs", drivenWheel(file, z, v, v / 0.305, T));
+      const int exitCode = tvtest::runSolverProgram(TALVERO_PROGRAM, path, dir.file("console.txt"));
+      ASSERT_EQ(exitCode, kSuccess) << TempDir::read(dir.file("console.txt"));
+      const ResultFile states = tvtest::readResultFile(dir.file("wheel.srf"), 2);
+      const ResultFile velocities = tvtest::readResultFile(dir.file("wheel.vrf"), 2);
+      ASSERT_EQ(velocities.times.size(), 11u);
+      const std::vector<double>& x = states.rows.back()[0];
+      const std::vector<double>& w = velocities.rows.back()[0];
+      const std::vector<double>& wBefore = velocities.rows[velocities.rows.size() - 2][0];
+      ASSERT_GE(w.size(), 6u);
+      // steady spin
+      EXPECT_NEAR(w[4], wBefore[4], 1e-6 * std::fabs(w[4]));
 
-  // the tyre on its own at the wheel's final state; the spin angle does not matter on a flat
-  // road: Euler parameters (1, 0, 0, 0), rates (0, w / 2)
-  IO_DataModelBlock block("Force", "1", "tyre", "");
-  block.addKeyValue("Path2TirePar", tirFile);
-  block.addKeyValue("UnitSystem", "meter");
-  block.addKeyValue("TimeConstantSlipStates", "0");
-  std::unique_ptr<TIR_ExportTire> tyre(TIR_ExportTire::makeTire(&block));
-  ASSERT_NE(tyre, nullptr) << block.getErrorString();
-  double q[14] = {x[0], x[1], x[2], 1, 0, 0, 0, w[0], w[1], w[2], 0, 0.5 * w[3], 0.5 * w[4], 0.5 * w[5]};
-  double road[3] = {0, 0, 0};
-  tyre->update(0.05, q, road);
-  MBM_DenseStandAloneVector F(3, 0.0), M(3, 0.0);
-  tyre->getForce(&F, true);
-  tyre->getTorque(&M, false);
-  // the drive balances the tyre's moment about the axle
-  EXPECT_NEAR(M.data[1], -T, 1e-3 * std::fabs(T));
-  // driving: positive slip rolling forwards, negative rolling backwards
-  EXPECT_LT(direction * tyre->getLongitudinalSlip(), 0.0);
+      // the tyre on its own at the wheel's final state; the spin angle does not matter on a flat
+      // road: Euler parameters (1, 0, 0, 0), rates (0, w / 2)
+      IO_DataModelBlock block("Force", "1", "tyre", "");
+      block.addKeyValue("Path2TirePar", tirFile);
+      block.addKeyValue("UnitSystem", "meter");
+      block.addKeyValue("TimeConstantSlipStates", "0");
+      std::unique_ptr<TIR_ExportTire> tyre(TIR_ExportTire::makeTire(&block));
+      ASSERT_NE(tyre, nullptr) << block.getErrorString();
+      double q[14] = {x[0], x[1], x[2], 1, 0,          0,          0,
+                      w[0], w[1], w[2], 0, 0.5 * w[3], 0.5 * w[4], 0.5 * w[5]};
+      double road[3] = {0, 0, 0};
+      tyre->update(0.05, q, road);
+      MBM_DenseStandAloneVector F(3, 0.0), M(3, 0.0);
+      tyre->getForce(&F, true);
+      tyre->getTorque(&M, false);
+      // the drive balances the tyre's moment about the axle
+      EXPECT_NEAR(M.data[1], -T, 1e-3 * std::fabs(T));
+      // driving: positive slip rolling forwards, negative rolling backwards
+      EXPECT_LT(direction * tyre->getLongitudinalSlip(), 0.0);
 
-  const ForceRows rows = forceRows(dir.file("wheel.frf"));
-  ASSERT_FALSE(rows.empty());
-  const std::vector<double>& tyreRow = rows.back().at("tyre");
-  ASSERT_EQ(tyreRow.size(), 24u);
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(tyreRow[3 + i], F.data[i], 1e-6 * std::fabs(F.data[2]));
-  // the ground side of the row is zero
-  for (int i = 12; i < 24; ++i) EXPECT_EQ(tyreRow[i], 0.0);
-  }
+      const ForceRows rows = forceRows(dir.file("wheel.frf"));
+      ASSERT_FALSE(rows.empty());
+      const std::vector<double>& tyreRow = rows.back().at("tyre");
+      ASSERT_EQ(tyreRow.size(), 24u);
+      for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(tyreRow[3 + i], F.data[i], 1e-6 * std::fabs(F.data[2]));
+      // the ground side of the row is zero
+      for (int i = 12; i < 24; ++i) EXPECT_EQ(tyreRow[i], 0.0);
+    }
 }
 
 // A locked wheel on a light carrier, sliding at 2 m/s, comes to rest on its tyre: finite
@@ -153,7 +157,8 @@ TEST(TyreForce, LockedWheelSlidesToRest) {
     const std::string model =
         body("1", 10.0, z, v, 0.0) + body("2", 50.0, z, v, 0.0) +
         tvtest::genericLock("carrier", "2, 0", "0,0," + text(z), {"dy", "dz", "ax", "ay", "az"}) +
-        tvtest::genericLock("lock", "1, 2", "0,0," + text(z), {"dx", "dy", "dz", "ax", "ay", "az"}) +
+        tvtest::genericLock("lock", "1, 2", "0,0," + text(z),
+                            {"dx", "dy", "dz", "ax", "ay", "az"}) +
         "Force TireForce\n\tForceID = tyre\n\tBodyIDs = 1, 0\n\tPath2TirePar = " +
         std::string(TV_TYRE_DATA_DIR) + "/" + file +
         "\n\tUnitSystem = meter\n\tTimeConstantSlipStates = 0\nEndForce\n"
@@ -231,10 +236,15 @@ const double kSpeed = 10.0, kWheelbase = 2.6, kTrack = 1.5, kWheelZ = 0.295, kRa
 const double kChassisMass = 1400.0, kWheelMass = 15.0, kWheelSpinInertia = 0.8;
 
 std::string vehicle(const std::string& tirFile, double brake, double steer, double end) {
-  std::string model = "Header talveroHeader\n% vehicle on four tyres\nEndHeader\n"
+  std::string model =
+      "Header talveroHeader\n% vehicle on four tyres\nEndHeader\n"
       "Body Rigid_EulerParameter_PAI\n\tBodyName = Chassis\n\tBodyID = 5\n"
-      "\tInitialVelocityVector = " + text(kSpeed) + ",0,0\n\tInitialOmegaVector = 0,0,0\n"
-      "\tMass = " + text(kChassisMass) + "\n\tLocationCenterMass = 0,0,0.5\n"
+      "\tInitialVelocityVector = " +
+      text(kSpeed) +
+      ",0,0\n\tInitialOmegaVector = 0,0,0\n"
+      "\tMass = " +
+      text(kChassisMass) +
+      "\n\tLocationCenterMass = 0,0,0.5\n"
       "\tInertia = 400,1600,1800\n\tOrientationPAI = 1,0,0,0,1,0,0,0,1\nEndBody\n";
   for (int i = 1; i <= 4; ++i) {
     const std::string id = std::to_string(i);
@@ -242,14 +252,16 @@ std::string vehicle(const std::string& tirFile, double brake, double steer, doub
     const double y = i % 2 == 1 ? 0.5 * kTrack : -0.5 * kTrack;
     const double delta = i <= 2 ? steer : 0.0, c = std::cos(delta), s = std::sin(delta);
     // the wheel axes: x back, y to the right, turned by the steer angle
-    const std::string axes = text(-c) + "," + text(-s) + ",0," + text(s) + "," + text(-c) + ",0,0,0,1";
+    const std::string axes =
+        text(-c) + "," + text(-s) + ",0," + text(s) + "," + text(-c) + ",0,0,0,1";
     const std::string centre = text(x) + "," + text(y) + "," + text(kWheelZ);
     const double spin = kSpeed / kRadius;
     model += "Body Rigid_EulerParameter_PAI\n\tBodyName = Wheel" + id + "\n\tBodyID = " + id +
-             "\n\tInitialVelocityVector = " + text(kSpeed) + ",0,0\n\tInitialOmegaVector = " +
-             text(-s * spin) + "," + text(c * spin) + ",0\n\tMass = " + text(kWheelMass) +
-             "\n\tLocationCenterMass = " + centre + "\n\tInertia = 0.5," +
-             text(kWheelSpinInertia) + ",0.5\n\tOrientationPAI = " + axes + "\nEndBody\n";
+             "\n\tInitialVelocityVector = " + text(kSpeed) +
+             ",0,0\n\tInitialOmegaVector = " + text(-s * spin) + "," + text(c * spin) +
+             ",0\n\tMass = " + text(kWheelMass) + "\n\tLocationCenterMass = " + centre +
+             "\n\tInertia = 0.5," + text(kWheelSpinInertia) + ",0.5\n\tOrientationPAI = " + axes +
+             "\nEndBody\n";
     model += tvtest::genericLock("axle" + id, id + ", 5", centre, {"dx", "dy", "dz", "ax", "az"});
     model.insert(model.size() - std::string("EndConstraint\n").size(),
                  "\tConstraintOrientation = " + axes + "\n");
@@ -263,7 +275,8 @@ std::string vehicle(const std::string& tirFile, double brake, double steer, doub
   }
   return model +
          "Force Gravity\n\tForceID = gravity\n\tGravityAccVector = 0, 0, -9.81\nEndForce\n"
-         "Simulation Dynamic\n\tSimulationTimeEnd = " + text(end) +
+         "Simulation Dynamic\n\tSimulationTimeEnd = " +
+         text(end) +
          "\n\tOutputTimeStepSize = 0.01\n\tWriteStateResultFile = yes\n"
          "\tWriteVelocityResultFile = yes\n\tWriteForceResultFile = yes\nEndSimulation\n"
          "Solver HHT\n\tAlpha = -0.3\n\tMaxNumberOfInnerIterations = 10, 4\n"
@@ -325,13 +338,19 @@ struct VehicleRun {
   // independent evaluation of the tyre equations, by force name.
   std::map<std::string, std::vector<double>> referenceTyres() const {
     std::string wheels;
-    for (int i = 1; i <= 4; ++i) wheels += wheelLine("tyre" + std::to_string(i), states, velocities, states.rows.size() - 1, i);
+    for (int i = 1; i <= 4; ++i)
+      wheels +=
+          wheelLine("tyre" + std::to_string(i), states, velocities, states.rows.size() - 1, i);
     return tyreEquations(tir, dir, wheels);
   }
 
   // The chassis' velocity along x and yaw rate at output k from the end (0 the last).
-  double chassisSpeed(std::size_t k) const { return velocities.rows[velocities.rows.size() - 1 - k][0][0]; }
-  double yawRate(std::size_t k) const { return velocities.rows[velocities.rows.size() - 1 - k][0][5]; }
+  double chassisSpeed(std::size_t k) const {
+    return velocities.rows[velocities.rows.size() - 1 - k][0][0];
+  }
+  double yawRate(std::size_t k) const {
+    return velocities.rows[velocities.rows.size() - 1 - k][0][5];
+  }
 
   std::string tir;
   TempDir dir;
@@ -459,15 +478,17 @@ std::string freeWheel(const std::string& tirFile, double z, double vx, double vz
   if (vx == 0.0) fixed = {"dx", "dy", "ax", "ay", "az"};
   return "Header talveroHeader\n% wheel off the road\nEndHeader\n"
          "Body Rigid_EulerParameter_PAI\n\tBodyName = Wheel\n\tBodyID = 1\n"
-         "\tInitialVelocityVector = " + text(vx) + ",0," + text(vz) +
-         "\n\tInitialOmegaVector = 0," + text(vx / 0.305) + ",0\n\tMass = 15\n"
-         "\tLocationCenterMass = 0,0," + text(z) +
-         "\n\tInertia = 0.5,0.8,0.5\n\tOrientationPAI = 1,0,0,0,1,0,0,0,1\nEndBody\n" +
+         "\tInitialVelocityVector = " +
+         text(vx) + ",0," + text(vz) + "\n\tInitialOmegaVector = 0," + text(vx / 0.305) +
+         ",0\n\tMass = 15\n"
+         "\tLocationCenterMass = 0,0," +
+         text(z) + "\n\tInertia = 0.5,0.8,0.5\n\tOrientationPAI = 1,0,0,0,1,0,0,0,1\nEndBody\n" +
          tvtest::genericLock("guide", "1, 0", "0,0," + text(z), fixed) +
          "Force TireForce\n\tForceID = tyre\n\tBodyIDs = 1, 0\n\tPath2TirePar = " + tirFile +
          "\n\tUnitSystem = meter\n\tTimeConstantSlipStates = 0\nEndForce\n"
          "Force Gravity\n\tForceID = gravity\n\tGravityAccVector = 0, 0, -9.81\nEndForce\n"
-         "Simulation Dynamic\n\tSimulationTimeEnd = " + text(end) +
+         "Simulation Dynamic\n\tSimulationTimeEnd = " +
+         text(end) +
          "\n\tOutputTimeStepSize = 0.005\n\tWriteStateResultFile = yes\n"
          "\tWriteVelocityResultFile = yes\n\tWriteForceResultFile = yes\nEndSimulation\n"
          "Solver HHT\n\tAlpha = -0.3\n\tMaxNumberOfInnerIterations = 10, 4\n"
@@ -594,20 +615,22 @@ std::string heldWheel(int id, const HeldWheel& w, const std::string& tirFile, do
   const double a = w.alphaDegrees * M_PI / 180.0, g = w.camberDegrees * M_PI / 180.0;
   // axes of the wheel: columns Rz(a) Rx(g) diag(-1, -1, 1)
   const double ca = std::cos(a), sa = std::sin(a), cg = std::cos(g), sg = std::sin(g);
-  const double x[3] = {-ca, -sa, 0.0}, y[3] = {sa * cg, -ca * cg, -sg}, z[3] = {-sa * sg, ca * sg, cg};
+  const double x[3] = {-ca, -sa, 0.0}, y[3] = {sa * cg, -ca * cg, -sg},
+               z[3] = {-sa * sg, ca * sg, cg};
   const double spin = w.speed * ca * (1.0 + w.kappa) / (R0 - 0.01);
   std::string axes;
   for (const double* c : {x, y, z})
     for (int k = 0; k < 3; ++k) axes += (axes.empty() ? "" : ",") + text(c[k]);
   const std::string i = std::to_string(id);
   return "Body Rigid_EulerParameter_PAI\n\tBodyName = Wheel" + i + "\n\tBodyID = " + i +
-         "\n\tInitialVelocityVector = " + text(w.speed) + ",0,0\n\tInitialOmegaVector = " +
-         text(-spin * y[0]) + "," + text(-spin * y[1]) + "," + text(-spin * y[2] + w.yawRate) +
+         "\n\tInitialVelocityVector = " + text(w.speed) +
+         ",0,0\n\tInitialOmegaVector = " + text(-spin * y[0]) + "," + text(-spin * y[1]) + "," +
+         text(-spin * y[2] + w.yawRate) +
          "\n\tMass = 1e6\n\tLocationCenterMass = " + text(5.0 * id) + ",0," +
          text((R0 - w.deflection) * cg) + "\n\tInertia = 1e6,1e6,1e6\n\tOrientationPAI = " + axes +
          "\nEndBody\n"
-         "Force TireForce\n\tForceID = tyre" + i + "\n\tBodyIDs = " + i +
-         ", 0\n\tPath2TirePar = " + tirFile +
+         "Force TireForce\n\tForceID = tyre" +
+         i + "\n\tBodyIDs = " + i + ", 0\n\tPath2TirePar = " + tirFile +
          "\n\tUnitSystem = meter\n\tTimeConstantSlipStates = 0\nEndForce\n";
 }
 
@@ -619,35 +642,40 @@ std::string heldWheel(int id, const HeldWheel& w, const std::string& tirFile, do
 // moments), for MF 6.1 with PECP1 0.5 and 0.8 and for PAC2002.
 TEST(TyreForce, HeldWheelsCarryTheTyreEquationsForcesFromTheFirstStep) {
   const HeldWheel wheels[] = {
-      {0.1, 0, 0, 0.012, 20, 0},    {-0.2, 0, 3, 0.028, 5, 0},   {0, 10, 0, 0.028, 20, 0},
-      {0, -5, 3, 0.012, 5, 0},      {-0.1, 5, 3, 0.028, 20, 0.3}, {0.05, 8, 0, 0.012, 5, 0.3},
-      {0, 0, 3, 0.012, 20, 0},      {0.2, -10, 3, 0.028, 20, 0},
+      {0.1, 0, 0, 0.012, 20, 0}, {-0.2, 0, 3, 0.028, 5, 0},    {0, 10, 0, 0.028, 20, 0},
+      {0, -5, 3, 0.012, 5, 0},   {-0.1, 5, 3, 0.028, 20, 0.3}, {0.05, 8, 0, 0.012, 5, 0.3},
+      {0, 0, 3, 0.012, 20, 0},   {0.2, -10, 3, 0.028, 20, 0},
   };
   const std::size_t n = sizeof wheels / sizeof wheels[0];
   struct File {
     const char* name;
     const char* pecp1;  // PECP1 set to this, or as in the file
-  } files[] = {{"mf61_205_60R15.tir", nullptr}, {"mf61_205_60R15.tir", "0.8"},
+  } files[] = {{"mf61_205_60R15.tir", nullptr},
+               {"mf61_205_60R15.tir", "0.8"},
                {"pac2002_195_65R15.tir", nullptr}};
   for (const File& f : files) {
-    SCOPED_TRACE(::testing::Message() << f.name << (f.pecp1 ? " PECP1 " : "") << (f.pecp1 ? f.pecp1 : ""));
+    SCOPED_TRACE(::testing::Message()
+                 << f.name << (f.pecp1 ? " PECP1 " : "") << (f.pecp1 ? f.pecp1 : ""));
     TempDir dir;
     std::string content = TempDir::read(std::string(TV_TYRE_DATA_DIR) + "/" + f.name);
     if (f.pecp1 != nullptr) {
       const std::size_t at = content.find("\nPECP1 ");
       ASSERT_NE(at, std::string::npos);
-      content.replace(at + 1, content.find('\n', at + 1) - at - 1, std::string("PECP1 = ") + f.pecp1);
+      content.replace(at + 1, content.find('\n', at + 1) - at - 1,
+                      std::string("PECP1 = ") + f.pecp1);
     }
     const std::string tir = dir.write(f.name, content);
     const double R0 = tirValue(content, "UNLOADED_RADIUS");
     std::string model = "Header talveroHeader\n% held wheels\nEndHeader\n";
-    for (std::size_t i = 0; i < n; ++i) model += heldWheel(static_cast<int>(i + 1), wheels[i], f.name, R0);
-    model += "Simulation Dynamic\n\tSimulationTimeEnd = 0.02\n\tOutputTimeStepSize = 0.0025\n"
-             "\tWriteStateResultFile = yes\n\tWriteVelocityResultFile = yes\n"
-             "\tWriteForceResultFile = yes\nEndSimulation\n"
-             "Solver HHT\n\tAlpha = -0.05\n\tMaxNumberOfInnerIterations = 10, 4\n"
-             "\tGlobalErrorTolerance = 1e-8\n\tSolverMaxTimeStep = 5e-3\n\tModifyNewmark = yes\n"
-             "EndSolver\n";
+    for (std::size_t i = 0; i < n; ++i)
+      model += heldWheel(static_cast<int>(i + 1), wheels[i], f.name, R0);
+    model +=
+        "Simulation Dynamic\n\tSimulationTimeEnd = 0.02\n\tOutputTimeStepSize = 0.0025\n"
+        "\tWriteStateResultFile = yes\n\tWriteVelocityResultFile = yes\n"
+        "\tWriteForceResultFile = yes\nEndSimulation\n"
+        "Solver HHT\n\tAlpha = -0.05\n\tMaxNumberOfInnerIterations = 10, 4\n"
+        "\tGlobalErrorTolerance = 1e-8\n\tSolverMaxTimeStep = 5e-3\n\tModifyNewmark = yes\n"
+        "EndSolver\n";
     const std::string path = dir.write("held.tvs", model);
     ASSERT_EQ(tvtest::runSolverProgram(TALVERO_PROGRAM, path, dir.file("console.txt")), kSuccess)
         << TempDir::read(dir.file("console.txt"));
@@ -659,14 +687,16 @@ TEST(TyreForce, HeldWheelsCarryTheTyreEquationsForcesFromTheFirstStep) {
     std::string lines;
     for (std::size_t k = 1; k < states.times.size(); ++k)
       for (std::size_t i = 0; i < n; ++i)
-        lines += wheelLine("tyre" + std::to_string(i + 1) + "@" + std::to_string(k), states, velocities, k, i);
+        lines += wheelLine("tyre" + std::to_string(i + 1) + "@" + std::to_string(k), states,
+                           velocities, k, i);
     const std::map<std::string, std::vector<double>> reference = tyreEquations(tir, dir, lines);
     ASSERT_EQ(reference.size(), n * (states.times.size() - 1));
     for (const auto& [name, expected] : reference) {
       SCOPED_TRACE(name);
       ASSERT_EQ(expected.size(), 6u);
       const std::size_t at = name.find('@');
-      const std::vector<double>& row = forces[std::stoul(name.substr(at + 1))].at(name.substr(0, at));
+      const std::vector<double>& row =
+          forces[std::stoul(name.substr(at + 1))].at(name.substr(0, at));
       const double load = std::fabs(expected[2]);
       EXPECT_GT(load, 1000.0);
       for (int k = 0; k < 3; ++k) {

@@ -20,14 +20,15 @@ namespace {
 class DemoApp : public wxApp {
  public:
   bool OnInit() override {
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "talvero canvas demo", wxPoint(0, 0),
-                              wxSize(800, 600));
+    auto* frame =
+        new wxFrame(nullptr, wxID_ANY, "talvero canvas demo", wxPoint(0, 0), wxSize(800, 600));
     auto* fileMenu = new wxMenu;
     fileMenu->Append(wxID_EXIT, "&Quit\tCtrl+Q");
     auto* menuBar = new wxMenuBar;
     menuBar->Append(fileMenu, "&File");
     frame->SetMenuBar(menuBar);
-    frame->Bind(wxEVT_MENU, [frame](wxCommandEvent&) { frame->Close(); }, wxID_EXIT);
+    frame->Bind(
+        wxEVT_MENU, [frame](wxCommandEvent&) { frame->Close(); }, wxID_EXIT);
 
     auto* canvas = new GUI_VtkCanvas(frame, wxID_ANY);
     auto cone = vtkSmartPointer<vtkConeSource>::New();

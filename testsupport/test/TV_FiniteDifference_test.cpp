@@ -10,13 +10,12 @@
 namespace {
 
 TEST(TV_FiniteDifference, centralDerivativeIsSecondOrderAccurate) {
-  EXPECT_NEAR(tvtest::centralDerivative([](double x) { return std::sin(x); }, 0.7),
-              std::cos(0.7), 1e-10);
+  EXPECT_NEAR(tvtest::centralDerivative([](double x) { return std::sin(x); }, 0.7), std::cos(0.7),
+              1e-10);
   // the step scales with |x|
-  EXPECT_NEAR(tvtest::centralDerivative([](double x) { return x * x * x; }, 1e4), 3e8,
-              3e8 * 1e-9);
-  EXPECT_TRUE(tvtest::checkDerivative([](double x) { return std::exp(x); }, -1.0,
-                                      std::exp(-1.0), 1e-8, 0.0));
+  EXPECT_NEAR(tvtest::centralDerivative([](double x) { return x * x * x; }, 1e4), 3e8, 3e8 * 1e-9);
+  EXPECT_TRUE(tvtest::checkDerivative([](double x) { return std::exp(x); }, -1.0, std::exp(-1.0),
+                                      1e-8, 0.0));
   EXPECT_FALSE(tvtest::checkDerivative([](double x) { return std::exp(x); }, -1.0,
                                        1.01 * std::exp(-1.0), 1e-8, 0.0));
 }

@@ -32,8 +32,8 @@ int faceFaceTest(Search& s, int ie, int jf) {
   tisli line;
   if (!pcm_tritri_segment(ve, vf, 1e-32, &coplanar, &line.covp, &line.covn)) return 0;
   if (coplanar) {
-    pcm_print(4, "** Warning from %s: Coplanar faces %ld and %ld detected.\n",
-              s.cont->name.c_str(), static_cast<long>(ie) + 1, static_cast<long>(jf) + 1);
+    pcm_print(4, "** Warning from %s: Coplanar faces %ld and %ld detected.\n", s.cont->name.c_str(),
+              static_cast<long>(ie) + 1, static_cast<long>(jf) + 1);
     return 1;
   }
   line.idfe = ie + 1;
@@ -43,9 +43,9 @@ int faceFaceTest(Search& s, int ie, int jf) {
 }
 
 // the element of the line's face takes the nearest crossing
-void updateElement(std::vector<int>& active, tacel& el, int result, double depth, const pcm_vec3& c, const pcm_vec3& n,
-                   double shift, const pcm_vec3& nrme, const pcm_vec3& nrmf, double area,
-                   double areae, int idf, int idfo, bool ofE) {
+void updateElement(std::vector<int>& active, tacel& el, int result, double depth, const pcm_vec3& c,
+                   const pcm_vec3& n, double shift, const pcm_vec3& nrme, const pcm_vec3& nrmf,
+                   double area, double areae, int idf, int idfo, bool ofE) {
   if (el.state != 0 && !(el.depth > depth)) return;
   if (el.state == 0) active.push_back(idf);
   el.state = static_cast<std::int16_t>(result);
@@ -83,13 +83,13 @@ int lineFaceTest(Search& s, int ie, int jf) {
   if (s.pass == 3) {
     int result = pcm_linedepth(ve, ce, ne, vf, cf, nf, cont->penmax, &depth);
     if (result == 0) return 0;
-    updateElement(cont->work->activee, cont->work->acele[ie], result, depth, ce, ne, cont->share, ne, nf, se.area[ie],
-                  se.area[ie], ie, jf, true);
+    updateElement(cont->work->activee, cont->work->acele[ie], result, depth, ce, ne, cont->share,
+                  ne, nf, se.area[ie], se.area[ie], ie, jf, true);
   } else {
     int result = pcm_linedepth(vf, cf, nf, ve, ce, ne, cont->penmax, &depth);
     if (result == 0) return 0;
-    updateElement(cont->work->activef, cont->work->acelf[jf], result, depth, cf, nf, 1.0 - cont->share, ne, nf,
-                  sf.area[jf], se.area[ie], jf, ie, false);
+    updateElement(cont->work->activef, cont->work->acelf[jf], result, depth, cf, nf,
+                  1.0 - cont->share, ne, nf, sf.area[jf], se.area[ie], jf, ie, false);
   }
   return 1;
 }
@@ -134,9 +134,8 @@ int walk(Search& s, const tbvtr* e, const tbvtr* f) {
 
 }  // namespace
 
-int pcm_linedepth(const pcm_vec3* va, const pcm_vec3& ca, const pcm_vec3& na,
-                  const pcm_vec3* vb, const pcm_vec3& cb, const pcm_vec3& nb, double penmax,
-                  double* depth) {
+int pcm_linedepth(const pcm_vec3* va, const pcm_vec3& ca, const pcm_vec3& na, const pcm_vec3* vb,
+                  const pcm_vec3& cb, const pcm_vec3& nb, double penmax, double* depth) {
   const double b = pcm_dot(nb.data(), na.data());
   if (!(std::fabs(b) > 1e-12)) return 0;
   // frame in A's plane: u along A's first edge, w = nA x u
@@ -168,7 +167,8 @@ int pcm_coldet(tcont* cont, int pass, int* npairs, int* nprim) {
   const tbvtr* e = pass == 3 ? cont->pentre : cont->cosue->bvtr.get();
   const tbvtr* f = pass == 4 ? cont->pentrf : cont->cosuf->bvtr.get();
   if (!e || !f) {
-    pcm_print(6, "\n** FATAL ERROR in %s (pcm_coldet):\n   Bounding volume tree is not defined.\n\n",
+    pcm_print(6,
+              "\n** FATAL ERROR in %s (pcm_coldet):\n   Bounding volume tree is not defined.\n\n",
               cont->name.c_str());
     return -1;
   }
@@ -180,7 +180,8 @@ int pcm_coldet_segments(tcont* cont, pcm_intersections* data, int* npairs, int* 
   const tbvtr* e = cont->cosue->bvtr.get();
   const tbvtr* f = cont->cosuf->bvtr.get();
   if (!e || !f) {
-    pcm_print(6, "\n** FATAL ERROR in %s (pcm_coldet):\n   Bounding volume tree is not defined.\n\n",
+    pcm_print(6,
+              "\n** FATAL ERROR in %s (pcm_coldet):\n   Bounding volume tree is not defined.\n\n",
               cont->name.c_str());
     return -1;
   }

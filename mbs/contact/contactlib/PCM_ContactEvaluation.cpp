@@ -42,8 +42,9 @@ void pcm_calcont(int id, const double rot[9], const double pos[3], const double 
   for (int i = 0; i < 3; ++i)
     finite = finite && std::isfinite(pos[i]) && std::isfinite(omega[i]) && std::isfinite(vel[i]);
   if (!finite) {
-    pcm_print(6, "\n** FATAL ERROR in %s:\n   Pose or velocity of contact surface F is not finite.\n\n",
-              cont->name.c_str());
+    pcm_print(
+        6, "\n** FATAL ERROR in %s:\n   Pose or velocity of contact surface F is not finite.\n\n",
+        cont->name.c_str());
     *status = 1;
     return;
   }
@@ -138,8 +139,8 @@ int pcm_sumforces(tcont* cont, double force[3], double torque[3], double* stat) 
       tacel& el = surface == 0 ? w.acele[f] : w.acelf[f];
       if (el.state != 1) continue;
       pcm_elforce<double> e;
-      pcm_elementlaw(*cont, el.pos.data(), el.dir.data(), el.depth, el.area, w.pos, w.omega,
-                     w.vel, e);
+      pcm_elementlaw(*cont, el.pos.data(), el.dir.data(), el.depth, el.area, w.pos, w.omega, w.vel,
+                     e);
       el.vn = e.vn;
       const double s = e.s;
       el.tdir = {e.tdir[0], e.tdir[1], e.tdir[2]};
@@ -182,9 +183,9 @@ int pcm_sumforces(tcont* cont, double force[3], double torque[3], double* stat) 
     }
   }
   if (sumA > 1e-37 && weight > 1e-37) {
-    const double values[13] = {sumA,         sumDepthA / sumA, maxDepth, minVn, sumVnA / sumA,
-                               maxVn,        minS,             sumSA / sumA, maxS, sumN / sumA,
-                               maxP,         sumFf / sumA,     maxTau};
+    const double values[13] = {
+        sumA, sumDepthA / sumA, maxDepth, minVn,        sumVnA / sumA, maxVn, minS, sumSA / sumA,
+        maxS, sumN / sumA,      maxP,     sumFf / sumA, maxTau};
     std::copy(values, values + 13, stat);
     for (int i = 0; i < 3; ++i) {
       stat[13 + i] = wpos[i] / weight;
@@ -233,8 +234,7 @@ void seedMotion(const twork& w, int first, PCM_Dual<N>* wpos, PCM_Dual<N>* omega
 
 }  // namespace
 
-void pcm_sumforces_jac(tcont* cont, double force[3], double torque[3],
-                       double jac[6][PCM_NJAC]) {
+void pcm_sumforces_jac(tcont* cont, double force[3], double torque[3], double jac[6][PCM_NJAC]) {
   twork& w = *cont->work;
   const tcosu& se = *cont->cosue;
   const tcosu& sf = *cont->cosuf;

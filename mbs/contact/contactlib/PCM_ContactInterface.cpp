@@ -25,7 +25,6 @@ std::vector<void*>& retiredHandles() {
   return *handles;
 }
 
-
 // the kinematics of computePCMInputsOutOfMBSData and the results of updateContactForce over
 // any scalar, for their derivatives; 3x3 matrices row-major
 template <class T>
@@ -33,7 +32,8 @@ struct Kinematics {
   T BE[3][3], R[3][3], p[3], w[3], v[3], armD[3], armE[3];
 };
 
-template <class T> void eulerRotation(const T* e, T A[3][3]) {
+template <class T>
+void eulerRotation(const T* e, T A[3][3]) {
   const T one(1.0);
   A[0][0] = one - 2.0 * (e[2] * e[2] + e[3] * e[3]);
   A[0][1] = 2.0 * (e[1] * e[2] - e[0] * e[3]);
@@ -47,14 +47,16 @@ template <class T> void eulerRotation(const T* e, T A[3][3]) {
 }
 
 // body-axis angular velocity 2 Gbar(p) pd
-template <class T> void eulerOmega(const T* e, const T* ed, T* w) {
+template <class T>
+void eulerOmega(const T* e, const T* ed, T* w) {
   w[0] = 2.0 * (-e[1] * ed[0] + e[0] * ed[1] + e[3] * ed[2] - e[2] * ed[3]);
   w[1] = 2.0 * (-e[2] * ed[0] - e[3] * ed[1] + e[0] * ed[2] + e[1] * ed[3]);
   w[2] = 2.0 * (-e[3] * ed[0] + e[2] * ed[1] - e[1] * ed[2] + e[0] * ed[3]);
 }
 
 // out = M x, or M^T x
-template <class T, class M> void apply(const M& m, const T* x, T* out, bool transposed = false) {
+template <class T, class M>
+void apply(const M& m, const T* x, T* out, bool transposed = false) {
   T y[3];
   for (int i = 0; i < 3; ++i) {
     y[i] = T(0.0);
@@ -117,19 +119,21 @@ void kinematics(const T* qE, const T* qF, const T* qdE, const T* qdF, const Mat3
 
 }  // namespace
 
-PCM_ContactInterface::PCM_ContactInterface(
-    int task_, char* name, char* pathE, char* pathF, double youngE, double youngF,
-    double poissonE, double poissonF, double layerE, double layerF, double penmax,
-    double dampCompression, double dampExpansion, int transitionMode, double transitionDepth,
-    double mu, double vreg, double* rE0_, double* RE0_, double* rF0_, double* RF0_, double* gE_,
-    double* SE_, double* gF_, double* SF_)
+PCM_ContactInterface::PCM_ContactInterface(int task_, char* name, char* pathE, char* pathF,
+                                           double youngE, double youngF, double poissonE,
+                                           double poissonF, double layerE, double layerF,
+                                           double penmax, double dampCompression,
+                                           double dampExpansion, int transitionMode,
+                                           double transitionDepth, double mu, double vreg,
+                                           double* rE0_, double* RE0_, double* rF0_, double* RF0_,
+                                           double* gE_, double* SE_, double* gF_, double* SF_)
     : task(task_) {
   const int kind = 0, orient = 0, dampMode = 0;
   const double scale = 1.0, reserved = 0.0;
-  pcm_defcont(&task, name, &kind, &kind, &orient, &orient, &scale, &scale, pathE, pathF,
-              &reserved, &reserved, &penmax, &youngE, &youngF, &poissonE, &poissonF, &layerE,
-              &layerF, &dampMode, &dampCompression, &dampExpansion, &transitionMode,
-              &transitionDepth, &mu, &vreg, &contactId, &errorFlag);
+  pcm_defcont(&task, name, &kind, &kind, &orient, &orient, &scale, &scale, pathE, pathF, &reserved,
+              &reserved, &penmax, &youngE, &youngF, &poissonE, &poissonF, &layerE, &layerF,
+              &dampMode, &dampCompression, &dampExpansion, &transitionMode, &transitionDepth, &mu,
+              &vreg, &contactId, &errorFlag);
   rE0 = vec(rE0_);
   RE0 = colMajor(RE0_);
   rF0 = vec(rF0_);
@@ -228,16 +232,16 @@ bool PCM_ContactInterface::updateContactForce(double* qE_, double* qF_, double* 
   std::memcpy(qF, qF_, sizeof(qF));
   std::memcpy(qdE, qdE_, sizeof(qdE));
   std::memcpy(qdF, qdF_, sizeof(qdF));
-  computePCMInputsOutOfMBSData(Eigen::Map<Eigen::VectorXd>(qE, 7), Eigen::Map<Eigen::VectorXd>(qF, 7),
-                               Eigen::Map<Eigen::VectorXd>(qdE, 7),
-                               Eigen::Map<Eigen::VectorXd>(qdF, 7));
+  computePCMInputsOutOfMBSData(
+      Eigen::Map<Eigen::VectorXd>(qE, 7), Eigen::Map<Eigen::VectorXd>(qF, 7),
+      Eigen::Map<Eigen::VectorXd>(qdE, 7), Eigen::Map<Eigen::VectorXd>(qdF, 7));
   if (contactId <= 0) {
     setNoContact();
     return false;
   }
   int status = 0;
-  pcm_calcont(contactId, relRotation, pRel.data(), wRel.data(), vRel.data(), coreForce,
-              coreTorque, statistics, &status);
+  pcm_calcont(contactId, relRotation, pRel.data(), wRel.data(), vRel.data(), coreForce, coreTorque,
+              statistics, &status);
   if (status != 0) {
     // a failed evaluation gives no force: the caller is told every time
     errorFlag = 1;
@@ -368,14 +372,13 @@ bool PCM_ContactInterface::updateContactForceJacobian(double*, double*, double*,
 
 extern "C" {
 
-PCM_ContactHandle PCM_Contact_Create(int task, char* name, char* pathE, char* pathF,
-                                     double youngE, double youngF, double poissonE,
-                                     double poissonF, double layerE, double layerF, double penmax,
-                                     double dampCompression, double dampExpansion,
-                                     int transitionMode, double transitionDepth, double mu,
-                                     double vreg, double* rE0, double* RE0, double* rF0,
-                                     double* RF0, double* gE, double* SE, double* gF,
-                                     double* SF) {
+PCM_ContactHandle PCM_Contact_Create(int task, char* name, char* pathE, char* pathF, double youngE,
+                                     double youngF, double poissonE, double poissonF, double layerE,
+                                     double layerF, double penmax, double dampCompression,
+                                     double dampExpansion, int transitionMode,
+                                     double transitionDepth, double mu, double vreg, double* rE0,
+                                     double* RE0, double* rF0, double* RF0, double* gE, double* SE,
+                                     double* gF, double* SF) {
   pcm_clearerrors();
   // texts cut to 1023 characters
   char copies[3][1024] = {};
@@ -407,8 +410,8 @@ int PCM_Contact_UpdateContactForce(PCM_ContactHandle h, double* qE, double* qF, 
   return h->updateContactForce(qE, qF, qdE, qdF) ? 1 : 0;
 }
 
-int PCM_Contact_UpdateContactForceJacobian(PCM_ContactHandle h, double* qE, double* qF,
-                                           double* qdE, double* qdF) {
+int PCM_Contact_UpdateContactForceJacobian(PCM_ContactHandle h, double* qE, double* qF, double* qdE,
+                                           double* qdF) {
   return h->updateContactForceJacobian(qE, qF, qdE, qdF) ? 1 : 0;
 }
 

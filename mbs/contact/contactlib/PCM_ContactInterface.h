@@ -15,12 +15,12 @@
 class CONTACTLIB_API PCM_ContactInterface {
  public:
   /// task -3..-1: penetration lines (-1 both surfaces, -2 lines of E, -3 lines of F)
-  PCM_ContactInterface(int task, char* name, char* pathE, char* pathF, double youngE,
-                       double youngF, double poissonE, double poissonF, double layerE,
-                       double layerF, double penmax, double dampCompression,
-                       double dampExpansion, int transitionMode, double transitionDepth,
-                       double mu, double vreg, double* rE0, double* RE0, double* rF0,
-                       double* RF0, double* gE, double* SE, double* gF, double* SF);
+  PCM_ContactInterface(int task, char* name, char* pathE, char* pathF, double youngE, double youngF,
+                       double poissonE, double poissonF, double layerE, double layerF,
+                       double penmax, double dampCompression, double dampExpansion,
+                       int transitionMode, double transitionDepth, double mu, double vreg,
+                       double* rE0, double* RE0, double* rF0, double* RF0, double* gE, double* SE,
+                       double* gF, double* SF);
   PCM_ContactInterface(const PCM_ContactInterface&) = default;
   PCM_ContactInterface& operator=(const PCM_ContactInterface&) = default;
   /// releases the whole contact core (every contact of the process) unless the definition failed
@@ -97,12 +97,12 @@ class CONTACTLIB_API PCM_ContactInterface {
 using PCM_ContactHandle = PCM_ContactInterface*;
 
 extern "C" {
-CONTACTLIB_API PCM_ContactHandle PCM_Contact_Create(
-    int task, char* name, char* pathE, char* pathF, double youngE, double youngF,
-    double poissonE, double poissonF, double layerE, double layerF, double penmax,
-    double dampCompression, double dampExpansion, int transitionMode, double transitionDepth,
-    double mu, double vreg, double* rE0, double* RE0, double* rF0, double* RF0, double* gE,
-    double* SE, double* gF, double* SF);
+CONTACTLIB_API PCM_ContactHandle
+PCM_Contact_Create(int task, char* name, char* pathE, char* pathF, double youngE, double youngF,
+                   double poissonE, double poissonF, double layerE, double layerF, double penmax,
+                   double dampCompression, double dampExpansion, int transitionMode,
+                   double transitionDepth, double mu, double vreg, double* rE0, double* RE0,
+                   double* rF0, double* RF0, double* gE, double* SE, double* gF, double* SF);
 // The error messages of the latest PCM_Contact_Create, one a line; "" when it printed none.
 CONTACTLIB_API const char* PCM_Contact_GetCreateErrorText(void);
 CONTACTLIB_API void PCM_Contact_Destroy(PCM_ContactHandle h);

@@ -63,13 +63,13 @@ tcont* pcm_findcont(int id) {
 }
 
 void pcm_defcont(const int* task, const char* name, const int* kinde, const int* kindf,
-                 const int* oriente, const int* orientf, const double* scalee,
-                 const double* scalef, const char* pathe, const char* pathf, const void*,
-                 const void*, const double* penmax, const double* ee, const double* ef,
-                 const double* nue, const double* nuf, const double* be, const double* bf,
-                 const int* dampmode, const double* dcomp, const double* dexp,
-                 const int* transmode, const double* transdepth, const double* mu,
-                 const double* vreg, int* id, int* error) {
+                 const int* oriente, const int* orientf, const double* scalee, const double* scalef,
+                 const char* pathe, const char* pathf, const void*, const void*,
+                 const double* penmax, const double* ee, const double* ef, const double* nue,
+                 const double* nuf, const double* be, const double* bf, const int* dampmode,
+                 const double* dcomp, const double* dexp, const int* transmode,
+                 const double* transdepth, const double* mu, const double* vreg, int* id,
+                 int* error) {
   *id = 0;
   *error = 0;
   if (!pcm_getroot()) {
@@ -173,8 +173,8 @@ void pcm_defcont(const int* task, const char* name, const int* kinde, const int*
       }
     }
     if (*mu < 0) {
-      pcm_print(6, "\n** FATAL ERROR in %s: Friction coefficient is negative:\n   mu = %g\n\n", name,
-                *mu);
+      pcm_print(6, "\n** FATAL ERROR in %s: Friction coefficient is negative:\n   mu = %g\n\n",
+                name, *mu);
       return fail();
     }
     regvel = *vreg;
@@ -204,15 +204,15 @@ void pcm_defcont(const int* task, const char* name, const int* kinde, const int*
     if (pcm_cosupre(root->surfs[ids[s] - 1].get(), polygons, faces[s], lines[s], *penmax) != 0)
       return fail();
   }
-  int result = pcm_addcont(root, absTask, polygons ? 0 : 1, name, ids[0], ids[1], *penmax, stiff, share,
-                           *dampmode, cdamp, edamp, *transmode, tdepth, *mu, regvel);
+  int result = pcm_addcont(root, absTask, polygons ? 0 : 1, name, ids[0], ids[1], *penmax, stiff,
+                           share, *dampmode, cdamp, edamp, *transmode, tdepth, *mu, regvel);
   if (result < 0) return fail();
   *id = result;
 }
 
 int pcm_addcont(troot* root, int task, int penmode, const char* name, int idse, int idsf,
-                double penmax, double stiff, double share, int dampmode, double dcomp,
-                double dexp, int transmode, double transdepth, double mu, double vreg) {
+                double penmax, double stiff, double share, int dampmode, double dcomp, double dexp,
+                int transmode, double transdepth, double mu, double vreg) {
   auto defined = [&](int ids) {
     return ids >= 1 && ids <= root->nsurf() && root->surfs[ids - 1]->nvert >= 3 &&
            root->surfs[ids - 1]->nface >= 1;

@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-
-
 using pcm_vec3 = std::array<double, 3>;
 
 // node of a bounding-volume tree; a leaf holds one face (idp, 1-based), an inner node two children
@@ -24,8 +22,8 @@ struct tbvtr {
 // edge of a surface, in the direction in which its first face runs along it
 struct tedge {
   int vfrom = 0, vto = 0;
-  int idfl = 0;  // first face, 1-based
-  int idfr = 0;  // second face, running from vto to vfrom; 0 for a boundary edge
+  int idfl = 0;            // first face, 1-based
+  int idfr = 0;            // second face, running from vto to vfrom; 0 for a boundary edge
   tedge* nextl = nullptr;  // edge before this one in the first face's vertex order
   tedge* nextr = nullptr;  // edge before this one in the second face's vertex order
 };
@@ -61,12 +59,12 @@ struct tacel {
   pcm_vec3 dir{};          // unit direction of the normal force on body E
   pcm_vec3 tdir{};         // unit direction of the tangential relative velocity
   double depth = 0, area = 0, fn = 0, ft = 0;
-  int idf = 0;     // 0-based face index
-  int idfo = 0;    // 0-based face of the other surface whose plane gives the depth
-  pcm_vec3 nrme{}; // normal of the face of E involved
-  pcm_vec3 nrmf{}; // normal of the face of F involved, in E
-  pcm_vec3 pend{}; // point where the element's penetration line meets the other face's plane
-  double vn = 0;   // normal relative velocity, positive when the surfaces approach
+  int idf = 0;      // 0-based face index
+  int idfo = 0;     // 0-based face of the other surface whose plane gives the depth
+  pcm_vec3 nrme{};  // normal of the face of E involved
+  pcm_vec3 nrmf{};  // normal of the face of F involved, in E
+  pcm_vec3 pend{};  // point where the element's penetration line meets the other face's plane
+  double vn = 0;    // normal relative velocity, positive when the surfaces approach
   double areae = 0;
 };
 
@@ -81,7 +79,7 @@ struct twork {
   std::vector<tacel> acele, acelf;  // elements of E and F (empty when the task uses none)
   // 0-based faces whose elements the current evaluation made active, ascending once summed
   std::vector<int> activee, activef;
-  double penact = 0;                // largest element depth since definition
+  double penact = 0;  // largest element depth since definition
 };
 
 struct tcont {
@@ -122,25 +120,22 @@ void pcm_setroot(std::unique_ptr<troot> root);
 tcont* pcm_findcont(int id);
 
 // defines a contact; every argument by address; id 0 and error 1 on failure
-void pcm_defcont(const int* task, const char* name, const int* kinde,
-                                const int* kindf, const int* oriente, const int* orientf,
-                                const double* scalee, const double* scalef, const char* pathe,
-                                const char* pathf, const void* reservede, const void* reservedf,
-                                const double* penmax, const double* ee, const double* ef,
-                                const double* nue, const double* nuf, const double* be,
-                                const double* bf, const int* dampmode, const double* dcomp,
-                                const double* dexp, const int* transmode,
-                                const double* transdepth, const double* mu, const double* vreg,
-                                int* id, int* error);
+void pcm_defcont(const int* task, const char* name, const int* kinde, const int* kindf,
+                 const int* oriente, const int* orientf, const double* scalee, const double* scalef,
+                 const char* pathe, const char* pathf, const void* reservede, const void* reservedf,
+                 const double* penmax, const double* ee, const double* ef, const double* nue,
+                 const double* nuf, const double* be, const double* bf, const int* dampmode,
+                 const double* dcomp, const double* dexp, const int* transmode,
+                 const double* transdepth, const double* mu, const double* vreg, int* id,
+                 int* error);
 int pcm_addcont(troot* root, int task, int penmode, const char* name, int idse, int idsf,
-                double penmax, double stiff, double share, int dampmode, double dcomp,
-                double dexp, int transmode, double transdepth, double mu, double vreg);
+                double penmax, double stiff, double share, int dampmode, double dcomp, double dexp,
+                int transmode, double transdepth, double mu, double vreg);
 // releases the whole core; writes 0 to status
 void pcm_freemem(int* status);
 
 // surface from a Wavefront file: new id, minus the id of a surface used instead, or 0
-int pcm_creacosu(troot* root, int kind, int orient, double scale,
-                                const char* path);
+int pcm_creacosu(troot* root, int kind, int orient, double scale, const char* path);
 // pre-processing: 0 on success, 1 on failure
 int pcm_cosupre(tcosu* surf, int edgeLists, int faceTree, int penTree, double penmax);
 int pcm_calcsgeo(tcosu* surf);
@@ -158,14 +153,13 @@ int pcm_tritri_segment(const pcm_vec3* v, const pcm_vec3* u, double eps, int* co
 // hits, or -1
 int pcm_coldet(tcont* cont, int pass, int* npairs, int* nprim);
 // line of face A against triangle B: 0 no hit, 1 opposed normals, 2 same direction
-int pcm_linedepth(const pcm_vec3* va, const pcm_vec3& ca, const pcm_vec3& na,
-                  const pcm_vec3* vb, const pcm_vec3& cb, const pcm_vec3& nb, double penmax,
-                  double* depth);
+int pcm_linedepth(const pcm_vec3* va, const pcm_vec3& ca, const pcm_vec3& na, const pcm_vec3* vb,
+                  const pcm_vec3& cb, const pcm_vec3& nb, double penmax, double* depth);
 
 // evaluates a contact for the pose and motion of F relative to E, in E
-void pcm_calcont(int id, const double rot[9], const double pos[3],
-                                const double omega[3], const double vel[3], double force[3],
-                                double torque[3], double stat[PCM_NSTAT], int* status);
+void pcm_calcont(int id, const double rot[9], const double pos[3], const double omega[3],
+                 const double vel[3], double force[3], double torque[3], double stat[PCM_NSTAT],
+                 int* status);
 int pcm_sumforces(tcont* cont, double force[3], double torque[3], double* stat);
 
 // 3-vectors; an output may be one of the inputs

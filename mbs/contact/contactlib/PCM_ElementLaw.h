@@ -8,8 +8,12 @@
 #include "PCM_Core.h"
 #include "PCM_Dual.h"
 
-template <class T> T pcm_tdot(const T* a, const T* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-template <class T> void pcm_tcross(const T* a, const T* b, T* out) {
+template <class T>
+T pcm_tdot(const T* a, const T* b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+template <class T>
+void pcm_tcross(const T* a, const T* b, T* out) {
   T x = a[1] * b[2] - a[2] * b[1];
   T y = a[2] * b[0] - a[0] * b[2];
   T z = a[0] * b[1] - a[1] * b[0];
@@ -66,5 +70,4 @@ void pcm_elementlaw(const tcont& cont, const T* pos, const T* dir, const T& dept
 // derivatives of the force and torque sums of the last evaluation, with its elements held
 // fixed, by the rotation (row-major), position, angular velocity and velocity of F in E
 enum { PCM_NJAC = 18 };
-void pcm_sumforces_jac(tcont* cont, double force[3], double torque[3],
-                       double jac[6][PCM_NJAC]);
+void pcm_sumforces_jac(tcont* cont, double force[3], double torque[3], double jac[6][PCM_NJAC]);

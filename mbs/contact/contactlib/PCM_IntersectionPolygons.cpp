@@ -18,7 +18,7 @@ struct AreaSearch {
   pcm_intersections* data;
   tacar* area;
   std::vector<int>* freePolys;
-  int ics = 1;  // 1 surface E, 2 surface F
+  int ics = 1;          // 1 surface E, 2 surface F
   bool closed = false;  // the polygon being walked is closed
   bool failed = false;
 };
@@ -141,8 +141,9 @@ bool floodArea(AreaSearch& s, int v0) {
     } else if (edge->vto == v) {
       left = edge->idfr, right = edge->idfl, other = edge->vfrom;
     } else {
-      pcm_print(6, "\n** FATAL ERROR in %s:\n   Error in DCEL of vertex %ld of contact surface %s.\n\n",
-                s.cont->name.c_str(), static_cast<long>(v), surf.name.c_str());
+      pcm_print(
+          6, "\n** FATAL ERROR in %s:\n   Error in DCEL of vertex %ld of contact surface %s.\n\n",
+          s.cont->name.c_str(), static_cast<long>(v), surf.name.c_str());
       return false;
     }
     if (s.closed && left == 0) {
@@ -207,8 +208,8 @@ int pcm_creaispo(tcont* cont, pcm_intersections* data) {
       int winner = -1, how = 0;  // 1 start-covn, 2 start-covp, 3 end-covp, 4 end-covn
       for (int k = static_cast<int>(remaining.size()) - 1; k >= 0; --k) {
         const tisli& c = lines[remaining[k]];
-        const double candidates[4] = {dist2(head, c.covn), dist2(head, c.covp),
-                                      dist2(tail, c.covp), dist2(tail, c.covn)};
+        const double candidates[4] = {dist2(head, c.covn), dist2(head, c.covp), dist2(tail, c.covp),
+                                      dist2(tail, c.covn)};
         for (int m = 0; m < 4; ++m)
           if (candidates[m] < best) best = candidates[m], winner = k, how = m + 1;
       }

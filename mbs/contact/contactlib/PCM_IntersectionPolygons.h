@@ -11,7 +11,7 @@
 
 // intersection segment of a face of E and a face of F
 struct tisli {
-  int state = 0;  // 0 new, 1 degenerate, 2 valid
+  int state = 0;           // 0 new, 1 degenerate, 2 valid
   int idfe = 0, idff = 0;  // 1-based faces
   pcm_vec3 covp{}, covn{};
 };

@@ -171,7 +171,9 @@ int pcm_creadcel(tcosu* surf) {
     for (int k = 0; k < 3; ++k) {
       const int a = face[k], b = face[(k + 1) % 3];
       if (a == b) {
-        pcm_print(6, "\n** FATAL ERROR in contact surface %s:\n   Vertex %ld of face %ld is adjacent to itself.\n\n",
+        pcm_print(6,
+                  "\n** FATAL ERROR in contact surface %s:\n   Vertex %ld of face %ld is adjacent "
+                  "to itself.\n\n",
                   name, static_cast<long>(a), static_cast<long>(i));
         return 1;
       }
@@ -181,12 +183,16 @@ int pcm_creadcel(tcosu* surf) {
         if (entry.first == hi) edge = entry.second;
       if (edge) {
         if (edge->idfr != 0) {
-          pcm_print(6, "\n** FATAL ERROR in pcm_creadcel: 3-manifold edge detected\n   between vertex IDs %ld and %ld of surface %s.\n\n",
+          pcm_print(6,
+                    "\n** FATAL ERROR in pcm_creadcel: 3-manifold edge detected\n   between vertex "
+                    "IDs %ld and %ld of surface %s.\n\n",
                     static_cast<long>(lo), static_cast<long>(hi), name);
           return 1;
         }
         if (edge->vfrom == a) {
-          pcm_print(6, "\n** FATAL ERROR in pcm_creadcel: Differently orientated polygons\n   %ld and %ld of surface %s detected.\n\n",
+          pcm_print(6,
+                    "\n** FATAL ERROR in pcm_creadcel: Differently orientated polygons\n   %ld and "
+                    "%ld of surface %s detected.\n\n",
                     static_cast<long>(edge->idfl), static_cast<long>(i), name);
           return 1;
         }
@@ -207,7 +213,8 @@ int pcm_creadcel(tcosu* surf) {
     }
     tedge* first = faceEdges[0];
     if (first->vfrom != face[0] && first->vto != face[0]) {
-      pcm_print(6, "\n** FATAL ERROR in pcm_creadcel:\n   Cannot close polygon %ld of surface %s.\n\n",
+      pcm_print(6,
+                "\n** FATAL ERROR in pcm_creadcel:\n   Cannot close polygon %ld of surface %s.\n\n",
                 static_cast<long>(i), name);
       return 1;
     }
@@ -234,12 +241,18 @@ int pcm_creadcel(tcosu* surf) {
         else if (current->vto == j)
           linked = current->nextr;
         else {
-          pcm_print(6, "\n** FATAL ERROR in sorting DCELs of surface %s:\n   Cannot find vertex in its DCEL.\n\n", name);
+          pcm_print(6,
+                    "\n** FATAL ERROR in sorting DCELs of surface %s:\n   Cannot find vertex in "
+                    "its DCEL.\n\n",
+                    name);
           return 1;
         }
         auto at = std::find(unsorted.begin(), unsorted.end(), linked);
         if (at == unsorted.end()) {
-          pcm_print(6, "\n** FATAL ERROR in sorting DCELs of surface %s:\n   Cannot find required edge in stack.\n\n", name);
+          pcm_print(6,
+                    "\n** FATAL ERROR in sorting DCELs of surface %s:\n   Cannot find required "
+                    "edge in stack.\n\n",
+                    name);
           return 1;
         }
         current = *at;
@@ -278,7 +291,8 @@ int pcm_cosupre(tcosu* surf, int edgeLists, int faceTree, int penTree, double pe
     for (double value : surf->penval)
       if (std::fabs(value - penmax) < 1e-6) present = true;
     if (!present) {
-      pcm_print(2, "   - Create penetration %g [m] bounding volume tree for PCM contact surface %s.\n",
+      pcm_print(2,
+                "   - Create penetration %g [m] bounding volume tree for PCM contact surface %s.\n",
                 penmax, surf->name.c_str());
       std::unique_ptr<tbvtr> tree = pcm_creabvtr(surf, penmax);
       if (!tree) return 1;

@@ -29,8 +29,8 @@ void isect2(const V3& v0, const V3& v1, const V3& v2, double p0, double p1, doub
 }
 
 // true when the triangle lies in the other's plane
-bool intervals(const V3& v0, const V3& v1, const V3& v2, double p0, double p1, double p2,
-               double d0, double d1, double d2, double* t0, double* t1, V3* x0, V3* x1) {
+bool intervals(const V3& v0, const V3& v1, const V3& v2, double p0, double p1, double p2, double d0,
+               double d1, double d2, double* t0, double* t1, V3* x0, V3* x1) {
   if (d0 * d1 > 0)
     isect2(v2, v0, v1, p2, p0, p1, d2, d0, d1, t0, t1, x0, x1);
   else if (d0 * d2 > 0)
@@ -75,11 +75,15 @@ bool coplanar(const V3& n, const V3* v, const V3* u) {
   const double ax = std::fabs(n[0]), ay = std::fabs(n[1]), az = std::fabs(n[2]);
   int i0, i1;
   if (ax > ay) {
-    if (ax > az) i0 = 1, i1 = 2;
-    else i0 = 0, i1 = 1;
+    if (ax > az)
+      i0 = 1, i1 = 2;
+    else
+      i0 = 0, i1 = 1;
   } else {
-    if (az > ay) i0 = 0, i1 = 1;
-    else i0 = 0, i1 = 2;
+    if (az > ay)
+      i0 = 0, i1 = 1;
+    else
+      i0 = 0, i1 = 2;
   }
   double pv[3][2], pu[3][2];
   for (int k = 0; k < 3; ++k) {

@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr int maxLine = 255;   // characters of a line, without its line break
-constexpr int maxToken = 63;   // characters of a face token
-constexpr int maxTokens = 6;   // tokens counted on a face line; more than 5 is an error
+constexpr int maxLine = 255;  // characters of a line, without its line break
+constexpr int maxToken = 63;  // characters of a face token
+constexpr int maxTokens = 6;  // tokens counted on a face line; more than 5 is an error
 
 // Reads one line without its line break (and without a carriage return before it). The last line
 // of a file is read whether or not it ends in a line break. Returns false at the end of the file;
@@ -71,7 +71,8 @@ std::string printable(const std::string& line) {
 
 void readFailure(int level, const char* path, int lineNo, const std::string& line) {
   if (level == 6)
-    pcm_print(6, "\n** FATAL ERROR in loading contact surface %s:\n   Cannot read line %d = '%s'.\n\n",
+    pcm_print(6,
+              "\n** FATAL ERROR in loading contact surface %s:\n   Cannot read line %d = '%s'.\n\n",
               path, lineNo, printable(line).c_str());
   else
     pcm_print(5, "\n** ERROR in loading contact surface %s:\n   Cannot read line %d = '%s'.\n\n",

@@ -21,9 +21,9 @@ class CC_ContactResultFileWriter : public CC_FileIO {
 
   const CC_ModalForceCalculator* calculator;
   unsigned numOfSlavePoints;
-  std::vector<bool> outputFlags;  ///< copy of the force's six flags
-  MBM_DenseStandAloneVector tangentialDisplacement1;   ///< u_t entries 2i (n)
-  MBM_DenseStandAloneVector tangentialDisplacement2;   ///< u_t entries 2i+1 (n)
-  MBM_DenseStandAloneVector tangentialStressMagnitude; ///< sqrt(tau_2i^2 + tau_2i+1^2) (n)
-  MBM_DenseStandAloneVector contactStatus;             ///< 0 open, 1 sticking, 2 sliding (n)
+  std::vector<bool> outputFlags;                        ///< copy of the force's six flags
+  MBM_DenseStandAloneVector tangentialDisplacement1;    ///< u_t entries 2i (n)
+  MBM_DenseStandAloneVector tangentialDisplacement2;    ///< u_t entries 2i+1 (n)
+  MBM_DenseStandAloneVector tangentialStressMagnitude;  ///< sqrt(tau_2i^2 + tau_2i+1^2) (n)
+  MBM_DenseStandAloneVector contactStatus;              ///< 0 open, 1 sticking, 2 sliding (n)
 };

@@ -28,8 +28,8 @@ std::string sizeText(unsigned rows, unsigned cols) {
 template <class T>
 bool readOk(const T& object, const std::string& path, std::string& errorText) {
   if (object.errorCode == 0) return true;
-  errorText += "Could not read lap-joint contact data file \"" + path + "\": " +
-               object.getErrorString() + "\n";
+  errorText += "Could not read lap-joint contact data file \"" + path +
+               "\": " + object.getErrorString() + "\n";
   return false;
 }
 
@@ -171,8 +171,8 @@ void CC_ModalForceCalculator::readContactData(const std::string& path) {
   if (!readOk(labels, file(".SlaveLabels"), errorText)) return;
   if (labels.size < n) {
     errorText += "Lap-joint contact data file \"" + file(".SlaveLabels") + "\" holds " +
-                 std::to_string(labels.size) + " labels, expected at least " +
-                 std::to_string(n) + "\n";
+                 std::to_string(labels.size) + " labels, expected at least " + std::to_string(n) +
+                 "\n";
     return;
   }
   // a label is a whole number of int's range after truncation; NaN and others have none
@@ -282,8 +282,7 @@ void CC_ModalForceCalculator::setFrictionModel(int code, const std::vector<doubl
   frictionCoefficient = frictionParameters[0];
   tangentialStiffness = frictionParameters[1];
   if (code == 2) {
-    const double f1 = frictionParameters[1], f2 = frictionParameters[2],
-                 f3 = frictionParameters[3];
+    const double f1 = frictionParameters[1], f2 = frictionParameters[2], f3 = frictionParameters[3];
     if (f3 == 0.0 || f1 == f2 || f1 == f2 * f3)
       errorText += "Valanis friction parameters need f3 != 0, f1 != f2 and f1 != f2*f3\n";
   }
@@ -303,8 +302,8 @@ void CC_ModalForceCalculator::computeModalContactForces(const MBM_DenseVector& q
   modeShapesTangential->matVecMult(q, *tangentialDisplacement, false, 1.0, 0.0);
   MBM_DenseVector::subtractVectors(n2, tangentialDisplacement.get(), tangentialReference.get(),
                                    relativeTangentialDisplacement.get());
-  MBM_DenseVector::subtractVectors(n2, relativeTangentialDisplacement.get(),
-                                   slipDisplacement.get(), elasticDisplacement.get());
+  MBM_DenseVector::subtractVectors(n2, relativeTangentialDisplacement.get(), slipDisplacement.get(),
+                                   elasticDisplacement.get());
   if (frictionModel == 0)
     computeTangStressCoulomb();
   else if (frictionModel == 1)
@@ -336,9 +335,7 @@ void CC_ModalForceCalculator::computeContactPressure() {
 #pragma omp parallel for schedule(static) if (n >= parallelMinPoints)
     for (int i = 0; i < n; ++i) {
       const double gi = g[i];
-      p[i] = gi >= gLim ? 0.0
-             : gi < c1  ? c0 * gi - offset
-                        : quadratic * (gi - gLim) * (gi - gLim);
+      p[i] = gi >= gLim ? 0.0 : gi < c1 ? c0 * gi - offset : quadratic * (gi - gLim) * (gi - gLim);
     }
   } else {
     // p = c0 g
@@ -351,7 +348,8 @@ void CC_ModalForceCalculator::computeTangStressCoulomb() {
   const int n = static_cast<int>(numOfSlavePoints);
   const double f0 = frictionCoefficient, f2 = frictionParameters[2];
   // trialStress = f1 e
-  for (int k = 0; k < 2 * n; ++k) trialStress->data[k] = tangentialStiffness * elasticDisplacement->data[k];
+  for (int k = 0; k < 2 * n; ++k)
+    trialStress->data[k] = tangentialStiffness * elasticDisplacement->data[k];
   const double* g = gap->data;
   const double* p = pressure->data;
   const double* w = relativeTangentialDisplacement->data;
@@ -477,10 +475,10 @@ void CC_ModalForceCalculator::computeJacobian(double* J) {
     const double d = f0 * std::fabs(pressure->data[i]);
     const bool stressed = gap->data[i] < contactGapLimit && d > 0.0;
     for (unsigned k = 2 * i; k < 2 * i + 2; ++k)
-      tangentialSlopes[k] = stressed && std::fabs(trialStress->data[k]) > d
-                                ? f0 * sign(trialStress->data[k]) * sign(pressure->data[i]) *
-                                      pressureSlopes[i]
-                                : 0.0;
+      tangentialSlopes[k] =
+          stressed && std::fabs(trialStress->data[k]) > d
+              ? f0 * sign(trialStress->data[k]) * sign(pressure->data[i]) * pressureSlopes[i]
+              : 0.0;
   }
   // J += P_T D_T Phi_N2
   addTangentialTerm(J, *modeShapesNormalTwice);
@@ -505,8 +503,9 @@ void CC_ModalForceCalculator::commitFrictionState() {
       } else if (frictionModel == 1 || frictionModel == 2) {
         previousTangentialDisplacement->data[k] = tangentialDisplacement->data[k];
         const double tau = tangentialStress->data[k];
-        previousTangentialStress->data[k] =
-            !stressed ? 0.0 : frictionModel == 1 ? tau - f2 * w[k] : tau;
+        previousTangentialStress->data[k] = !stressed            ? 0.0
+                                            : frictionModel == 1 ? tau - f2 * w[k]
+                                                                 : tau;
       }
     }
   }
@@ -518,7 +517,8 @@ void CC_ModalForceCalculator::addTangentialTerm(double* J, const MBM_GeneralDens
     for (unsigned r = 0; r < m; ++r) {
       double sum = 0.0;
       for (unsigned k = 0; k < n2; ++k)
-        sum += projectionTangential->data[r + k * m] * tangentialSlopes[k] * modes.data[k + col * n2];
+        sum +=
+            projectionTangential->data[r + k * m] * tangentialSlopes[k] * modes.data[k + col * n2];
       J[r + col * m] += sum;
     }
 }

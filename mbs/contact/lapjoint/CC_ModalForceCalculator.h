@@ -68,27 +68,27 @@ class CC_ModalForceCalculator {
   double tangentialStiffness = 0.0;  ///< f1
   std::vector<double> frictionParameters;
 
-  std::vector<int> slaveLabels;                              ///< n
-  std::unique_ptr<MBM_DenseStandAloneVector> gapInitial;     ///< g_0 (n), never negative
-  std::unique_ptr<MBM_GeneralDenseMatrix> modeShapesNormal;  ///< Phi_N (n x m)
+  std::vector<int> slaveLabels;                                   ///< n
+  std::unique_ptr<MBM_DenseStandAloneVector> gapInitial;          ///< g_0 (n), never negative
+  std::unique_ptr<MBM_GeneralDenseMatrix> modeShapesNormal;       ///< Phi_N (n x m)
   std::unique_ptr<MBM_GeneralDenseMatrix> modeShapesNormalTwice;  ///< rows 2i, 2i+1 = Phi_N row i
   std::unique_ptr<MBM_GeneralDenseMatrix> modeShapesTangential;   ///< Phi_T (2n x m)
   std::unique_ptr<MBM_GeneralDenseMatrix> projectionNormal;       ///< P_N (m x n)
   std::unique_ptr<MBM_GeneralDenseMatrix> projectionTangential;   ///< P_T (m x 2n)
 
   // evaluation state, all zero when read
-  std::unique_ptr<MBM_DenseStandAloneVector> gap;                     ///< g (n)
-  std::unique_ptr<MBM_DenseStandAloneVector> pressure;                ///< p (n)
-  std::unique_ptr<MBM_DenseStandAloneVector> tangentialDisplacement;  ///< u_t (2n)
-  std::unique_ptr<MBM_DenseStandAloneVector> tangentialReference;     ///< u_r (2n)
+  std::unique_ptr<MBM_DenseStandAloneVector> gap;                             ///< g (n)
+  std::unique_ptr<MBM_DenseStandAloneVector> pressure;                        ///< p (n)
+  std::unique_ptr<MBM_DenseStandAloneVector> tangentialDisplacement;          ///< u_t (2n)
+  std::unique_ptr<MBM_DenseStandAloneVector> tangentialReference;             ///< u_r (2n)
   std::unique_ptr<MBM_DenseStandAloneVector> relativeTangentialDisplacement;  ///< w (2n)
-  std::unique_ptr<MBM_DenseStandAloneVector> slipDisplacement;        ///< u_s (2n)
-  std::unique_ptr<MBM_DenseStandAloneVector> elasticDisplacement;     ///< e (2n)
-  std::unique_ptr<MBM_DenseStandAloneVector> trialStress;             ///< (2n)
-  std::unique_ptr<MBM_DenseStandAloneVector> tangentialStress;        ///< tau (2n)
-  std::unique_ptr<MBM_DenseStandAloneVector> previousTangentialStress;      ///< tau_p (2n)
+  std::unique_ptr<MBM_DenseStandAloneVector> slipDisplacement;                ///< u_s (2n)
+  std::unique_ptr<MBM_DenseStandAloneVector> elasticDisplacement;             ///< e (2n)
+  std::unique_ptr<MBM_DenseStandAloneVector> trialStress;                     ///< (2n)
+  std::unique_ptr<MBM_DenseStandAloneVector> tangentialStress;                ///< tau (2n)
+  std::unique_ptr<MBM_DenseStandAloneVector> previousTangentialStress;        ///< tau_p (2n)
   std::unique_ptr<MBM_DenseStandAloneVector> previousTangentialDisplacement;  ///< z (2n)
-  std::unique_ptr<MBM_DenseStandAloneVector> tangentialModalForce;    ///< P_T tau (m)
+  std::unique_ptr<MBM_DenseStandAloneVector> tangentialModalForce;            ///< P_T tau (m)
   // diagonals of D_N (n) and D_T (2n), overwritten by every Jacobian
   std::vector<double> pressureSlopes;
   std::vector<double> tangentialSlopes;

@@ -72,8 +72,9 @@ TEST(FeLib_AdamsMtxFileReader, unitNamesFromTheFirstLine) {
       {"ADAMSMAT2(MEGAGRAMMETERSECONDNEWTON)", {"MEGAGRAM", "METER", "SECOND", "NEWTON"}},
       {"ADAMSMAT2 pound inch second newton",
        {"Unit of mass not valid!", "Unit of length not valid!", "SECOND", "NEWTON"}},
-      {"ADAMSMAT2", {"Unit of mass not valid!", "Unit of length not valid!",
-                     "Unit of time not valid!", "Unit of force not valid!"}},
+      {"ADAMSMAT2",
+       {"Unit of mass not valid!", "Unit of length not valid!", "Unit of time not valid!",
+        "Unit of force not valid!"}},
       {"adamsmat2 KILOGRAM METER SECOND NEWTON", {"", "", "", ""}},
   };
   for (const Case& c : cases) {
@@ -91,15 +92,11 @@ TEST(FeLib_AdamsMtxFileReader, countLineSkipsItsNameLines) {
     double mass;
   };
   const Case cases[] = {
-      {"4\nA B C D\n" + mass, true, 12.5},
-      {"5\nA B C D\nE\n" + mass, true, 12.5},
+      {"4\nA B C D\n" + mass, true, 12.5}, {"5\nA B C D\nE\n" + mass, true, 12.5},
       {"5\nA B C D\n" + mass, true, 0.0},  // the keyword line is skipped as a name line
-      {"3 names\nA B C\n", true, 0.0},
-      {"0\n" + mass, false, 0.0},
-      {"\n" + mass, false, 0.0},
-      {"-4\n" + mass, false, 0.0},
-      {"9\nA B C D\n", false, 0.0},
-      {"", false, 0.0},
+      {"3 names\nA B C\n", true, 0.0},     {"0\n" + mass, false, 0.0},
+      {"\n" + mass, false, 0.0},           {"-4\n" + mass, false, 0.0},
+      {"9\nA B C D\n", false, 0.0},        {"", false, 0.0},
   };
   for (const Case& c : cases) {
     Read r = readText("ADAMSMAT2 KILOGRAM METER SECOND NEWTON\n" + c.afterHeader);
@@ -125,49 +122,68 @@ TEST(FeLib_AdamsMtxFileReader, blockLayouts) {
     std::vector<double> values;
   };
   const Case cases[] = {
-      {"rorder 3 3 1 per row", "INVAR3 FULL RORDER 2 7 14 ( 3E25.17 )\n" +
-                                   lines(counting(1, 7), 3) +
-                                   lines({11, 12, 13, 14, 15, 16, 17}, 3),
+      {"rorder 3 3 1 per row",
+       "INVAR3 FULL RORDER 2 7 14 ( 3E25.17 )\n" + lines(counting(1, 7), 3) +
+           lines({11, 12, 13, 14, 15, 16, 17}, 3),
        2, 7, m27},
-      {"X of 5 reads 3 per line", "INVAR3 FULL RORDER 2 7 14 ( 5E25.17 )\n" +
-                                      lines({1, 2, 3, 4, 5, 6, 7}, 3) +
-                                      lines({11, 12, 13, 14, 15, 16, 17}, 3),
+      {"X of 5 reads 3 per line",
+       "INVAR3 FULL RORDER 2 7 14 ( 5E25.17 )\n" + lines({1, 2, 3, 4, 5, 6, 7}, 3) +
+           lines({11, 12, 13, 14, 15, 16, 17}, 3),
        2, 7, m27},
-      {"X of 1 reads one per line", "INVAR3 FULL RORDER 1 2 2 ( E25.17 )\n" + lines({4, 5}, 1),
-       1, 2, {4, 5}},
+      {"X of 1 reads one per line",
+       "INVAR3 FULL RORDER 1 2 2 ( E25.17 )\n" + lines({4, 5}, 1),
+       1,
+       2,
+       {4, 5}},
       {"corder", "INVAR3 FULL CORDER 2 7 14 ( 3E25.17 )\n" + corder, 2, 7, m27},
-      {"corder labelled style", "INVAR3 FULL CORDER 2 2 4 ( 1X , 3E25.17 )\n" +
-                                    lines({1, 3}, 3) + lines({2, 4}, 3),
-       2, 2, {1, 2, 3, 4}},
-      {"labelled rorder keeps three values", "INVAR3 FULL RORDER 2 5 10 ( I8 , 3E25.17 )\n" +
-                                                 i8(7) + e(1) + e(2) + e(3) + e(99) + "\n" +
-                                                 i8(8) + e(4) + e(5) + e(6) + "\n",
-       2, 3, {1, 2, 3, 4, 5, 6}},
-      {"sparse, later entry wins, no mirror", "INVAR3 SPARSE 3 2 3 ( 2I8 E25.17 )\n" + i8(1) +
-                                                  i8(2) + e(5) + "\n" + i8(3) + i8(1) + e(6) +
-                                                  "\n" + i8(1) + i8(2) + e(7) + "\n",
-       3, 2, {0, 7, 0, 0, 6, 0}},
+      {"corder labelled style",
+       "INVAR3 FULL CORDER 2 2 4 ( 1X , 3E25.17 )\n" + lines({1, 3}, 3) + lines({2, 4}, 3),
+       2,
+       2,
+       {1, 2, 3, 4}},
+      {"labelled rorder keeps three values",
+       "INVAR3 FULL RORDER 2 5 10 ( I8 , 3E25.17 )\n" + i8(7) + e(1) + e(2) + e(3) + e(99) + "\n" +
+           i8(8) + e(4) + e(5) + e(6) + "\n",
+       2,
+       3,
+       {1, 2, 3, 4, 5, 6}},
+      {"sparse, later entry wins, no mirror",
+       "INVAR3 SPARSE 3 2 3 ( 2I8 E25.17 )\n" + i8(1) + i8(2) + e(5) + "\n" + i8(3) + i8(1) + e(6) +
+           "\n" + i8(1) + i8(2) + e(7) + "\n",
+       3,
+       2,
+       {0, 7, 0, 0, 6, 0}},
       {"sparse without entries", "INVAR3 SPARSE 2 2 0 ( 2I8 E25.17 )\n", 2, 2, {0, 0, 0, 0}},
-      {"invar5 one line of X values per row", "INVAR5 FULL RORDER 2 4 8 ( 4E16.9 )\n" +
-                                                  std::string("1.0             2.0             "
-                                                              "3.0             4.0             \n"
-                                                              "5.0             6.0             "
-                                                              "7.0             8.0             "
-                                                              "ignored\n"),
-       2, 4, {1, 2, 3, 4, 5, 6, 7, 8}},
-      {"numbers: the longest numeric prefix", "INVAR3 FULL RORDER 1 3 3 ( 3E10.3 )\n"
-                                              "   -1.5e+2  3.0abc  garbage   \n",
-       1, 3, {-150, 3, 0}},
+      {"invar5 one line of X values per row",
+       "INVAR5 FULL RORDER 2 4 8 ( 4E16.9 )\n" + std::string("1.0             2.0             "
+                                                             "3.0             4.0             \n"
+                                                             "5.0             6.0             "
+                                                             "7.0             8.0             "
+                                                             "ignored\n"),
+       2,
+       4,
+       {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"numbers: the longest numeric prefix",
+       "INVAR3 FULL RORDER 1 3 3 ( 3E10.3 )\n"
+       "   -1.5e+2  3.0abc  garbage   \n",
+       1,
+       3,
+       {-150, 3, 0}},
       {"numbers without a numeric prefix or out of range",
        "INVAR3 FULL RORDER 1 12 12 ( 3E12.3 )\n"
        "        +2.5      -.5e-3     1.0D+00\n"
        "        1.5e         inf         nan\n"
        "         +-1           .       1E999\n"
        "      -1E999      1e-400    \t7      \n",
-       1, 12, {2.5, -5e-4, 1, 1.5, 0, 0, 0, 0, std::numeric_limits<double>::max(),
-               -std::numeric_limits<double>::max(), 0, 7}},
-      {"tab tokens and repeated blanks", "INVAR3   FULL \t RORDER  1 1 1 (  E25.17  )\n" + e(2.5) + "\n",
-       1, 1, {2.5}},
+       1,
+       12,
+       {2.5, -5e-4, 1, 1.5, 0, 0, 0, 0, std::numeric_limits<double>::max(),
+        -std::numeric_limits<double>::max(), 0, 7}},
+      {"tab tokens and repeated blanks",
+       "INVAR3   FULL \t RORDER  1 1 1 (  E25.17  )\n" + e(2.5) + "\n",
+       1,
+       1,
+       {2.5}},
   };
   for (const Case& c : cases) {
     Read r = readText(header + c.block + "trailing text\n");
@@ -183,9 +199,8 @@ TEST(FeLib_AdamsMtxFileReader, blockLayouts) {
 }
 
 TEST(FeLib_AdamsMtxFileReader, massMomentAndReplacedBlocks) {
-  const std::string text = std::string(header) +
-                           "INVAR1 FULL RORDER 1 1 1 ( E25.17 )\n" + e(3) + "\n" +
-                           "INVAR2 FULL RORDER 1 3 3 ( 3E25.17 )\n" + lines({1, 2, 3}, 3) +
+  const std::string text = std::string(header) + "INVAR1 FULL RORDER 1 1 1 ( E25.17 )\n" + e(3) +
+                           "\n" + "INVAR2 FULL RORDER 1 3 3 ( 3E25.17 )\n" + lines({1, 2, 3}, 3) +
                            "INVAR2 FULL RORDER 1 4 4 ( 3E25.17 )\n" + lines({7, 8, 9, 10}, 3) +
                            "GENSTIFF FULL RORDER 1 1 1 ( E25.17 )\n" + e(4) + "\n" +
                            "GENSTIFF FULL RORDER 1 1 1 ( E25.17 )\n" + e(5) + "\n";
@@ -256,8 +271,8 @@ TEST(FeLib_AdamsMtxFileReader, modeShapesFromNodeAndModeBlocks) {
 
 TEST(FeLib_AdamsMtxFileReader, badFilesGiveTheReaderTexts) {
   const std::string mode1 = "SELMOD FULL RORDER 1 2 2 ( I8 E25.17 )\n" + i8(4);
-  const std::string node = "SELNOD FULL RORDER 1 4 4 ( I8 3E25.17 1X )\n" + i8(1) + e(0) + e(0) +
-                           e(0) + "\n";
+  const std::string node =
+      "SELNOD FULL RORDER 1 4 4 ( I8 3E25.17 1X )\n" + i8(1) + e(0) + e(0) + e(0) + "\n";
   const std::string modes1 = "T_MODE FULL RORDER 3 1 3 ( E25.17 )\n" + lines({1, 2, 3}, 1) +
                              "R_MODE FULL RORDER 3 1 3 ( E25.17 )\n" + lines({1, 2, 3}, 1);
   struct Case {
@@ -271,8 +286,8 @@ TEST(FeLib_AdamsMtxFileReader, badFilesGiveTheReaderTexts) {
        false, "INVAR6: error when reading block"},
       {"last line without newline", "INVAR6 FULL RORDER 1 2 2 ( 3E25.17 )\n" + e(1) + e(0), true,
        ""},
-      {"short data line", "INVAR7 FULL RORDER 1 3 3 ( 3E25.17 )\n" + e(1) + e(0) + "  0.0\n",
-       false, "INVAR7: error when reading block"},
+      {"short data line", "INVAR7 FULL RORDER 1 3 3 ( 3E25.17 )\n" + e(1) + e(0) + "  0.0\n", false,
+       "INVAR7: error when reading block"},
       {"storage word", "GENSTIFF DENSE RORDER 1 1 1 ( E25.17 )\n" + e(1) + "\n", false,
        "GENSTIFF: error when reading block"},
       {"tab is no separator", "GENSTIFF FULL\tRORDER 1 1 1 ( E25.17 )\n" + e(1) + "\n", false,
@@ -295,22 +310,21 @@ TEST(FeLib_AdamsMtxFileReader, badFilesGiveTheReaderTexts) {
        "INVAR9: error when reading block"},
       {"negative sparse entries", "INVAR9 SPARSE 3 3 -1 ( 2I8 E25.17 )\n", false,
        "INVAR9: error when reading block"},
-      {"sparse row 0", "INVAR8 SPARSE 2 2 1 ( 2I8 E25.17 )\n" + i8(0) + i8(1) + e(1) + "\n",
-       false, "INVAR8: error when reading block"},
+      {"sparse row 0", "INVAR8 SPARSE 2 2 1 ( 2I8 E25.17 )\n" + i8(0) + i8(1) + e(1) + "\n", false,
+       "INVAR8: error when reading block"},
       {"sparse row past the rows",
        "INVAR8 SPARSE 2 2 1 ( 2I8 E25.17 )\n" + i8(3) + i8(1) + e(1) + "\n", false,
        "INVAR8: error when reading block"},
       {"sparse column past the columns",
        "INVAR8 SPARSE 2 2 1 ( 2I8 E25.17 )\n" + i8(1) + i8(3) + e(1) + "\n", false,
        "INVAR8: error when reading block"},
-      {"invar5 count above the row length", "INVAR5 FULL RORDER 1 2 2 ( 3E25.17 )\n" +
-                                                lines({1, 2, 3}, 3),
-       false, "INVAR5: error when reading block"},
-      {"selnod without its three coordinates", "SELNOD FULL RORDER 1 3 3 ( I8 2E25.17 1X )\n" +
-                                                   i8(1) + e(0) + e(0) + "\n",
-       false, "SELNOD: error when reading block"},
-      {"labelled block without values", "SELMOD FULL RORDER 1 1 1 ( I8 E25.17 )\n" + i8(1) +
-                                            "\n",
+      {"invar5 count above the row length",
+       "INVAR5 FULL RORDER 1 2 2 ( 3E25.17 )\n" + lines({1, 2, 3}, 3), false,
+       "INVAR5: error when reading block"},
+      {"selnod without its three coordinates",
+       "SELNOD FULL RORDER 1 3 3 ( I8 2E25.17 1X )\n" + i8(1) + e(0) + e(0) + "\n", false,
+       "SELNOD: error when reading block"},
+      {"labelled block without values", "SELMOD FULL RORDER 1 1 1 ( I8 E25.17 )\n" + i8(1) + "\n",
        false, "SELMOD: error when reading block"},
       {"more data announced than the file holds",
        "T_MODE FULL RORDER 100000 100000 0 ( 3E25.17 )\n" + e(1) + "\n", false,
@@ -339,9 +353,9 @@ TEST(FeLib_AdamsMtxFileReader, badFilesGiveTheReaderTexts) {
        "AdamsMtxFileReader: frequency of mode 4 is out of range"},
       {"repeated SELNOD checked against all nodes", node + node + mode1 + e(2) + "\n" + modes1,
        true, "AdamsMtxFileReader: size (columns) of block T_MODE inconsistent"},
-      {"R_MODE rows", node + mode1 + e(2) + "\n" + "T_MODE FULL RORDER 3 1 3 ( E25.17 )\n" +
-                          lines({1, 2, 3}, 1) + "R_MODE FULL RORDER 2 1 2 ( E25.17 )\n" +
-                          lines({1, 2}, 1),
+      {"R_MODE rows",
+       node + mode1 + e(2) + "\n" + "T_MODE FULL RORDER 3 1 3 ( E25.17 )\n" + lines({1, 2, 3}, 1) +
+           "R_MODE FULL RORDER 2 1 2 ( E25.17 )\n" + lines({1, 2}, 1),
        true, "AdamsMtxFileReader: size (rows) of block R_MODE inconsistent"},
   };
   for (const Case& c : cases) {
@@ -362,11 +376,10 @@ TEST(FeLib_AdamsMtxFileReader, badFilesGiveTheReaderTexts) {
 
 TEST(FeLib_AdamsMtxFileReader, garbageNeverReadsOrWritesOutOfBounds) {
   std::mt19937 random(17);
-  const std::string keywordLines[] = {"SELNOD FULL RORDER 3 4 12 ( I8 3E25.17 1X )\n",
-                                      "SELMOD FULL RORDER 2 2 4 ( I8 E25.17 )\n",
-                                      "INVAR5 FULL CORDER 4 3 12 ( 3E8.1 )\n",
-                                      "INVAR9 SPARSE 12 3 5 ( 2I8 E10.3 )\n",
-                                      "T_MODE FULL RORDER 3 6 18 ( 3E9.2 )\n"};
+  const std::string keywordLines[] = {
+      "SELNOD FULL RORDER 3 4 12 ( I8 3E25.17 1X )\n", "SELMOD FULL RORDER 2 2 4 ( I8 E25.17 )\n",
+      "INVAR5 FULL CORDER 4 3 12 ( 3E8.1 )\n", "INVAR9 SPARSE 12 3 5 ( 2I8 E10.3 )\n",
+      "T_MODE FULL RORDER 3 6 18 ( 3E9.2 )\n"};
   for (int round = 0; round < 200; ++round) {
     std::string text = header;
     const int pieces = 1 + static_cast<int>(random() % 6);
@@ -376,8 +389,8 @@ TEST(FeLib_AdamsMtxFileReader, garbageNeverReadsOrWritesOutOfBounds) {
       for (int b = 0; b < bytes; ++b) {
         // mostly digits, blanks and line ends, so that fields are often numbers
         const char pool[] = "0123456789 -+.E\n\r\t(),x";
-        text += random() % 4 ? pool[random() % (sizeof pool - 1)]
-                             : static_cast<char>(random() % 256);
+        text +=
+            random() % 4 ? pool[random() % (sizeof pool - 1)] : static_cast<char>(random() % 256);
       }
     }
     Read r = readText(text);

@@ -75,7 +75,6 @@ TEST(FeLib_BeamMtx, modalDataAgainstClosedForms) {
   }
 }
 
-
 TEST(FeLib_BeamMtx, invariantsGiveTheInertiaOfTheDeformedBeam) {
   // lumped masses: the beam is a set of point masses at its nodes, and the inertia tensor of
   // the deformed beam and the rotation-mode coupling follow directly from them
@@ -149,7 +148,8 @@ TEST(FeLib_BeamMtx, everyLayoutReadsTheSameContent) {
     SCOPED_TRACE(k);
     const FeLib_MtxContent& c = *contents[k];
     EXPECT_EQ(c.unitNames, (std::vector<std::string>{"KILOGRAM", "METER", "SECOND", "NEWTON"}));
-    for (unsigned i = 0; i < 9; ++i) EXPECT_TRUE(sameMatrix(c.invariants[i].get(), m.invariants[i])) << i;
+    for (unsigned i = 0; i < 9; ++i)
+      EXPECT_TRUE(sameMatrix(c.invariants[i].get(), m.invariants[i])) << i;
     EXPECT_TRUE(sameMatrix(c.stiffness.get(), m.genstiff));
     ASSERT_NE(c.modes, nullptr);
     EXPECT_TRUE(sameMatrix(c.modes->shapeMatrix.get(), m.phi));

@@ -100,8 +100,8 @@ TEST(FeLib_FeNodeLabel2NodeIndexMapper, positionsByLabel) {
   EXPECT_EQ(mapper.positions.minLabel, 100u);
   EXPECT_EQ(mapper.positions.maxLabel, 105u);
   EXPECT_EQ(mapper.positions.table, (std::vector<int32_t>{0, -1, -1, 2, -1, 1}));
-  const std::pair<uint32_t, int32_t> lookups[] = {{99, -1}, {100, 0}, {103, 2}, {104, -1},
-                                                  {105, 1}, {106, -1}};
+  const std::pair<uint32_t, int32_t> lookups[] = {{99, -1},  {100, 0}, {103, 2},
+                                                  {104, -1}, {105, 1}, {106, -1}};
   for (const auto& l : lookups) EXPECT_EQ(mapper.getNodeIndex(l.first), l.second) << l.first;
 
   auto empty = makeContainer({});
@@ -114,8 +114,8 @@ TEST(FeLib_FeNodeLabel2NodeIndexMapper, positionsByLabel) {
   auto spread = makeContainer({7, 4000000000u, 1, 7});
   FeLib_FeNodeLabel2NodeIndexMapper wide(*spread);
   EXPECT_TRUE(wide.positions.table.empty());
-  const std::pair<uint32_t, int32_t> wideLookups[] = {
-      {7, 3}, {4000000000u, 1}, {1, 2}, {0, -1}, {8, -1}, {4294967295u, -1}};
+  const std::pair<uint32_t, int32_t> wideLookups[] = {{7, 3},  {4000000000u, 1}, {1, 2},
+                                                      {0, -1}, {8, -1},          {4294967295u, -1}};
   for (const auto& l : wideLookups) EXPECT_EQ(wide.getNodeIndex(l.first), l.second) << l.first;
 }
 

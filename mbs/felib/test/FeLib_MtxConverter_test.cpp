@@ -32,8 +32,8 @@ std::unique_ptr<MBM_GeneralDenseMatrix> diagonal(const std::vector<double>& d) {
 // content of one node and M modes with frequencies f; invariants 5 to 9 with counting entries,
 // Mred = mred, GENSTIFF = kred
 std::unique_ptr<FeLib_MtxContent> makeContent(const std::vector<double>& f,
-                                               const std::vector<double>& mred,
-                                               const std::vector<double>& kred) {
+                                              const std::vector<double>& mred,
+                                              const std::vector<double>& kred) {
   const unsigned M = static_cast<unsigned>(f.size());
   auto c = std::make_unique<FeLib_MtxContent>();
   auto* node = new FeLib_FeNode();
@@ -157,18 +157,15 @@ TEST(FeLib_MtxConverter, missingAndWrongInputs) {
   const Case cases[] = {
       {"invariant 5 missing", [](FeLib_MtxContent& c) { c.invariants[4].reset(); }, true,
        "FeLib_MtxConverter: Invariant 5 missing!"},
-      {"invariant 5 size",
-       [](FeLib_MtxContent& c) { c.invariants[4] = filled(2, 2, {}); }, true,
+      {"invariant 5 size", [](FeLib_MtxContent& c) { c.invariants[4] = filled(2, 2, {}); }, true,
        "FeLib_MtxConverter: Invariant 5 has wrong dimensions!"},
       {"invariant 9 missing", [](FeLib_MtxContent& c) { c.invariants[8].reset(); }, true,
        "FeLib_MtxConverter: Invariant 9 missing!"},
-      {"invariant 9 size",
-       [](FeLib_MtxContent& c) { c.invariants[8] = filled(12, 2, {}); }, true,
+      {"invariant 9 size", [](FeLib_MtxContent& c) { c.invariants[8] = filled(12, 2, {}); }, true,
        "FeLib_MtxConverter: Invariant 9 has wrong dimensions!"},
       {"invariant 8 missing", [](FeLib_MtxContent& c) { c.invariants[7].reset(); }, true,
        "FeLib_MtxConverter: Invariant 8 missing!"},
-      {"invariant 8 size",
-       [](FeLib_MtxContent& c) { c.invariants[7] = filled(2, 8, {}); }, true,
+      {"invariant 8 size", [](FeLib_MtxContent& c) { c.invariants[7] = filled(2, 8, {}); }, true,
        "FeLib_MtxConverter: Invariant 8 has wrong dimensions!"},
       {"invariant 6 missing", [](FeLib_MtxContent& c) { c.invariants[5].reset(); }, false,
        "FeLib_MtxConverter: Invariant 6 missing!"},
@@ -219,7 +216,6 @@ TEST(FeLib_MtxConverter, centreOfMassNoteIsAWarning) {
   EXPECT_FALSE(converter.checkConversion());
   EXPECT_EQ(converter.itemText, MBM_errorText(MBM_MatrixDimensionZero));
 }
-
 
 // the beam written in the layout and read back into a fresh content
 bool readBeam(const tvtest::BeamModel& m, tvtest::MtxStorage storage, bool crlf,
@@ -281,8 +277,7 @@ TEST(FeLib_MtxConverter, beamMatricesHoldTheBeamPhysics) {
   EXPECT_GT(std::fabs(J[0]) + std::fabs(J[4]) + std::fabs(J[1]), 1e-4 * scale);
   // Wff is exactly symmetric, every Wtf block skew-symmetric
   for (unsigned r = 0; r < 3 * M; ++r)
-    for (unsigned k = 0; k < 3 * M; ++k)
-      EXPECT_EQ(out[2]->getValue(r, k), out[2]->getValue(k, r));
+    for (unsigned k = 0; k < 3 * M; ++k) EXPECT_EQ(out[2]->getValue(r, k), out[2]->getValue(k, r));
   for (unsigned a = 0; a < 3; ++a)
     for (unsigned i = 0; i < M; ++i)
       for (unsigned j = 0; j < M; ++j)
@@ -328,7 +323,8 @@ Cantilever clampAtFirstNode(const FeLib_MtxContent& c, const FeLib_MtxConverter&
       double a = out[4]->getValue(i, j);
       for (unsigned d = 0; d < 3; ++d) {
         a += m * tx[d * M + i] * tx[d * M + j];
-        for (unsigned e = 0; e < 3; ++e) a += rot[d * M + i] * out[5]->getValue(d, e) * rot[e * M + j];
+        for (unsigned e = 0; e < 3; ++e)
+          a += rot[d * M + i] * out[5]->getValue(d, e) * rot[e * M + j];
       }
       A[i * M + j] = a;
     }

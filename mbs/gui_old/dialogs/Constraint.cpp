@@ -66,9 +66,9 @@ wxBEGIN_EVENT_TABLE(Constraint, wxDialog)
   EVT_BUTTON(wxID_OK, Constraint::OnOK)
   EVT_BUTTON(wxID_CANCEL, Constraint::OnCancel)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-Constraint::Constraint(wxWindow* parent, const wxString& constraintName)
+    Constraint::Constraint(wxWindow* parent, const wxString& constraintName)
     : m_constraintName(constraintName) {
   FillFromDatabase();
   SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
@@ -111,9 +111,9 @@ void Constraint::FillFromDatabase() {
     if (gView != nullptr) {
       m_constraint.markerActor = gView->CreateAxesMarker();
       if (auto* axes = vtkAxesActor::SafeDownCast(m_constraint.markerActor->prop)) {
-        for (vtkCaptionActor2D* caption : {axes->GetXAxisCaptionActor2D(),
-                                           axes->GetYAxisCaptionActor2D(),
-                                           axes->GetZAxisCaptionActor2D()}) {
+        for (vtkCaptionActor2D* caption :
+             {axes->GetXAxisCaptionActor2D(), axes->GetYAxisCaptionActor2D(),
+              axes->GetZAxisCaptionActor2D()}) {
           caption->GetCaptionTextProperty()->SetColor(0, 0, 0);
           caption->GetTextActor()->SetTextScaleModeToViewport();
         }
@@ -154,10 +154,12 @@ void Constraint::CreateControls() {
   for (const wxString& name : rigidBodies) secondBodies.Add(name);
   for (const FlexibleBodyModel* body : db.flexibleBodies)
     secondBodies.Add(wxString::FromUTF8(body->name));
-  bodyGrid->Add(new wxStaticText(settings, wxID_STATIC, wxGetTranslation("Body1:")), 0, labelFlags, 5);
+  bodyGrid->Add(new wxStaticText(settings, wxID_STATIC, wxGetTranslation("Body1:")), 0, labelFlags,
+                5);
   m_body1Choice = new wxChoice(settings, ID_Body1, wxDefaultPosition, wxDefaultSize, rigidBodies);
   bodyGrid->Add(m_body1Choice, 0, fieldFlags, 5);
-  bodyGrid->Add(new wxStaticText(settings, wxID_STATIC, wxGetTranslation("Body2:")), 0, labelFlags, 5);
+  bodyGrid->Add(new wxStaticText(settings, wxID_STATIC, wxGetTranslation("Body2:")), 0, labelFlags,
+                5);
   m_body2Choice = new wxChoice(settings, ID_Body2, wxDefaultPosition, wxDefaultSize, secondBodies);
   bodyGrid->Add(m_body2Choice, 0, fieldFlags, 5);
   auto* lockGrid = new wxFlexGridSizer(7, 0, 0);
@@ -273,8 +275,7 @@ void Constraint::Reject(wxWindow* field) {
 }
 
 void Constraint::RefreshMarker() {
-  if (gView != nullptr)
-    PlaceConstraintMarker(*gView, gDatabase->constraintIconScale, m_constraint);
+  if (gView != nullptr) PlaceConstraintMarker(*gView, gDatabase->constraintIconScale, m_constraint);
 }
 
 // ---- validators ----
@@ -366,8 +367,8 @@ void Constraint::ValidateInterfaceNode(wxCommandEvent&) {
   }
   GUI_markField(m_interfaceNodeChoice, true);
   for (int r = 0; r < 3; ++r)
-    m_constraint.position[r] = body->xAxis[r] * p[0] + body->yAxis[r] * p[1] +
-                               body->zAxis[r] * p[2] + body->position[r];
+    m_constraint.position[r] =
+        body->xAxis[r] * p[0] + body->yAxis[r] * p[1] + body->zAxis[r] * p[2] + body->position[r];
   m_fields.Show(m_positionText, m_constraint.position, 3, "%lf");
   RefreshMarker();
 }

@@ -44,9 +44,9 @@ wxBEGIN_EVENT_TABLE(Constraint_Gear, wxDialog)
   EVT_BUTTON(wxID_OK, Constraint_Gear::OnOK)
   EVT_BUTTON(wxID_CANCEL, Constraint_Gear::OnCancel)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-Constraint_Gear::Constraint_Gear(wxWindow* parent, const wxString& gearName)
+    Constraint_Gear::Constraint_Gear(wxWindow* parent, const wxString& gearName)
     : m_gearName(gearName) {
   FillFromDatabase();
   SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
@@ -122,7 +122,8 @@ void Constraint_Gear::CreateControls() {
        db.rigidBodyCursor = db.rigidBodyCursor->next)
     bodies.Add(wxString::FromUTF8(db.rigidBodyCursor->name));
   auto label = [&](wxSizer* sizer, const char* text, int flags) {
-    sizer->Add(new wxStaticText(settings, wxID_STATIC, wxGetTranslation(text)), 0, flags | wxALL, 5);
+    sizer->Add(new wxStaticText(settings, wxID_STATIC, wxGetTranslation(text)), 0, flags | wxALL,
+               5);
   };
   auto choice = [&](const char* text, int id) {
     label(grid, text, wxALIGN_CENTER_VERTICAL);
@@ -270,7 +271,8 @@ void Constraint_Gear::OnOK(wxCommandEvent&) {
     db.AddGear(m_gear);
   } else {
     const std::string oldName(m_gearName.utf8_str());
-    for (db.gearCursor = db.gearHead; db.gearCursor != nullptr; db.gearCursor = db.gearCursor->next) {
+    for (db.gearCursor = db.gearHead; db.gearCursor != nullptr;
+         db.gearCursor = db.gearCursor->next) {
       GearRecord& stored = *db.gearCursor;
       if (stored.name != oldName) continue;
       GearRecord* prev = stored.prev;

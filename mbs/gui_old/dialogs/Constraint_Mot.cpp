@@ -46,9 +46,9 @@ wxBEGIN_EVENT_TABLE(Constraint_Mot, wxDialog)
   EVT_BUTTON(wxID_OK, Constraint_Mot::OnOK)
   EVT_BUTTON(wxID_CANCEL, Constraint_Mot::OnCancel)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-Constraint_Mot::Constraint_Mot(wxWindow* parent, const wxString& motionName)
+    Constraint_Mot::Constraint_Mot(wxWindow* parent, const wxString& motionName)
     : m_motionName(motionName) {
   FillFromDatabase();
   SetExtraStyle(wxWS_EX_BLOCK_EVENTS);

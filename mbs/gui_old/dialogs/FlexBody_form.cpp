@@ -27,58 +27,60 @@
 #include "GUI_Talvero.h"
 #include "GUI_TreeCtrl.h"
 
-wxBEGIN_EVENT_TABLE(FlexBody_form, wxDialog)
-  EVT_TEXT_ENTER(ID_Name, FlexBody_form::OnNameEnter)
-  EVT_FILEPICKER_CHANGED(ID_MtxFile, FlexBody_form::OnMtxFileChanged)
-  EVT_FILEPICKER_CHANGED(ID_MeshFile, FlexBody_form::OnMeshFileChanged)
-  EVT_TEXT_ENTER(ID_InterfaceNodes, FlexBody_form::OnInterfaceNodesEnter)
-  EVT_CHOICE(ID_ModeChoice, FlexBody_form::OnModeChoice)
-  EVT_TEXT_ENTER(ID_Position, FlexBody_form::OnPositionEnter)
-  EVT_TEXT_ENTER(ID_XAxis, FlexBody_form::OnXAxisEnter)
-  EVT_TEXT_ENTER(ID_YAxis, FlexBody_form::OnYAxisEnter)
-  EVT_TEXT_ENTER(ID_ZAxis, FlexBody_form::OnZAxisEnter)
-  EVT_RADIOBUTTON(ID_XAxisRadio, FlexBody_form::OnAutoAxis)
-  EVT_RADIOBUTTON(ID_YAxisRadio, FlexBody_form::OnAutoAxis)
-  EVT_RADIOBUTTON(ID_ZAxisRadio, FlexBody_form::OnAutoAxis)
-  EVT_COLOURPICKER_CHANGED(ID_Colour, FlexBody_form::OnColourChanged)
-  EVT_COMMAND_SCROLL(ID_Transparency, FlexBody_form::OnTransparencyScroll)
-  EVT_CHECKBOX(ID_WireFrame, FlexBody_form::OnWireFrame)
-  EVT_TEXT_ENTER(ID_DeformationScale, FlexBody_form::OnNumberEnter)
-  EVT_TEXT_ENTER(ID_ModalDamping, FlexBody_form::OnNumberEnter)
-  EVT_TEXT_ENTER(ID_MaxDeformation, FlexBody_form::OnNumberEnter)
-  EVT_CHECKBOX(ID_MassCoupling, FlexBody_form::OnMassCoupling)
-  EVT_CHECKBOX(ID_QuadraticMass, FlexBody_form::OnQuadraticMass)
-  EVT_BUTTON(ID_Animate, FlexBody_form::OnAnimateMode)
-  EVT_TIMER(ID_ModeTimer, FlexBody_form::OnModeTimer)
-  EVT_BUTTON(wxID_OK, FlexBody_form::OnOK)
-  EVT_BUTTON(wxID_CANCEL, FlexBody_form::OnCancel)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(FlexBody_form, wxDialog) EVT_TEXT_ENTER(ID_Name, FlexBody_form::OnNameEnter)
+    EVT_FILEPICKER_CHANGED(ID_MtxFile, FlexBody_form::OnMtxFileChanged) EVT_FILEPICKER_CHANGED(
+        ID_MeshFile, FlexBody_form::OnMeshFileChanged)
+        EVT_TEXT_ENTER(ID_InterfaceNodes, FlexBody_form::OnInterfaceNodesEnter) EVT_CHOICE(
+            ID_ModeChoice,
+            FlexBody_form::OnModeChoice) EVT_TEXT_ENTER(ID_Position, FlexBody_form::OnPositionEnter)
+            EVT_TEXT_ENTER(ID_XAxis, FlexBody_form::OnXAxisEnter) EVT_TEXT_ENTER(
+                ID_YAxis, FlexBody_form::OnYAxisEnter) EVT_TEXT_ENTER(ID_ZAxis,
+                                                                      FlexBody_form::OnZAxisEnter)
+                EVT_RADIOBUTTON(ID_XAxisRadio, FlexBody_form::OnAutoAxis) EVT_RADIOBUTTON(
+                    ID_YAxisRadio,
+                    FlexBody_form::OnAutoAxis) EVT_RADIOBUTTON(ID_ZAxisRadio,
+                                                               FlexBody_form::OnAutoAxis)
+                    EVT_COLOURPICKER_CHANGED(ID_Colour, FlexBody_form::OnColourChanged)
+                        EVT_COMMAND_SCROLL(ID_Transparency, FlexBody_form::OnTransparencyScroll)
+                            EVT_CHECKBOX(ID_WireFrame, FlexBody_form::OnWireFrame) EVT_TEXT_ENTER(
+                                ID_DeformationScale, FlexBody_form::OnNumberEnter)
+                                EVT_TEXT_ENTER(ID_ModalDamping, FlexBody_form::OnNumberEnter)
+                                    EVT_TEXT_ENTER(ID_MaxDeformation, FlexBody_form::OnNumberEnter)
+                                        EVT_CHECKBOX(ID_MassCoupling, FlexBody_form::OnMassCoupling)
+                                            EVT_CHECKBOX(ID_QuadraticMass,
+                                                         FlexBody_form::OnQuadraticMass)
+                                                EVT_BUTTON(ID_Animate, FlexBody_form::OnAnimateMode)
+                                                    EVT_TIMER(ID_ModeTimer,
+                                                              FlexBody_form::OnModeTimer)
+                                                        EVT_BUTTON(wxID_OK, FlexBody_form::OnOK)
+                                                            EVT_BUTTON(wxID_CANCEL,
+                                                                       FlexBody_form::OnCancel)
+                                                                wxEND_EVENT_TABLE()
 
-namespace {
+                                                                    namespace {
+  // The import's messages: failed imports with the error icon, the unopened file with a warning.
+  class ImportMessages : public StudioMessages {
+   public:
+    void Show(const std::string& text, const std::string& caption) override {
+      GUI_showMessage(nullptr, wxString::FromUTF8(text), wxString::FromUTF8(caption),
+                      wxOK | (caption == "Error!" ? wxICON_ERROR : wxICON_WARNING));
+    }
+  };
 
-// The import's messages: failed imports with the error icon, the unopened file with a warning.
-class ImportMessages : public StudioMessages {
- public:
-  void Show(const std::string& text, const std::string& caption) override {
-    GUI_showMessage(nullptr, wxString::FromUTF8(text), wxString::FromUTF8(caption),
-                    wxOK | (caption == "Error!" ? wxICON_ERROR : wxICON_WARNING));
+  // A path as the C library's local encoding has it; false when it cannot be converted.
+  bool localPath(const wxString& path, std::string& out) {
+    const wxCharBuffer narrow = path.mb_str(*wxConvCurrent);
+    if (!path.empty() && (narrow.data() == nullptr || narrow.length() == 0)) return false;
+    out = narrow.data() ? std::string(narrow.data(), narrow.length()) : std::string();
+    return true;
   }
-};
 
-// A path as the C library's local encoding has it; false when it cannot be converted.
-bool localPath(const wxString& path, std::string& out) {
-  const wxCharBuffer narrow = path.mb_str(*wxConvCurrent);
-  if (!path.empty() && (narrow.data() == nullptr || narrow.length() == 0)) return false;
-  out = narrow.data() ? std::string(narrow.data(), narrow.length()) : std::string();
-  return true;
-}
+  void showReport(const GUI_Report& r) {
+    GUI_showMessage(nullptr, wxString::FromUTF8(r.text), wxString::FromUTF8(r.title),
+                    wxOK | (r.error ? wxICON_ERROR : wxICON_INFORMATION));
+  }
 
-void showReport(const GUI_Report& r) {
-  GUI_showMessage(nullptr, wxString::FromUTF8(r.text), wxString::FromUTF8(r.title),
-                  wxOK | (r.error ? wxICON_ERROR : wxICON_INFORMATION));
-}
-
-wxString number(double v) { return wxString::FromUTF8(GUI_formatNumber(v, "%lf")); }
+  wxString number(double v) { return wxString::FromUTF8(GUI_formatNumber(v, "%lf")); }
 
 }  // namespace
 
@@ -96,8 +98,7 @@ FlexBody_form::FlexBody_form(wxWindow* parent, const wxString& name)
   zAxisCtrl->Disable();
   DATABASE& db = *gDatabase;
   if (isNewBody) {
-    workingBody = new FlexibleBodyModel(
-        "new_flexbody_" + std::to_string(db.flexibleBodies.size()));
+    workingBody = new FlexibleBodyModel("new_flexbody_" + std::to_string(db.flexibleBodies.size()));
     if (gFlexDisplay != nullptr) gFlexDisplay->Show(*workingBody);
   } else {
     workingBody = db.GetFlexibleBody(std::string(name.utf8_str()));
@@ -135,7 +136,8 @@ void FlexBody_form::CreateControls() {
                           wxTE_PROCESS_ENTER);
   };
 
-  auto* geometryBox = new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, wxGetTranslation("Geometry:")), wxVERTICAL);
+  auto* geometryBox = new wxStaticBoxSizer(
+      new wxStaticBox(this, wxID_ANY, wxGetTranslation("Geometry:")), wxVERTICAL);
   top->Add(geometryBox, 0, wxEXPAND | wxALL, 5);
   auto* g = new wxFlexGridSizer(2, 0, 0);
   g->AddGrowableCol(1);
@@ -144,14 +146,15 @@ void FlexBody_form::CreateControls() {
   nameCtrl = text(ID_Name, wxEmptyString, 250);
   field(g, nameCtrl);
   label(g, "MTX file:");
-  mtxFilePicker = new wxFilePickerCtrl(this, ID_MtxFile, wxEmptyString, "Select Adams MTX File:",
-                                       "*.mtx", wxDefaultPosition, wxDefaultSize, wxFLP_DEFAULT_STYLE);
+  mtxFilePicker =
+      new wxFilePickerCtrl(this, ID_MtxFile, wxEmptyString, "Select Adams MTX File:", "*.mtx",
+                           wxDefaultPosition, wxDefaultSize, wxFLP_DEFAULT_STYLE);
   field(g, mtxFilePicker);
   label(g, "Mesh file:");
-  meshFilePicker = new wxFilePickerCtrl(this, ID_MeshFile, wxGetTranslation("optional"),
-                                        "Select a file containing mesh info:",
-                                        "Adams FLEX report element faces (*.rpt) | *.rpt",
-                                        wxDefaultPosition, wxDefaultSize, wxFLP_DEFAULT_STYLE);
+  meshFilePicker = new wxFilePickerCtrl(
+      this, ID_MeshFile, wxGetTranslation("optional"),
+      "Select a file containing mesh info:", "Adams FLEX report element faces (*.rpt) | *.rpt",
+      wxDefaultPosition, wxDefaultSize, wxFLP_DEFAULT_STYLE);
   field(g, meshFilePicker);
   label(g, "Interface nodes:");
   interfaceNodesCtrl = text(ID_InterfaceNodes, wxGetTranslation("1:2 5"));
@@ -180,8 +183,8 @@ void FlexBody_form::CreateControls() {
   geometryBox->Add(radios, 0, wxALL, 3);
   radios->Add(new wxStaticText(this, wxID_STATIC, wxGetTranslation("auto compute selected axis:")),
               0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-  xAxisRadio = new wxRadioButton(this, ID_XAxisRadio, wxGetTranslation("X-Axis"),
-                                 wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+  xAxisRadio = new wxRadioButton(this, ID_XAxisRadio, wxGetTranslation("X-Axis"), wxDefaultPosition,
+                                 wxDefaultSize, wxRB_GROUP);
   yAxisRadio = new wxRadioButton(this, ID_YAxisRadio, wxGetTranslation("Y-Axis"));
   zAxisRadio = new wxRadioButton(this, ID_ZAxisRadio, wxGetTranslation("Z-Axis"));
   for (wxRadioButton* r : {xAxisRadio, yAxisRadio, zAxisRadio})
@@ -198,12 +201,13 @@ void FlexBody_form::CreateControls() {
   modalDampingCtrl = text(ID_ModalDamping, "0.05");
   field(c, modalDampingCtrl);
   c->Add(5, 5, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-  massCouplingCheck = new wxCheckBox(this, ID_MassCoupling,
-                                     wxGetTranslation("Use mass coupling between rot and flex DOF"));
+  massCouplingCheck = new wxCheckBox(
+      this, ID_MassCoupling, wxGetTranslation("Use mass coupling between rot and flex DOF"));
   c->Add(massCouplingCheck, 0, wxALL, 5);
   c->Add(5, 5, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-  quadraticMassCheck = new wxCheckBox(
-      this, ID_QuadraticMass, wxGetTranslation("Use quadratic dependency of mass matrix on flex DOF"));
+  quadraticMassCheck =
+      new wxCheckBox(this, ID_QuadraticMass,
+                     wxGetTranslation("Use quadratic dependency of mass matrix on flex DOF"));
   c->Add(quadraticMassCheck, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
   auto* visualBox = new wxStaticBoxSizer(
@@ -241,9 +245,8 @@ void FlexBody_form::FillControls() {
   mtxFilePicker->SetPath(wxString::FromUTF8(b.mtx));
   meshFilePicker->SetPath(wxString::FromUTF8(b.mesh));
   FlexibleBodyImport plain;
-  interfaceNodesCtrl->ChangeValue(
-      wxString::FromUTF8(gFlexDisplay ? gFlexDisplay->FormatInterfaceNodes(b)
-                                      : plain.FormatInterfaceNodes(b)));
+  interfaceNodesCtrl->ChangeValue(wxString::FromUTF8(
+      gFlexDisplay ? gFlexDisplay->FormatInterfaceNodes(b) : plain.FormatInterfaceNodes(b)));
   positionCtrl->ChangeValue(FormatVector(b.position));
   xAxisCtrl->ChangeValue(FormatVector(b.xAxis));
   yAxisCtrl->ChangeValue(FormatVector(b.yAxis));
@@ -287,7 +290,9 @@ void FlexBody_form::ReportMtxUnits() {
   showReport(GUI_mtxUnitReport(b.massUnit, b.lengthUnit, b.timeUnit, b.forceUnit));
 }
 
-void FlexBody_form::ReportCentreOfMass() { showReport(GUI_centreOfMassReport(workingBody->centreOfMass)); }
+void FlexBody_form::ReportCentreOfMass() {
+  showReport(GUI_centreOfMassReport(workingBody->centreOfMass));
+}
 
 // ---- fields ----
 
@@ -323,13 +328,15 @@ void FlexBody_form::OnMtxFileChanged(wxFileDirPickerEvent&) {
   std::string narrow;
   ImportMessages messages;
   if (!localPath(path, narrow)) {
-    GUI_showMessage(nullptr, "The path " + path + " cannot be written in the file system's encoding!",
+    GUI_showMessage(nullptr,
+                    "The path " + path + " cannot be written in the file system's encoding!",
                     "Error!", wxOK | wxICON_ERROR);
     hasInputError = true;
     return;
   }
   if (gFlexDisplay != nullptr && gFlexDisplay->ImportModes(*workingBody, narrow, messages))
-    interfaceNodesCtrl->ChangeValue(wxString::FromUTF8(gFlexDisplay->FormatInterfaceNodes(*workingBody)));
+    interfaceNodesCtrl->ChangeValue(
+        wxString::FromUTF8(gFlexDisplay->FormatInterfaceNodes(*workingBody)));
   else
     hasInputError = true;
   FillModeChoice();
@@ -352,7 +359,8 @@ void FlexBody_form::OnMeshFileChanged(wxFileDirPickerEvent&) {
   std::string narrow;
   ImportMessages messages;
   if (!localPath(path, narrow)) {
-    GUI_showMessage(nullptr, "The path " + path + " cannot be written in the file system's encoding!",
+    GUI_showMessage(nullptr,
+                    "The path " + path + " cannot be written in the file system's encoding!",
                     "Error!", wxOK | wxICON_ERROR);
     hasInputError = true;
     return;
@@ -443,8 +451,8 @@ void FlexBody_form::OnAutoAxis(wxCommandEvent&) {
 void FlexBody_form::OnColourChanged(wxColourPickerEvent&) {
   const wxColour c = colourPicker->GetColour();
   if (gFlexDisplay != nullptr)
-    gFlexDisplay->SetColour(*workingBody,
-                            StudioColour{c.Red(), c.Green(), c.Blue(), workingBody->color.alpha, true});
+    gFlexDisplay->SetColour(
+        *workingBody, StudioColour{c.Red(), c.Green(), c.Blue(), workingBody->color.alpha, true});
 }
 
 void FlexBody_form::OnTransparencyScroll(wxScrollEvent&) {
@@ -463,13 +471,17 @@ void FlexBody_form::ReadNumberField(wxTextCtrl* field, double& value) {
   field->ChangeValue(number(v));
   const bool valid = finite && v > 0;
   GUI_markField(field, valid);
-  if (valid) value = v;
-  else hasInputError = true;
+  if (valid)
+    value = v;
+  else
+    hasInputError = true;
 }
 
 void FlexBody_form::OnNumberEnter(wxCommandEvent& event) {
   switch (event.GetId()) {
-    case ID_DeformationScale: ReadNumberField(deformationScaleCtrl, workingBody->deformationScale); break;
+    case ID_DeformationScale:
+      ReadNumberField(deformationScaleCtrl, workingBody->deformationScale);
+      break;
     case ID_ModalDamping: ReadNumberField(modalDampingCtrl, workingBody->modalDamping); break;
     case ID_MaxDeformation: ReadNumberField(maxDeformationCtrl, workingBody->maxDeformation); break;
     default: break;
@@ -534,8 +546,8 @@ void FlexBody_form::OnOK(wxCommandEvent&) {
   const wxColour c = colourPicker->GetColour();
   workingBody->transparency = transparencySlider->GetValue();
   if (gFlexDisplay != nullptr) {
-    gFlexDisplay->SetColour(*workingBody,
-                            StudioColour{c.Red(), c.Green(), c.Blue(), workingBody->color.alpha, true});
+    gFlexDisplay->SetColour(
+        *workingBody, StudioColour{c.Red(), c.Green(), c.Blue(), workingBody->color.alpha, true});
     gFlexDisplay->ApplyLook(*workingBody);
   }
   ReadNumberField(modalDampingCtrl, workingBody->modalDamping);

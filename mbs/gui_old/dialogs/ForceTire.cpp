@@ -26,9 +26,10 @@ wxBEGIN_EVENT_TABLE(ForceTire, wxDialog)
   EVT_BUTTON(wxID_OK, ForceTire::OnOK)
   EVT_BUTTON(wxID_CANCEL, ForceTire::OnCancel)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-ForceTire::ForceTire(wxWindow* parent, const wxString& name) : GUI_ForceDialog(name) {
+    ForceTire::ForceTire(wxWindow* parent, const wxString& name)
+    : GUI_ForceDialog(name) {
   Create(parent, kDialog, wxGetTranslation("Tire Force"), wxDefaultPosition, wxDefaultSize,
          wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER);
   auto* top = new wxBoxSizer(wxVERTICAL);

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "DATABASE.h"
-#include "GUI_DialogRules.h"
 #include "GUI_DialogLayout.h"
+#include "GUI_DialogRules.h"
 #include "GUI_Globals.h"
 #include "GUI_TreeCtrl.h"
 
@@ -35,9 +35,9 @@ wxBEGIN_EVENT_TABLE(Data_Object_Param, wxDialog)
   EVT_BUTTON(wxID_OK, Data_Object_Param::OnOK)
   EVT_BUTTON(wxID_CANCEL, Data_Object_Param::OnCancel)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-Data_Object_Param::Data_Object_Param(wxWindow* parent, const wxString& name)
+    Data_Object_Param::Data_Object_Param(wxWindow* parent, const wxString& name)
     : createMode(name.empty()), originalName(name) {
   SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
   Create(parent, kParamDialog, wxGetTranslation("Parameter"), wxDefaultPosition, wxSize(400, 300),
@@ -53,7 +53,8 @@ Data_Object_Param::Data_Object_Param(wxWindow* parent, const wxString& name)
   DATABASE& db = *gDatabase;
   if (createMode) {
     record.name = std::string(
-        wxString::Format("new_param_%d", GUI_countList(db.parameterHead, db.parameterCursor)).utf8_str());
+        wxString::Format("new_param_%d", GUI_countList(db.parameterHead, db.parameterCursor))
+            .utf8_str());
     record.initialValue = 0.0;
   } else {
     db.GetParameter(std::string(name.utf8_str()), record);
@@ -77,8 +78,8 @@ void Data_Object_Param::CheckName() {
 
 void Data_Object_Param::CheckValue() {
   double value = 0;
-  const bool ok = GUI_fieldText(valueCtrl).find(',') == std::string::npos &&
-                  numbers.Read(valueCtrl, &value, 1);
+  const bool ok =
+      GUI_fieldText(valueCtrl).find(',') == std::string::npos && numbers.Read(valueCtrl, &value, 1);
   if (ok) {
     numbers.Show(valueCtrl, &value, 1, "%lf");
     record.initialValue = value;
@@ -107,7 +108,7 @@ void Data_Object_Param::OnOK(wxCommandEvent&) {
   if (createMode) {
     db.AddParameter(record);
   } else if (ParameterRecord* stored = GUI_findByName(db.parameterHead, db.parameterCursor,
-                                                  std::string(originalName.utf8_str()))) {
+                                                      std::string(originalName.utf8_str()))) {
     stored->name = record.name;
     stored->initialValue = record.initialValue;
     if (gModelTree != nullptr) {
@@ -139,9 +140,9 @@ wxBEGIN_EVENT_TABLE(Data_Object_Spline, wxDialog)
   EVT_BUTTON(wxID_OK, Data_Object_Spline::OnOK)
   EVT_BUTTON(wxID_CANCEL, Data_Object_Spline::OnCancel)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-Data_Object_Spline::Data_Object_Spline(wxWindow* parent, const wxString& name)
+    Data_Object_Spline::Data_Object_Spline(wxWindow* parent, const wxString& name)
     : createMode(name.empty()), originalName(name) {
   SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
   Create(parent, kSplineDialog, wxGetTranslation("Spline"), wxDefaultPosition, wxSize(400, 300),
@@ -163,8 +164,9 @@ Data_Object_Spline::Data_Object_Spline(wxWindow* parent, const wxString& name)
 
   DATABASE& db = *gDatabase;
   if (createMode) {
-    record.name = std::string(
-        wxString::Format("new_spline_%d", GUI_countList(db.splineHead, db.splineCursor)).utf8_str());
+    record.name =
+        std::string(wxString::Format("new_spline_%d", GUI_countList(db.splineHead, db.splineCursor))
+                        .utf8_str());
     record.pathToSplineData.clear();
     record.numberOfHeaderLines = 0;
     record.columnXData = 1;

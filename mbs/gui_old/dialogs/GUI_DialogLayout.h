@@ -25,7 +25,8 @@ inline void GUI_addField(wxFlexGridSizer* grid, wxWindow* field) {
 
 /// A label and a single-line text field that reports Enter; width -1 for the default.
 inline wxTextCtrl* GUI_addTextRow(wxWindow* parent, wxFlexGridSizer* grid, const char* label,
-                                  int id, int width = -1, int labelFlags = wxALIGN_CENTER_VERTICAL) {
+                                  int id, int width = -1,
+                                  int labelFlags = wxALIGN_CENTER_VERTICAL) {
   GUI_addLabel(parent, grid, label, labelFlags);
   auto* field = new wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(width, -1),
                                wxTE_PROCESS_ENTER);

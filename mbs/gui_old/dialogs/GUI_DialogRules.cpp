@@ -1,7 +1,7 @@
 #include "GUI_DialogRules.h"
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -56,9 +56,8 @@ bool GUI_isAnalysisName(const std::string& name) {
   if (name.empty() || name.find_first_of("/\\%") != std::string::npos ||
       name.find("..") != std::string::npos)
     return false;
-  return std::none_of(name.begin(), name.end(), [](char c) {
-    return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
-  });
+  return std::none_of(name.begin(), name.end(),
+                      [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }
 
 bool GUI_readIntPair(const std::string& text, int pair[2]) {

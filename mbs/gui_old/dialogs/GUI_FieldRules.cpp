@@ -130,11 +130,10 @@ int GUI_shapeNumberCount(GUI_Shape shape) {
 GUI_Shape GUI_readShape(const std::string& geometry, double numbers[3], int& count) {
   count = 0;
   if (GUI_isMeshPath(geometry)) return GUI_Shape::None;
-  static const std::pair<const char*, GUI_Shape> kKeywords[] = {
-      {"Sphere", GUI_Shape::Sphere},
-      {"Cylinder", GUI_Shape::Cylinder},
-      {"Cone", GUI_Shape::Cone},
-      {"Box", GUI_Shape::Box}};
+  static const std::pair<const char*, GUI_Shape> kKeywords[] = {{"Sphere", GUI_Shape::Sphere},
+                                                                {"Cylinder", GUI_Shape::Cylinder},
+                                                                {"Cone", GUI_Shape::Cone},
+                                                                {"Box", GUI_Shape::Box}};
   GUI_Shape shape = GUI_Shape::None;
   for (const auto& [keyword, kind] : kKeywords)
     if (geometry.rfind(keyword, 0) == 0) {

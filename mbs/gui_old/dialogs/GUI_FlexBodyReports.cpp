@@ -12,14 +12,17 @@ GUI_Report GUI_mtxUnitReport(const std::string& mass, const std::string& length,
            "\nTime: " + time + "\nForce: " + force + "\n\n";
   const bool secondNewton = time == "SECOND" && force == "NEWTON";
   if (secondNewton && mass == "MEGAGRAM" && length == "MILLIMETER") {
-    r.text += "Note, that this is a consistent set of units. Use megagramm(tons) and millimeter in "
-              "Talvero as well!\n";
+    r.text +=
+        "Note, that this is a consistent set of units. Use megagramm(tons) and millimeter in "
+        "Talvero as well!\n";
   } else if (secondNewton && mass == "KILOGRAM" && length == "METER") {
-    r.text += "Note, that this is a consistent set of units. Use kilogramm(tons) and meter in "
-              "Talvero as well!\n";
+    r.text +=
+        "Note, that this is a consistent set of units. Use kilogramm(tons) and meter in "
+        "Talvero as well!\n";
   } else {
-    r.text += "Note, that this set of units used in the mtx file will not work in Talvero. Create "
-              "the mtx file once more with megagramm, millimeter, seconds and newton.\n";
+    r.text +=
+        "Note, that this set of units used in the mtx file will not work in Talvero. Create "
+        "the mtx file once more with megagramm, millimeter, seconds and newton.\n";
     r.error = true;
   }
   return r;

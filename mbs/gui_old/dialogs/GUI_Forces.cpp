@@ -17,8 +17,8 @@
 
 #include "DATABASE.h"
 #include "GUI_DataObjects.h"
-#include "GUI_DialogRules.h"
 #include "GUI_DialogLayout.h"
+#include "GUI_DialogRules.h"
 #include "GUI_Globals.h"
 #include "GUI_View.h"
 
@@ -173,9 +173,10 @@ wxBEGIN_EVENT_TABLE(Force_Generic, wxDialog)
   EVT_BUTTON(wxID_OK, Force_Generic::OnOK)
   EVT_BUTTON(wxID_CANCEL, Force_Generic::OnCancel)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-Force_Generic::Force_Generic(wxWindow* parent, const wxString& name) : GUI_ForceDialog(name) {
+    Force_Generic::Force_Generic(wxWindow* parent, const wxString& name)
+    : GUI_ForceDialog(name) {
   SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
   Create(parent, kGenericDialog, wxGetTranslation("Generic Force"), wxDefaultPosition,
          wxSize(400, 300), kElementDialogStyle);
@@ -188,7 +189,8 @@ Force_Generic::Force_Generic(wxWindow* parent, const wxString& name) : GUI_Force
     record.body2 = one ? "GROUND" : "";
     record.mode = "Space fixed";
     for (int i = 0; i < 3; ++i)
-      record.pointOfApplicationBody1[i] = record.pointOfApplicationBody2[i] = record.direction[i] = 0;
+      record.pointOfApplicationBody1[i] = record.pointOfApplicationBody2[i] = record.direction[i] =
+          0;
     record.direction[0] = -0.0;
     record.forceExpression = kExampleExpression;
     record.markerActor = NewMarker();
@@ -223,15 +225,15 @@ void Force_Generic::LayoutControls() {
   modeChoice = GUI_addChoiceRow(this, grid, "Mode:", kGenericMode,
                                 translated({"In-line-of-sight", "Space fixed", "Body fixed"}), 250);
   const int centred = wxALIGN_CENTER_VERTICAL | wxALIGN_CENTER_HORIZONTAL;
-  point1Ctrl = GUI_addTextRow(this, grid, "Point of application on Body 1:", kGenericPoint1, -1,
-                              centred);
-  point2Ctrl = GUI_addTextRow(this, grid, "Point of application on Body 2", kGenericPoint2, -1,
-                              centred);
+  point1Ctrl =
+      GUI_addTextRow(this, grid, "Point of application on Body 1:", kGenericPoint1, -1, centred);
+  point2Ctrl =
+      GUI_addTextRow(this, grid, "Point of application on Body 2", kGenericPoint2, -1, centred);
   directionCtrl = GUI_addTextRow(this, grid, "Direction:", kGenericDirection);
   expressionCtrl = GUI_addTextRow(this, grid, "Amplitude:", kGenericExpression, 250);
 
-  auto* info = new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, wxGetTranslation("Info:")),
-                                    wxVERTICAL);
+  auto* info =
+      new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, wxGetTranslation("Info:")), wxVERTICAL);
   top->Add(info, 0, wxEXPAND | wxALL, 5);
   auto* infoGrid = new wxFlexGridSizer(2, 0, 0);
   info->Add(infoGrid, 0, wxEXPAND | wxALL, 5);
@@ -250,8 +252,8 @@ void Force_Generic::OnNameEnter(wxCommandEvent&) {
 }
 
 void Force_Generic::OnBody1Choice(wxCommandEvent&) {
-  CheckBodyPair(body1Choice, body2Choice, record.body1, record.body2, true,
-                "Please select body 1!", false);
+  CheckBodyPair(body1Choice, body2Choice, record.body1, record.body2, true, "Please select body 1!",
+                false);
 }
 
 void Force_Generic::OnBody2Choice(wxCommandEvent&) {
@@ -294,7 +296,8 @@ void Force_Generic::OnModeChoice(wxCommandEvent& event) {
   OnPoint2Enter(event);
   if (record.mode == "In-line-of-sight") {
     double d[3];
-    for (int i = 0; i < 3; ++i) d[i] = record.pointOfApplicationBody2[i] - record.pointOfApplicationBody1[i];
+    for (int i = 0; i < 3; ++i)
+      d[i] = record.pointOfApplicationBody2[i] - record.pointOfApplicationBody1[i];
     if (isZero(d)) {
       GUI_fieldMessage(
           "In case of 'mode = In-line-of-sight' the two application points must be different",
@@ -319,8 +322,7 @@ void Force_Generic::OnDirectionEnter(wxCommandEvent&) {
   double v[3];
   if (!numbers.Read(directionCtrl, v, 3)) {
     GUI_markField(directionCtrl, false);
-    GUI_fieldMessage("Direction: Three double values are requested separated by a comma",
-                     "Error!");
+    GUI_fieldMessage("Direction: Three double values are requested separated by a comma", "Error!");
     invalid = true;
     return;
   }
@@ -350,19 +352,17 @@ void Force_Generic::OnExpressionEnter(wxCommandEvent&) {
 void Force_Generic::OnOK(wxCommandEvent& event) {
   invalid = false;
   using Check = void (Force_Generic::*)(wxCommandEvent&);
-  for (Check check : {&Force_Generic::OnNameEnter, &Force_Generic::OnBody1Choice,
-                      &Force_Generic::OnBody2Choice, &Force_Generic::OnPoint1Enter,
-                      &Force_Generic::OnPoint2Enter, &Force_Generic::OnModeChoice,
-                      &Force_Generic::OnDirectionEnter, &Force_Generic::OnExpressionEnter}) {
+  for (Check check :
+       {&Force_Generic::OnNameEnter, &Force_Generic::OnBody1Choice, &Force_Generic::OnBody2Choice,
+        &Force_Generic::OnPoint1Enter, &Force_Generic::OnPoint2Enter, &Force_Generic::OnModeChoice,
+        &Force_Generic::OnDirectionEnter, &Force_Generic::OnExpressionEnter}) {
     (this->*check)(event);
     if (invalid) return;
   }
   Store(record, &DATABASE::AddGenericForce, &DATABASE::ModifyGenericForce);
 }
 
-void Force_Generic::OnCancel(wxCommandEvent&) {
-  Revert(record, &DATABASE::GetGenericForce);
-}
+void Force_Generic::OnCancel(wxCommandEvent&) { Revert(record, &DATABASE::GetGenericForce); }
 
 // ---- contact force ----
 
@@ -394,10 +394,10 @@ enum {
   kJacobian
 };
 
-const int kContactNumbers[] = {kMaxPenetration, kDampingCompression, kDampingExpansion,
-                               kTransitionDepth, kFriction,          kFrictionVelocity,
-                               kYoungs1,         kPoisson1,          kLayer1,
-                               kYoungs2,         kPoisson2,          kLayer2};
+const int kContactNumbers[] = {kMaxPenetration,  kDampingCompression, kDampingExpansion,
+                               kTransitionDepth, kFriction,           kFrictionVelocity,
+                               kYoungs1,         kPoisson1,           kLayer1,
+                               kYoungs2,         kPoisson2,           kLayer2};
 }  // namespace
 
 wxIMPLEMENT_DYNAMIC_CLASS(Force_Contact, wxDialog);
@@ -427,9 +427,10 @@ wxBEGIN_EVENT_TABLE(Force_Contact, wxDialog)
   EVT_BUTTON(wxID_OK, Force_Contact::OnOK)
   EVT_BUTTON(wxID_CANCEL, Force_Contact::OnCancel)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-Force_Contact::Force_Contact(wxWindow* parent, const wxString& name) : GUI_ForceDialog(name) {
+    Force_Contact::Force_Contact(wxWindow* parent, const wxString& name)
+    : GUI_ForceDialog(name) {
   SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
   Create(parent, kContactDialog, wxGetTranslation("Contact Force"), wxDefaultPosition,
          wxSize(400, 300), kElementDialogStyle);
@@ -496,14 +497,14 @@ void Force_Contact::LayoutControls() {
   nameCtrl = GUI_addTextRow(general, grid, "Name:", kContactName, 250);
   body1Choice = GUI_addChoiceRow(general, grid, "Body 1:", kContactBody1, bodies);
   body2Choice = GUI_addChoiceRow(general, grid, "Body 2:", kContactBody2, bodies);
-  taskChoice = GUI_addChoiceRow(general, grid, "Boundary layer model:", kContactTask,
-                                translated({"collision detection",
-                                            "contact/intersection: 2-pass base/target",
-                                            "contact/intersection: base/target = body1/body2",
-                                            "contact/intersection: base/target = body2/body1",
-                                            "contact/penetration: 2-pass base/target",
-                                            "contact/penetration: base/target = body1/body2",
-                                            "contact/penetration: base/target = body2/body1"}));
+  taskChoice = GUI_addChoiceRow(
+      general, grid, "Boundary layer model:", kContactTask,
+      translated({"collision detection", "contact/intersection: 2-pass base/target",
+                  "contact/intersection: base/target = body1/body2",
+                  "contact/intersection: base/target = body2/body1",
+                  "contact/penetration: 2-pass base/target",
+                  "contact/penetration: base/target = body1/body2",
+                  "contact/penetration: base/target = body2/body1"}));
   // as wide as its longest item, which 250 pixels cut off
   taskChoice->SetMinSize(wxSize(std::max(250, taskChoice->GetBestSize().GetWidth()), -1));
   auto* jacobian = new wxStaticBoxSizer(
@@ -650,9 +651,7 @@ void Force_Contact::OnOK(wxCommandEvent& event) {
   Store(record, &DATABASE::AddContactForce, &DATABASE::ModifyContactForce);
 }
 
-void Force_Contact::OnCancel(wxCommandEvent&) {
-  Revert(record, &DATABASE::GetContactForce);
-}
+void Force_Contact::OnCancel(wxCommandEvent&) { Revert(record, &DATABASE::GetContactForce); }
 
 // ---- external subroutine force ----
 
@@ -691,9 +690,10 @@ wxBEGIN_EVENT_TABLE(ForceExtSub, wxDialog)
   EVT_BUTTON(wxID_CANCEL, ForceExtSub::OnCancel)
   EVT_BUTTON(wxID_OK, ForceExtSub::OnOK)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-ForceExtSub::ForceExtSub(wxWindow* parent, const wxString& name) : GUI_ForceDialog(name) {
+    ForceExtSub::ForceExtSub(wxWindow* parent, const wxString& name)
+    : GUI_ForceDialog(name) {
   SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
   Create(parent, kExtSubDialog, wxGetTranslation("External Subroutine Force"), wxDefaultPosition,
          wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
@@ -757,7 +757,8 @@ void ForceExtSub::LayoutControls() {
   GUI_addLabel(this, grid, "Path to DLL:");
   dllPicker = newPicker(this, kDllPicker);
   GUI_addField(grid, dllPicker);
-  parameterFileBox = new wxCheckBox(this, kParameterFileBox, wxGetTranslation("Path to parameter:"));
+  parameterFileBox =
+      new wxCheckBox(this, kParameterFileBox, wxGetTranslation("Path to parameter:"));
   GUI_addField(grid, parameterFileBox);
   parameterFilePicker = newPicker(this, kParameterFilePicker);
   GUI_addField(grid, parameterFilePicker);
@@ -851,7 +852,9 @@ void ForceExtSub::CheckMeasureNames() {
   if (tooLong || names.size() != record.numofmea) {
     GUI_markField(measureNamesCtrl, false);
     const long shown = std::strtol(GUI_fieldText(measureCountCtrl).c_str(), nullptr, 10);
-    const int count = shown < INT_MIN ? INT_MIN : shown > INT_MAX ? INT_MAX : static_cast<int>(shown);
+    const int count = shown < INT_MIN   ? INT_MIN
+                      : shown > INT_MAX ? INT_MAX
+                                        : static_cast<int>(shown);
     GUI_fieldMessage(wxString::Format("%d", count) + " names are requested for Measure Names",
                      "Error!");
     invalid = true;
@@ -917,6 +920,4 @@ void ForceExtSub::OnOK(wxCommandEvent& event) {
   Store(record, &DATABASE::AddExtSubForce, &DATABASE::ModifyExtSubForce);
 }
 
-void ForceExtSub::OnCancel(wxCommandEvent&) {
-  Revert(record, &DATABASE::GetExtSubForce);
-}
+void ForceExtSub::OnCancel(wxCommandEvent&) { Revert(record, &DATABASE::GetExtSubForce); }

@@ -76,8 +76,8 @@ int readInt(const wxString& text) {
 wxTextCtrl* addTextRow(wxWindow* page, wxFlexGridSizer* grid, const char* label, int id) {
   grid->Add(new wxStaticText(page, wxID_STATIC, wxGetTranslation(label)), 0,
             wxALIGN_CENTER_VERTICAL | wxALL, 5);
-  auto* field = new wxTextCtrl(page, id, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                               wxTE_PROCESS_ENTER);
+  auto* field =
+      new wxTextCtrl(page, id, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
   grid->Add(field, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, 5);
   return field;
 }
@@ -95,8 +95,8 @@ wxChoice* addChoiceRow(wxWindow* page, wxFlexGridSizer* grid, const char* label,
 
 // a page panel with its vertical box and two-column grid
 wxPanel* makePage(wxNotebook* notebook, int id, wxBoxSizer** box, wxFlexGridSizer** grid) {
-  auto* page = new wxPanel(notebook, id, wxDefaultPosition, wxDefaultSize,
-                           wxTAB_TRAVERSAL | wxNO_BORDER);
+  auto* page =
+      new wxPanel(notebook, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
   *box = new wxBoxSizer(wxVERTICAL);
   page->SetSizer(*box);
   *grid = new wxFlexGridSizer(2, 0, 0);
@@ -227,9 +227,9 @@ wxBEGIN_EVENT_TABLE(Solver, wxDialog)
   EVT_BUTTON(wxID_OK, Solver::OnOK)
   EVT_BUTTON(wxID_CANCEL, Solver::OnCancel)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-Solver::Solver() = default;
+    Solver::Solver() = default;
 
 Solver::Solver(wxWindow* parent) {
   settings = SolverSettings::FromDatabase(*gDatabase);
@@ -244,8 +244,8 @@ Solver::Solver(wxWindow* parent) {
 
 Solver::~Solver() {
   // the solver page outside the notebook is not destroyed with it
-  wxPanel* detached = solverChoice != nullptr && solverChoice->GetSelection() != 0 ? hhtPage
-                                                                                   : newtonPage;
+  wxPanel* detached =
+      solverChoice != nullptr && solverChoice->GetSelection() != 0 ? hhtPage : newtonPage;
   delete detached;
 }
 
@@ -296,7 +296,8 @@ void Solver::LayoutControls() {
   initialGrid->Add(velocitiesPicker, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
   debugPage = makePage(notebook, kDebugPage, &box, &grid);
-  debugLevelChoice = addChoiceRow(debugPage, grid, "Debug level:", kDebugLevel, {"0", "1", "2", "3"});
+  debugLevelChoice =
+      addChoiceRow(debugPage, grid, "Debug level:", kDebugLevel, {"0", "1", "2", "3"});
   debugBeginCtrl = addTextRow(debugPage, grid, "Debug time begin:", kDebugBegin);
   debugEndCtrl = addTextRow(debugPage, grid, "Debug time end:", kDebugEnd);
   simIntervalBox =
@@ -320,8 +321,7 @@ void Solver::LayoutControls() {
   constraintErrorCtrl = addTextRow(newtonPage, grid, "Max Error in Constraints:", kConstraintError);
   newtonIterationsCtrl =
       addTextRow(newtonPage, grid, "Max Number of Iterations:", kNewtonIterations);
-  reductionsCtrl =
-      addTextRow(newtonPage, grid, "Max Number of Step-Size Reductions:", kReductions);
+  reductionsCtrl = addTextRow(newtonPage, grid, "Max Number of Step-Size Reductions:", kReductions);
 
   solverChoice->SetSelection(0);
   debugLevelChoice->SetSelection(1);
@@ -357,8 +357,8 @@ void Solver::ShowSettings() {
   statesPicker->SetPath(s.UsePositionIniConditionsFromFile);
   velocitiesPicker->SetPath(s.UseVelocityIniConditionsFromFile);
   ShowNumber(alphaCtrl, s.Alpha, "%lf");
-  iterationsCtrl->SetValue(wxString::Format("%d, %d", s.MaxNumberOfInnerIterations[0],
-                                            s.MaxNumberOfInnerIterations[1]));
+  iterationsCtrl->SetValue(
+      wxString::Format("%d, %d", s.MaxNumberOfInnerIterations[0], s.MaxNumberOfInnerIterations[1]));
   ShowNumber(toleranceCtrl, s.GlobalErrorTolerance, "%e");
   reuseCtrl->SetValue(wxString::Format("%d", s.MaxNumOfTimeStepsUsingSameFactorizedJacobian));
   newmarkBox->SetValue(s.ModifyNewmark);

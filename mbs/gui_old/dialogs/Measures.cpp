@@ -124,9 +124,9 @@ wxBEGIN_EVENT_TABLE(Measures, wxDialog)
   EVT_BUTTON(wxID_OK, Measures::OnOK)
   EVT_BUTTON(wxID_CANCEL, Measures::OnCancel)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-Measures::Measures(wxWindow* parent, wxString name)
+    Measures::Measures(wxWindow* parent, wxString name)
     : originalName(std::move(name)), isNew(originalName.empty()) {
   SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
   Create(parent, kDialog, wxGetTranslation("Measure"), wxDefaultPosition, wxSize(600, 450),
@@ -313,7 +313,9 @@ void Measures::ValidateBody2() {
   }
 }
 
-void Measures::ShowTriple(wxTextCtrl* field, const double v[3]) { numbers.Show(field, v, 3, "%lf"); }
+void Measures::ShowTriple(wxTextCtrl* field, const double v[3]) {
+  numbers.Show(field, v, 3, "%lf");
+}
 
 void Measures::ApplyType(bool atOk) {
   record.type = GUI_choiceText(typeChoice);
@@ -406,8 +408,12 @@ void Measures::OnNameEnter(wxCommandEvent&) { ValidateName(); }
 void Measures::OnBody1Choice(wxCommandEvent&) { ValidateBody1(); }
 void Measures::OnBody2Choice(wxCommandEvent&) { ValidateBody2(); }
 void Measures::OnTypeChoice(wxCommandEvent&) { ApplyType(); }
-void Measures::OnComponent(wxCommandEvent& event) { record.component = event.GetId() - kComponentX + 1; }
-void Measures::OnEulerIndex(wxCommandEvent& event) { record.eulerParameterIndex = event.GetId() - kEuler0; }
+void Measures::OnComponent(wxCommandEvent& event) {
+  record.component = event.GetId() - kComponentX + 1;
+}
+void Measures::OnEulerIndex(wxCommandEvent& event) {
+  record.eulerParameterIndex = event.GetId() - kEuler0;
+}
 void Measures::OnOffsetBox(wxCommandEvent&) { record.useInitialValue = offsetBox->GetValue(); }
 
 void Measures::OnFieldEnter(wxCommandEvent& event) {

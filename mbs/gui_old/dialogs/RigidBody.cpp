@@ -111,10 +111,10 @@ wxBEGIN_EVENT_TABLE(RigidBody, wxDialog)
   EVT_BUTTON(wxID_OK, RigidBody::OnOK)
   EVT_BUTTON(wxID_CANCEL, RigidBody::OnCancel)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-RigidBody::RigidBody(wxWindow* parent, const wxString& bodyName, const wxString& caption,
-                     const wxSize& size)
+    RigidBody::RigidBody(wxWindow* parent, const wxString& bodyName, const wxString& caption,
+                         const wxSize& size)
     : m_isCreateMode(bodyName.empty()), m_bodyName(bodyName) {
   SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
   wxDialog::Create(parent, ID_Dialog, caption, wxDefaultPosition, size,
@@ -249,7 +249,8 @@ void RigidBody::CreateControls() {
   m_nameText = field(visual, frameGrid, ID_Name, 250);
   label(visual, frameGrid, "Geometry file:");
   m_geometryPicker = new wxFilePickerCtrl(
-      visual, ID_Geometry, wxEmptyString, wxGetTranslation("Select a file containing geometry mesh info:"),
+      visual, ID_Geometry, wxEmptyString,
+      wxGetTranslation("Select a file containing geometry mesh info:"),
       "Standard Triangle Language (*.stl)|*.stl|Wavefront OBJ (*.obj)|*.obj", wxDefaultPosition,
       wxDefaultSize, wxFLP_OPEN | wxFLP_FILE_MUST_EXIST | wxFLP_USE_TEXTCTRL);
   if (wxTextCtrl* text = m_geometryPicker->GetTextCtrl()) text->SetEditable(false);
@@ -283,8 +284,9 @@ void RigidBody::CreateControls() {
   m_colourPicker = new wxColourPickerCtrl(visual, ID_Colour);
   lookGrid->Add(m_colourPicker, 0, wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL | wxALL, 5);
   label(visual, lookGrid, "Transparency:");
-  m_transparencySlider = new wxSlider(visual, ID_Transparency, 0, 0, 100, wxDefaultPosition,
-                                      wxSize(200, -1), wxSL_HORIZONTAL | wxSL_SELRANGE | wxSL_LABELS);
+  m_transparencySlider =
+      new wxSlider(visual, ID_Transparency, 0, 0, 100, wxDefaultPosition, wxSize(200, -1),
+                   wxSL_HORIZONTAL | wxSL_SELRANGE | wxSL_LABELS);
   lookGrid->Add(m_transparencySlider, 0, fieldFlags, 5);
   notebook->AddPage(visual, wxGetTranslation("Visualization settings"));
 
@@ -502,9 +504,15 @@ void RigidBody::ValidatePrincipalAxis(wxTextCtrl* field, double axis[3]) {
   }
 }
 
-void RigidBody::ValidateI1Axis(wxCommandEvent&) { ValidatePrincipalAxis(m_i1AxisText, m_body.i1Axis); }
-void RigidBody::ValidateI2Axis(wxCommandEvent&) { ValidatePrincipalAxis(m_i2AxisText, m_body.i2Axis); }
-void RigidBody::ValidateI3Axis(wxCommandEvent&) { ValidatePrincipalAxis(m_i3AxisText, m_body.i3Axis); }
+void RigidBody::ValidateI1Axis(wxCommandEvent&) {
+  ValidatePrincipalAxis(m_i1AxisText, m_body.i1Axis);
+}
+void RigidBody::ValidateI2Axis(wxCommandEvent&) {
+  ValidatePrincipalAxis(m_i2AxisText, m_body.i2Axis);
+}
+void RigidBody::ValidateI3Axis(wxCommandEvent&) {
+  ValidatePrincipalAxis(m_i3AxisText, m_body.i3Axis);
+}
 
 void RigidBody::ValidateVelocity(wxCommandEvent&) {
   ReadVectorField(m_velocityText, m_body.initialVelocity, kVector, false);
@@ -783,7 +791,8 @@ void RigidBody::OnCancel(wxCommandEvent&) {
     // the stored frame as it is, not recomputed from two of its axes
     double matrix[16];
     GUI_bodyFrameMatrix(m_body, matrix);
-    if (gView != nullptr && m_previewActor != nullptr) gView->SetUserTransform(m_previewActor, matrix);
+    if (gView != nullptr && m_previewActor != nullptr)
+      gView->SetUserTransform(m_previewActor, matrix);
     render();
   }
   EndEditing(wxID_CANCEL);

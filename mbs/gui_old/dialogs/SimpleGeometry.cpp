@@ -43,13 +43,13 @@ wxBEGIN_EVENT_TABLE(SimpleGeometry, wxDialog)
   EVT_BUTTON(wxID_OK, SimpleGeometry::OnOK)
   EVT_BUTTON(wxID_CANCEL, SimpleGeometry::OnCancel)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-SimpleGeometry::SimpleGeometry(RigidBody* owner, wxFilePickerCtrl* geometryPicker)
+    SimpleGeometry::SimpleGeometry(RigidBody* owner, wxFilePickerCtrl* geometryPicker)
     : m_geometryPicker(geometryPicker), m_owner(owner) {
   SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-  Create(owner, ID_Dialog, wxGetTranslation("Simple Geometry"), wxDefaultPosition,
-         wxSize(400, 300), wxCAPTION | wxRESIZE_BORDER);
+  Create(owner, ID_Dialog, wxGetTranslation("Simple Geometry"), wxDefaultPosition, wxSize(400, 300),
+         wxCAPTION | wxRESIZE_BORDER);
   SetName("simpleGeometryDialog");
 
   auto* top = new wxBoxSizer(wxVERTICAL);
@@ -104,7 +104,8 @@ void SimpleGeometry::PreFill(const std::string& text) {
   const int type = static_cast<int>(shape) - 1;
   m_typeChoice->SetSelection(type);
   // the fields of numbers that are missing keep "1.0"
-  for (int i = 0; i < count; ++i) targets[type][i]->ChangeValue(wxString::Format("%lf", numbers[i]));
+  for (int i = 0; i < count; ++i)
+    targets[type][i]->ChangeValue(wxString::Format("%lf", numbers[i]));
 }
 
 void SimpleGeometry::UpdateGeometry() {

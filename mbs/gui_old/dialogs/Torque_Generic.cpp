@@ -11,15 +11,7 @@
 #include "GUI_Globals.h"
 
 namespace {
-enum {
-  kDialog = 11800,
-  kName,
-  kBody1,
-  kBody2,
-  kAxisType,
-  kExpression,
-  kAxis
-};
+enum { kDialog = 11800, kName, kBody1, kBody2, kAxisType, kExpression, kAxis };
 
 // a new torque's amplitude is 0.0; the rest is a commented-out example of the syntax
 const char* const kExampleExpression =
@@ -40,9 +32,10 @@ wxBEGIN_EVENT_TABLE(Torque_Generic, wxDialog)
   EVT_BUTTON(wxID_OK, Torque_Generic::OnOK)
   EVT_BUTTON(wxID_CANCEL, Torque_Generic::OnCancel)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-Torque_Generic::Torque_Generic(wxWindow* parent, wxString name) : GUI_ForceDialog(name) {
+    Torque_Generic::Torque_Generic(wxWindow* parent, wxString name)
+    : GUI_ForceDialog(name) {
   LayoutControls(parent, wxGetTranslation("Generic Torque"), wxSize(400, 300));
 }
 
@@ -66,8 +59,8 @@ void Torque_Generic::LayoutControls(wxWindow* parent, const wxString& title, con
   axisTypeChoice = GUI_addChoiceRow(this, grid, "Axis type:", kAxisType, axisTypes, 250);
   axisCtrl = GUI_addTextRow(this, grid, "Axis:", kAxis);
   expressionCtrl = GUI_addTextRow(this, grid, "Amplitude:", kExpression, 250);
-  auto* info = new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, wxGetTranslation("Info:")),
-                                    wxVERTICAL);
+  auto* info =
+      new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, wxGetTranslation("Info:")), wxVERTICAL);
   top->Add(info, 0, wxEXPAND | wxALL, 5);
   info->Add(new wxStaticText(info->GetStaticBox(), wxID_STATIC,
                              wxGetTranslation("The torque vector acting on body 1, is computed "
@@ -78,9 +71,10 @@ void Torque_Generic::LayoutControls(wxWindow* parent, const wxString& title, con
 
   DATABASE& db = *gDatabase;
   if (createMode) {
-    record.name = std::string(
-        wxString::Format("new_torque_%d", GUI_countList(db.genericTorqueHead, db.genericTorqueCursor))
-            .utf8_str());
+    record.name =
+        std::string(wxString::Format("new_torque_%d",
+                                     GUI_countList(db.genericTorqueHead, db.genericTorqueCursor))
+                        .utf8_str());
     const bool one = GUI_countList(db.rigidBodyHead, db.rigidBodyCursor) == 1;
     record.body1 = one ? db.rigidBodyHead->name : "";
     record.body2 = one ? "GROUND" : "";
@@ -110,8 +104,8 @@ void Torque_Generic::ValidateName(wxCommandEvent&) {
 }
 
 void Torque_Generic::ValidateBody1(wxCommandEvent&) {
-  CheckBodyPair(body1Choice, body2Choice, record.body1, record.body2, true,
-                "Please select body 1!", true);
+  CheckBodyPair(body1Choice, body2Choice, record.body1, record.body2, true, "Please select body 1!",
+                true);
 }
 
 void Torque_Generic::ValidateBody2(wxCommandEvent&) {
@@ -131,15 +125,15 @@ void Torque_Generic::ValidateAxis(wxCommandEvent&) {
   double v[3];
   if (!numbers.Read(axisCtrl, v, 3)) {
     GUI_markField(axisCtrl, false);
-    GUI_fieldMessage("Direction: Three double values are requested separated by a comma",
-                     "Error!");
+    GUI_fieldMessage("Direction: Three double values are requested separated by a comma", "Error!");
     invalid = true;
     return;
   }
   if (!GUI_normalise(v)) {
-    GUI_fieldMessage("It is not possible to set the three double values of the axis vector to "
-                     "zero",
-                     "Error!");
+    GUI_fieldMessage(
+        "It is not possible to set the three double values of the axis vector to "
+        "zero",
+        "Error!");
     invalid = true;
     const double zero[3] = {0, 0, 0};
     numbers.Show(axisCtrl, zero, 3, "%lf");

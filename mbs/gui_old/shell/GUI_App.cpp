@@ -3,8 +3,8 @@
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
-#include <wx/statbmp.h>
 #include <wx/sizer.h>
+#include <wx/statbmp.h>
 #include <wx/statusbr.h>
 
 #include <clocale>
@@ -114,7 +114,8 @@ bool TalveroApp::OnInit() {
   frame->hasModelFile = false;
   mainFrame = frame;
 
-  splash = new wxFrame(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxCAPTION);
+  splash =
+      new wxFrame(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxCAPTION);
   splash->CreateStatusBar(1);
   splash->SetTitle("Starting Talvero Pre/Postprocessor");
   splash->SetBackgroundColour(wxColour(220, 220, 220));

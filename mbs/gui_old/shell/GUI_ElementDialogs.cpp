@@ -3,16 +3,16 @@
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
-#include "GUI_DataObjects.h"
-#include "GUI_Forces.h"
-#include "GUI_Message.h"
 #include "Constraint.h"
 #include "Constraint_Gear.h"
 #include "Constraint_Mot.h"
 #include "DATABASE.h"
 #include "FlexBody_form.h"
 #include "ForceTire.h"
+#include "GUI_DataObjects.h"
+#include "GUI_Forces.h"
 #include "GUI_Globals.h"
+#include "GUI_Message.h"
 #include "Measures.h"
 #include "RigidBody.h"
 #include "Torque_Generic.h"
@@ -78,8 +78,8 @@ wxWindow* GUI_openElementDialog(StudioElementKind kind, wxWindow* parent, const 
     dialog->Show(true);
     return dialog;
   }
-  GUI_showMessage(nullptr,
-                  "The " + GUI_elementDialogTitle(kind) + " dialog is not available in this version.",
-                  "Information:", wxOK | wxICON_WARNING);
+  GUI_showMessage(
+      nullptr, "The " + GUI_elementDialogTitle(kind) + " dialog is not available in this version.",
+      "Information:", wxOK | wxICON_WARNING);
   return nullptr;
 }

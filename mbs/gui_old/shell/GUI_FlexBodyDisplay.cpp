@@ -161,8 +161,10 @@ void GUI_FlexBodyDisplay::SetColour(FlexibleBodyModel& body, const StudioColour&
 void GUI_FlexBodyDisplay::ApplyLook(FlexibleBodyModel& body) {
   if (vtkActor* actor = actorOf(body)) {
     actor->GetProperty()->SetOpacity((100 - body.transparency) * 0.01);
-    if (body.showAsWireframe) actor->GetProperty()->SetRepresentationToWireframe();
-    else actor->GetProperty()->SetRepresentationToSurface();
+    if (body.showAsWireframe)
+      actor->GetProperty()->SetRepresentationToWireframe();
+    else
+      actor->GetProperty()->SetRepresentationToSurface();
   }
   view_->Render();
 }

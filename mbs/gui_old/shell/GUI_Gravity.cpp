@@ -28,9 +28,9 @@ wxBEGIN_EVENT_TABLE(Gravity, wxDialog)
   EVT_BUTTON(wxID_OK, Gravity::OnOK)
   EVT_CLOSE(Gravity::OnClose)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-Gravity::Gravity() {
+    Gravity::Gravity() {
   for (int i = 0; i < 3; ++i) gravityVector[i] = gDatabase->gravityVector[i];
   activationEnd = gDatabase->endOfActivationPeriod;
 }

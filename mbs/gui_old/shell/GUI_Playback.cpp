@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <sstream>
 #include <locale>
+#include <sstream>
 
 double GUI_leadingNumber(const std::string& text) {
   std::istringstream in(text);

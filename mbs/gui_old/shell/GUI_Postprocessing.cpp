@@ -131,14 +131,17 @@ void Postprocessing::LayoutControls() {
   animation->Add(buttons, 0, wxEXPAND | wxALL, 5);
   SetSizer(top);
 
-  Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { ReadStartTime(); }, ID_StartTime);
-  Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { ReadEndTime(); }, ID_EndTime);
-  Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { ReadFrameIncrement(); }, ID_FrameInc);
-  Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { ReadFrameDelay(); }, ID_FrameDelay);
+  Bind(
+      wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { ReadStartTime(); }, ID_StartTime);
+  Bind(
+      wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { ReadEndTime(); }, ID_EndTime);
+  Bind(
+      wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { ReadFrameIncrement(); }, ID_FrameInc);
+  Bind(
+      wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { ReadFrameDelay(); }, ID_FrameDelay);
   for (const auto type : {wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP,
                           wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN,
-                          wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE,
-                          wxEVT_SCROLL_CHANGED})
+                          wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED})
     Bind(type, &Postprocessing::OnSlider, this, ID_Slider);
   Bind(wxEVT_CHOICE, &Postprocessing::OnChoice, this, ID_MountBody);
   Bind(wxEVT_CHOICE, &Postprocessing::OnChoice, this, ID_FollowBody);
@@ -216,8 +219,8 @@ void Postprocessing::ReadEndTime() {
 }
 
 void Postprocessing::ReadFrameIncrement() {
-  frameIncCtrl->SetValue(wxString::Format(
-      "%d", playback.readIncrement(GUI_leadingInteger(text(frameIncCtrl)))));
+  frameIncCtrl->SetValue(
+      wxString::Format("%d", playback.readIncrement(GUI_leadingInteger(text(frameIncCtrl)))));
   UpdateSliderRange();
 }
 
@@ -237,11 +240,12 @@ void Postprocessing::ReadFields() {
 }
 
 void Postprocessing::EnableControls(bool enabled) {
-  for (wxWindow* control : {static_cast<wxWindow*>(startTimeCtrl), static_cast<wxWindow*>(endTimeCtrl),
-                            static_cast<wxWindow*>(frameIncCtrl), static_cast<wxWindow*>(frameDelayCtrl),
-                            static_cast<wxWindow*>(timeStepSlider), static_cast<wxWindow*>(playButton),
-                            static_cast<wxWindow*>(rewindButton), static_cast<wxWindow*>(recordButton),
-                            static_cast<wxWindow*>(reloadButton)})
+  for (wxWindow* control :
+       {static_cast<wxWindow*>(startTimeCtrl), static_cast<wxWindow*>(endTimeCtrl),
+        static_cast<wxWindow*>(frameIncCtrl), static_cast<wxWindow*>(frameDelayCtrl),
+        static_cast<wxWindow*>(timeStepSlider), static_cast<wxWindow*>(playButton),
+        static_cast<wxWindow*>(rewindButton), static_cast<wxWindow*>(recordButton),
+        static_cast<wxWindow*>(reloadButton)})
     control->Enable(enabled);
 }
 

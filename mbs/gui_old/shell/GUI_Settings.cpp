@@ -52,8 +52,8 @@ void mark(wxTextCtrl* field, bool valid) {
 Settings::Settings(wxWindow* parent) {
   gDatabase->GetDisplaySettings(settings);
   SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-  Create(parent, 11500, wxGetTranslation("Display settings"), wxDefaultPosition,
-         wxSize(400, 300), wxCAPTION | wxCLOSE_BOX | wxRESIZE_BORDER);
+  Create(parent, 11500, wxGetTranslation("Display settings"), wxDefaultPosition, wxSize(400, 300),
+         wxCAPTION | wxCLOSE_BOX | wxRESIZE_BORDER);
   LayoutControls();
   ApplyDisplaySettings();
   GetSizer()->SetSizeHints(this);
@@ -126,19 +126,47 @@ void Settings::LayoutControls() {
 
   Bind(wxEVT_COLOURPICKER_CHANGED, &Settings::OnBackgroundColour, this, ID_Background);
   Bind(wxEVT_COLOURPICKER_CHANGED, &Settings::OnStlColour, this, ID_StlColour);
-  Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { settings.boundingMode = 0; ApplyDisplaySettings(); }, ID_None);
-  Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { settings.boundingMode = 1; ApplyDisplaySettings(); }, ID_Box);
-  Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { settings.boundingMode = 2; ApplyDisplaySettings(); }, ID_Stl);
-  Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { ReadBoxDimensions(); }, ID_Dimensions);
+  Bind(
+      wxEVT_RADIOBUTTON,
+      [this](wxCommandEvent&) {
+        settings.boundingMode = 0;
+        ApplyDisplaySettings();
+      },
+      ID_None);
+  Bind(
+      wxEVT_RADIOBUTTON,
+      [this](wxCommandEvent&) {
+        settings.boundingMode = 1;
+        ApplyDisplaySettings();
+      },
+      ID_Box);
+  Bind(
+      wxEVT_RADIOBUTTON,
+      [this](wxCommandEvent&) {
+        settings.boundingMode = 2;
+        ApplyDisplaySettings();
+      },
+      ID_Stl);
+  Bind(
+      wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { ReadBoxDimensions(); }, ID_Dimensions);
   Bind(wxEVT_BUTTON, &Settings::OnSelectStlFile, this, ID_Select);
   Bind(wxEVT_SLIDER, &Settings::OnTransparency, this, ID_Transparency);
-  Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { ReadSize(cogField, settings.cogMarkerScale); }, ID_CogSize);
-  Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) {
-    if (ReadSize(constraintField, settings.constraintIconScale)) gDatabase->RefreshConstraintMarkers();
-  }, ID_ConstraintSize);
-  Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) {
-    if (ReadSize(forceField, settings.forceIconScale)) gDatabase->RefreshForceMarkers();
-  }, ID_ForceSize);
+  Bind(
+      wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { ReadSize(cogField, settings.cogMarkerScale); },
+      ID_CogSize);
+  Bind(
+      wxEVT_TEXT_ENTER,
+      [this](wxCommandEvent&) {
+        if (ReadSize(constraintField, settings.constraintIconScale))
+          gDatabase->RefreshConstraintMarkers();
+      },
+      ID_ConstraintSize);
+  Bind(
+      wxEVT_TEXT_ENTER,
+      [this](wxCommandEvent&) {
+        if (ReadSize(forceField, settings.forceIconScale)) gDatabase->RefreshForceMarkers();
+      },
+      ID_ForceSize);
   Bind(wxEVT_BUTTON, &Settings::OnOK, this, wxID_OK);
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) {
     wxCommandEvent ok;
@@ -146,9 +174,7 @@ void Settings::LayoutControls() {
   });
 }
 
-void Settings::Push() {
-  gDatabase->SetDisplaySettings(settings);
-}
+void Settings::Push() { gDatabase->SetDisplaySettings(settings); }
 
 void Settings::ApplyDisplaySettings() {
   backgroundPicker->SetColour(toWx(settings.backgroundColor));
@@ -157,8 +183,9 @@ void Settings::ApplyDisplaySettings() {
   boxRadio->SetValue(mode == 1);
   stlRadio->SetValue(mode != 0 && mode != 1);
   dimensionsField->Enable(mode == 1);
-  for (wxWindow* stlControl : {static_cast<wxWindow*>(selectButton), static_cast<wxWindow*>(stlPicker),
-                               static_cast<wxWindow*>(transparencySlider)})
+  for (wxWindow* stlControl :
+       {static_cast<wxWindow*>(selectButton), static_cast<wxWindow*>(stlPicker),
+        static_cast<wxWindow*>(transparencySlider)})
     stlControl->Enable(mode != 0 && mode != 1);
   if (mode == 1)
     dimensionsField->SetValue(wxString::Format("%.1lf, %.1lf, %.1lf", settings.boxDim[0],
@@ -244,7 +271,8 @@ void Settings::OnOK(wxCommandEvent&) {
   invalid = false;
   if (settings.boundingMode == 1) ReadBoxDimensions();
   ReadSize(cogField, settings.cogMarkerScale);
-  if (ReadSize(constraintField, settings.constraintIconScale)) gDatabase->RefreshConstraintMarkers();
+  if (ReadSize(constraintField, settings.constraintIconScale))
+    gDatabase->RefreshConstraintMarkers();
   if (ReadSize(forceField, settings.forceIconScale)) gDatabase->RefreshForceMarkers();
   if (invalid) return;
   Push();

@@ -90,16 +90,20 @@ std::vector<StudioProp*> forceAndConstraintMarkers(DATABASE& db) {
   for (ConstraintRecord* r = db.constraintHead; r; r = r->next) markers.push_back(r->markerActor);
   for (ExtSubForceRecord* r = db.extSubForceHead; r; r = r->next) markers.push_back(r->markerActor);
   for (TireForceRecord* r = db.tireForceHead; r; r = r->next) markers.push_back(r->markerActor);
-  for (GenericForceRecord* r = db.genericForceHead; r; r = r->next) markers.push_back(r->markerActor);
-  for (GenericTorqueRecord* r = db.genericTorqueHead; r; r = r->next) markers.push_back(r->markerActor);
-  for (ContactForceRecord* r = db.contactForceHead; r; r = r->next) markers.push_back(r->markerActor);
+  for (GenericForceRecord* r = db.genericForceHead; r; r = r->next)
+    markers.push_back(r->markerActor);
+  for (GenericTorqueRecord* r = db.genericTorqueHead; r; r = r->next)
+    markers.push_back(r->markerActor);
+  for (ContactForceRecord* r = db.contactForceHead; r; r = r->next)
+    markers.push_back(r->markerActor);
   return markers;
 }
 
 // The status bar speaks of the model in memory (imported results): a new model starts empty.
 void clearStatusText(wxFrame& frame) {
   if (wxStatusBar* bar = frame.GetStatusBar())
-    for (int field = 0; field < bar->GetFieldsCount(); ++field) bar->SetStatusText(wxEmptyString, field);
+    for (int field = 0; field < bar->GetFieldsCount(); ++field)
+      bar->SetStatusText(wxEmptyString, field);
 }
 
 // The model file's name, with the extension ".tvd" when the chosen name has none.
@@ -161,9 +165,9 @@ wxBEGIN_EVENT_TABLE(Talvero, wxFrame)
   EVT_SIZE(Talvero::OnSize)
   EVT_CLOSE(Talvero::OnClose)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-Talvero::Talvero(const wxString& title)
+    Talvero::Talvero(const wxString& title)
     : wxFrame(nullptr, 11000, title, wxDefaultPosition, wxSize(1280, 900),
               wxDEFAULT_FRAME_STYLE | wxMAXIMIZE) {
   gMainFrame = nullptr;
@@ -250,8 +254,10 @@ void Talvero::CreateMainMenus() {
     window->Show(shown);
     return window;
   };
-  leftPane = pane(ID_LeftPane, wxLAYOUT_LEFT, wxLAYOUT_VERTICAL, wxSize(130, 0), wxSASH_RIGHT, false);
-  treePane = pane(ID_TreePane, wxLAYOUT_RIGHT, wxLAYOUT_VERTICAL, wxSize(200, 0), wxSASH_LEFT, true);
+  leftPane =
+      pane(ID_LeftPane, wxLAYOUT_LEFT, wxLAYOUT_VERTICAL, wxSize(130, 0), wxSASH_RIGHT, false);
+  treePane =
+      pane(ID_TreePane, wxLAYOUT_RIGHT, wxLAYOUT_VERTICAL, wxSize(200, 0), wxSASH_LEFT, true);
   outputPane = pane(ID_OutputPane, wxLAYOUT_BOTTOM, wxLAYOUT_HORIZONTAL, wxSize(1000, 70),
                     wxSASH_TOP, false);
 
@@ -413,9 +419,9 @@ void Talvero::OnPerspectiveProjection(wxCommandEvent&) {
 
 void Talvero::OnPostprocessing(wxCommandEvent&) {
   if (!gDatabase->stateResultsLoaded) {
-    GUI_showMessage(this,
-                    "Unable to switch to postprocessing mode!\nNo solver results found in database.",
-                    "Information:", wxOK | wxICON_WARNING);
+    GUI_showMessage(
+        this, "Unable to switch to postprocessing mode!\nNo solver results found in database.",
+        "Information:", wxOK | wxICON_WARNING);
     return;
   }
   if (gPostprocessingDialog->IsShown()) return;
@@ -486,7 +492,8 @@ void Talvero::OnRunSolver(wxCommandEvent&) {
     return;
   }
   const std::string statusPath = base + ".status";
-  wxString message = wxString::Format(wxGetTranslation("Solver terminated with error-code: %ld!"), code);
+  wxString message =
+      wxString::Format(wxGetTranslation("Solver terminated with error-code: %ld!"), code);
   if (!wxFileName::IsFileExecutable(programPath))
     message += "\n\nThe solver program " + programPath + " was not found.";
   else if (code == -1)
@@ -498,18 +505,19 @@ void Talvero::OnRunSolver(wxCommandEvent&) {
                      !written.IsEarlierThan(started.Subtract(wxTimeSpan::Seconds(1)));
   const std::string errors = fresh ? GUI_statusFileErrors(statusPath, 5) : std::string();
   if (!errors.empty()) message += "\n\n" + wxString::FromUTF8(errors);
-  const int answer = GUI_showMessage(this, message, "Error:", wxYES_NO | wxICON_ERROR,
-                                     wxGetTranslation("&Cancel"),
-                                     wxGetTranslation("&Open solver status file"));
+  const int answer =
+      GUI_showMessage(this, message, "Error:", wxYES_NO | wxICON_ERROR, wxGetTranslation("&Cancel"),
+                      wxGetTranslation("&Open solver status file"));
   if (answer != wxNO) return;
   const char* editorSetting = std::getenv("TALVERO_EDITOR");
-  const wxString editor = editorSetting && *editorSetting ? wxString::FromUTF8(editorSetting)
-                                                          : wxString("xdg-open");
+  const wxString editor =
+      editorSetting && *editorSetting ? wxString::FromUTF8(editorSetting) : wxString("xdg-open");
   const wxString statusArg = wxString::FromUTF8(statusPath);
   // a program that is not there is found out before the start: the started child cannot tell
   wxPathList searchPath;
   searchPath.AddEnvList("PATH");
-  const wxString editorPath = editor.Contains("/") ? editor : searchPath.FindAbsoluteValidPath(editor);
+  const wxString editorPath =
+      editor.Contains("/") ? editor : searchPath.FindAbsoluteValidPath(editor);
   if (editorPath.empty() || !wxFileName::IsFileExecutable(editorPath)) {
     showEditorFailure(this, editor, statusArg, "The editor was not found.");
     return;

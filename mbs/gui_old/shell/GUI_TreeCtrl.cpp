@@ -125,7 +125,9 @@ TreeCtrl::~TreeCtrl() {
   if (gModelTree == this) gModelTree = nullptr;
 }
 
-wxTreeItemId TreeCtrl::CategoryItem(StudioElementKind kind) const { return this->*leafOf(kind).item; }
+wxTreeItemId TreeCtrl::CategoryItem(StudioElementKind kind) const {
+  return this->*leafOf(kind).item;
+}
 
 void TreeCtrl::UpdateTreeCounts() {
   if (gDatabase != nullptr) UpdateTreeCounts(gDatabase->CountElements());
@@ -138,9 +140,9 @@ void TreeCtrl::UpdateTreeCounts(const StudioElementCounts& c) {
   SetItemText(genericConstraintsItem, countLabel("generic (%d)", c.constraints));
   SetItemText(gearsItem, countLabel("gear (%d)", c.gears));
   SetItemText(motionsItem, countLabel("motion (%d)", c.motions));
-  SetItemText(forcesTorquesItem,
-              countLabel("Forces/Torques (%d)", c.genericForces + c.genericTorques +
-                                                    c.extSubForces + c.tireForces + c.contactForces));
+  SetItemText(forcesTorquesItem, countLabel("Forces/Torques (%d)",
+                                            c.genericForces + c.genericTorques + c.extSubForces +
+                                                c.tireForces + c.contactForces));
   SetItemText(genericForcesItem, countLabel("forces generic (%d)", c.genericForces));
   SetItemText(genericTorquesItem, countLabel("torques generic (%d)", c.genericTorques));
   SetItemText(extSubForcesItem, countLabel("external subroutine (%d)", c.extSubForces));
@@ -269,7 +271,8 @@ void TreeCtrl::Delete(StudioElementKind kind) {
   const wxTreeItemId selected = GetSelection();
   if (!selected.IsOk()) return;
   const wxString label = GetItemText(selected);
-  if (GUI_showMessage(this, leafOf(kind).deleteQuestion, label, wxYES_NO | wxICON_QUESTION) != wxYES)
+  if (GUI_showMessage(this, leafOf(kind).deleteQuestion, label, wxYES_NO | wxICON_QUESTION) !=
+      wxYES)
     return;
   wxTreeCtrl::Delete(selected);
   const std::string name(label.utf8_str());
@@ -277,8 +280,9 @@ void TreeCtrl::Delete(StudioElementKind kind) {
   switch (kind) {
     case StudioElementKind::RigidBody: db.DeleteRigidBody(name); break;
     case StudioElementKind::FlexibleBody: {
-      auto found = std::find_if(db.flexibleBodies.begin(), db.flexibleBodies.end(),
-                                [&name](const FlexibleBodyModel* b) { return b && b->name == name; });
+      auto found =
+          std::find_if(db.flexibleBodies.begin(), db.flexibleBodies.end(),
+                       [&name](const FlexibleBodyModel* b) { return b && b->name == name; });
       if (found != db.flexibleBodies.end()) {
         if (gView != nullptr) gView->ReleaseProp((*found)->meshActor);
         delete *found;

@@ -14,8 +14,10 @@
 #include <vtkNew.h>
 #include <vtkOBJReader.h>
 #include <vtkObject.h>
+#include <vtkOrientationMarkerWidget.h>
 #include <vtkPNGWriter.h>
 #include <vtkPolyDataMapper.h>
+#include <vtkPropCollection.h>
 #include <vtkProperty.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
@@ -27,8 +29,6 @@
 #include <vtkTextActor.h>
 #include <vtkTextProperty.h>
 #include <vtkTransform.h>
-#include <vtkOrientationMarkerWidget.h>
-#include <vtkPropCollection.h>
 
 #include <cmath>
 #include <cstdio>
@@ -113,9 +113,9 @@ vtkSmartPointer<vtkAlgorithm> shapeSource(const std::string& geometry) {
 }
 
 void setAxesLook(vtkAxesActor* axes, double ambient, double diffuse, double opacity) {
-  for (vtkProperty* p : {axes->GetXAxisShaftProperty(), axes->GetYAxisShaftProperty(),
-                         axes->GetZAxisShaftProperty(), axes->GetXAxisTipProperty(),
-                         axes->GetYAxisTipProperty(), axes->GetZAxisTipProperty()}) {
+  for (vtkProperty* p :
+       {axes->GetXAxisShaftProperty(), axes->GetYAxisShaftProperty(), axes->GetZAxisShaftProperty(),
+        axes->GetXAxisTipProperty(), axes->GetYAxisTipProperty(), axes->GetZAxisTipProperty()}) {
     p->SetAmbient(ambient);
     p->SetDiffuse(diffuse);
     p->SetOpacity(opacity);
@@ -320,7 +320,8 @@ void VTK::SetUserTransform(StudioProp* prop, const double matrix[16]) {
 }
 
 void VTK::SetPropOrigin(StudioProp* prop, const double origin[3]) {
-  if (prop != nullptr && prop->prop != nullptr) prop->prop->SetOrigin(origin[0], origin[1], origin[2]);
+  if (prop != nullptr && prop->prop != nullptr)
+    prop->prop->SetOrigin(origin[0], origin[1], origin[2]);
 }
 
 void VTK::AddProp(StudioProp* prop) {
@@ -362,9 +363,10 @@ void VTK::SetViewBackground(const StudioColour& colour) {
 void VTK::ShowGravityArrow(const double gravity[3]) {
   for (int i = 0; i < 3; ++i) gravity_[i] = gravity[i];
   if (!widgetsEnabled_) return;
-  const double length = std::sqrt(gravity[0] * gravity[0] + gravity[1] * gravity[1] +
-                                  gravity[2] * gravity[2]);
-  if (std::fabs(gravity[0]) < 1e-6 && std::fabs(gravity[1]) < 1e-6 && std::fabs(gravity[2]) < 1e-6) {
+  const double length =
+      std::sqrt(gravity[0] * gravity[0] + gravity[1] * gravity[1] + gravity[2] * gravity[2]);
+  if (std::fabs(gravity[0]) < 1e-6 && std::fabs(gravity[1]) < 1e-6 &&
+      std::fabs(gravity[2]) < 1e-6) {
     gravityWidget_->SetEnabled(0);
     return;
   }

@@ -107,13 +107,15 @@ DATABASE::~DATABASE() {
 
 void DATABASE::ClearDatabase() {
   modelPath.clear();
-  for (const std::string& name : collectNames(rigidBodyHead, rigidBodyCursor)) DeleteRigidBody(name);
+  for (const std::string& name : collectNames(rigidBodyHead, rigidBodyCursor))
+    DeleteRigidBody(name);
   for (FlexibleBodyModel* body : flexibleBodies) {
     if (body != nullptr) view->ReleaseProp(body->meshActor);
     delete body;
   }
   flexibleBodies.clear();
-  for (const std::string& name : collectNames(constraintHead, constraintCursor)) DeleteConstraint(name);
+  for (const std::string& name : collectNames(constraintHead, constraintCursor))
+    DeleteConstraint(name);
   for (const std::string& name : collectNames(gearHead, gearCursor)) DeleteGear(name);
   for (const std::string& name : collectNames(motionHead, motionCursor)) DeleteMotion(name);
   for (const std::string& name : collectNames(genericForceHead, genericForceCursor))
@@ -122,11 +124,13 @@ void DATABASE::ClearDatabase() {
     DeleteGenericTorque(name);
   for (const std::string& name : collectNames(extSubForceHead, extSubForceCursor))
     DeleteExtSubForce(name);
-  for (const std::string& name : collectNames(tireForceHead, tireForceCursor)) DeleteTireForce(name);
+  for (const std::string& name : collectNames(tireForceHead, tireForceCursor))
+    DeleteTireForce(name);
   for (const std::string& name : collectNames(contactForceHead, contactForceCursor))
     DeleteContactForce(name);
   for (const std::string& name : collectNames(measureHead, measureCursor)) DeleteMeasure(name);
-  for (const std::string& name : collectNames(parameterHead, parameterCursor)) DeleteParameter(name);
+  for (const std::string& name : collectNames(parameterHead, parameterCursor))
+    DeleteParameter(name);
   for (const std::string& name : collectNames(splineHead, splineCursor)) DeleteSpline(name);
   rigidBodyCursor = nullptr;
   constraintCursor = nullptr;
@@ -151,22 +155,22 @@ void DATABASE::ClearDatabase() {
   tree->ResetCategories();
 }
 
-#define TV_DELETE_WITH_MARKER(Operation, Record, head, cursor)            \
-  void DATABASE::Operation(std::string name) {                           \
-    Record* record = findByName(head, cursor, name);                     \
-    if (record == nullptr) return;                                       \
-    view->RemoveProp(record->markerActor);                               \
-    view->Render();                                                      \
-    view->ReleaseProp(record->markerActor);                              \
-    unlink(head, record);                                                \
-    tree->UpdateTreeCounts(CountElements());                             \
+#define TV_DELETE_WITH_MARKER(Operation, Record, head, cursor) \
+  void DATABASE::Operation(std::string name) {                 \
+    Record* record = findByName(head, cursor, name);           \
+    if (record == nullptr) return;                             \
+    view->RemoveProp(record->markerActor);                     \
+    view->Render();                                            \
+    view->ReleaseProp(record->markerActor);                    \
+    unlink(head, record);                                      \
+    tree->UpdateTreeCounts(CountElements());                   \
   }
 #define TV_DELETE_PLAIN(Operation, Record, head, cursor) \
-  void DATABASE::Operation(std::string name) {          \
-    Record* record = findByName(head, cursor, name);    \
-    if (record == nullptr) return;                      \
-    unlink(head, record);                               \
-    tree->UpdateTreeCounts(CountElements());            \
+  void DATABASE::Operation(std::string name) {           \
+    Record* record = findByName(head, cursor, name);     \
+    if (record == nullptr) return;                       \
+    unlink(head, record);                                \
+    tree->UpdateTreeCounts(CountElements());             \
   }
 
 void DATABASE::DeleteRigidBody(std::string name) {
@@ -269,13 +273,15 @@ void PlaceConstraintMarker(StudioView& view, double scale, ConstraintRecord reco
                        0, 0, 0, record.position[2], 0, 0, 0, 1};
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) matrix[4 * r + c] = axes[c][r] * scale;
-  const bool locks[3][2] = {
-      {record.dx, record.ax}, {record.dy, record.ay}, {record.dz, record.az}};
+  const bool locks[3][2] = {{record.dx, record.ax}, {record.dy, record.ay}, {record.dz, record.az}};
   std::string captions[3];
   int sizes[3];
   for (int i = 0; i < 3; ++i) {
     const bool translation = locks[i][0], rotation = locks[i][1];
-    captions[i] = translation && rotation ? "fixed" : translation ? "trans" : rotation ? "rot" : "free";
+    captions[i] = translation && rotation ? "fixed"
+                  : translation           ? "trans"
+                  : rotation              ? "rot"
+                                          : "free";
     sizes[i] = translation || rotation ? 10 : 0;
   }
   view.SetMarkerPose(record.markerActor, matrix, captions, sizes);
@@ -294,7 +300,8 @@ void DATABASE::RefreshForceMarkers() { view->Render(); }
 void DATABASE::PlaceCogMarker(const RigidBodyRecord& body, StudioProp* prop) {
   const double* axes[3] = {body.i1Axis, body.i2Axis, body.i3Axis};
   // M = T(cog) R(principal axes) S(cogMarkerScale)
-  double matrix[16] = {0, 0, 0, body.cog[0], 0, 0, 0, body.cog[1], 0, 0, 0, body.cog[2], 0, 0, 0, 1};
+  double matrix[16] = {0, 0, 0, body.cog[0], 0, 0, 0, body.cog[1],
+                       0, 0, 0, body.cog[2], 0, 0, 0, 1};
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) matrix[4 * r + c] = axes[c][r] * cogMarkerScale;
   view->SetUserTransform(prop, matrix);
@@ -406,11 +413,11 @@ StudioElementCounts DATABASE::CountElements() {
 
 // ---- adding ----
 
-#define TV_ADD(Operation, Record, head, cursor, kind)           \
-  void DATABASE::Operation(Record record) {                    \
-    Record* added = appendCopy(head, cursor, record);          \
-    tree->Upsert(StudioElementKind::kind, "", added->name);    \
-    tree->UpdateTreeCounts(CountElements());                   \
+#define TV_ADD(Operation, Record, head, cursor, kind)       \
+  void DATABASE::Operation(Record record) {                 \
+    Record* added = appendCopy(head, cursor, record);       \
+    tree->Upsert(StudioElementKind::kind, "", added->name); \
+    tree->UpdateTreeCounts(CountElements());                \
   }
 
 void DATABASE::AddRigidBody(RigidBodyRecord record) {
@@ -452,10 +459,9 @@ void DATABASE::AddExtSubForce(ExtSubForceRecord record) {
 
 // ---- reading and modifying ----
 
-#define TV_GET(Operation, Record, head, cursor)                 \
-  void DATABASE::Operation(std::string name, Record& record) { \
-    if (Record* found = findByName(head, cursor, name))        \
-      copyKeepingLinks(record, *found);                        \
+#define TV_GET(Operation, Record, head, cursor)                                           \
+  void DATABASE::Operation(std::string name, Record& record) {                            \
+    if (Record* found = findByName(head, cursor, name)) copyKeepingLinks(record, *found); \
   }
 TV_GET(GetRigidBody, RigidBodyRecord, rigidBodyHead, rigidBodyCursor)
 TV_GET(GetConstraint, ConstraintRecord, constraintHead, constraintCursor)
@@ -480,12 +486,12 @@ void DATABASE::GetExtSubForce(std::string name, ExtSubForceRecord& record) {
   copyMeasureNames(record, *found);
 }
 
-#define TV_MODIFY(Operation, Record, head, cursor, kind)             \
-  void DATABASE::Operation(std::string oldName, Record record) {    \
-    Record* found = findByName(head, cursor, oldName);              \
-    if (found == nullptr) return;                                   \
-    copyKeepingLinks(*found, record);                               \
-    tree->Upsert(StudioElementKind::kind, oldName, record.name);    \
+#define TV_MODIFY(Operation, Record, head, cursor, kind)         \
+  void DATABASE::Operation(std::string oldName, Record record) { \
+    Record* found = findByName(head, cursor, oldName);           \
+    if (found == nullptr) return;                                \
+    copyKeepingLinks(*found, record);                            \
+    tree->Upsert(StudioElementKind::kind, oldName, record.name); \
   }
 TV_MODIFY(ModifyMotion, MotionRecord, motionHead, motionCursor, Motion)
 TV_MODIFY(ModifyGenericForce, GenericForceRecord, genericForceHead, genericForceCursor,

@@ -184,10 +184,10 @@ class DATABASE {
   double SimulationTimeEnd = 0, SimulationMinTimeStep = 0, SimulationMaxTimeStep = 0,
          OutputTimeBegin = 0, OutputTimeStepSize = 0;
   bool isExactOutputTimeEnforced = false, WriteConstraintForceResultFile = false,
-       WriteForceResultFile = false, WriteVelocityResultFile = false,
-       WriteStateResultFile = false, WriteAccelerationResultFile = false,
-       WriteExtConstraintLagrangeResultFile = false, WriteMeasureResultFile = false,
-       IsInitialPositionFromFileUsed = false, IsInitialVelocityFromFileUsed = false;
+       WriteForceResultFile = false, WriteVelocityResultFile = false, WriteStateResultFile = false,
+       WriteAccelerationResultFile = false, WriteExtConstraintLagrangeResultFile = false,
+       WriteMeasureResultFile = false, IsInitialPositionFromFileUsed = false,
+       IsInitialVelocityFromFileUsed = false;
   std::string UsePositionIniConditionsFromFile, UseVelocityIniConditionsFromFile;
   int analysisType = 0;  ///< 0 dynamic (HHT), 1 static (NEWTON)
   int DebugLevel = 0;
@@ -236,14 +236,14 @@ class DATABASE {
 
   // paths
   std::string lastStateResultPath;
-  std::string modelDirectory;  ///< directory of the model file with a closing '/'; empty if never saved
+  std::string
+      modelDirectory;  ///< directory of the model file with a closing '/'; empty if never saved
   std::string modelPath;
   std::string solverInputBaseName;
 
   // imported results; each array knows its own length
-  bool stateResultsLoaded = false, velocityResultsLoaded = false,
-       accelerationResultsLoaded = false, forceResultsLoaded = false,
-       measureResultsLoaded = false;
+  bool stateResultsLoaded = false, velocityResultsLoaded = false, accelerationResultsLoaded = false,
+       forceResultsLoaded = false, measureResultsLoaded = false;
   int resultStepCount = 0;
   std::vector<BodyStateResult> stateResults;
   int resultRigidBodyCount = 0, resultFlexibleBodyCount = 0, resultMeasureCount = 0,

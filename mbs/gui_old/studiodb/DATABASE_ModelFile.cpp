@@ -46,9 +46,9 @@ bool DATABASE::SaveModelDatabase(std::string path) {
   WriteModelDatabaseText(writer.file());
   if (!writer.Commit()) {
     analysisName = previousName;
-    messages->Show("Writing the model database file >>" + path +
-                       "<< failed; the file on disk is unchanged!",
-                   "Error while writing:");
+    messages->Show(
+        "Writing the model database file >>" + path + "<< failed; the file on disk is unchanged!",
+        "Error while writing:");
     return false;
   }
   modelDirectory = directoryOf(path);
@@ -68,8 +68,8 @@ void DATABASE::WriteModelDatabaseText(std::FILE* f) {
     StudioPrintf(f, "transparency: %d\n", b.transparency);
     triple(f, "initial velocity", b.initialVelocity);
     triple(f, "initial omega", b.initialOmega);
-    StudioPrintf(f, "consider vel inertia forces: %d\nmass: %lf\n", b.considerVelInertiaForces ? 1 : 0,
-                 b.mass);
+    StudioPrintf(f, "consider vel inertia forces: %d\nmass: %lf\n",
+                 b.considerVelInertiaForces ? 1 : 0, b.mass);
     triple(f, "COG", b.cog);
     triple(f, "inertia", b.inertia);
     axis(f, "i1_axis:", b.i1Axis);
@@ -93,7 +93,8 @@ void DATABASE::WriteModelDatabaseText(std::FILE* f) {
     StudioPrintf(f, "max deformation [mm]: %lf\ndeformation_scale: %lf\nmodal_damping: %lf\n\n",
                  b->maxDeformation, b->deformationScale, b->modalDamping);
   }
-  for (constraintCursor = constraintHead; constraintCursor; constraintCursor = constraintCursor->next) {
+  for (constraintCursor = constraintHead; constraintCursor;
+       constraintCursor = constraintCursor->next) {
     const ConstraintRecord& c = *constraintCursor;
     StudioPrintf(f, "$CONSTRAINT:\nname: %s\nbody1: %s\nbody2: %s\n", c.name.c_str(),
                  c.body1.c_str(), c.body2.c_str());
@@ -235,10 +236,12 @@ void DATABASE::WriteModelDatabaseText(std::FILE* f) {
   StudioPrintf(f, "useSimTimeInterval: %d\n", useSimTimeInterval ? 1 : 0);
   StudioPrintf(f, "IsInitialPositionFromFileUsed:  %d\n", IsInitialPositionFromFileUsed ? 1 : 0);
   if (IsInitialPositionFromFileUsed)
-    StudioPrintf(f, "UsePositionIniConditionsFromFile: %s\n", UsePositionIniConditionsFromFile.c_str());
+    StudioPrintf(f, "UsePositionIniConditionsFromFile: %s\n",
+                 UsePositionIniConditionsFromFile.c_str());
   StudioPrintf(f, "IsInitialVelocityFromFileUsed:  %d\n", IsInitialVelocityFromFileUsed ? 1 : 0);
   if (IsInitialVelocityFromFileUsed)
-    StudioPrintf(f, "UseVelocityIniConditionsFromFile: %s\n", UseVelocityIniConditionsFromFile.c_str());
+    StudioPrintf(f, "UseVelocityIniConditionsFromFile: %s\n",
+                 UseVelocityIniConditionsFromFile.c_str());
   if (analysisType == 1) {
     if (Mode == 1) StudioPrintf(f, "Mode: pardiso\n");
     if (Mode == 0) StudioPrintf(f, "Mode: svd\n");

@@ -75,8 +75,7 @@ class TvdBlock {
       if (!value.empty() && value[0] == ' ') value.erase(0, 1);
       return true;
     }
-    Report("the block $" + word_ + " ends before its line \"" + key +
-           "\"; the block is left out");
+    Report("the block $" + word_ + " ends before its line \"" + key + "\"; the block is left out");
     broken_ = true;
     return false;
   }
@@ -106,9 +105,9 @@ class TvdBlock {
   void Expression(const char* key, std::string& target) {
     std::string value;
     if (!Value(key, value)) return;
-    value.erase(std::remove_if(value.begin(), value.end(),
-                               [](char c) { return c == ' ' || c == '\t'; }),
-                value.end());
+    value.erase(
+        std::remove_if(value.begin(), value.end(), [](char c) { return c == ' ' || c == '\t'; }),
+        value.end());
     target = value;
   }
   void Numbers(const char* key, double* target, int count) {
@@ -170,7 +169,8 @@ class TvdBlock {
   }
 
   void Report(const std::string& problem) {
-    messages_.Show("The model database file >>" + file_ + "<< " + problem + "!", "Error while reading:");
+    messages_.Show("The model database file >>" + file_ + "<< " + problem + "!",
+                   "Error while reading:");
     failed_ = true;
   }
 
@@ -217,7 +217,8 @@ bool DATABASE::LoadModelDatabase(std::string path) {
     const std::size_t first = line.find_first_not_of(" \t");
     if (in.lastLineBinary()) {
       TV_BLOCK("");
-      b.Report("holds binary data in line " + std::to_string(in.lineNumber()) + "; reading stopped");
+      b.Report("holds binary data in line " + std::to_string(in.lineNumber()) +
+               "; reading stopped");
       stopped = true;
       break;
     }
@@ -232,18 +233,27 @@ bool DATABASE::LoadModelDatabase(std::string path) {
     word = word.substr(0, word.find_first_of(" \t"));
     if (word.size() > kMaxBlockWord) word.resize(kMaxBlockWord);
     auto has = [&word](const char* part) { return word.find(part) != std::string::npos; };
-    if (has("RIGID_BODY")) ReadRigidBodyBlock(in);
-    else if (has("FLEX_BODY")) ReadFlexBodyBlock(in);
-    else if (has("CONSTRAINT")) ReadConstraintBlock(in);
-    else if (has("GEAR")) ReadGearBlock(in);
-    else if (has("MOTION")) ReadMotionBlock(in);
+    if (has("RIGID_BODY"))
+      ReadRigidBodyBlock(in);
+    else if (has("FLEX_BODY"))
+      ReadFlexBodyBlock(in);
+    else if (has("CONSTRAINT"))
+      ReadConstraintBlock(in);
+    else if (has("GEAR"))
+      ReadGearBlock(in);
+    else if (has("MOTION"))
+      ReadMotionBlock(in);
     else if (has("FORCE_ExternalSubroutine") || has("FORCE_GenericForce") ||
              has("FORCE_GenericTorque") || has("FORCE_TireForce") || has("FORCE_ContactForce"))
       ReadForceBlock(word, in);
-    else if (has("DATAOBJECT_SPLINE_1D") || has("DATAOBJECT_PARAMETER")) ReadDataObjectBlock(word, in);
-    else if (has("MEASURE")) ReadMeasureBlock(in);
-    else if (has("SOLVER")) ReadSolverBlock(in);
-    else if (has("SETTINGS")) ReadSettingsBlock(in);
+    else if (has("DATAOBJECT_SPLINE_1D") || has("DATAOBJECT_PARAMETER"))
+      ReadDataObjectBlock(word, in);
+    else if (has("MEASURE"))
+      ReadMeasureBlock(in);
+    else if (has("SOLVER"))
+      ReadSolverBlock(in);
+    else if (has("SETTINGS"))
+      ReadSettingsBlock(in);
     else {
       TV_BLOCK(word);
       b.Report("holds the unknown block $" + word + " in line " + std::to_string(in.lineNumber()) +
@@ -609,23 +619,28 @@ void DATABASE::ReadSolverBlock(StudioLineReader& in) {
     std::string value;
     if (b.Value("MaxNumberOfInnerIterations", value)) {
       if (std::sscanf(value.c_str(), "%ld , %ld", &iterations[0], &iterations[1]) == 2) {
-        MaxNumberOfInnerIterations[0] = static_cast<int>(std::clamp(iterations[0], 0L, long(INT_MAX)));
-        MaxNumberOfInnerIterations[1] = static_cast<int>(std::clamp(iterations[1], 0L, long(INT_MAX)));
+        MaxNumberOfInnerIterations[0] =
+            static_cast<int>(std::clamp(iterations[0], 0L, long(INT_MAX)));
+        MaxNumberOfInnerIterations[1] =
+            static_cast<int>(std::clamp(iterations[1], 0L, long(INT_MAX)));
       } else {
         b.Report("holds \"" + value + "\", which is no value for \"MaxNumberOfInnerIterations\"");
       }
     }
     b.Number("GlobalErrorTolerance", GlobalErrorTolerance);
     b.Flag("ModifyNewmark", ModifyNewmark, true, 0);
-    b.Int("MaxNumOfTimeStepsUsingSameFactorizedJacobian", MaxNumOfTimeStepsUsingSameFactorizedJacobian);
+    b.Int("MaxNumOfTimeStepsUsingSameFactorizedJacobian",
+          MaxNumOfTimeStepsUsingSameFactorizedJacobian);
     b.Flag("UsePardisoScalingAndMatching", UsePardisoScalingAndMatching, true, 0);
   } else if (key.find("Mode") != std::string::npos) {
     in.PutBack(line);
     analysisType = 1;
     std::string mode;
     b.Text("Mode", mode);
-    if (mode.find("svd") != std::string::npos) Mode = 0;
-    else if (mode.find("pardiso") != std::string::npos) Mode = 1;
+    if (mode.find("svd") != std::string::npos)
+      Mode = 0;
+    else if (mode.find("pardiso") != std::string::npos)
+      Mode = 1;
     b.Number("EpsForNormOfForceResiduum", EpsForNormOfForceResiduum);
     b.Number("EpsForNormOfConstraintResiduum", EpsForNormOfConstraintResiduum);
     b.Int("MaxNumberOfIterations", MaxNumberOfIterations);

@@ -181,8 +181,7 @@ bool DATABASE::LoadStateResults(std::string path) {
   resultFlexibleBodyCount = counts.flexibleBodies;
   const int bodies = counts.rigidBodies + counts.flexibleBodies;
   if (bodies == 0 || countWords(idLine) != bodies) {
-    messages->Show("Number of Bodies does not match database!\nImport was terminated.",
-                   "Error!");
+    messages->Show("Number of Bodies does not match database!\nImport was terminated.", "Error!");
     return false;
   }
   std::vector<BodyStateResult> results(bodies);
@@ -227,13 +226,13 @@ bool DATABASE::ReadMotionResults(const std::string& path, std::vector<BodyMotion
   }
   const int bodies = static_cast<int>(stateResults.size());
   if (countWords(idLine) != bodies) {
-    messages->Show("Number of Bodies does not match database!\nImport was terminated.",
-                   "Error!");
+    messages->Show("Number of Bodies does not match database!\nImport was terminated.", "Error!");
     return false;
   }
   if (normalisedWords(idLine) != stateResultIds) {
-    messages->Show(name + " names other bodies than the state results: it is left from "
-                          "another run.\nImport was terminated.",
+    messages->Show(name +
+                       " names other bodies than the state results: it is left from "
+                       "another run.\nImport was terminated.",
                    "Error!");
     return false;
   }
@@ -263,8 +262,9 @@ bool DATABASE::ReadForceResults(const std::string& path) {
   ResultLines in(path);
   if (!in.isOpen()) return false;
   const std::string name = fileName(path);
-  const std::string truncated = name + " ends inside its header.\nImport of ForceResultFile "
-                                       "(*.frf) was terminated.";
+  const std::string truncated = name +
+                                " ends inside its header.\nImport of ForceResultFile "
+                                "(*.frf) was terminated.";
   std::string line;
   if (!in.skip(12) || !in.next(line)) {
     messages->Show(truncated, "Error!");
@@ -277,9 +277,10 @@ bool DATABASE::ReadForceResults(const std::string& path) {
   } else if (line.size() >= 11 && line[10] == 'f') {
     toIdentifiers = 3;
   } else {
-    messages->Show("Number of Header lines in ForceResultFile is false. Import of "
-                   "ForceResultFile (*.frf) was terminated.",
-                   "Error!");
+    messages->Show(
+        "Number of Header lines in ForceResultFile is false. Import of "
+        "ForceResultFile (*.frf) was terminated.",
+        "Error!");
     return false;
   }
   std::string idLine;
@@ -288,12 +289,12 @@ bool DATABASE::ReadForceResults(const std::string& path) {
     return false;
   }
   const int forces = countOf(genericForceHead) + countOf(genericTorqueHead) +
-                     countOf(tireForceHead) + countOf(contactForceHead) +
-                     countOf(extSubForceHead);
+                     countOf(tireForceHead) + countOf(contactForceHead) + countOf(extSubForceHead);
   if (countWords(idLine) != forces) {
-    messages->Show("Number of read Forces from frf does not match database!\nImport of "
-                   "ForceResultFile (*.frf) was terminated.",
-                   "Error!");
+    messages->Show(
+        "Number of read Forces from frf does not match database!\nImport of "
+        "ForceResultFile (*.frf) was terminated.",
+        "Error!");
     return false;
   }
   std::vector<std::vector<ForceResultStep>> results(forces);
@@ -345,8 +346,7 @@ bool DATABASE::ReadMeasureResults(const std::string& path) {
   }
   const int measures = countOf(measureHead);
   if (measures == 0 || countWords(idLine) != measures) {
-    messages->Show("Number of Measures does not match database!\nImport was terminated.",
-                   "Error!");
+    messages->Show("Number of Measures does not match database!\nImport was terminated.", "Error!");
     return false;
   }
   std::vector<std::vector<double>> results(measures);
@@ -506,7 +506,8 @@ void DATABASE::ApplyResultStep(int step) {
         for (int i = 0; i < 3; ++i) offset[i] = cameraMountOffset[i];
       for (int i = 0; i < 3; ++i) cameraAt[i] = r[i] + offset[i];
       if (cameraFollowBody < 0)
-        for (int i = 0; i < 3; ++i) focal[i] = cameraAt[i] + cameraDistance * cameraViewDirection[i];
+        for (int i = 0; i < 3; ++i)
+          focal[i] = cameraAt[i] + cameraDistance * cameraViewDirection[i];
     }
     if (index == cameraFollowBody) {
       double offset[3];

@@ -17,8 +17,8 @@ void header(std::FILE* f) {
   std::string dashes;
   for (int i = 0; i < 35; ++i) dashes += "- ";
   dashes += "-+";
-  const char* banner[] = {"", "talvero solver-input file", "", "written by talvero_studio", "",
-                          "", "", "", ""};
+  const char* banner[] = {
+      "", "talvero solver-input file", "", "written by talvero_studio", "", "", "", "", ""};
   auto framed = [&](const std::string& text) {
     std::string line = "% " + text;
     if (text.empty()) line = "%";
@@ -26,19 +26,19 @@ void header(std::FILE* f) {
     StudioPrintf(f, "%s+\n", line.c_str());
   };
   StudioPrintf(f, "Header talveroHeader\n%%%s\n", rule.c_str());
-  for (const char* text : banner) framed(text);   // lines 2 to 10
+  for (const char* text : banner) framed(text);  // lines 2 to 10
   StudioPrintf(f, "%%%s\n", dashes.c_str());     // 11
-  framed("");                                      // 12
-  framed("");                                      // 13
+  framed("");                                    // 12
+  framed("");                                    // 13
   StudioPrintf(f, "%%%s\n", dashes.c_str());     // 14
-  framed("version = 01|20");                       // 15
-  framed("");                                      // 16
+  framed("version = 01|20");                     // 15
+  framed("");                                    // 16
   StudioPrintf(f, "%%%s\nEndHeader\n", rule.c_str());
 }
 
 void axes9(std::FILE* f, const double* x, const double* y, const double* z) {
-  StudioPrintf(f, "%.8lf,%.8lf,%.8lf,%.8lf,%.8lf,%.8lf,%.8lf,%.8lf,%.8lf\n", x[0], x[1], x[2],
-               y[0], y[1], y[2], z[0], z[1], z[2]);
+  StudioPrintf(f, "%.8lf,%.8lf,%.8lf,%.8lf,%.8lf,%.8lf,%.8lf,%.8lf,%.8lf\n", x[0], x[1], x[2], y[0],
+               y[1], y[2], z[0], z[1], z[2]);
 }
 
 }  // namespace
@@ -110,7 +110,8 @@ void DATABASE::WriteSolverInputText(std::FILE* f) {
   int constraintId = 0;
   section(f, "Generic Constraints");
   std::vector<const ConstraintRecord*> constraints;
-  for (constraintCursor = constraintHead; constraintCursor; constraintCursor = constraintCursor->next)
+  for (constraintCursor = constraintHead; constraintCursor;
+       constraintCursor = constraintCursor->next)
     constraints.push_back(constraintCursor);
   for (const ConstraintRecord* c : constraints) {
     if (IsFlexibleBody(c->body2)) {
@@ -127,7 +128,8 @@ void DATABASE::WriteSolverInputText(std::FILE* f) {
                  yesNo(c->dy), yesNo(c->dz));
     StudioPrintf(f, "\t axFixed = %s\n\t ayFixed = %s\n\t azFixed = %s\n", yesNo(c->ax),
                  yesNo(c->ay), yesNo(c->az));
-    StudioPrintf(f, "\t Location = %lf, %lf, %lf\n", c->position[0], c->position[1], c->position[2]);
+    StudioPrintf(f, "\t Location = %lf, %lf, %lf\n", c->position[0], c->position[1],
+                 c->position[2]);
     StudioPrintf(f, "\t ConstraintOrientation = ");
     axes9(f, c->xAxis, c->yAxis, c->zAxis);
     StudioPrintf(f, "EndConstraint\n%%\n");
@@ -135,17 +137,18 @@ void DATABASE::WriteSolverInputText(std::FILE* f) {
 
   section(f, "Gear Constraint");
   std::vector<const GearRecord*> gears;
-  for (gearCursor = gearHead; gearCursor; gearCursor = gearCursor->next) gears.push_back(gearCursor);
+  for (gearCursor = gearHead; gearCursor; gearCursor = gearCursor->next)
+    gears.push_back(gearCursor);
   for (const GearRecord* g : gears) {
     StudioPrintf(f, "Constraint Gear\n\t ConstraintID = %d\n", ++constraintId);
-    StudioPrintf(f, "\t LocationBody1 =  %lf, %lf, %lf\n", g->positionBody1[0],
-                 g->positionBody1[1], g->positionBody1[2]);
-    StudioPrintf(f, "\t LocationBody2 =  %lf, %lf, %lf\n", g->positionBody2[0],
-                 g->positionBody2[1], g->positionBody2[2]);
-    StudioPrintf(f, "\t VectorBody1 =  %lf, %lf, %lf\n", g->rotVectorBody1[0],
-                 g->rotVectorBody1[1], g->rotVectorBody1[2]);
-    StudioPrintf(f, "\t VectorBody2 =  %lf, %lf, %lf\n", g->rotVectorBody2[0],
-                 g->rotVectorBody2[1], g->rotVectorBody2[2]);
+    StudioPrintf(f, "\t LocationBody1 =  %lf, %lf, %lf\n", g->positionBody1[0], g->positionBody1[1],
+                 g->positionBody1[2]);
+    StudioPrintf(f, "\t LocationBody2 =  %lf, %lf, %lf\n", g->positionBody2[0], g->positionBody2[1],
+                 g->positionBody2[2]);
+    StudioPrintf(f, "\t VectorBody1 =  %lf, %lf, %lf\n", g->rotVectorBody1[0], g->rotVectorBody1[1],
+                 g->rotVectorBody1[2]);
+    StudioPrintf(f, "\t VectorBody2 =  %lf, %lf, %lf\n", g->rotVectorBody2[0], g->rotVectorBody2[1],
+                 g->rotVectorBody2[2]);
     StudioPrintf(f, "\t Multiplier =  %lf, %lf \n", g->gearRatio[0], g->gearRatio[1]);
     StudioPrintf(f, "\t BodyIDs = %d, %d\nEndConstraint\n%%\n", GetBodyId(g->body1),
                  GetBodyId(g->body2));
@@ -157,12 +160,10 @@ void DATABASE::WriteSolverInputText(std::FILE* f) {
     motions.push_back(motionCursor);
   for (const MotionRecord* m : motions) {
     StudioPrintf(f, "Constraint TimeMotion\n\t ConstraintID = %d\n", ++constraintId);
-    StudioPrintf(f, "\t PointOfApplication_Body1 =  %lf, %lf, %lf\n",
-                 m->pointOfApplicationBody1[0], m->pointOfApplicationBody1[1],
-                 m->pointOfApplicationBody1[2]);
-    StudioPrintf(f, "\t PointOfApplication_Body2 =  %lf, %lf, %lf\n",
-                 m->pointOfApplicationBody2[0], m->pointOfApplicationBody2[1],
-                 m->pointOfApplicationBody2[2]);
+    StudioPrintf(f, "\t PointOfApplication_Body1 =  %lf, %lf, %lf\n", m->pointOfApplicationBody1[0],
+                 m->pointOfApplicationBody1[1], m->pointOfApplicationBody1[2]);
+    StudioPrintf(f, "\t PointOfApplication_Body2 =  %lf, %lf, %lf\n", m->pointOfApplicationBody2[0],
+                 m->pointOfApplicationBody2[1], m->pointOfApplicationBody2[2]);
     StudioPrintf(f, "\t BodyIDs = %d, %d\n", GetBodyId(m->body1), secondId(m->body2));
     StudioPrintf(f, "\t Measure = %s\n\t MotionExpression = %s\n", m->measure.c_str(),
                  m->motionExpression.c_str());
@@ -191,7 +192,8 @@ void DATABASE::WriteSolverInputText(std::FILE* f) {
                  g->pointOfApplicationBody2[1], g->pointOfApplicationBody2[2]);
     if (g->mode == "Space fixed") StudioPrintf(f, "\t ForceDirectionType = SpaceFixed\n");
     if (g->mode == "Body fixed") StudioPrintf(f, "\t ForceDirectionType = BodyFixed\n");
-    if (g->mode == "In-line-of-sight") StudioPrintf(f, "\t ForceDirectionType = In-line-of-sight\n");
+    if (g->mode == "In-line-of-sight")
+      StudioPrintf(f, "\t ForceDirectionType = In-line-of-sight\n");
     StudioPrintf(f, "\t ForceDirection = %lf,%lf,%lf\n", g->direction[0], g->direction[1],
                  g->direction[2]);
     StudioPrintf(f, "\t ForceExpression = %s\nEndForce\n%%\n", g->forceExpression.c_str());
@@ -214,8 +216,8 @@ void DATABASE::WriteSolverInputText(std::FILE* f) {
   for (const TireForceRecord* t : tires) {
     StudioPrintf(f, "Force TireForce\n\t ForceID = %d\n", ++forceId);
     StudioPrintf(f, "\t BodyIDs = %d, %d\n", GetBodyId(t->body1), 0);
-    StudioPrintf(f, "\t Path2TirePar = %s\n\t UnitSystem = %s\nEndForce\n%%\n",
-                 t->path2par.c_str(), t->unit.c_str());
+    StudioPrintf(f, "\t Path2TirePar = %s\n\t UnitSystem = %s\nEndForce\n%%\n", t->path2par.c_str(),
+                 t->unit.c_str());
   }
   std::vector<const ContactForceRecord*> contacts;
   for (contactForceCursor = contactForceHead; contactForceCursor;
@@ -238,7 +240,8 @@ void DATABASE::WriteSolverInputText(std::FILE* f) {
                  c->modeOfDampingTransition == "Linear transition" ? 1 : 0);
     StudioPrintf(f, "\t DepthOfDampingTransition =  %lf\n", c->depthOfDampingTransition);
     StudioPrintf(f, "\t SlidingFrictionCoeff =  %lf\n", c->slidingFrictionCoeff);
-    StudioPrintf(f, "\t FrictionRegularizationVelocity =  %lf\n", c->frictionRegularizationVelocity);
+    StudioPrintf(f, "\t FrictionRegularizationVelocity =  %lf\n",
+                 c->frictionRegularizationVelocity);
     const std::string* surfaces[2] = {&c->path2ContactSurface1, &c->path2ContactSurface2};
     const double material[2][3] = {{c->youngsModulus1, c->poissonsRatio1, c->layerThickness1},
                                    {c->youngsModulus2, c->poissonsRatio2, c->layerThickness2}};
@@ -303,7 +306,10 @@ void DATABASE::WriteSolverInputText(std::FILE* f) {
     const bool translational =
         m->type == "displacement" || m->type == "velocity" || m->type == "acceleration";
     const bool rotational = m->type == "angle" || m->type == "angular velocity";
-    StudioPrintf(f, "Measure %s\n", translational ? "Translational" : rotational ? "Rotational" : "EP");
+    StudioPrintf(f, "Measure %s\n",
+                 translational ? "Translational"
+                 : rotational  ? "Rotational"
+                               : "EP");
     StudioPrintf(f, "\t MeasureName = %s\n\t MeasureID = %d\n", m->name.c_str(), ++measureId);
     StudioPrintf(f, "\t BodyIDs = %d,%d\n", GetBodyId(m->body1), secondId(m->body2));
     if (translational) {
@@ -322,10 +328,10 @@ void DATABASE::WriteSolverInputText(std::FILE* f) {
       StudioPrintf(f, "\t MeasureCoordinate = %s\n", m->type == "angle" ? "Angle" : "AngleVel");
       StudioPrintf(f, "\t MeasureVec = %lf,%lf,%lf\n", m->vectorBody1[0], m->vectorBody1[1],
                    m->vectorBody1[2]);
-      StudioPrintf(f, "\t MeasurePlaneVec1 = %lf,%lf,%lf\n", m->vector1Body2[0],
-                   m->vector1Body2[1], m->vector1Body2[2]);
-      StudioPrintf(f, "\t MeasurePlaneVec2 = %lf,%lf,%lf\n", m->vector2Body2[0],
-                   m->vector2Body2[1], m->vector2Body2[2]);
+      StudioPrintf(f, "\t MeasurePlaneVec1 = %lf,%lf,%lf\n", m->vector1Body2[0], m->vector1Body2[1],
+                   m->vector1Body2[2]);
+      StudioPrintf(f, "\t MeasurePlaneVec2 = %lf,%lf,%lf\n", m->vector2Body2[0], m->vector2Body2[1],
+                   m->vector2Body2[2]);
       StudioPrintf(f, "\t UseInitialValueAsOffset = %s\n", yesNo(m->useInitialValue));
     } else {
       StudioPrintf(f, "\t EulerParameterIndex = %d\n", m->eulerParameterIndex);
@@ -341,7 +347,8 @@ void DATABASE::WriteSolverInputText(std::FILE* f) {
   StudioPrintf(f, "\t OutputTimeBegin = %lf\n", OutputTimeBegin);
   StudioPrintf(f, "\t OutputTimeStepSize = %e\n", OutputTimeStepSize);
   StudioPrintf(f, "\t isExactOutputTimeEnforced = %s\n", yesNo(isExactOutputTimeEnforced));
-  StudioPrintf(f, "\t WriteConstraintForceResultFile = %s\n", yesNo(WriteConstraintForceResultFile));
+  StudioPrintf(f, "\t WriteConstraintForceResultFile = %s\n",
+               yesNo(WriteConstraintForceResultFile));
   StudioPrintf(f, "\t WriteForceResultFile = %s\n", yesNo(WriteForceResultFile));
   StudioPrintf(f, "\t WriteVelocityResultFile = %s\n", yesNo(WriteVelocityResultFile));
   StudioPrintf(f, "\t WriteStateResultFile = %s\n", yesNo(WriteStateResultFile));

@@ -25,7 +25,8 @@ bool readInt32(const char* text, int32_t& value) {
   errno = 0;
   char* end = nullptr;
   const long long v = std::strtoll(text, &end, 10);
-  if (end == text || *end != '\0' || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return false;
+  if (end == text || *end != '\0' || errno == ERANGE || v < INT32_MIN || v > INT32_MAX)
+    return false;
   value = static_cast<int32_t>(v);
   return true;
 }

@@ -15,7 +15,7 @@ struct FlexibleBodyModel {
   explicit FlexibleBodyModel(const std::string& bodyName) : name(bodyName) {}
 
   std::string name;
-  std::string mtx;   ///< path of the MTX modal file
+  std::string mtx;          ///< path of the MTX modal file
   std::string mesh = "no";  ///< path of the face-list file; "no" for none
   double position[3] = {0, 0, 0};
   double xAxis[3] = {1, 0, 0};
@@ -41,7 +41,7 @@ struct FlexibleBodyModel {
   bool facesRead = false;  ///< the face list at `mesh` was read
   /// unit words of the MTX header: mass, length, time, force
   std::string massUnit, lengthUnit, timeUnit, forceUnit;
-  double mass = 0.0;                    ///< from the last successful MTX import
+  double mass = 0.0;                   ///< from the last successful MTX import
   double centreOfMass[3] = {0, 0, 0};  ///< first mass moment / mass, in the MTX length unit
   bool hasModalData = false;
   std::vector<int> modalNodeLabels;  ///< labels the modal data holds, in file order
@@ -49,5 +49,5 @@ struct FlexibleBodyModel {
   /// The interface-node text as the model file holds it, kept and written back unchanged while
   /// the body has no modal data to check it against.
   std::string storedIntNodes;
-  StudioProp* meshActor = nullptr;   ///< plain mesh view; null until built
+  StudioProp* meshActor = nullptr;  ///< plain mesh view; null until built
 };

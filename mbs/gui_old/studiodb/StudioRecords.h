@@ -41,11 +41,11 @@ struct RigidBodyRecord {
 };
 
 struct ConstraintRecord {
-  std::string name, body1, body2;  ///< body names, "GROUND" for the ground
+  std::string name, body1, body2;           ///< body names, "GROUND" for the ground
   bool dx = false, dy = false, dz = false;  ///< translation locks along x, y, z
   bool ax = false, ay = false, az = false;  ///< rotation locks about x, y, z
   double position[3] = {0, 0, 0};
-  int intNode = 0;  ///< interface node of body 2 when that is a flexible body
+  int intNode = 0;              ///< interface node of body 2 when that is a flexible body
   double xAxis[3] = {1, 0, 0};  ///< joint frame
   double yAxis[3] = {0, 1, 0};
   double zAxis[3] = {0, 0, 1};
@@ -116,7 +116,7 @@ struct GenericForceRecord {
 
 struct GenericTorqueRecord {
   std::string name, body1, body2;
-  std::string mode;  ///< "Space fixed" or "Body fixed"
+  std::string mode;                 ///< "Space fixed" or "Body fixed"
   double direction[3] = {0, 0, 0};  ///< torque axis
   std::string torqueExpression;
   StudioProp* markerActor = nullptr;
@@ -130,8 +130,7 @@ struct ContactForceRecord {
   bool isNumericJacobiRequired = false;
   double maxPenetration = 0, dampingCompression = 0, dampingExpansion = 0;
   std::string modeOfDampingTransition;  ///< "No transition" or "Linear transition"
-  double depthOfDampingTransition = 0, slidingFrictionCoeff = 0,
-         frictionRegularizationVelocity = 0;
+  double depthOfDampingTransition = 0, slidingFrictionCoeff = 0, frictionRegularizationVelocity = 0;
   std::string path2ContactSurface1;
   double youngsModulus1 = 0, poissonsRatio1 = 0, layerThickness1 = 0;
   std::string path2ContactSurface2;

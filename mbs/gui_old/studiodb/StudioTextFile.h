@@ -8,8 +8,7 @@
 /// fprintf for the model files: a "%f" or "%e" number whose text would not read back as the
 /// same value (1e-9 with "%lf", 9.80665 with "%.3lf") is written in the shortest "%g" form
 /// that does; "%d", "%i", "%u", "%s" and "%%" as fprintf writes them.
-int StudioPrintf(std::FILE* file, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
+int StudioPrintf(std::FILE* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 /// Writes into a temporary file beside the target; Commit checks every write and the close and
 /// renames the temporary file over the target. Without a successful Commit the target is

@@ -76,8 +76,7 @@ enum class StudioElementKind {
 struct StudioElementCounts {
   int rigidBodies = 0, flexibleBodies = 0;
   int constraints = 0, gears = 0, motions = 0;
-  int extSubForces = 0, tireForces = 0, genericForces = 0, genericTorques = 0,
-      contactForces = 0;
+  int extSubForces = 0, tireForces = 0, genericForces = 0, genericTorques = 0, contactForces = 0;
   int measures = 0, parameters = 0, splines = 0;
 };
 

@@ -65,10 +65,10 @@ GUI_VtkCanvas::GUI_VtkCanvas(wxWindow* parent, wxWindowID id)
   Bind(wxEVT_SIZE, &GUI_VtkCanvas::onSize, this);
   Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
   Bind(wxEVT_MOUSE_CAPTURE_LOST, &GUI_VtkCanvas::onMouseCaptureLost, this);
-  for (auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN,
-                    wxEVT_MIDDLE_UP, wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP,
-                    wxEVT_RIGHT_DCLICK, wxEVT_MOTION, wxEVT_MOUSEWHEEL, wxEVT_ENTER_WINDOW,
-                    wxEVT_LEAVE_WINDOW})
+  for (auto type :
+       {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
+        wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION,
+        wxEVT_MOUSEWHEEL, wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW})
     Bind(type, &GUI_VtkCanvas::onMouse, this);
   for (auto type : {wxEVT_KEY_DOWN, wxEVT_KEY_UP, wxEVT_CHAR})
     Bind(type, &GUI_VtkCanvas::onKey, this);
@@ -188,8 +188,8 @@ void GUI_VtkCanvas::onMouse(wxMouseEvent& event) {
   const bool buttonUp = type == wxEVT_LEFT_UP || type == wxEVT_MIDDLE_UP || type == wxEVT_RIGHT_UP;
   // GTK compresses motion events: a release may arrive where no motion was reported, so the
   // drag is first carried to the release point
-  if (buttonUp && (interactor_->GetEventPosition()[0] != lastX ||
-                   interactor_->GetEventPosition()[1] != lastY))
+  if (buttonUp &&
+      (interactor_->GetEventPosition()[0] != lastX || interactor_->GetEventPosition()[1] != lastY))
     interactor_->MouseMoveEvent();
   // a drag keeps its events when it leaves the canvas
   if ((type == wxEVT_LEFT_DOWN || type == wxEVT_MIDDLE_DOWN || type == wxEVT_RIGHT_DOWN) &&
@@ -220,8 +220,7 @@ void GUI_VtkCanvas::onMouse(wxMouseEvent& event) {
   } else if (type == wxEVT_LEAVE_WINDOW) {
     interactor_->LeaveEvent();
   }
-  if (buttonUp && HasCapture())
-    ReleaseMouse();
+  if (buttonUp && HasCapture()) ReleaseMouse();
   event.Skip();
 }
 
@@ -249,9 +248,9 @@ void GUI_VtkCanvas::onKey(wxKeyEvent& event) {
   }
   const char keySym[2] = {code, 0};
   const wxEventType type = event.GetEventType();
-  interactor_->SetKeyEventInformation(event.ControlDown(), event.ShiftDown(),
-                                      type == wxEVT_CHAR ? code : static_cast<char>(std::tolower(code)),
-                                      0, keySym);
+  interactor_->SetKeyEventInformation(
+      event.ControlDown(), event.ShiftDown(),
+      type == wxEVT_CHAR ? code : static_cast<char>(std::tolower(code)), 0, keySym);
   interactor_->SetAltKey(event.AltDown());
   if (type == wxEVT_KEY_DOWN) {
     interactor_->KeyPressEvent();
@@ -283,9 +282,7 @@ void GUI_VtkCanvas::onRenderWindowEvent(vtkObject*, unsigned long eventId, void*
                                         void* callData) {
   auto* canvas = static_cast<GUI_VtkCanvas*>(clientData);
   switch (eventId) {
-    case vtkCommand::WindowMakeCurrentEvent:
-      canvas->makeCurrent();
-      break;
+    case vtkCommand::WindowMakeCurrentEvent: canvas->makeCurrent(); break;
     case vtkCommand::WindowIsCurrentEvent:
       // VTK renders only while it sees its context current
       *static_cast<bool*>(callData) =
@@ -295,12 +292,8 @@ void GUI_VtkCanvas::onRenderWindowEvent(vtkObject*, unsigned long eventId, void*
       if (canvas->IsShownOnScreen() && !canvas->offScreen_) canvas->SwapBuffers();
       break;
     case vtkCommand::WindowSupportsOpenGLEvent:
-    case vtkCommand::WindowIsDirectEvent:
-      *static_cast<int*>(callData) = 1;
-      break;
-    case vtkCommand::RenderEvent:
-      canvas->Refresh(false);
-      break;
+    case vtkCommand::WindowIsDirectEvent: *static_cast<int*>(callData) = 1; break;
+    case vtkCommand::RenderEvent: canvas->Refresh(false); break;
     case vtkCommand::CreateTimerEvent: {
       // one-shot wx timers: the interactor renews a repeating one after each tick
       vtkGenericRenderWindowInteractor* interactor = canvas->interactor_;
@@ -322,7 +315,6 @@ void GUI_VtkCanvas::onRenderWindowEvent(vtkObject*, unsigned long eventId, void*
     case vtkCommand::ExitEvent:
       // the style's exit keys do not end the program
       break;
-    default:
-      break;
+    default: break;
   }
 }

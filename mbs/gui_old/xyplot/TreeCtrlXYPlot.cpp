@@ -11,13 +11,13 @@ namespace {
 
 enum { ID_RESULT_TREE = 12000, ID_ADD_AS_Y_LAYER = 12001, ID_ADD_AS_X_LAYER = 12002 };
 
-const char* const kForceChannels[16] = {
-    "Body1_FX", "Body1_FY", "Body1_FZ", "Body1_F_Magnitude", "Body2_FX", "Body2_FY",
-    "Body2_FZ", "Body2_F_Magnitude", "Body1_MX", "Body1_MY", "Body1_MZ", "Body1_M_Magnitude",
-    "Body2_MX", "Body2_MY", "Body2_MZ", "Body2_M_Magnitude"};
-const char* const kTireChannels[6] = {"F_Longitudinal",   "F_Lateral",        "F_Vertical",
-                                      "M_OverturningCouple", "M_ReactionTorque",
-                                      "M_AligningTorque"};
+const char* const kForceChannels[16] = {"Body1_FX", "Body1_FY", "Body1_FZ", "Body1_F_Magnitude",
+                                        "Body2_FX", "Body2_FY", "Body2_FZ", "Body2_F_Magnitude",
+                                        "Body1_MX", "Body1_MY", "Body1_MZ", "Body1_M_Magnitude",
+                                        "Body2_MX", "Body2_MY", "Body2_MZ", "Body2_M_Magnitude"};
+const char* const kTireChannels[6] = {"F_Longitudinal",   "F_Lateral",
+                                      "F_Vertical",       "M_OverturningCouple",
+                                      "M_ReactionTorque", "M_AligningTorque"};
 const char* const kComponents[4] = {"X", "Y", "Z", "magnitude"};
 
 wxString tr(const char* text) { return wxGetTranslation(text); }
@@ -25,15 +25,15 @@ wxString tr(const char* text) { return wxGetTranslation(text); }
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(TreeCtrlXYPlot, wxTreeCtrl)
-  EVT_TREE_SEL_CHANGED(ID_RESULT_TREE, TreeCtrlXYPlot::OnSelectionChanged)
-  EVT_TREE_ITEM_RIGHT_CLICK(ID_RESULT_TREE, TreeCtrlXYPlot::OnItemRightClick)
-  EVT_CONTEXT_MENU(TreeCtrlXYPlot::OnContextMenu)
-  EVT_MENU(ID_ADD_AS_X_LAYER, TreeCtrlXYPlot::OnAddAsXLayer)
-  EVT_MENU(ID_ADD_AS_Y_LAYER, TreeCtrlXYPlot::OnAddAsYLayer)
-wxEND_EVENT_TABLE()
+    EVT_TREE_SEL_CHANGED(ID_RESULT_TREE, TreeCtrlXYPlot::OnSelectionChanged)
+        EVT_TREE_ITEM_RIGHT_CLICK(ID_RESULT_TREE, TreeCtrlXYPlot::OnItemRightClick)
+            EVT_CONTEXT_MENU(TreeCtrlXYPlot::OnContextMenu)
+                EVT_MENU(ID_ADD_AS_X_LAYER, TreeCtrlXYPlot::OnAddAsXLayer)
+                    EVT_MENU(ID_ADD_AS_Y_LAYER, TreeCtrlXYPlot::OnAddAsYLayer) wxEND_EVENT_TABLE()
 
-TreeCtrlXYPlot::TreeCtrlXYPlot(wxWindow* parent, wxWindowID id, const wxPoint& pos,
-                               const wxSize& size, long style, XYPlot* frame)
+                        TreeCtrlXYPlot::TreeCtrlXYPlot(wxWindow* parent, wxWindowID id,
+                                                       const wxPoint& pos, const wxSize& size,
+                                                       long style, XYPlot* frame)
     : wxTreeCtrl(parent, id, pos, size, style), m_frame(frame) {
   auto category = [this](const wxTreeItemId& parentItem, const char* label) {
     const wxTreeItemId item = AppendItem(parentItem, tr(label));
@@ -167,8 +167,10 @@ void TreeCtrlXYPlot::appendBodyGroups(const wxTreeItemId& body, int modeCount, b
 }
 
 XYCategoryLabels TreeCtrlXYPlot::CategoryLabels() const {
-  auto text = [this](const wxTreeItemId& item) { return std::string(GetItemText(item).utf8_str()); };
-  return {text(m_measuresItem),     text(m_rigidBodiesItem), text(m_flexibleBodiesItem),
+  auto text = [this](const wxTreeItemId& item) {
+    return std::string(GetItemText(item).utf8_str());
+  };
+  return {text(m_measuresItem),      text(m_rigidBodiesItem),    text(m_flexibleBodiesItem),
           text(m_genericForcesItem), text(m_genericTorquesItem), text(m_tiresItem),
           text(m_contactsItem),      text(m_extSubroutinesItem)};
 }
@@ -214,13 +216,13 @@ void TreeCtrlXYPlot::OnContextMenu(wxContextMenuEvent& event) {
       m_clickedItem == m_forcesTorquesItem || m_clickedItem == m_rootItem)
     return;
   takeClickedAncestors();
-  const bool bodyChannel = m_clickedGreatGrandparent.IsOk() &&
-                           (m_clickedGreatGrandparent == m_rigidBodiesItem ||
-                            m_clickedGreatGrandparent == m_flexibleBodiesItem);
+  const bool bodyChannel =
+      m_clickedGreatGrandparent.IsOk() && (m_clickedGreatGrandparent == m_rigidBodiesItem ||
+                                           m_clickedGreatGrandparent == m_flexibleBodiesItem);
   const wxTreeItemId& g = m_clickedGrandparent;
-  const bool otherChannel = g.IsOk() && (g == m_measuresItem || g == m_genericForcesItem ||
-                                         g == m_genericTorquesItem || g == m_tiresItem ||
-                                         g == m_contactsItem || g == m_extSubroutinesItem);
+  const bool otherChannel =
+      g.IsOk() && (g == m_measuresItem || g == m_genericForcesItem || g == m_genericTorquesItem ||
+                   g == m_tiresItem || g == m_contactsItem || g == m_extSubroutinesItem);
   if (!bodyChannel && !otherChannel) return;
   wxMenu menu;
   menu.Append(ID_ADD_AS_Y_LAYER, tr("Add as Y-Layer"));

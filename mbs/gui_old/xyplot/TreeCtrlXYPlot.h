@@ -22,8 +22,7 @@ class TreeCtrlXYPlot : public wxTreeCtrl {
   XYCategoryLabels CategoryLabels() const;
   /// The texts of an item and of its parent, grandparent and great-grandparent.
   XYChannelPath PathOf(const wxTreeItemId& item, const wxTreeItemId& parent,
-                       const wxTreeItemId& grandparent,
-                       const wxTreeItemId& greatGrandparent) const;
+                       const wxTreeItemId& grandparent, const wxTreeItemId& greatGrandparent) const;
   /// Forgets both channel choices (after a layer was made, or when a rebuild deleted them).
   void ClearChannelChoice();
 

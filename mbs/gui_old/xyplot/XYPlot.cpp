@@ -57,40 +57,34 @@ wxString tr(const char* text) { return wxGetTranslation(text); }
 
 wxIMPLEMENT_CLASS(XYPlot, wxFrame);
 
-wxBEGIN_EVENT_TABLE(XYPlot, wxFrame)
-  EVT_MENU(ID_SAVE, XYPlot::OnSaveScreenshot)
-  EVT_MENU(ID_CLOSE, XYPlot::OnCloseMenu)
-  EVT_MENU(ID_INFOBOX, XYPlot::OnToggleInfobox)
-  EVT_MENU(ID_GRID, XYPlot::OnToggleGrid)
-  EVT_BUTTON(ID_APPLY, XYPlot::OnApply)
-  EVT_BUTTON(ID_SHOW_HIDE_LAYER, XYPlot::OnShowHideLayer)
-  EVT_BUTTON(ID_DELETE_LAYER, XYPlot::OnDeleteLayer)
-  EVT_BUTTON(ID_DELETE_ALL_LAYERS, XYPlot::OnDeleteAllLayers)
-  EVT_BUTTON(ID_ADD_LAYER, XYPlot::OnAddLayer)
-  EVT_BUTTON(ID_NEW_PLOT, XYPlot::OnNewPlot)
-  EVT_BUTTON(ID_DELETE_PLOT, XYPlot::OnDeletePlot)
-  EVT_CHOICE(ID_LAYER_CHOICE, XYPlot::OnLayerSelected)
-  EVT_NOTEBOOK_PAGE_CHANGED(ID_NOTEBOOK, XYPlot::OnPageChanged)
-  EVT_SASH_DRAGGED_RANGE(ID_TREE_WINDOW, ID_CONTROL_WINDOW, XYPlot::OnSashDrag)
-  EVT_SIZE(XYPlot::OnSize)
-  EVT_CLOSE(XYPlot::OnClose)
-  // Enter in the title, label and layer-name fields applies them; it never reaches a default
-  // button (there is none)
-  EVT_TEXT_ENTER(ID_TITLE, XYPlot::OnApply)
-  EVT_TEXT_ENTER(ID_X_LABEL, XYPlot::OnApply)
-  EVT_TEXT_ENTER(ID_Y_LABEL, XYPlot::OnApply)
-  EVT_TEXT_ENTER(ID_LAYER_NAME, XYPlot::OnApply)
-  EVT_TEXT_ENTER(ID_NEW_LAYER_NAME, XYPlot::OnApply)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(XYPlot, wxFrame) EVT_MENU(ID_SAVE, XYPlot::OnSaveScreenshot)
+    EVT_MENU(ID_CLOSE, XYPlot::OnCloseMenu) EVT_MENU(ID_INFOBOX, XYPlot::OnToggleInfobox)
+        EVT_MENU(ID_GRID, XYPlot::OnToggleGrid) EVT_BUTTON(ID_APPLY, XYPlot::OnApply)
+            EVT_BUTTON(ID_SHOW_HIDE_LAYER, XYPlot::OnShowHideLayer)
+                EVT_BUTTON(ID_DELETE_LAYER, XYPlot::OnDeleteLayer)
+                    EVT_BUTTON(ID_DELETE_ALL_LAYERS, XYPlot::OnDeleteAllLayers)
+                        EVT_BUTTON(ID_ADD_LAYER, XYPlot::OnAddLayer) EVT_BUTTON(ID_NEW_PLOT,
+                                                                                XYPlot::OnNewPlot)
+                            EVT_BUTTON(ID_DELETE_PLOT, XYPlot::OnDeletePlot)
+                                EVT_CHOICE(ID_LAYER_CHOICE, XYPlot::OnLayerSelected)
+                                    EVT_NOTEBOOK_PAGE_CHANGED(ID_NOTEBOOK, XYPlot::OnPageChanged)
+                                        EVT_SASH_DRAGGED_RANGE(ID_TREE_WINDOW, ID_CONTROL_WINDOW,
+                                                               XYPlot::OnSashDrag)
+                                            EVT_SIZE(XYPlot::OnSize) EVT_CLOSE(XYPlot::OnClose)
+    // Enter in the title, label and layer-name fields applies them; it never reaches a default
+    // button (there is none)
+    EVT_TEXT_ENTER(ID_TITLE, XYPlot::OnApply) EVT_TEXT_ENTER(ID_X_LABEL, XYPlot::OnApply)
+        EVT_TEXT_ENTER(ID_Y_LABEL, XYPlot::OnApply) EVT_TEXT_ENTER(ID_LAYER_NAME, XYPlot::OnApply)
+            EVT_TEXT_ENTER(ID_NEW_LAYER_NAME, XYPlot::OnApply) wxEND_EVENT_TABLE()
 
-XYPlot::XYPlot(const wxString& title, const wxSize& size) {
+                XYPlot::XYPlot(const wxString& title, const wxSize& size) {
   gLayoutNudge = -1;
   Create(nullptr, ID_FRAME, title, wxDefaultPosition, size, wxDEFAULT_FRAME_STYLE);
   Centre(wxBOTH);
   LayoutControls();
-  m_resultTree = new TreeCtrlXYPlot(m_treeWindow, ID_RESULT_TREE, wxDefaultPosition,
-                                    wxSize(170, 650),
-                                    wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT, this);
+  m_resultTree =
+      new TreeCtrlXYPlot(m_treeWindow, ID_RESULT_TREE, wxDefaultPosition, wxSize(170, 650),
+                         wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT, this);
   m_resultTree->RebuildResultTree();
 }
 
@@ -129,8 +123,8 @@ void XYPlot::LayoutControls() {
   m_controlWindow = sashWindow(ID_CONTROL_WINDOW, wxLAYOUT_BOTTOM, wxLAYOUT_HORIZONTAL,
                                wxSize(1000, 250), wxSASH_TOP);
 
-  auto* panel = new wxPanel(m_controlWindow, ID_CONTROL_PANEL, wxDefaultPosition,
-                            wxSize(1500, 220), wxTAB_TRAVERSAL | wxBORDER_SUNKEN);
+  auto* panel = new wxPanel(m_controlWindow, ID_CONTROL_PANEL, wxDefaultPosition, wxSize(1500, 220),
+                            wxTAB_TRAVERSAL | wxBORDER_SUNKEN);
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   panel->SetSizer(row);
   const int centred = wxALL | wxALIGN_CENTER;
@@ -224,8 +218,8 @@ void XYPlot::LayoutControls() {
   styleGrid->Add(m_lineWidthSpin, 0, centred, 5);
   m_lineWidthSpin->Disable();
   styleGrid->Add(label("Line colour:"), 0, centred, 5);
-  m_lineColourChoice = choice(
-      ID_LINE_COLOUR, {"black", "red", "blue", "green", "cyan", "light grey"}, "black");
+  m_lineColourChoice =
+      choice(ID_LINE_COLOUR, {"black", "red", "blue", "green", "cyan", "light grey"}, "black");
   styleGrid->Add(m_lineColourChoice, 0, filled, 5);
   m_lineColourChoice->Disable();
   repRow->Add(labelGrid, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
@@ -248,10 +242,10 @@ void XYPlot::LayoutControls() {
   m_deleteAllLayersButton->Disable();
   row->Add(layerButtons, 0, wxEXPAND | wxALL, 5);
 
-  m_treeWindow = sashWindow(ID_TREE_WINDOW, wxLAYOUT_RIGHT, wxLAYOUT_VERTICAL, wxSize(200, 500),
-                            wxSASH_LEFT);
-  m_plotWindow = sashWindow(ID_PLOT_WINDOW, wxLAYOUT_LEFT, wxLAYOUT_VERTICAL, wxSize(130, 1000),
-                            wxSASH_RIGHT);
+  m_treeWindow =
+      sashWindow(ID_TREE_WINDOW, wxLAYOUT_RIGHT, wxLAYOUT_VERTICAL, wxSize(200, 500), wxSASH_LEFT);
+  m_plotWindow =
+      sashWindow(ID_PLOT_WINDOW, wxLAYOUT_LEFT, wxLAYOUT_VERTICAL, wxSize(130, 1000), wxSASH_RIGHT);
   m_notebook = new wxNotebook(m_plotWindow, ID_NOTEBOOK, wxDefaultPosition, wxDefaultSize, 0);
   AddPlotPage();
 }

@@ -18,8 +18,9 @@ struct NamedColour {
 };
 
 // the colours of new layers by their count, and of the Line colour choice
-const NamedColour kColours[6] = {{"black", wxBLACK}, {"red", wxRED},   {"blue", wxBLUE},
-                                 {"green", wxGREEN}, {"cyan", wxCYAN}, {"light grey", wxLIGHT_GREY}};
+const NamedColour kColours[6] = {{"black", wxBLACK}, {"red", wxRED},
+                                 {"blue", wxBLUE},   {"green", wxGREEN},
+                                 {"cyan", wxCYAN},   {"light grey", wxLIGHT_GREY}};
 
 struct NamedStyle {
   const char* name;
@@ -60,8 +61,8 @@ void XYPlot::OnAddLayer(wxCommandEvent&) {
     const int steps = std::min<int>(db.resultStepCount, static_cast<int>(db.resultTimes.size()));
     for (int i = 0; i < steps; ++i) {
       if (tree.m_xChannelSet) {
-        const XYResultValue x = GetResultValue(i, tree.m_xItem, tree.m_xParent,
-                                               tree.m_xGrandparent, tree.m_xGreatGrandparent);
+        const XYResultValue x = GetResultValue(i, tree.m_xItem, tree.m_xParent, tree.m_xGrandparent,
+                                               tree.m_xGreatGrandparent);
         if (!x.valid) {
           GUI_showMessage(nullptr, wxString::FromUTF8(x.problem) + "\nNo layer was added.",
                           tr("Error!"), wxOK | wxICON_EXCLAMATION);
@@ -72,8 +73,8 @@ void XYPlot::OnAddLayer(wxCommandEvent&) {
         xs.push_back(db.resultTimes[i]);
       }
       if (tree.m_yChannelSet) {
-        const XYResultValue y = GetResultValue(i, tree.m_yItem, tree.m_yParent,
-                                               tree.m_yGrandparent, tree.m_yGreatGrandparent);
+        const XYResultValue y = GetResultValue(i, tree.m_yItem, tree.m_yParent, tree.m_yGrandparent,
+                                               tree.m_yGreatGrandparent);
         if (!y.valid) {
           GUI_showMessage(nullptr, wxString::FromUTF8(y.problem) + "\nNo layer was added.",
                           tr("Error!"), wxOK | wxICON_EXCLAMATION);

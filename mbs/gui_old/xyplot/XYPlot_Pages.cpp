@@ -35,7 +35,8 @@ void XYPlot::AddPlotPage() {
   const wxFont axisFont(wxFontInfo(11).Family(wxFONTFAMILY_DEFAULT));
   page->m_scaleX = new mpScaleX(wxGetTranslation("X-Axis"), mpALIGN_BOTTOM, false);
   page->m_scaleY = new mpScaleY(wxGetTranslation("Y-Axis"), mpALIGN_LEFT, false);
-  for (mpLayer* axis : {static_cast<mpLayer*>(page->m_scaleX), static_cast<mpLayer*>(page->m_scaleY)}) {
+  for (mpLayer* axis :
+       {static_cast<mpLayer*>(page->m_scaleX), static_cast<mpLayer*>(page->m_scaleY)}) {
     axis->SetFont(axisFont);
     axis->SetDrawOutsideMargins(false);
   }

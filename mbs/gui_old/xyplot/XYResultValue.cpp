@@ -58,8 +58,8 @@ XYResultValue bodyValue(DATABASE& db, const XYChannelPath& path, int step) {
   if (bodyId < 1) return noValue("The model has no body \"" + path.grandparent + "\".");
   const std::size_t slot = static_cast<std::size_t>(bodyId - 1);
   const bool modal = group == "modal_coord" || group == "modal_vel" || group == "modal_acc";
-  const bool motion = group == "CM_velocity" || group == "CM_omega" ||
-                      group == "CM_acceleration" || group == "CM_alpha";
+  const bool motion = group == "CM_velocity" || group == "CM_omega" || group == "CM_acceleration" ||
+                      group == "CM_alpha";
   if (!modal && !motion && group != "CM_position")
     return noValue("\"" + group + "\" is no channel group of a body.");
   const bool velocity = group == "CM_velocity" || group == "CM_omega" || group == "modal_vel";
@@ -96,8 +96,7 @@ XYResultValue bodyValue(DATABASE& db, const XYChannelPath& path, int step) {
                           : readRow(r.pose, 13, step, entry, v);
     return ok ? value(v) : noValue(beyond);
   }
-  const std::vector<BodyMotionResult>& all =
-      velocity ? db.velocityResults : db.accelerationResults;
+  const std::vector<BodyMotionResult>& all = velocity ? db.velocityResults : db.accelerationResults;
   if (slot >= all.size()) return noValue(beyond);
   const BodyMotionResult& r = all[slot];
   const bool ok = modal ? entry < r.modeCount && readRow(r.modal, r.modeCount, step, entry, v)
@@ -107,15 +106,14 @@ XYResultValue bodyValue(DATABASE& db, const XYChannelPath& path, int step) {
 
 // entries of the 28-value force row
 int forceEntry(const std::string& leaf, bool tire) {
-  static const char* const kForce[16] = {
-      "Body1_FX", "Body1_FY", "Body1_FZ", "Body1_F_Magnitude",
-      "Body2_FX", "Body2_FY", "Body2_FZ", "Body2_F_Magnitude",
-      "Body1_MX", "Body1_MY", "Body1_MZ", "Body1_M_Magnitude",
-      "Body2_MX", "Body2_MY", "Body2_MZ", "Body2_M_Magnitude"};
+  static const char* const kForce[16] = {"Body1_FX", "Body1_FY", "Body1_FZ", "Body1_F_Magnitude",
+                                         "Body2_FX", "Body2_FY", "Body2_FZ", "Body2_F_Magnitude",
+                                         "Body1_MX", "Body1_MY", "Body1_MZ", "Body1_M_Magnitude",
+                                         "Body2_MX", "Body2_MY", "Body2_MZ", "Body2_M_Magnitude"};
   static const int kForceEntry[16] = {3, 4, 5, 6, 17, 18, 19, 20, 10, 11, 12, 13, 24, 25, 26, 27};
-  static const char* const kTire[6] = {"F_Longitudinal",      "F_Lateral",
-                                       "F_Vertical",          "M_OverturningCouple",
-                                       "M_ReactionTorque",    "M_AligningTorque"};
+  static const char* const kTire[6] = {"F_Longitudinal",   "F_Lateral",
+                                       "F_Vertical",       "M_OverturningCouple",
+                                       "M_ReactionTorque", "M_AligningTorque"};
   static const int kTireEntry[6] = {3, 4, 5, 10, 11, 12};
   if (tire) {
     for (int i = 0; i < 6; ++i)
@@ -133,8 +131,7 @@ XYResultValue forceValue(DATABASE& db, ForceKind kind, const XYChannelPath& path
   int counts[5] = {0, 0, 0, 0, 0};
   int positions[5] = {-1, -1, -1, -1, -1};
   positions[GENERIC_FORCE] = positionOf(db.genericForceHead, path.parent, counts[GENERIC_FORCE]);
-  positions[GENERIC_TORQUE] =
-      positionOf(db.genericTorqueHead, path.parent, counts[GENERIC_TORQUE]);
+  positions[GENERIC_TORQUE] = positionOf(db.genericTorqueHead, path.parent, counts[GENERIC_TORQUE]);
   positions[TIRE] = positionOf(db.tireForceHead, path.parent, counts[TIRE]);
   positions[CONTACT] = positionOf(db.contactForceHead, path.parent, counts[CONTACT]);
   positions[EXT_SUBROUTINE] = positionOf(db.extSubForceHead, path.parent, counts[EXT_SUBROUTINE]);
@@ -149,8 +146,7 @@ XYResultValue forceValue(DATABASE& db, ForceKind kind, const XYChannelPath& path
   if (total != db.resultForceCount)
     return noValue("The forces of the model changed after the import of the force results.");
   if (static_cast<std::size_t>(slot) >= db.forceResults.size() || step < 0 ||
-      static_cast<std::size_t>(step) >= db.forceResults[slot].size() ||
-      step >= db.resultStepCount)
+      static_cast<std::size_t>(step) >= db.forceResults[slot].size() || step >= db.resultStepCount)
     return noValue("Force \"" + path.parent + "\" has no imported results at " + stepText(step) +
                    ".");
   return value(db.forceResults[slot][step].values[entry]);
@@ -165,10 +161,9 @@ XYResultValue measureValue(DATABASE& db, const XYChannelPath& path, int step) {
   if (count != db.resultMeasureCount)
     return noValue("The measures of the model changed after the import of the measure results.");
   if (static_cast<std::size_t>(p) >= db.measureResults.size() || step < 0 ||
-      static_cast<std::size_t>(step) >= db.measureResults[p].size() ||
-      step >= db.resultStepCount)
-    return noValue("Measure \"" + path.parent + "\" has no imported results at " +
-                   stepText(step) + ".");
+      static_cast<std::size_t>(step) >= db.measureResults[p].size() || step >= db.resultStepCount)
+    return noValue("Measure \"" + path.parent + "\" has no imported results at " + stepText(step) +
+                   ".");
   return value(db.measureResults[p][step]);
 }
 

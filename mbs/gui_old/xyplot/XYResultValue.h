@@ -15,8 +15,8 @@ struct XYChannelPath {
 
 /// The current labels of the result tree's category items.
 struct XYCategoryLabels {
-  std::string measures, rigidBodies, flexibleBodies, genericForces, genericTorques, tires,
-      contacts, extSubroutines;
+  std::string measures, rigidBodies, flexibleBodies, genericForces, genericTorques, tires, contacts,
+      extSubroutines;
 };
 
 struct XYResultValue {

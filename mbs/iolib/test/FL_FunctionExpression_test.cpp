@@ -63,11 +63,8 @@ TEST(FL_FunctionExpression, NaNAndInfinityTexts) {
     std::string errorText;  // "earlier": the earlier text stays
   };
   const Case cases[] = {
-      {"1/x", infText},
-      {"-1/x", infText},
-      {"x/x", qnanText},
-      {"sqrt(x - 1)", qnanText},
-      {"x + 1", "earlier"},
+      {"1/x", infText},          {"-1/x", infText},    {"x/x", qnanText},
+      {"sqrt(x - 1)", qnanText}, {"x + 1", "earlier"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -145,8 +142,8 @@ TEST(FL_FunctionExpression, PartialsAtAPointSeeOtherSymbolsLive) {
   EXPECT_NEAR(outV[2], 1.0 / m.x, 1e-9);
 
   // dF/dx at point x = 1.1
-  const double expected = 2 * point * m.v[0] + std::sin(m.v[1]) * std::exp(point) -
-                          m.v[2] / (point * point);
+  const double expected =
+      2 * point * m.v[0] + std::sin(m.v[1]) * std::exp(point) - m.v[2] / (point * point);
   EXPECT_NEAR(dx, expected, 1e-9);
 }
 
@@ -183,9 +180,8 @@ TEST(FL_FunctionExpression, SecondPartialsOfACoupledVector) {
   f.computeSecondPartialDerivatives("v");
   const double v0 = v[0], v1 = v[1], v2 = v[2];
   const double h01 = 2 * v0, h02 = 3 * v2 * v2, h12 = std::cos(v1);
-  const std::vector<double> h = {2 * v1, h01, h02,
-                                 h01, -std::sin(v1) * v2, h12,
-                                 h02, h12, 6 * v0 * v2};
+  const std::vector<double> h = {2 * v1, h01, h02, h01,        -std::sin(v1) * v2,
+                                 h12,    h02, h12, 6 * v0 * v2};
   const std::vector<double>& computed = f.secondDerivatives[0];
   EXPECT_TRUE(tvtest::compareJacobian(h, computed, 3, 3, 1e-6, 1e-6));
   for (int r = 0; r < 3; ++r)

@@ -93,7 +93,8 @@ TEST(IO_DataModelBlock, ErrorStringPrefixAndAccumulation) {
   block.getValue("Mass", &mass);
   EXPECT_EQ(mass, 3.0);
   EXPECT_TRUE(block.isErrorOccured());
-  EXPECT_EQ(block.getErrorString(), "In Block <Body> prior to line number 12:\n" + missingKey("Mass"));
+  EXPECT_EQ(block.getErrorString(),
+            "In Block <Body> prior to line number 12:\n" + missingKey("Mass"));
   // every failed read appends again, in call order
   bool flag = false;
   block.getValue("Mass", &mass);
@@ -141,12 +142,12 @@ TEST(IO_DataModelBlock, InvalidRequests) {
   block.getValue("K", static_cast<double*>(nullptr), 4u);
   block.getValue("K", static_cast<std::string*>(nullptr));
   block.getValue("K", static_cast<std::vector<std::string>*>(nullptr));
-  EXPECT_EQ(block.errorString,
-            invalidRequest("K", "bool") + invalidRequest("Absent", "int") +
-                invalidRequest("K", "unsigned int") +
-                invalidRequest("K", "unsigned-int-array length 2") +
-                invalidRequest("K", "double matrix 3x3") + invalidRequest("K", "undef") +
-                invalidRequest("K", "string") + invalidRequest("K", "undef"));
+  EXPECT_EQ(block.errorString, invalidRequest("K", "bool") + invalidRequest("Absent", "int") +
+                                   invalidRequest("K", "unsigned int") +
+                                   invalidRequest("K", "unsigned-int-array length 2") +
+                                   invalidRequest("K", "double matrix 3x3") +
+                                   invalidRequest("K", "undef") + invalidRequest("K", "string") +
+                                   invalidRequest("K", "undef"));
 
   // codes a reader does not take, with their names
   struct Case {
@@ -180,10 +181,9 @@ TEST(IO_DataModelBlock, InvalidRequests) {
   others.getValue("K", &unsignedValue, IO_DOUBLE);
   others.getValue("K", &text, IO_DOUBLE_VECTOR_4);
   others.getValue("K", array, 0u);
-  EXPECT_EQ(others.errorString, invalidRequest("K", "unsigned-int-array length 3") +
-                                    invalidRequest("K", "double") +
-                                    invalidRequest("K", "double vector length 4") +
-                                    invalidRequest("K", "undef"));
+  EXPECT_EQ(others.errorString,
+            invalidRequest("K", "unsigned-int-array length 3") + invalidRequest("K", "double") +
+                invalidRequest("K", "double vector length 4") + invalidRequest("K", "undef"));
   EXPECT_EQ(unsignedValue, 0u);
   EXPECT_TRUE(text.empty());
 }
@@ -195,11 +195,11 @@ TEST(IO_DataModelBlock, YesNoFlag) {
     bool result;
     const char* failedText;
   };
-  const Case cases[] = {{"yes", true, true, ""},      {"Yes", true, true, ""},
-                        {"YES", true, true, ""},      {"no", true, false, ""},
-                        {"NO", true, false, ""},      {"y", false, false, "y"},
+  const Case cases[] = {{"yes", true, true, ""},        {"Yes", true, true, ""},
+                        {"YES", true, true, ""},        {"no", true, false, ""},
+                        {"NO", true, false, ""},        {"y", false, false, "y"},
                         {"TRUE", false, false, "true"}, {"1", false, false, "1"},
-                        {"", false, false, ""},       {" Yes", false, false, " yes"}};
+                        {"", false, false, ""},         {" Yes", false, false, " yes"}};
   for (const Case& c : cases) {
     for (bool before : {false, true}) {
       IO_DataModelBlock block = blockWith(c.value);
@@ -218,9 +218,12 @@ TEST(IO_DataModelBlock, Integers) {
     bool ok;
     int32_t result;
   };
-  const Case signedCases[] = {{"-3", true, -3},         {" 12", true, 12},
-                              {"2.5", false, 2},        {"7 ", false, 7},
-                              {"abc", false, 0},        {"", false, 99},
+  const Case signedCases[] = {{"-3", true, -3},
+                              {" 12", true, 12},
+                              {"2.5", false, 2},
+                              {"7 ", false, 7},
+                              {"abc", false, 0},
+                              {"", false, 99},
                               {"2147483647", true, 2147483647}};
   for (const Case& c : signedCases) {
     IO_DataModelBlock block = blockWith(c.value);
@@ -235,7 +238,7 @@ TEST(IO_DataModelBlock, Integers) {
   EXPECT_EQ(tooLarge.errorString, conversion("K", "99999999999", "int"));
 
   // non-negative: the output is untouched on failure
-  const Case unsignedCases[] = {{"4", true, 4}, {"0", true, 0}, {"-3", false, 99},
+  const Case unsignedCases[] = {{"4", true, 4},     {"0", true, 0},  {"-3", false, 99},
                                 {"2.5", false, 99}, {"", false, 99}, {"x", false, 99}};
   for (const Case& c : unsignedCases) {
     IO_DataModelBlock block = blockWith(c.value);
@@ -291,15 +294,20 @@ TEST(IO_DataModelBlock, Numbers) {
       {IO_DOUBLE_VECTOR_2, 0, "1,2", {1, 2, u}, ""},
       {IO_DOUBLE_VECTOR_3, 0, "1, 2 ,\t3", {1, 2, 3, u}, ""},
       {IO_DOUBLE_VECTOR_3, 0, "1,2", {u, u, u}, argumentCount("K", "3", "double", "1,2")},
-      {IO_DOUBLE_VECTOR_3, 0, "1,2,3,4", {u, u, u, u},
+      {IO_DOUBLE_VECTOR_3,
+       0,
+       "1,2,3,4",
+       {u, u, u, u},
        argumentCount("K", "3", "double", "1,2,3,4")},
       {IO_DOUBLE_VECTOR_3, 0, "1,,3", {1, u, 3}, conversion("K", "", "double")},
-      {IO_DOUBLE_VECTOR_3, 0, "1,x,3 y", {1, u, u},
+      {IO_DOUBLE_VECTOR_3,
+       0,
+       "1,x,3 y",
+       {1, u, u},
        conversion("K", "x", "double") + conversion("K", "3 y", "double")},
       {IO_DOUBLE_VECTOR_4, 0, "1,2,3,4", {1, 2, 3, 4, u}, ""},
       {IO_DOUBLE_MATRIX_3X3, 0, "1,2,3,4,5,6,7,8,9", {1, 2, 3, 4, 5, 6, 7, 8, 9}, ""},
-      {IO_DOUBLE_MATRIX_3X3, 0, "1,2,3", {u, u, u},
-       argumentCount("K", "9", "double", "1,2,3")},
+      {IO_DOUBLE_MATRIX_3X3, 0, "1,2,3", {u, u, u}, argumentCount("K", "9", "double", "1,2,3")},
       {IO_DOUBLE, 5, "5,4,3,2,1", {5, 4, 3, 2, 1, u}, ""},
       {IO_DOUBLE, 5, "5,4", {u, u}, argumentCount("K", "5", "double", "5,4")},
       {IO_DOUBLE, 1, "2.5", {2.5, u}, ""},
@@ -428,8 +436,7 @@ TEST(IO_DataModelBlock, PairOfTexts) {
     std::vector<std::string> texts = {"old"};
     block.getValue("K", &texts);
     EXPECT_EQ(texts, c.expected) << c.value;
-    EXPECT_EQ(block.errorString, c.ok ? "" : argumentCount("K", "2", "string", c.value))
-        << c.value;
+    EXPECT_EQ(block.errorString, c.ok ? "" : argumentCount("K", "2", "string", c.value)) << c.value;
   }
 }
 

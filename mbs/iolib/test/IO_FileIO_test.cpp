@@ -45,7 +45,14 @@ TEST(IO_FileIO, readLineCountsEveryCallAndDropsCarriageReturn) {
       {"no final newline", "a\nlast", {"a", "last"}},
       {"crlf no final newline", "a\r\nlast\r", {"a", "last"}},
       {"inner cr and blank line", "a\rb\n\n", {"a\rb", "", ""}},
-      {"byte 255 and NUL", std::string("x\xff" "y\0z\n", 6), {std::string("x\xff" "y\0z", 5), ""}},
+      {"byte 255 and NUL",
+       std::string("x\xff"
+                   "y\0z\n",
+                   6),
+       {std::string("x\xff"
+                    "y\0z",
+                    5),
+        ""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -123,7 +130,8 @@ TEST(IO_FileIO, failedReadAndCloseAreReportedOnce) {
   EXPECT_FALSE(directory.readLine());
   EXPECT_FALSE(directory.readLine());
   EXPECT_EQ(directory.currentLine, "");
-  EXPECT_EQ(directory.errorText, "ERROR: Could not read file : " + dir.path + " (Is a directory)\n");
+  EXPECT_EQ(directory.errorText,
+            "ERROR: Could not read file : " + dir.path + " (Is a directory)\n");
   EXPECT_TRUE(directory.closeFile());
 
   // the buffered line cannot be written: the close fails, the file counts as closed
@@ -136,7 +144,8 @@ TEST(IO_FileIO, failedReadAndCloseAreReportedOnce) {
   EXPECT_FALSE(full.closeFile());
   EXPECT_FALSE(full.isOpen);
   EXPECT_EQ(full.file, nullptr);
-  const std::string closeError = "ERROR: Could not close file : /dev/full (No space left on device)\n";
+  const std::string closeError =
+      "ERROR: Could not close file : /dev/full (No space left on device)\n";
   EXPECT_EQ(full.errorText, closeError);
   // nothing is written or closed through the lost stream
   full.writeLine("after");

@@ -11,7 +11,9 @@ namespace {
 
 using Values = std::vector<double>;
 
-const char kGarbage[] = "\x7f" "ELF\x02\x01\x01\0\0\0 \xff\xfe\n\x01 \x02 \x03\n";
+const char kGarbage[] =
+    "\x7f"
+    "ELF\x02\x01\x01\0\0\0 \xff\xfe\n\x01 \x02 \x03\n";
 
 struct Result {
   std::string errorText;
@@ -38,10 +40,20 @@ TEST(IO_TableDataReader, readsTwoChosenColumnsAfterTheHeader) {
   };
   const Case cases[] = {
       {"no header", "1 10 100\n2 20 200\n", 0, 0, 2, {1, 2}, {100, 200}},
-      {"header and blank runs", "time force\n\n  0.0   5.5  7\n\t1.0 6.5 8\t\n", 2, 2, 1,
-       {7, 8}, {5.5, 6.5}},
-      {"crlf, blank lines, no final newline", "h\r\n0 1\r\n\r\n1 2\r\n\r\n2 3", 1, 0, 1,
-       {0, 1, 2}, {1, 2, 3}},
+      {"header and blank runs",
+       "time force\n\n  0.0   5.5  7\n\t1.0 6.5 8\t\n",
+       2,
+       2,
+       1,
+       {7, 8},
+       {5.5, 6.5}},
+      {"crlf, blank lines, no final newline",
+       "h\r\n0 1\r\n\r\n1 2\r\n\r\n2 3",
+       1,
+       0,
+       1,
+       {0, 1, 2},
+       {1, 2, 3}},
       {"same column twice", "1 2\n3 4\n", 0, 1, 1, {2, 4}, {2, 4}},
       {"no numbers read as 0", "1 x\n2 1.5e1abc\n", 0, 0, 1, {1, 2}, {0, 15}},
   };

@@ -16,9 +16,8 @@ TEST(IO_TextFunctions, trimBlanksRemovesBlanksAndTabsOnly) {
     const char* out;
   };
   const Case cases[] = {
-      {" \t \t", ""},      {"  a  b\t", "a  b"}, {"\ta\n", "a\n"},
-      {" \n", ""},         {"\n", ""},           {"\n\n", "\n\n"},
-      {"", ""},            {" x\r ", "x\r"},
+      {" \t \t", ""}, {"  a  b\t", "a  b"}, {"\ta\n", "a\n"}, {" \n", ""},
+      {"\n", ""},     {"\n\n", "\n\n"},     {"", ""},         {" x\r ", "x\r"},
   };
   for (const Case& c : cases) {
     std::string text = c.in;
@@ -93,10 +92,9 @@ TEST(IO_TextFunctions, string2DoubleCheckedNeedsWholeText) {
     double value;
   };
   const Case cases[] = {
-      {"1.5", true, 1.5},      {"-2e3", true, -2000.0}, {"  3.25", true, 3.25},
-      {"1.5 ", false, 1.5},    {"1,5", false, 1.0},     {"1.5abc", false, 1.5},
-      {"abc", false, 0.0},     {"nan", false, 0.0},     {"", false, 7.0},
-      {"  ", false, 7.0},
+      {"1.5", true, 1.5},  {"-2e3", true, -2000.0}, {"  3.25", true, 3.25}, {"1.5 ", false, 1.5},
+      {"1,5", false, 1.0}, {"1.5abc", false, 1.5},  {"abc", false, 0.0},    {"nan", false, 0.0},
+      {"", false, 7.0},    {"  ", false, 7.0},
   };
   for (const Case& c : cases) {
     double value = 7.0;
@@ -117,9 +115,13 @@ TEST(IO_TextFunctions, string2IntCheckedWritesBackEveryExtraction) {
     int32_t value;
   };
   const Case cases[] = {
-      {"42", true, 42},           {"-7", true, -7},         {"2.5", false, 2},
-      {"4294967296", false, INT32_MAX}, {"-3000000000", false, INT32_MIN},
-      {"x1", false, 0},           {"", false, 5},
+      {"42", true, 42},
+      {"-7", true, -7},
+      {"2.5", false, 2},
+      {"4294967296", false, INT32_MAX},
+      {"-3000000000", false, INT32_MIN},
+      {"x1", false, 0},
+      {"", false, 5},
   };
   for (const Case& c : cases) {
     int32_t value = 5;
@@ -127,7 +129,10 @@ TEST(IO_TextFunctions, string2IntCheckedWritesBackEveryExtraction) {
     EXPECT_EQ(value, c.value) << "text <" << c.text << ">";
   }
   int32_t value = 0;
-  EXPECT_FALSE(string2IntChecked(std::string("4\0" "2", 3), &value));
+  EXPECT_FALSE(string2IntChecked(std::string("4\0"
+                                             "2",
+                                             3),
+                                 &value));
   EXPECT_EQ(value, 4);
 }
 

@@ -34,8 +34,7 @@ std::string missingFileVersion() {
 }
 
 std::string endOfBlock(int line) {
-  return "ERROR: Could not find end of block. Error in line number " + std::to_string(line) +
-         "\n";
+  return "ERROR: Could not find end of block. Error in line number " + std::to_string(line) + "\n";
 }
 
 const std::vector<Case>& cases() {
@@ -55,8 +54,14 @@ const std::vector<Case>& cases() {
        "Ke%y = 3\n"
        "Mass = 7\n"
        "EndBody",
-       {{"Body", "Rigid_EulerParameter_PAI", "wheel", "12", 12, "undef",
-         {{"Mass", "2.5"}, {"Formula", "a=b"}, {"Ke%y", "3"}, {"Mass", "7"}}, ""}},
+       {{"Body",
+         "Rigid_EulerParameter_PAI",
+         "wheel",
+         "12",
+         12,
+         "undef",
+         {{"Mass", "2.5"}, {"Formula", "a=b"}, {"Ke%y", "3"}, {"Mass", "7"}},
+         ""}},
        ""},
       {"header forms",
        "Force  Generic % remark\nEndForce\n"
@@ -124,10 +129,7 @@ const std::vector<Case>& cases() {
        "Body A\nBodyID = 1\nEndBody\nForce B\nForceID = 2\n",
        {{"Body", "A", "", "1", 3, "undef", {}, ""}},
        endOfBlock(6)},
-      {"unclosed block without final line feed",
-       "Force B\nForceID = 2",
-       {},
-       endOfBlock(2)},
+      {"unclosed block without final line feed", "Force B\nForceID = 2", {}, endOfBlock(2)},
       {"binary bytes stay in values",
        "Body A\nK = a\0b\xff\n\xff\xfe = 1\nEndBody\n"s,
        {{"Body", "A", "", "", 4, "undef", {{"K", "a\0b\xff"s}, {"\xff\xfe", "1"}}, ""}},
@@ -276,10 +278,10 @@ TEST(IO_BlockTypeFileReader, LineTests) {
     bool comment;
     bool end;
   };
-  const LineCase lines[] = {{"", true, false},          {"% x = 1", true, false},
-                            {"a % b", false, false},    {"EndBody", false, true},
-                            {"End", false, true},       {"Ending = 2", false, true},
-                            {" End", false, false},     {"x = End", false, false}};
+  const LineCase lines[] = {{"", true, false},       {"% x = 1", true, false},
+                            {"a % b", false, false}, {"EndBody", false, true},
+                            {"End", false, true},    {"Ending = 2", false, true},
+                            {" End", false, false},  {"x = End", false, false}};
   for (const LineCase& l : lines) {
     reader.currentLine = l.line;
     EXPECT_EQ(reader.isCommentLine(), l.comment) << l.line;

@@ -80,10 +80,10 @@ TEST(MBM_DenseArithmetic, MatVecMultMatchesNaiveProductOnEveryPath) {
   const struct {
     unsigned rows, cols;
     bool transposed;
-  } shapes[] = {{3, 3, false}, {3, 4, false}, {3, 1, false}, {4, 4, false}, {4, 3, false},
-                {4, 1, false}, {5, 3, false}, {3, 2, false}, {3, 3, true},  {4, 3, true},
-                {3, 4, true},  {3, 1, true},  {4, 1, true},  {4, 4, true},  {3, 2, true},
-                {6, 2, true}};
+  } shapes[] = {{3, 3, false}, {3, 4, false}, {3, 1, false}, {4, 4, false},
+                {4, 3, false}, {4, 1, false}, {5, 3, false}, {3, 2, false},
+                {3, 3, true},  {4, 3, true},  {3, 4, true},  {3, 1, true},
+                {4, 1, true},  {4, 4, true},  {3, 2, true},  {6, 2, true}};
   for (const auto& s : shapes) {
     for (bool asView : {false, true}) {
       for (const auto& scalars : kScalars) {

@@ -249,11 +249,8 @@ TEST(MBM_DenseVector, EuclideanNormNeitherOverflowsNorUnderflows) {
     std::vector<double> values;
     double expected;
   } cases[] = {
-      {{3.0, -4.0}, 5.0},
-      {{0.0, 0.0, 0.0}, 0.0},
-      {{3e200, 4e200}, 5e200},
-      {{-3e-200, 4e-200}, 5e-200},
-      {{1.0, 1e-300, -1e300}, 1e300},
+      {{3.0, -4.0}, 5.0},          {{0.0, 0.0, 0.0}, 0.0},         {{3e200, 4e200}, 5e200},
+      {{-3e-200, 4e-200}, 5e-200}, {{1.0, 1e-300, -1e300}, 1e300},
   };
   for (const auto& c : cases) {
     MBM_DenseStandAloneVector x(static_cast<unsigned>(c.values.size()));

@@ -46,8 +46,7 @@ typedef struct ModelInfo {
 /* Reads the solver-input file and builds its model; extraText is the output mode of the
  * model's status messages ("SCREENANDFILE" echoes them to the console). id: the new model's
  * id (1, 2, ...; never reused), or -1 with the reason in text (may be null). */
-MODELAPI_API void createTalveroModel(const char* path, const char* extraText, int* id,
-                                     char* text);
+MODELAPI_API void createTalveroModel(const char* path, const char* extraText, int* id, char* text);
 /* The model that the other exports act on; ok = 1 (the id is checked by each later export). */
 MODELAPI_API void setModelAsActiv(int* id, int* ok);
 /* Frees the model; ok = 1, or 0 for an id that was never given out. */
@@ -72,9 +71,8 @@ MODELAPI_API void getNumberOfSolutionTimeSteps(int* count);
 MODELAPI_API void getStatesViaTimeIndexOfSolverResult(unsigned* timeIndex, double* time,
                                                       double* states);
 /* Time and q, qd, qdd, lambda of stored frame timeIndex (1-based). */
-MODELAPI_API void getStatesViaTimeIndexOfSolverResult2(unsigned* timeIndex, double* time,
-                                                       double* q, double* qd, double* qdd,
-                                                       double* lambda);
+MODELAPI_API void getStatesViaTimeIndexOfSolverResult2(unsigned* timeIndex, double* time, double* q,
+                                                       double* qd, double* qdd, double* lambda);
 /* Time and one value per measure (when the model writes measure results) of frame timeIndex. */
 MODELAPI_API void getMeasuresViaTimeIndexOfSolverResult(unsigned* timeIndex, double* time,
                                                         double* values);
@@ -107,8 +105,8 @@ MODELAPI_API void updateSystem(double* t, double* q, double* qd, double* qdd, do
  * [- elastic - damping] forces); any other name is a parameter whose derivative of the applied
  * forces is returned. ok = 1; nothing written without a usable model or with a null argument. */
 MODELAPI_API void getPhysicalDofRelatedVector(const char* quantity, double* t, double* q,
-                                              double* qd, double* qdd, double* lambda,
-                                              double* out, int* ok);
+                                              double* qd, double* qdd, double* lambda, double* out,
+                                              int* ok);
 /* A vector over the constraint dofs: "MBS_CONSTRERROR" (C), "MBS_DCONSTRDT" (C_t),
  * "MBS_DCQDTMULTQD" (Cq-dot qd), "MBS_D2CONSTRDT2" (C_tt). ok = 1; -1 and out all zero for
  * any other name; nothing written without a usable model or with a null argument. */
@@ -132,8 +130,7 @@ MODELAPI_API void getDimOfModelRelatedMatrix(int* matrixIndex, int* rows, int* c
 /* The matrix at the model's last evaluated state: rows + 1 row pointers, nnz column indices
  * and nnz values, one-based, columns ascending within a row. Nothing for an unknown index
  * or a matrix whose model was deleted. */
-MODELAPI_API void getModelRelatedMatrix(int* matrixIndex, int* rowPtr, int* colIdx,
-                                        double* values);
+MODELAPI_API void getModelRelatedMatrix(int* matrixIndex, int* rowPtr, int* colIdx, double* values);
 
 /* ---- measures and result files ---- */
 

@@ -105,7 +105,8 @@ MODELAPI_API void getMeasureDerivative(const char* name, double* t, double* q, d
       const unsigned n = model->getNumOfTransDofOfBody(i) + model->getNumOfRotDofOfBody(i) +
                          model->getNumOfFlexDofOfBody(i);
       std::vector<double> row(n, 0.0);
-      model->getMeasure_q(&label, *t, &state.q, &state.qd, &state.qdd, &state.lambda, i, row.data());
+      model->getMeasure_q(&label, *t, &state.q, &state.qd, &state.qdd, &state.lambda, i,
+                          row.data());
       std::copy(row.begin(), row.end(), dmdq + offset);
       offset += n;
     }

@@ -54,16 +54,15 @@ bool MBM_UndefinedDenseLinearSystemSVD::solve(const MBM_DenseVector* b, MBM_Dens
   const lapack_int lwork = std::max<lapack_int>(static_cast<lapack_int>(optimal), 1);
   std::unique_ptr<double[]> workspace(new (std::nothrow) double[lwork]);
   if (!workspace) return false;
-  info = LAPACKE_dgesvd_work(LAPACK_COL_MAJOR, 'A', 'A', m, cols, A.data, lda, sigma.data,
-                             U.data, lda, VT.data, ldvt, workspace.get(), lwork);
+  info = LAPACKE_dgesvd_work(LAPACK_COL_MAJOR, 'A', 'A', m, cols, A.data, lda, sigma.data, U.data,
+                             lda, VT.data, ldvt, workspace.get(), lwork);
   // info > 0: the bidiagonal QR iteration did not converge
   if (info != 0) return false;
 
   // work = U^T b
   U.matVecMult(*b, work, true, 1.0, 0.0);
   // tau = max(m, n) sigma_0 2^-52; a zero singular value is cut also when tau is 0
-  const double tau =
-      std::max(m, cols) * sigma.data[0] * std::numeric_limits<double>::epsilon();
+  const double tau = std::max(m, cols) * sigma.data[0] * std::numeric_limits<double>::epsilon();
   // work = Sigma^+ work
   for (lapack_int i = 0; i < m; ++i) {
     const double s = sigma.data[i];

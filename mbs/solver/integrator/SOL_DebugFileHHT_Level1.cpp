@@ -8,17 +8,19 @@ SOL_DebugFileHHT_Level1::SOL_DebugFileHHT_Level1(const std::string& fileName, MB
     : SOL_DebugFileHHT_LevelX(fileName, model, solver) {}
 
 void SOL_DebugFileHHT_Level1::writeHeader(std::string* extraTitle) {
-  lineStream << std::left << std::setw(12) << "t" << " " << std::setw(12) << "h" << " "
-             << std::setw(20) << "h/hMax log" << " " << std::setw(40)
-             << "reason for step size reduction" << " ";
+  lineStream << std::left << std::setw(12) << "t"
+             << " " << std::setw(12) << "h"
+             << " " << std::setw(20) << "h/hMax log"
+             << " " << std::setw(40) << "reason for step size reduction"
+             << " ";
   if (extraTitle != nullptr && !extraTitle->empty()) lineStream << *extraTitle << " ";
   flushLine();
 }
 
 void SOL_DebugFileHHT_Level1::writeRow(double* t, double* h, double* hMax, double*,
                                        unsigned* reason, std::string* extraText) {
-  lineStream << std::setw(12) << *t << " " << std::setw(12) << *h << " "
-             << stepSizeBar(*h, *hMax) << " " << std::setw(40) << reasonText(*reason) << " ";
+  lineStream << std::setw(12) << *t << " " << std::setw(12) << *h << " " << stepSizeBar(*h, *hMax)
+             << " " << std::setw(40) << reasonText(*reason) << " ";
   if (extraText != nullptr && !extraText->empty()) lineStream << *extraText << " ";
 }
 
@@ -32,15 +34,10 @@ std::string SOL_DebugFileHHT_Level1::stepSizeBar(double h, double hMax) {
 
 std::string SOL_DebugFileHHT_Level1::reasonText(unsigned reason) {
   switch (reason) {
-    case 1:
-      return "Iteration# > Max Iteration#";
-    case 2:
-      return "local integration error";
-    case 3:
-      return "solving nonlinear system failed";
-    case 4:
-      return "search direction not promising";
-    default:
-      return "";
+    case 1: return "Iteration# > Max Iteration#";
+    case 2: return "local integration error";
+    case 3: return "solving nonlinear system failed";
+    case 4: return "search direction not promising";
+    default: return "";
   }
 }

@@ -8,8 +8,7 @@
 /// corrector log.
 class SOL_DebugFileHHT_Level1 : public SOL_DebugFileHHT_LevelX {
  public:
-  SOL_DebugFileHHT_Level1(const std::string& fileName, MBS_Model* model,
-                          SOL_DynSolverHHT* solver);
+  SOL_DebugFileHHT_Level1(const std::string& fileName, MBS_Model* model, SOL_DynSolverHHT* solver);
 
   std::string getClassName() const override { return "SOL_DebugFileHHT_Level1"; }
   /// "t", "h", "h/hMax log", "reason for step size reduction" in left-aligned fields of 12,

@@ -22,14 +22,14 @@ SOL_DebugFileHHT_Level2::SOL_DebugFileHHT_Level2(const std::string& fileName, MB
 
 void SOL_DebugFileHHT_Level2::writeHeader(std::string*) {
   lineStream << std::left;
-  for (const char* name : {"t", "|q|", "|qd|", "|qdd|", "|e1|", "|lambda|", "|e2|",
-                           "|local error|"})
+  for (const char* name :
+       {"t", "|q|", "|qd|", "|qdd|", "|e1|", "|lambda|", "|e2|", "|local error|"})
     lineStream << std::setw(12) << name;
   flushLine();
 }
 
-void SOL_DebugFileHHT_Level2::writeRow(double* t, double*, double*, double* localError,
-                                       unsigned*, std::string*) {
+void SOL_DebugFileHHT_Level2::writeRow(double* t, double*, double*, double* localError, unsigned*,
+                                       std::string*) {
   lineStream << std::setw(12) << *t;
   for (MBS_ModelPhysicalDofVector* v : physicalVectors)
     lineStream << std::setw(12) << norm(v->wholeVector);

@@ -13,8 +13,7 @@ class MBS_ModelPhysicalDofVector;
 class SOL_DebugFileHHT_Level2 : public SOL_DebugFileHHT_LevelX {
  public:
   /// Takes q, qd, qdd, e1 and lambda, e2 of the solver.
-  SOL_DebugFileHHT_Level2(const std::string& fileName, MBS_Model* model,
-                          SOL_DynSolverHHT* solver);
+  SOL_DebugFileHHT_Level2(const std::string& fileName, MBS_Model* model, SOL_DynSolverHHT* solver);
 
   std::string getClassName() const override { return "SOL_DebugFileHHT_Level2"; }
   void writeHeader(std::string* extraTitle) override;

@@ -13,8 +13,7 @@ class MBS_ModelPhysicalDofVector;
 class SOL_DebugFileHHT_Level3 : public SOL_DebugFileHHT_LevelX {
  public:
   /// Takes q, qd, qdd, e1 and lambda, e2 of the solver and its two dof counts.
-  SOL_DebugFileHHT_Level3(const std::string& fileName, MBS_Model* model,
-                          SOL_DynSolverHHT* solver);
+  SOL_DebugFileHHT_Level3(const std::string& fileName, MBS_Model* model, SOL_DynSolverHHT* solver);
 
   std::string getClassName() const override { return "SOL_DebugFileHHT_Level3"; }
   /// Two lines, the names and then the counts, each block as wide as its row cells.

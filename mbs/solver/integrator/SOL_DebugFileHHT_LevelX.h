@@ -15,8 +15,7 @@ class SOL_DynSolverHHT;
 class SOL_DebugFileHHT_LevelX : public IO_FileIO {
  public:
   /// Opens the file for writing, replacing an existing one.
-  SOL_DebugFileHHT_LevelX(const std::string& fileName, MBS_Model* model,
-                          SOL_DynSolverHHT* solver);
+  SOL_DebugFileHHT_LevelX(const std::string& fileName, MBS_Model* model, SOL_DynSolverHHT* solver);
   ~SOL_DebugFileHHT_LevelX() override = default;
 
   std::string getClassName() const override { return "SOL_DebugFileHHT_LevelX"; }

@@ -7,8 +7,7 @@
 #include "SOL_DebugFileHHT_Level3.h"
 
 SOL_DebugManagerHHT::SOL_DebugManagerHHT(IO_DataModelBlock* debugBlock, MBS_Model* model,
-                                         SOL_DynSolverHHT* solver,
-                                         IO_OutputManager* outputManager)
+                                         SOL_DynSolverHHT* solver, IO_OutputManager* outputManager)
     : debugLevel(0),
       model(model),
       solver(solver),

@@ -41,9 +41,7 @@ void SOL_DynSolver::reset() {
   if (timeManager != nullptr) timeManager->reset();
 }
 
-double SOL_DynSolver::getCurrentTime() {
-  return timeManager != nullptr ? timeManager->t : 0.0;
-}
+double SOL_DynSolver::getCurrentTime() { return timeManager != nullptr ? timeManager->t : 0.0; }
 
 bool SOL_DynSolver::isEndTimeReached() {
   return timeManager != nullptr && timeManager->endReached && errorText.empty();

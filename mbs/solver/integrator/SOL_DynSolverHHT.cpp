@@ -10,11 +10,11 @@
 #include "IO_StatusOutput.h"
 #include "IO_TextFunctions.h"
 #include "MBM_GeneralDenseMatrix.h"
-#include "MathShimSparse.h"
 #include "MBM_SparseMat_CSR3.h"
 #include "MBS_GlobalModelMatrix.h"
 #include "MBS_MatrixPieceKind.h"
 #include "MBS_Model.h"
+#include "MathShimSparse.h"
 #include "SOL_DebugFileHHT_LevelX.h"
 #include "SOL_DebugManagerHHT.h"
 #include "SOL_DynSolverHHTParameter.h"
@@ -32,10 +32,10 @@ struct KindEntry {
   unsigned col;
 };
 const KindEntry kindTable[12] = {
-    {MBS_Kind_MassMatrix, 0, 0},   {MBS_Kind_MQdd_q, 0, 0}, {MBS_Kind_InnerCqTLe_q, 0, 0},
-    {MBS_Kind_CqTLe_q, 0, 0},      {MBS_Kind_Kq_q, 0, 0},   {MBS_Kind_Qe_q, 0, 0},
-    {MBS_Kind_Qvv_q, 0, 0},        {MBS_Kind_Dqd_qd, 0, 0}, {MBS_Kind_Qe_qd, 0, 0},
-    {MBS_Kind_Qvv_qd, 0, 0},       {MBS_Kind_CqT, 0, 1},    {MBS_Kind_Cq, 1, 0}};
+    {MBS_Kind_MassMatrix, 0, 0}, {MBS_Kind_MQdd_q, 0, 0}, {MBS_Kind_InnerCqTLe_q, 0, 0},
+    {MBS_Kind_CqTLe_q, 0, 0},    {MBS_Kind_Kq_q, 0, 0},   {MBS_Kind_Qe_q, 0, 0},
+    {MBS_Kind_Qvv_q, 0, 0},      {MBS_Kind_Dqd_qd, 0, 0}, {MBS_Kind_Qe_qd, 0, 0},
+    {MBS_Kind_Qvv_qd, 0, 0},     {MBS_Kind_CqT, 0, 1},    {MBS_Kind_Cq, 1, 0}};
 
 void setAll(MBS_ModelPhysicalDofVector& v, double value) { v.wholeVector->setAllValues(value); }
 
@@ -57,8 +57,7 @@ std::string valueText(const IO_DataModelBlock* block, const std::string& key) {
 }  // namespace
 
 SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBlock,
-                                   IO_OutputManager* outputManager,
-                                   IO_DataModelBlock* debugBlock)
+                                   IO_OutputManager* outputManager, IO_DataModelBlock* debugBlock)
     : SOL_DynSolver(model, outputManager),
       e1(model),
       e2(model),
@@ -135,8 +134,8 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
   newtonLog.imbue(std::locale::classic());
   for (MBS_ModelPhysicalDofVector* v :
        {&e1, &forceVectorPrev, &forceVector, &scratch, &constraintCorrection, &qdStart,
-        &accelerationChange, &zPrev, &z, &qddHat,
-        &correctionPrev, &correction, &qSaved, &qdSaved, &qddSaved, &e1Saved})
+        &accelerationChange, &zPrev, &z, &qddHat, &correctionPrev, &correction, &qSaved, &qdSaved,
+        &qddSaved, &e1Saved})
     setAll(*v, 0.0);
   setAll(errorWeights, 1.0);
   setAll(e2, 0.0);
@@ -163,8 +162,7 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
 
   // global matrix: kinds, cells and their scaling at creation
   const double s = 1.0 / (1.0 + p.alpha);
-  const double creationScaling[12] = {s, 1.0, 1.0, 1.0, 1.0, -1.0, -1.0, 1.0, -1.0, -1.0, 1.0,
-                                      1.0};
+  const double creationScaling[12] = {s, 1.0, 1.0, 1.0, 1.0, -1.0, -1.0, 1.0, -1.0, -1.0, 1.0, 1.0};
   std::vector<unsigned> kinds, rowBlocks, colBlocks;
   for (unsigned i = 0; i < 12; ++i) {
     kinds.push_back(kindTable[i].kind);
@@ -180,24 +178,21 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
   if (numOfConstraintDof > 0) {
     std::vector<unsigned> cqKinds = {MBS_Kind_Cq}, zero = {0};
     std::vector<double> one = {1.0};
-    constraintJacobian =
-        model->createModelRelatedMatrix(1, 1, &cqKinds, &zero, &zero, &one, false);
+    constraintJacobian = model->createModelRelatedMatrix(1, 1, &cqKinds, &zero, &zero, &one, false);
     if (constraintJacobian != nullptr)
       constraintJacobianSparse = constraintJacobian->getPointerToSparseJacobian();
   }
 
   // errorDenominator = tol^2 nPhys / (beta - 1/(6 alpha + 6))^2
   const double c = p.beta - 1.0 / (6.0 * p.alpha + 6.0);
-  errorDenominator =
-      p.globalErrorTolerance * p.globalErrorTolerance * numOfPhysicalDof / (c * c);
+  errorDenominator = p.globalErrorTolerance * p.globalErrorTolerance * numOfPhysicalDof / (c * c);
 
   if (sparseJacobian != nullptr) {
     sparseSolver = new SparseSolver(sparseJacobian);
     if (p.usePardisoScalingAndMatching) sparseSolver->enableScalingAndMatching();
     // the Newton iteration stops at a relative accuracy of tolerance x factor; its
     // corrections are refined to a thousandth of that
-    sparseSolver->setRequiredBackwardError(1e-3 * p.globalErrorTolerance *
-                                           p.newtonToleranceFactor);
+    sparseSolver->setRequiredBackwardError(1e-3 * p.globalErrorTolerance * p.newtonToleranceFactor);
   }
   timeManagerHHT = new SOL_SimTimeManagerHHT(hhtParameter);
   timeManager = timeManagerHHT;
@@ -206,12 +201,12 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
     eulerParameterVelocityJacobians.push_back(new MBM_GeneralDenseMatrix(4, 4, 0.0));
   // -1 for a body without Euler parameters
   for (unsigned b = 0; b < numOfBodies; ++b) {
-    const bool hasEulerParameters = b < q.rotationalViews.size() &&
-                                    q.rotationalViews[b] != nullptr && q.wholeVector != nullptr;
+    const bool hasEulerParameters =
+        b < q.rotationalViews.size() && q.rotationalViews[b] != nullptr && q.wholeVector != nullptr;
     eulerParameterOffsets.push_back(
-        hasEulerParameters ? static_cast<std::ptrdiff_t>(q.rotationalViews[b]->data -
-                                                         q.wholeVector->data)
-                           : -1);
+        hasEulerParameters
+            ? static_cast<std::ptrdiff_t>(q.rotationalViews[b]->data - q.wholeVector->data)
+            : -1);
   }
   makeBlocks();
 }
@@ -268,8 +263,7 @@ SOL_DynSolverHHT::~SOL_DynSolverHHT() {
 }
 
 std::string SOL_DynSolverHHT::factorEntriesLine() const {
-  if (sparseSolver == nullptr || numFactorizations == 0 || sparseSolver->iparm[17] < 0)
-    return "";
+  if (sparseSolver == nullptr || numFactorizations == 0 || sparseSolver->iparm[17] < 0) return "";
   return "\nEntries in the factors L+U         = " + std::to_string(sparseSolver->iparm[17]);
 }
 
@@ -778,9 +772,8 @@ void SOL_DynSolverHHT::updateEulerParameterVelocities(unsigned body) {
   // y = pdd + alpha z_p,n; pd = 1/2 G(p)^T omega* + gamma h (I - p p^T) y
   double y[4];
   for (int j = 0; j < 4; ++j) y[j] = edd[j] + alpha * zn[j];
-  const double g[3][4] = {{-e[1], e[0], -e[3], e[2]},
-                          {-e[2], e[3], e[0], -e[1]},
-                          {-e[3], -e[2], e[1], e[0]}};
+  const double g[3][4] = {
+      {-e[1], e[0], -e[3], e[2]}, {-e[2], e[3], e[0], -e[1]}, {-e[3], -e[2], e[1], e[0]}};
   double pTy = 0.0;
   for (int j = 0; j < 4; ++j) pTy += e[j] * y[j];
   for (int j = 0; j < 4; ++j) {
@@ -837,8 +830,8 @@ void SOL_DynSolverHHT::twoGTimes(const double* e, const double* x, double* out) 
 void SOL_DynSolverHHT::computeForceVector() {
   // F = C_q^T lambda - Q_e - Q_v + Q_k + Q_d
   double scales[2];
-  model->getResidualForces(timeManagerHHT->t, &q, &qd, &z, &lambda, &forceVector, nullptr,
-                           &scratch, scales);
+  model->getResidualForces(timeManagerHHT->t, &q, &qd, &z, &lambda, &forceVector, nullptr, &scratch,
+                           scales);
   forceTermScale = scales[0];
 }
 
@@ -862,8 +855,8 @@ double SOL_DynSolverHHT::trueAccelerationEntries(unsigned begin, unsigned end, d
 }
 
 void SOL_DynSolverHHT::evaluateResidual(double qMax) {
-  model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(timeManagerHHT->t, &q,
-                                                                          &qd, &z, &e2);
+  model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(timeManagerHHT->t, &q, &qd,
+                                                                         &z, &e2);
   // e1 = M z + F
   double scales[2];
   model->getResidualForces(timeManagerHHT->t, &q, &qd, &z, &lambda, &forceVector, &e1, &scratch,
@@ -902,8 +895,7 @@ void SOL_DynSolverHHT::applyCorrection() {
   for (unsigned j = 0; j < numOfConstraintDof; ++j) l[j] += x[j];
 }
 
-void SOL_DynSolverHHT::correctionEntries(unsigned begin, unsigned end, bool save,
-                                         double& sum) {
+void SOL_DynSolverHHT::correctionEntries(unsigned begin, unsigned end, bool save, double& sum) {
   const double* x = solution.data;
   double* a = qdd.wholeVector->data;
   const double* w = errorWeights.wholeVector->data;
@@ -950,8 +942,8 @@ void SOL_DynSolverHHT::predictAndEvaluate() {
   evaluateResidual(qMax);
 }
 
-double SOL_DynSolverHHT::newmarkBlock(unsigned begin, unsigned end, unsigned body,
-                                      unsigned bodyEnd, double qMax) {
+double SOL_DynSolverHHT::newmarkBlock(unsigned begin, unsigned end, unsigned body, unsigned bodyEnd,
+                                      double qMax) {
   newmarkEntries(begin, end);
   if (hhtParameter->modifyNewmark)
     for (unsigned j = body; j < bodyEnd; ++j) updateEulerParameterVelocities(eulerBodies[j]);
@@ -1134,4 +1126,3 @@ void SOL_DynSolverHHT::writeDebugRows(double t, double h) {
     debugManager->files[i]->flushLine();
   }
 }
-

@@ -306,8 +306,7 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   // newmarkEntries, the bodies' Euler-parameter velocities of the modified update and
   // trueAccelerationEntries on one block: the entries [begin, end) of the bodies
   // [body, bodyEnd) of eulerBodies
-  double newmarkBlock(unsigned begin, unsigned end, unsigned body, unsigned bodyEnd,
-                      double qMax);
+  double newmarkBlock(unsigned begin, unsigned end, unsigned body, unsigned bodyEnd, double qMax);
   // the model's residuals at the iterate after z, with qMax the largest |q_i|
   void evaluateResidual(double qMax);
   // the step size of the Newmark update and its factors

@@ -53,15 +53,13 @@ SOL_InitialConditionManager::SOL_InitialConditionManager(MBS_Model* model,
   std::vector<unsigned> cols = {0, 1, 0};
   std::vector<double> scalings = {1.0, 1.0, 1.0};
   augmentedMatrix = model->createModelRelatedMatrix(2, 2, &kinds, &rows, &cols, &scalings, false);
-  if (augmentedMatrix != nullptr)
-    augmentedSparse = augmentedMatrix->getPointerToSparseJacobian();
+  if (augmentedMatrix != nullptr) augmentedSparse = augmentedMatrix->getPointerToSparseJacobian();
 
   // C_q alone
   std::vector<unsigned> cqKinds = {MBS_Kind_Cq};
   std::vector<unsigned> zero = {0};
   std::vector<double> one = {1.0};
-  constraintJacobian =
-      model->createModelRelatedMatrix(1, 1, &cqKinds, &zero, &zero, &one, false);
+  constraintJacobian = model->createModelRelatedMatrix(1, 1, &cqKinds, &zero, &zero, &one, false);
   if (constraintJacobian != nullptr)
     constraintJacobianSparse = constraintJacobian->getPointerToSparseJacobian();
 
@@ -96,8 +94,8 @@ void SOL_InitialConditionManager::reportDependentConstraints() {
   const MBM_SparseMat_CSR3& cq = *constraintJacobianSparse;
   const int rows = static_cast<int>(cq.numRows);
   const sparserank::RowDependence d =
-      sparserank::findDependentRows(rows, static_cast<int>(cq.numCols), cq.rowStart,
-                                    cq.columnIndex, cq.values, dependenceTolerance);
+      sparserank::findDependentRows(rows, static_cast<int>(cq.numCols), cq.rowStart, cq.columnIndex,
+                                    cq.values, dependenceTolerance);
   if (!d.computed || d.rank >= rows) return;
 
   // rows: the inner ones body by body, then the external ones constraint by constraint; each
@@ -166,7 +164,8 @@ std::string SOL_InitialConditionManager::checkConstraintNorms(
     const double n = norm(r->innerViews[i]);
     if (!(n > 0.001)) continue;
     if (first)
-      text << "WARNING: The norm of the constraint vector at velocity level for the inner constraint is not zero with body index: \n";
+      text << "WARNING: The norm of the constraint vector at velocity level for the inner "
+              "constraint is not zero with body index: \n";
     first = false;
     text << i << " since the norm = " << n << "\n";
   }
@@ -177,7 +176,8 @@ std::string SOL_InitialConditionManager::checkConstraintNorms(
     const double n = norm(r->externalViews[j]);
     if (!(n > 0.001)) continue;
     if (first)
-      text << "WARNING: The norm of the constraint vector at velocity level for the external constraint is not zero with constraint index: \n";
+      text << "WARNING: The norm of the constraint vector at velocity level for the external "
+              "constraint is not zero with constraint index: \n";
     first = false;
     text << j << " since the norm = " << n << "\n";
   }
@@ -225,7 +225,7 @@ bool SOL_InitialConditionManager::computeInitialState(MBS_ModelPhysicalDofVector
   {
     MBS_ModelConstraintDofVector c(model);
     model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(time, q, qd, nullptr,
-                                                                          &c);
+                                                                           &c);
   }
 
   // one inner constraint per body: the Euler-parameter normalisation
@@ -272,10 +272,12 @@ bool SOL_InitialConditionManager::computeInitialState(MBS_ModelPhysicalDofVector
   for (unsigned k = 0; nu > 1.0E-5; ++k) {
     for (unsigned i = 0; i < m; ++i) b.data[n + i] = -v.wholeVector->data[i];
     model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(time, q, qd, nullptr,
-                                                                          &s);
+                                                                           &s);
     augmentedMatrix->update();
     if (!solveAugmented(&x, &b)) {
-      reportFailure("ERROR: The computation of the projection of velocities for the given initial conditions failed.\n");
+      reportFailure(
+          "ERROR: The computation of the projection of velocities for the given initial conditions "
+          "failed.\n");
       reportDependentConstraints();
       return false;
     }
@@ -298,11 +300,13 @@ bool SOL_InitialConditionManager::computeInitialState(MBS_ModelPhysicalDofVector
   print("First time derivative of constraint equations is fulfilled!");
 
   print(separator);
-  print("Computing the acceleration and the Lagrange multipliers for the given initial conditions ...");
+  print(
+      "Computing the acceleration and the Lagrange multipliers for the given initial conditions "
+      "...");
   {
     MBS_ModelConstraintDofVector c(model);
     model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(time, q, qd, nullptr,
-                                                                          &c);
+                                                                           &c);
   }
   // f = Q_ext + Q_v - Q_elastic - Q_damping
   MBS_ModelPhysicalDofVector f(model);
@@ -337,12 +341,16 @@ bool SOL_InitialConditionManager::computeInitialState(MBS_ModelPhysicalDofVector
     c.data[n + i] = -(g.wholeVector->data[i] + ctt.wholeVector->data[i]);
   augmentedMatrix->update();
   if (!solveAugmented(&y, &c)) {
-    reportFailure("Computation of acceleration and Lagrange multipliers for the given initial conditions failed.\n");
+    reportFailure(
+        "Computation of acceleration and Lagrange multipliers for the given initial conditions "
+        "failed.\n");
     reportDependentConstraints();
     return false;
   }
   for (unsigned i = 0; i < n; ++i) qdd->wholeVector->data[i] = y.data[i];
   for (unsigned i = 0; i < m; ++i) lambda->wholeVector->data[i] = y.data[n + i];
-  print("The acceleration and the Lagrange multipliers have been successfully computed for the given initial conditions!");
+  print(
+      "The acceleration and the Lagrange multipliers have been successfully computed for the given "
+      "initial conditions!");
   return true;
 }

@@ -68,8 +68,7 @@ SOL_KinematicSolver_Newton::SOL_KinematicSolver_Newton(MBS_Model* model,
   std::vector<double> scalings = {1.0, 1.0, 1.0};
   globalMatrix = model->createModelRelatedMatrix(2, 2, &kinds, &rows, &cols, &scalings, false);
   if (globalMatrix != nullptr) jacobian = globalMatrix->getPointerToSparseJacobian();
-  if (jacobian != nullptr &&
-      (jacobian->numRows != numOfAllDof || jacobian->numCols != numOfAllDof))
+  if (jacobian != nullptr && (jacobian->numRows != numOfAllDof || jacobian->numCols != numOfAllDof))
     jacobian = nullptr;
   if (jacobian == nullptr) {
     writeSolverError("ERROR in SOL_KinematicSolver_Newton: The system matrix could not be built!");
@@ -81,9 +80,9 @@ SOL_KinematicSolver_Newton::SOL_KinematicSolver_Newton(MBS_Model* model,
   // one inner row per body and every external row
   if (messageSink != nullptr)
     messageSink->writeStatusMessage("Checking if the system is overconstrained ...");
-  const int32_t dof = static_cast<int32_t>(numOfPhysicalDof) -
-                      (static_cast<int32_t>(model->getNumOfBodies()) +
-                       static_cast<int32_t>(numOfExternalConstraintDof));
+  const int32_t dof =
+      static_cast<int32_t>(numOfPhysicalDof) - (static_cast<int32_t>(model->getNumOfBodies()) +
+                                                static_cast<int32_t>(numOfExternalConstraintDof));
   isOverconstrained = dof < 0;
   if (!isOverconstrained) {
     if (messageSink != nullptr)
@@ -166,16 +165,16 @@ bool SOL_KinematicSolver_Newton::solveNextStep() {
 
   // rhs = (B-bar, -C)
   const double* b = bBar.wholeVector != nullptr ? bBar.wholeVector->data : nullptr;
-  const double* c = constraintViolation.wholeVector != nullptr
-                        ? constraintViolation.wholeVector->data
-                        : nullptr;
+  const double* c =
+      constraintViolation.wholeVector != nullptr ? constraintViolation.wholeVector->data : nullptr;
   for (unsigned i = 0; i < numOfPhysicalDof; ++i) rhs.data[i] = b[i];
   for (unsigned j = 0; j < numOfConstraintDof; ++j) rhs.data[numOfPhysicalDof + j] = -c[j];
 
   sparseSolver->setMatrixValues(jacobian);
   sparseSolver->setRightHandSide(&rhs);
   if (!sparseSolver->factorizeAndSolve()) {
-    writeSolverError("ERROR in SOL_KinematicSolver_Newton: Solve system with SparseSolver not successful!");
+    writeSolverError(
+        "ERROR in SOL_KinematicSolver_Newton: Solve system with SparseSolver not successful!");
     return false;
   }
   sparseSolver->getSolution(&solution);
@@ -190,8 +189,8 @@ bool SOL_KinematicSolver_Newton::solveNextStep() {
   normOfC = norm(constraintViolation.wholeVector);
   normOfQDelta = norm(qDelta.wholeVector);
   // e = sQ*||dq|| + sC*||C||
-  convergenceMeasure = newtonParameter->scaleNormQDelta * normOfQDelta +
-                       newtonParameter->scaleNormC * normOfC;
+  convergenceMeasure =
+      newtonParameter->scaleNormQDelta * normOfQDelta + newtonParameter->scaleNormC * normOfC;
   if (convergenceMeasure <= newtonParameter->epsForNormOfPhysicalAndConstraintDOFs) {
     ++numOfConvergedSteps;
     return true;

@@ -91,8 +91,7 @@ double SOL_Solver::getCurrentTime() { return 0.0; }
 bool SOL_Solver::isEndTimeReached() { return errorText.empty(); }
 
 SOL_Solver* SOL_Solver::makeSolver(MBS_Model* model, IO_DataModelBlock* solverBlock,
-                                   IO_OutputManager* outputManager,
-                                   IO_DataModelBlock* debugBlock) {
+                                   IO_OutputManager* outputManager, IO_DataModelBlock* debugBlock) {
   if (solverBlock == nullptr || model == nullptr || outputManager == nullptr) return nullptr;
   const std::string& kind = solverBlock->subName;
   if (kind == "HHT" || kind == "HHT_Negrut")

@@ -19,16 +19,16 @@ SOL_SolverParameter::SOL_SolverParameter(IO_DataModelBlock* block)
   readOptional(block, "DebugTimeEnd", &debugTimeEnd, 0.0);
 }
 
-void SOL_SolverParameter::readOptional(IO_DataModelBlock* block, const char* key,
-                                       double* value, double defaultValue) {
+void SOL_SolverParameter::readOptional(IO_DataModelBlock* block, const char* key, double* value,
+                                       double defaultValue) {
   if (block->hasKey(key))
     block->getDoubleValue(key, value);
   else
     *value = defaultValue;
 }
 
-void SOL_SolverParameter::readOptional(IO_DataModelBlock* block, const char* key,
-                                       unsigned* value, unsigned defaultValue) {
+void SOL_SolverParameter::readOptional(IO_DataModelBlock* block, const char* key, unsigned* value,
+                                       unsigned defaultValue) {
   if (block->hasKey(key))
     block->getValueByType(key, value, IO_UNSIGNED_INT);
   else

@@ -29,13 +29,12 @@ class SOL_SolverParameter : public SOL_Item {
                            double defaultValue);
   static void readOptional(IO_DataModelBlock* block, const char* key, unsigned* value,
                            unsigned defaultValue);
-  static void readOptional(IO_DataModelBlock* block, const char* key, int* value,
-                           int defaultValue);
+  static void readOptional(IO_DataModelBlock* block, const char* key, int* value, int defaultValue);
   static void readOptional(IO_DataModelBlock* block, const char* key, bool* value,
                            bool defaultValue);
   // a step size or tolerance, required or optional (then the default when absent): a value
   // that is not positive and finite adds "ERROR: Key <key> must be a positive number! ..."
   // to the block's error text
-  static void readPositive(IO_DataModelBlock* block, const char* key, double* value,
-                           bool required, double defaultValue);
+  static void readPositive(IO_DataModelBlock* block, const char* key, double* value, bool required,
+                           double defaultValue);
 };

@@ -92,11 +92,11 @@ SOL_StaticEquilibriumSolver_Newton::SOL_StaticEquilibriumSolver_Newton(
   std::vector<double> scalings = {1.0, 1.0, 1.0, -1.0, 1.0, 1.0};
   globalMatrix = model->createModelRelatedMatrix(2, 2, &kinds, &rows, &cols, &scalings, false);
   if (globalMatrix != nullptr) jacobian = globalMatrix->getPointerToSparseJacobian();
-  if (jacobian != nullptr &&
-      (jacobian->numRows != numOfAllDof || jacobian->numCols != numOfAllDof))
+  if (jacobian != nullptr && (jacobian->numRows != numOfAllDof || jacobian->numCols != numOfAllDof))
     jacobian = nullptr;
   if (jacobian == nullptr) {
-    writeSolverError("ERROR in SOL_StaticEquilibriumSolver_Newton: The system matrix could not be built!");
+    writeSolverError(
+        "ERROR in SOL_StaticEquilibriumSolver_Newton: The system matrix could not be built!");
     return;
   }
 
@@ -140,7 +140,7 @@ void SOL_StaticEquilibriumSolver_Newton::updateResidualAndJacobian() {
   MBM_DenseVector* W = work.wholeVector;
 
   model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(t, &q, &qd, &qdd,
-                                                                        &constraintResidual);
+                                                                         &constraintResidual);
   setAll(C, 0.0);
   model->getAndUpdateConstraints(t, &q, &qd, &qdd, constraintViolation);
 
@@ -162,8 +162,7 @@ void SOL_StaticEquilibriumSolver_Newton::updateResidualAndJacobian() {
 
   // rhs = (-R, -C)
   for (unsigned i = 0; i < numOfPhysicalDof; ++i) rhs->data[i] = -R->data[i];
-  for (unsigned j = 0; j < numOfConstraintDof; ++j)
-    rhs->data[numOfPhysicalDof + j] = -C->data[j];
+  for (unsigned j = 0; j < numOfConstraintDof; ++j) rhs->data[numOfPhysicalDof + j] = -C->data[j];
 
   globalMatrix->update();
   if (denseJacobian != nullptr) copyToDense(*jacobian, *denseJacobian);
@@ -179,7 +178,8 @@ bool SOL_StaticEquilibriumSolver_Newton::solveLinearSystem() {
     svdSystem->setMatrix(static_cast<int>(denseJacobian->numRows), denseJacobian->numCols,
                          denseJacobian->data);
     if (!svdSystem->solve(rhs, correction)) {
-      writeSolverError("ERROR in SOL_StaticEquilibriumSolver_Newton: Solve system with SVD not successful!");
+      writeSolverError(
+          "ERROR in SOL_StaticEquilibriumSolver_Newton: Solve system with SVD not successful!");
       return false;
     }
     return true;
@@ -187,7 +187,9 @@ bool SOL_StaticEquilibriumSolver_Newton::solveLinearSystem() {
   sparseSolver->setMatrixValues(jacobian);
   sparseSolver->setRightHandSide(rhs);
   if (!sparseSolver->factorizeAndSolve()) {
-    writeSolverError("ERROR in SOL_StaticEquilibriumSolver_Newton: Solve system with SparseSolver not successful!");
+    writeSolverError(
+        "ERROR in SOL_StaticEquilibriumSolver_Newton: Solve system with SparseSolver not "
+        "successful!");
     return false;
   }
   sparseSolver->getSolution(correction);
@@ -252,7 +254,8 @@ bool SOL_StaticEquilibriumSolver_Newton::solveStaticEquilibrium() {
       ++reductionCount;
       if (reductionCount > p.maxNumberOfStepSizeReductions) {
         if (messageSink != nullptr)
-          messageSink->writeStatusMessage("WARNING: Maximal number of step size reduction iteration reached!");
+          messageSink->writeStatusMessage(
+              "WARNING: Maximal number of step size reduction iteration reached!");
         break;
       }
       // a rise within round-off of the residual's terms is no rise; a residual that is not

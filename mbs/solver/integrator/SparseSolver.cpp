@@ -77,8 +77,8 @@ SparseSolver::SparseSolver(const MBM_SparseMat_CSR3* matrix)
 SparseSolver::~SparseSolver() {
   phase = -1;
   if (callSolver(nullptr, nullptr) != 0)
-    errorText = "ERROR during clean up phase (phase 0). MKL Error code: " +
-                std::to_string(error) + "\n";
+    errorText =
+        "ERROR during clean up phase (phase 0). MKL Error code: " + std::to_string(error) + "\n";
 }
 
 int32_t SparseSolver::callSolver(const double* rhs, double* solution) {
@@ -89,8 +89,8 @@ int32_t SparseSolver::callSolver(const double* rhs, double* solution) {
   double ddum = 0.0;
   int32_t idum = 0;
   pardisoshim::pardiso(pt, &maxfct, &mnum, &mtype, &phase, &n, matrixValues, rowPointers.get(),
-                       columnIndices.get(), &idum, &nrhs, iparm, &msglvl,
-                       rhs ? rhs : &ddum, solution ? solution : &ddum, &error);
+                       columnIndices.get(), &idum, &nrhs, iparm, &msglvl, rhs ? rhs : &ddum,
+                       solution ? solution : &ddum, &error);
   return error;
 }
 
@@ -124,8 +124,9 @@ void SparseSolver::getSolution(MBM_DenseVector* solution) const {
 bool SparseSolver::analyze() {
   phase = 11;
   if (callSolver(nullptr, nullptr) != 0) {
-    errorText = "ERROR during symbolic factorization (phase 11). MKL error code: " +
-                std::to_string(error) + "\n";
+    errorText =
+        "ERROR during symbolic factorization (phase 11). MKL error code: " + std::to_string(error) +
+        "\n";
     factorizationAvailable = false;
     return false;
   }

@@ -51,8 +51,8 @@ std::string TIR_CoupledTire::refusalText() const {
   }
   // a missing key counts only where a formula needs it and there is no default
   for (const std::string& key : p.missingKeys) {
-    const bool valued = std::find(p.parameterNames.begin(), p.parameterNames.end(), key) !=
-                        p.parameterNames.end();
+    const bool valued =
+        std::find(p.parameterNames.begin(), p.parameterNames.end(), key) != p.parameterNames.end();
     const bool bad = std::find(p.badKeys.begin(), p.badKeys.end(), key) != p.badKeys.end();
     if (!valued && !bad && symbols.count(key))
       text += "WARNING: Key <" + key + "> not found in tyre property file <" +
@@ -129,8 +129,8 @@ void TIR_CoupledTire::update(double t, double* const q, double* const road) {
     }
     *fxPart.value = fx.evaluate();
     *fyPart.value = fy.evaluate();
-    const double next[5] = {*fxPart.value, *fyPart.value, *fzPart.value,
-                            *dfzPart.value, *reffPart.value};
+    const double next[5] = {*fxPart.value, *fyPart.value, *fzPart.value, *dfzPart.value,
+                            *reffPart.value};
     double change = 0.0;
     for (int i = 0; i < 5; ++i) change += (next[i] - iterates[i]) * (next[i] - iterates[i]);
     change = std::sqrt(change);
@@ -227,10 +227,8 @@ void TIR_CoupledTire::updateJac(double t) {
   }
   state->slipDerivatives(t);
   state->kinematicJacobian(t);
-  TIR_FunctionGroup* groups[] = {fxPart.nodes, fyPart.nodes,
-                                 fzPart.nodes,        dfzPart.nodes,
-                                 reffPart.nodes,   mzPart.nodes,
-                                 mxPart.nodes, myPart.nodes};
+  TIR_FunctionGroup* groups[] = {fxPart.nodes,   fyPart.nodes, fzPart.nodes, dfzPart.nodes,
+                                 reffPart.nodes, mzPart.nodes, mxPart.nodes, myPart.nodes};
   for (TIR_FunctionGroup* g : groups) g->updateJac();
 
   // gradient over the coordinates and radius sensitivity of a part's output
@@ -238,7 +236,8 @@ void TIR_CoupledTire::updateJac(double t) {
     const double* grad = g.output->gradient;
     for (int i = 0; i < 14; ++i) {
       double sum = 0.0;
-      for (int k = 0; k < TIR_KinematicState::numQuantities; ++k) sum += state->jacobian[k][i] * grad[k];
+      for (int k = 0; k < TIR_KinematicState::numQuantities; ++k)
+        sum += state->jacobian[k][i] * grad[k];
       out[i] = sum;
     }
   };
@@ -248,10 +247,11 @@ void TIR_CoupledTire::updateJac(double t) {
       sum += g.output->gradient[k] * state->radiusSensitivity[k];
     return sum;
   };
-  auto d = [](const TIR_FunctionGroup& g, int input) { return *g.inputDerivatives[static_cast<std::size_t>(input)]; };
-  const TIR_FunctionGroup &fx = *fxPart.nodes, &fy = *fyPart.nodes,
-                          &fz = *fzPart.nodes, &dfz = *dfzPart.nodes,
-                          &reff = *reffPart.nodes, &mx = *mxPart.nodes,
+  auto d = [](const TIR_FunctionGroup& g, int input) {
+    return *g.inputDerivatives[static_cast<std::size_t>(input)];
+  };
+  const TIR_FunctionGroup &fx = *fxPart.nodes, &fy = *fyPart.nodes, &fz = *fzPart.nodes,
+                          &dfz = *dfzPart.nodes, &reff = *reffPart.nodes, &mx = *mxPart.nodes,
                           &my = *myPart.nodes, &mz = *mzPart.nodes;
   // unknowns Fx, Fy, Fz, DfZ, Reff
   double A[5][5] = {{1, 0, -d(fx, 1), -d(fx, 0), -radiusSensitivity(fx)},
@@ -270,7 +270,8 @@ void TIR_CoupledTire::updateJac(double t) {
   coordinateGradient(mx, gMx);
   coordinateGradient(my, gMy);
   coordinateGradient(mz, gMz);
-  const double pMx = radiusSensitivity(mx), pMy = radiusSensitivity(my), pMz = radiusSensitivity(mz);
+  const double pMx = radiusSensitivity(mx), pMy = radiusSensitivity(my),
+               pMz = radiusSensitivity(mz);
   for (int i = 0; i < 14; ++i) {
     const double dMx = d(mx, 0) * x[FY][i] + d(mx, 1) * x[FZ][i] + pMx * x[REFF][i] + gMx[i];
     const double dMy = d(my, 0) * x[FX][i] + d(my, 1) * x[FZ][i] + pMy * x[REFF][i] + gMy[i];

@@ -10,44 +10,80 @@ struct TIR_Dual {
   T d{};
 };
 
-template <class T> TIR_Dual<T> operator+(const TIR_Dual<T>& a, const TIR_Dual<T>& b) { return {a.v + b.v, a.d + b.d}; }
-template <class T> TIR_Dual<T> operator-(const TIR_Dual<T>& a, const TIR_Dual<T>& b) { return {a.v - b.v, a.d - b.d}; }
-template <class T> TIR_Dual<T> operator-(const TIR_Dual<T>& a) { return {-a.v, -a.d}; }
-template <class T> TIR_Dual<T> operator*(const TIR_Dual<T>& a, const TIR_Dual<T>& b) { return {a.v * b.v, a.d * b.v + a.v * b.d}; }
-template <class T> TIR_Dual<T> operator/(const TIR_Dual<T>& a, const TIR_Dual<T>& b) {
+template <class T>
+TIR_Dual<T> operator+(const TIR_Dual<T>& a, const TIR_Dual<T>& b) {
+  return {a.v + b.v, a.d + b.d};
+}
+template <class T>
+TIR_Dual<T> operator-(const TIR_Dual<T>& a, const TIR_Dual<T>& b) {
+  return {a.v - b.v, a.d - b.d};
+}
+template <class T>
+TIR_Dual<T> operator-(const TIR_Dual<T>& a) {
+  return {-a.v, -a.d};
+}
+template <class T>
+TIR_Dual<T> operator*(const TIR_Dual<T>& a, const TIR_Dual<T>& b) {
+  return {a.v * b.v, a.d * b.v + a.v * b.d};
+}
+template <class T>
+TIR_Dual<T> operator/(const TIR_Dual<T>& a, const TIR_Dual<T>& b) {
   return {a.v / b.v, (a.d * b.v - a.v * b.d) / (b.v * b.v)};
 }
-template <class T> TIR_Dual<T> operator*(double a, const TIR_Dual<T>& b) { return {a * b.v, a * b.d}; }
-template <class T> TIR_Dual<T> sqrt(const TIR_Dual<T>& a) {
+template <class T>
+TIR_Dual<T> operator*(double a, const TIR_Dual<T>& b) {
+  return {a * b.v, a * b.d};
+}
+template <class T>
+TIR_Dual<T> sqrt(const TIR_Dual<T>& a) {
   using std::sqrt;
   const T r = sqrt(a.v);
   return {r, a.d / (2.0 * r)};
 }
-template <class T> TIR_Dual<T> atan(const TIR_Dual<T>& a) {
+template <class T>
+TIR_Dual<T> atan(const TIR_Dual<T>& a) {
   using std::atan;
   return {atan(a.v), a.d / (1.0 + a.v * a.v)};
 }
-template <class T> TIR_Dual<T> asin(const TIR_Dual<T>& a) {
+template <class T>
+TIR_Dual<T> asin(const TIR_Dual<T>& a) {
   using std::asin;
   using std::sqrt;
   return {asin(a.v), a.d / sqrt(1.0 - a.v * a.v)};
 }
-template <class T> TIR_Dual<T> operator/(double a, const TIR_Dual<T>& b) {
+template <class T>
+TIR_Dual<T> operator/(double a, const TIR_Dual<T>& b) {
   return {a / b.v, -(a * b.d) / (b.v * b.v)};
 }
-template <class T> TIR_Dual<T> operator/(const TIR_Dual<T>& a, double b) { return {a.v / b, a.d / b}; }
-template <class T> TIR_Dual<T> operator*(const TIR_Dual<T>& a, double b) { return {a.v * b, a.d * b}; }
-template <class T> TIR_Dual<T> operator+(double a, const TIR_Dual<T>& b) { return {a + b.v, b.d}; }
-template <class T> TIR_Dual<T> operator-(double a, const TIR_Dual<T>& b) { return {a - b.v, -b.d}; }
+template <class T>
+TIR_Dual<T> operator/(const TIR_Dual<T>& a, double b) {
+  return {a.v / b, a.d / b};
+}
+template <class T>
+TIR_Dual<T> operator*(const TIR_Dual<T>& a, double b) {
+  return {a.v * b, a.d * b};
+}
+template <class T>
+TIR_Dual<T> operator+(double a, const TIR_Dual<T>& b) {
+  return {a + b.v, b.d};
+}
+template <class T>
+TIR_Dual<T> operator-(double a, const TIR_Dual<T>& b) {
+  return {a - b.v, -b.d};
+}
 
-template <class S> S dot3(const S* a, const S* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+template <class S>
+S dot3(const S* a, const S* b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 
 /// Contact-patch axes x, y and contact point P from the spin axis s, road normal n, wheel
 /// centre W and road point c: x = n x s/|n x s|, y = ((n.n) s - (n.s) n)/|n x s|,
 /// P = W + [n.(c - W)/(n.d)] d with d = (s.s) n - (n.s) s.
 template <class S>
 void contactGeometry(const S* s, const S* n, const S* W, const S* c, S* x, S* y, S* P) {
-  const S cross[3] = {n[1] * s[2] - n[2] * s[1], n[2] * s[0] - n[0] * s[2], n[0] * s[1] - n[1] * s[0]};
+  const S cross[3] = {n[1] * s[2] - n[2] * s[1], n[2] * s[0] - n[0] * s[2],
+                      n[0] * s[1] - n[1] * s[0]};
   using std::sqrt;
   const S length = sqrt(dot3(cross, cross));
   const S ns = dot3(n, s);

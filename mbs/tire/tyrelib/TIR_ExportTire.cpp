@@ -19,7 +19,8 @@ TIR_ExportTire* TIR_ExportTire::makeTire(IO_DataModelBlock* block, std::string* 
     }
     IO_DataModelBlock* section = reader.getDataModel()->getFirstBlockOfType("MODEL");
     if (!section) {
-      if (messages) *messages += "ERROR: Tyre property file <" + path + "> has no [MODEL] section!\n";
+      if (messages)
+        *messages += "ERROR: Tyre property file <" + path + "> has no [MODEL] section!\n";
       return nullptr;
     }
     if (section->hasKey("PROPERTY_FILE_FORMAT")) section->getValue("PROPERTY_FILE_FORMAT", &model);

@@ -40,7 +40,9 @@ Ptr make(Kind kind, std::vector<Ptr> args, std::string text = std::string()) {
   n->text = std::move(text);
   return n;
 }
-Ptr call(const std::string& f, std::vector<Ptr> args) { return make(Kind::Call, std::move(args), f); }
+Ptr call(const std::string& f, std::vector<Ptr> args) {
+  return make(Kind::Call, std::move(args), f);
+}
 
 // Builders with the literal simplifications.
 Ptr neg(const Ptr& a) {
@@ -91,7 +93,8 @@ class Parser {
   Ptr parseAll(std::string* error) {
     Ptr p = comparison();
     skip();
-    if (failed.empty() && pos != text.size()) failed = "unexpected text at <" + text.substr(pos) + ">";
+    if (failed.empty() && pos != text.size())
+      failed = "unexpected text at <" + text.substr(pos) + ">";
     if (!failed.empty()) {
       if (error) *error = failed;
       return nullptr;
@@ -182,8 +185,8 @@ class Parser {
       while (accept(',')) args.push_back(comparison());
       if (!accept(')')) return fail("missing <)> after the arguments of <" + name + ">");
       const std::size_t want = name == "if" ? 3 : name == "pow" ? 2 : 1;
-      static const char* const known[] = {"if",  "pow", "sqrt", "exp", "sin", "cos", "tan",
-                                          "atan", "acos", "sec", "csc", "cot", "log"};
+      static const char* const known[] = {"if",   "pow",  "sqrt", "exp", "sin", "cos", "tan",
+                                          "atan", "acos", "sec",  "csc", "cot", "log"};
       if (std::find(std::begin(known), std::end(known), name) == std::end(known))
         return fail("unknown function <" + name + ">");
       if (args.size() != want) return fail("wrong argument count of <" + name + ">");
@@ -220,16 +223,11 @@ Ptr deriveCall(const std::string& f, const Ptr& u, const Ptr& du) {
 
 Ptr derive(const Ptr& e, const std::string& x) {
   switch (e->kind) {
-    case Kind::Number:
-      return makeNumber(0.0);
-    case Kind::Name:
-      return makeNumber(e->text == x ? 1.0 : 0.0);
-    case Kind::Negate:
-      return neg(derive(e->args[0], x));
-    case Kind::Add:
-      return add(derive(e->args[0], x), derive(e->args[1], x));
-    case Kind::Subtract:
-      return sub(derive(e->args[0], x), derive(e->args[1], x));
+    case Kind::Number: return makeNumber(0.0);
+    case Kind::Name: return makeNumber(e->text == x ? 1.0 : 0.0);
+    case Kind::Negate: return neg(derive(e->args[0], x));
+    case Kind::Add: return add(derive(e->args[0], x), derive(e->args[1], x));
+    case Kind::Subtract: return sub(derive(e->args[0], x), derive(e->args[1], x));
     case Kind::Multiply: {
       const Ptr& a = e->args[0];
       const Ptr& b = e->args[1];
@@ -243,10 +241,8 @@ Ptr derive(const Ptr& e, const std::string& x) {
       return sub(div(derive(a, x), b), div(mul(a, db), square(b)));
     }
     case Kind::Less:
-    case Kind::Greater:
-      return makeNumber(0.0);
-    case Kind::Call:
-      break;
+    case Kind::Greater: return makeNumber(0.0);
+    case Kind::Call: break;
   }
   const std::string& f = e->text;
   if (f == "if") return ifThen(e->args[0], derive(e->args[1], x), derive(e->args[2], x));
@@ -275,20 +271,14 @@ Ptr derive(const Ptr& e, const std::string& x) {
 int precedence(const Ptr& e) {
   switch (e->kind) {
     case Kind::Less:
-    case Kind::Greater:
-      return 0;
+    case Kind::Greater: return 0;
     case Kind::Add:
-    case Kind::Subtract:
-      return 1;
+    case Kind::Subtract: return 1;
     case Kind::Multiply:
-    case Kind::Divide:
-      return 2;
-    case Kind::Negate:
-      return 3;
-    case Kind::Number:
-      return e->number < 0.0 ? 3 : 4;
-    default:
-      return 4;
+    case Kind::Divide: return 2;
+    case Kind::Negate: return 3;
+    case Kind::Number: return e->number < 0.0 ? 3 : 4;
+    default: return 4;
   }
 }
 
@@ -303,9 +293,7 @@ void printWrapped(const Ptr& e, bool wrap, std::string& out) {
 void print(const Ptr& e, std::string& out) {
   switch (e->kind) {
     case Kind::Number:
-    case Kind::Name:
-      out += e->text;
-      return;
+    case Kind::Name: out += e->text; return;
     case Kind::Negate:
       out += '-';
       printWrapped(e->args[0], precedence(e->args[0]) < 4, out);
@@ -320,16 +308,18 @@ void print(const Ptr& e, std::string& out) {
     case Kind::Subtract:
       printWrapped(e->args[0], precedence(e->args[0]) < 1, out);
       out += e->kind == Kind::Add ? " + " : " - ";
-      printWrapped(e->args[1], precedence(e->args[1]) < (e->kind == Kind::Add ? 1 : 2) ||
-                                   precedence(e->args[1]) == 3,
-                   out);
+      printWrapped(
+          e->args[1],
+          precedence(e->args[1]) < (e->kind == Kind::Add ? 1 : 2) || precedence(e->args[1]) == 3,
+          out);
       return;
     case Kind::Multiply:
     case Kind::Divide:
       printWrapped(e->args[0], precedence(e->args[0]) < 2, out);
       out += e->kind == Kind::Multiply ? '*' : '/';
-      printWrapped(e->args[1], precedence(e->args[1]) <= (e->kind == Kind::Multiply ? 1 : 2) ||
-                                   precedence(e->args[1]) == 3,
+      printWrapped(e->args[1],
+                   precedence(e->args[1]) <= (e->kind == Kind::Multiply ? 1 : 2) ||
+                       precedence(e->args[1]) == 3,
                    out);
       return;
     case Kind::Call:
@@ -385,8 +375,7 @@ bool printCpp(const Ptr& e, const std::function<std::string(const std::string&)>
       out += ")";
       return true;
     }
-    case Kind::Call:
-      break;
+    case Kind::Call: break;
   }
   const std::string& f = e->text;
   if (f == "if") {

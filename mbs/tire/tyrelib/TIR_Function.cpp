@@ -139,8 +139,9 @@ void TIR_Function::evaluateDependencyDerivatives() {
     double sum = 0.0;
     for (const auto& path : r.paths) {
       const Direct& d = directs[static_cast<std::size_t>(path.first)];
-      sum += path.second < 0 ? d.derivative
-                             : d.derivative * d.node->reached[static_cast<std::size_t>(path.second)].derivative;
+      sum += path.second < 0
+                 ? d.derivative
+                 : d.derivative * d.node->reached[static_cast<std::size_t>(path.second)].derivative;
     }
     r.derivative = sum;
   }

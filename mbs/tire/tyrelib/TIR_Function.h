@@ -48,9 +48,9 @@ class TIR_Function : public TIR_Item {
   /// number) and the direct dependencies (node, number) that count, literal zeros and
   /// repeated registrations left out. Returns the number of texts.
   int chainTerms(std::vector<std::pair<int, int>>* partialCells,
-                  std::vector<std::pair<TIR_Function*, int>>* directCells) const;
-  /// The registered derivative texts evaluated now, interpreted: partial i (NaN when none is registered)
-  /// and the derivative of direct dependency j.
+                 std::vector<std::pair<TIR_Function*, int>>* directCells) const;
+  /// The registered derivative texts evaluated now, interpreted: partial i (NaN when none is
+  /// registered) and the derivative of direct dependency j.
   double evaluatePartial(int i);
   double evaluateDirectDerivative(std::size_t j);
   TIR_Function* directNode(std::size_t j) const;

@@ -107,7 +107,8 @@ void TIR_FunctionGroup::bindCompiled(TIR_TireParameters* parameters) {
     for (const auto& d : directCells) s.directs.emplace_back(indexOf(d.first), first + d.second);
     sweep.insert(sweep.begin(), std::move(s));
   }
-  if (cells != c.numSlots || sweep.empty() || sweep.front().node != static_cast<int>(nodes.size()) - 1)
+  if (cells != c.numSlots || sweep.empty() ||
+      sweep.front().node != static_cast<int>(nodes.size()) - 1)
     return;
   derivatives.assign(static_cast<std::size_t>(c.numSlots), 0.0);
   values.clear();
@@ -144,11 +145,13 @@ void TIR_FunctionGroup::updateJac() {
     for (const Sweep& s : sweep) {
       const double a = adjoints[static_cast<std::size_t>(s.node)];
       for (const auto& p : s.partials) gradient[p.first] += a * d[p.second];
-      for (const auto& e : s.directs) adjoints[static_cast<std::size_t>(e.first)] += a * d[e.second];
+      for (const auto& e : s.directs)
+        adjoints[static_cast<std::size_t>(e.first)] += a * d[e.second];
     }
     for (int i = 0; i < TIR_Function::numQuantities; ++i) output->gradient[i] = gradient[i];
     for (std::size_t k = 0; k < inputs.size(); ++k)
-      if (inputDerivatives[k]) *inputDerivatives[k] = adjoints[static_cast<std::size_t>(inputIndices[k])];
+      if (inputDerivatives[k])
+        *inputDerivatives[k] = adjoints[static_cast<std::size_t>(inputIndices[k])];
     return;
   }
   for (std::size_t i = inputs.size(); i < nodes.size(); ++i) {

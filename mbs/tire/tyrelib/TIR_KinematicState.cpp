@@ -107,9 +107,9 @@ void TIR_KinematicState::slipDerivatives(double t) {
   for (int k = 0; k < 3; ++k) {
     const double lonSpeed = guarded(lon.effectiveSpeed);
     const double dKappaDvs = -w * xc[k] / std::fabs(lonSpeed);
-    const double dKappaDv = lonSpeed != lon.effectiveSpeed
-                                ? 0.0
-                                : w * sign(lonSpeed) * lon.slipSpeed * xc[k] / (lonSpeed * lonSpeed);
+    const double dKappaDv = lonSpeed != lon.effectiveSpeed ? 0.0
+                                                           : w * sign(lonSpeed) * lon.slipSpeed *
+                                                                 xc[k] / (lonSpeed * lonSpeed);
     kappaRe += dKappaDvs * slipVelocityRe[k] + dKappaDv * effectiveVelocityRe[k];
     const double dAlphaStar = sign(vx) * sideRate * xc[k];
     const double dAlpha = sideRate * xc[k] / (1.0 + side.tangent * side.tangent);

@@ -17,7 +17,20 @@
 /// Owns the wheel, road and contact-patch frames and the slip items.
 class TIR_KinematicState : public TIR_Item {
  public:
-  enum Quantity { KAPPA, ALPHA, ALPHASTAR, GAMMA, GAMMASTAR, VX, VC, VCX, OMEGA, PSIDOT, RL, RLDOT };
+  enum Quantity {
+    KAPPA,
+    ALPHA,
+    ALPHASTAR,
+    GAMMA,
+    GAMMASTAR,
+    VX,
+    VC,
+    VCX,
+    OMEGA,
+    PSIDOT,
+    RL,
+    RLDOT
+  };
   static const int numQuantities = 12;
   /// Speed (m/s) below which the slips divide by this speed instead of V_x', and the floor of
   /// VC, so that a wheel coming to rest keeps finite slips.
@@ -50,10 +63,10 @@ class TIR_KinematicState : public TIR_Item {
   std::vector<std::string> quantityNames;
   std::vector<double*> quantityCells;
 
-  double effectiveVelocity[3] = {};      // v'
-  double effectiveVelocityRe[3] = {};    // dv'/dRe
-  double slipVelocity[3] = {};           // v_s
-  double slipVelocityRe[3] = {};         // dv_s/dRe
+  double effectiveVelocity[3] = {};    // v'
+  double effectiveVelocityRe[3] = {};  // dv'/dRe
+  double slipVelocity[3] = {};         // v_s
+  double slipVelocityRe[3] = {};       // dv_s/dRe
   double xc[3] = {}, yc[3] = {}, spin[3] = {}, normal[3] = {};
   double radiusSensitivity[numQuantities] = {};
   double jacobian[numQuantities][14] = {};

@@ -4,7 +4,8 @@
 
 #include "TIR_FunctionGroup.h"
 
-/// MF 6.1 part: the aligning torque Mz for combined slip with turn slip. Inputs DfZ, Fx, Fy, Fz; output Mz.
+/// MF 6.1 part: the aligning torque Mz for combined slip with turn slip. Inputs DfZ, Fx, Fy, Fz;
+/// output Mz.
 class TIR_MF61_AligningTorque {
  public:
   TIR_MF61_AligningTorque(TIR_KinematicState* state, TIR_TireParameters* parameters);

@@ -3,19 +3,18 @@
 namespace {
 
 const TIR_NodeRow rows[] = {
-    {"Fx",
-     "0.0",
-     "", ""},
-    {"Fz",
-     "0.0",
-     "", ""},
+    {"Fx", "0.0", "", ""},
+    {"Fz", "0.0", "", ""},
     {"My",
-     "if(OMEGA*UNLOADED_RADIUS < -1,1,if(OMEGA*UNLOADED_RADIUS > 1,-1,-(OMEGA*UNLOADED_RADIUS)))*FNOMIN*LMY*pow(Fz/FNOMIN,QSY7)*UNLOADED_RADIUS*(QSY1 + (Fx*QSY2)/FNOMIN + pow(GAMMA,2)*(QSY5 + (Fz*QSY6)/FNOMIN) + (QSY4*pow(VX,4))/pow(LONGVL,4) + QSY3*if(VX/LONGVL < 0,-(VX/LONGVL),VX/LONGVL))",
+     "if(OMEGA*UNLOADED_RADIUS < -1,1,if(OMEGA*UNLOADED_RADIUS > "
+     "1,-1,-(OMEGA*UNLOADED_RADIUS)))*FNOMIN*LMY*pow(Fz/FNOMIN,QSY7)*UNLOADED_RADIUS*(QSY1 + "
+     "(Fx*QSY2)/FNOMIN + pow(GAMMA,2)*(QSY5 + (Fz*QSY6)/FNOMIN) + (QSY4*pow(VX,4))/pow(LONGVL,4) + "
+     "QSY3*if(VX/LONGVL < 0,-(VX/LONGVL),VX/LONGVL))",
      "GAMMA,OMEGA,VX", "Fz,Fx"},
 };
 
 }  // namespace
 
 TIR_MF61_My::TIR_MF61_My(TIR_KinematicState* state, TIR_TireParameters* parameters)
-    : nodes(state, parameters, rows, static_cast<int>(sizeof rows / sizeof rows[0]),
-            {"Fx", "Fz"}) {}
+    : nodes(state, parameters, rows, static_cast<int>(sizeof rows / sizeof rows[0]), {"Fx", "Fz"}) {
+}

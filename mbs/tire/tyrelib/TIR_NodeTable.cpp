@@ -4,9 +4,9 @@
 
 #include "TIR_FormulaDerivative.h"
 
-const char* const TIR_quantityNames[12] = {"KAPPA", "ALPHA", "ALPHASTAR", "GAMMA",
-                                           "GAMMASTAR", "VX", "VC", "VCX",
-                                           "OMEGA", "PSIDOT", "RL", "RLDOT"};
+const char* const TIR_quantityNames[12] = {"KAPPA",     "ALPHA",  "ALPHASTAR", "GAMMA",
+                                           "GAMMASTAR", "VX",     "VC",        "VCX",
+                                           "OMEGA",     "PSIDOT", "RL",        "RLDOT"};
 
 namespace {
 

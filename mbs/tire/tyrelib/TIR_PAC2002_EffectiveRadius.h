@@ -4,7 +4,8 @@
 
 #include "TIR_FunctionGroup.h"
 
-/// PAC2002 part: the effective rolling radius Reff from the spin and a given vertical force. Inputs Fz; output Reff.
+/// PAC2002 part: the effective rolling radius Reff from the spin and a given vertical force. Inputs
+/// Fz; output Reff.
 class TIR_PAC2002_EffectiveRadius {
  public:
   TIR_PAC2002_EffectiveRadius(TIR_KinematicState* state, TIR_TireParameters* parameters);

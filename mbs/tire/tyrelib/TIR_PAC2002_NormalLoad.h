@@ -4,7 +4,8 @@
 
 #include "TIR_FunctionGroup.h"
 
-/// PAC2002 part: the vertical tyre force Fz from deflection, deflection rate, spin and the horizontal forces. Inputs Fx, Fy; output Fz.
+/// PAC2002 part: the vertical tyre force Fz from deflection, deflection rate, spin and the
+/// horizontal forces. Inputs Fx, Fy; output Fz.
 class TIR_PAC2002_NormalLoad {
  public:
   TIR_PAC2002_NormalLoad(TIR_KinematicState* state, TIR_TireParameters* parameters);

@@ -4,7 +4,8 @@
 
 #include "TIR_FunctionGroup.h"
 
-/// PAC2002 part: the normalised load increment DfZ of a given vertical force. Inputs Fz; output DfZ.
+/// PAC2002 part: the normalised load increment DfZ of a given vertical force. Inputs Fz; output
+/// DfZ.
 class TIR_PAC2002_NormedNormalLoad {
  public:
   TIR_PAC2002_NormedNormalLoad(TIR_KinematicState* state, TIR_TireParameters* parameters);

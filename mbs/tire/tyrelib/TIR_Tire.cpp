@@ -63,8 +63,9 @@ void TIR_Tire::storeCoordinates(const double* q, const double* road) {
   if (firstCall) {
     firstCall = false;
     for (int k = 0; k < 3; ++k) startPosition[k] = coordinates[k];
-    const double speed = std::sqrt(coordinates[7] * coordinates[7] +
-                                   coordinates[8] * coordinates[8] + coordinates[9] * coordinates[9]);
+    const double speed =
+        std::sqrt(coordinates[7] * coordinates[7] + coordinates[8] * coordinates[8] +
+                  coordinates[9] * coordinates[9]);
     // at rest on the road; a wheel at rest above it falls under the regular model
     standstill = speed < 1e-5 && standstillDeflection(road[0]) > 0.0;
   }

@@ -79,8 +79,8 @@ void TIR_TireParameters::loadTirFile() {
       addParameter(key, value);
     }
     if (!block->errorString.empty())
-      errorText += "ERROR: In TIR-file reader in Block " + block->blockType + "\n" +
-                   block->errorString;
+      errorText +=
+          "ERROR: In TIR-file reader in Block " + block->blockType + "\n" + block->errorString;
   }
   for (const auto& [required, value] : spelledOtherwise) {
     auto missing = std::find(missingKeys.begin(), missingKeys.end(), required);

@@ -35,11 +35,10 @@ const char* const requiredKeyList[] = {
     "PHYP3", "PHYP4", "PECP1", "PECP2", "QDTP1", "QCRP1", "QCRP2", "QBRP1", "QDRP1"};
 
 const TIR_TireParameters::Default defaults[] = {
-    {"Q_RE0", 1.0},  {"Q_FCY2", 0.0}, {"PDX3", 0.0},  {"RBX3", 0.0},  {"QSX4", 0.0},
-    {"QSX5", 0.0},   {"QSX6", 0.0},   {"QSX7", 0.0},  {"QSX8", 0.0},  {"QSX9", 0.0},
-    {"QSX10", 0.0},  {"QSX11", 0.0},  {"QSX12", 0.0}, {"QSX13", 0.0}, {"QSX14", 0.0},
-    {"PEY5", 0.0},   {"PKY4", 2.0},   {"PKY5", 0.0},  {"PKY6", 0.0},  {"PKY7", 0.0},
-    {"RBY4", 0.0},   {"QDZ10", 0.0},  {"QDZ11", 0.0}};
+    {"Q_RE0", 1.0}, {"Q_FCY2", 0.0}, {"PDX3", 0.0},  {"RBX3", 0.0},  {"QSX4", 0.0},  {"QSX5", 0.0},
+    {"QSX6", 0.0},  {"QSX7", 0.0},   {"QSX8", 0.0},  {"QSX9", 0.0},  {"QSX10", 0.0}, {"QSX11", 0.0},
+    {"QSX12", 0.0}, {"QSX13", 0.0},  {"QSX14", 0.0}, {"PEY5", 0.0},  {"PKY4", 2.0},  {"PKY5", 0.0},
+    {"PKY6", 0.0},  {"PKY7", 0.0},   {"RBY4", 0.0},  {"QDZ10", 0.0}, {"QDZ11", 0.0}};
 
 }  // namespace
 
@@ -48,11 +47,11 @@ TIR_TireParameters_MF61::TIR_TireParameters_MF61(IO_DataModelBlock* block)
   loadModel(requiredKeyList, sizeof requiredKeyList / sizeof requiredKeyList[0], defaults,
             sizeof defaults / sizeof defaults[0]);
   // the turn-slip moment divides by sin(QDRP1 pi / 2): no tyre where that is zero
-  const bool loaded = std::find(parameterNames.begin(), parameterNames.end(), "QDRP1") !=
-                      parameterNames.end();
+  const bool loaded =
+      std::find(parameterNames.begin(), parameterNames.end(), "QDRP1") != parameterNames.end();
   const double qdrp1 = getParameter("QDRP1");
   if (loaded && std::fmod(qdrp1, 2.0) == 0.0)
-    warningText += "ERROR: In tyre property file <" + tirPath(block) + ">: QDRP1 = " +
-                   std::to_string(qdrp1) +
+    warningText += "ERROR: In tyre property file <" + tirPath(block) +
+                   ">: QDRP1 = " + std::to_string(qdrp1) +
                    " is an even whole number, for which the turn-slip moment is not defined!\n";
 }

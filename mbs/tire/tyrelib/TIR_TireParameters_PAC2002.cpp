@@ -24,18 +24,17 @@ const char* const requiredKeyList[] = {
     // rolling resistance
     "QSY1", "QSY2", "QSY3", "QSY4",
     // aligning torque
-    "QBZ1", "QBZ2", "QBZ3", "QBZ4", "QBZ5", "QBZ6", "QBZ9", "QBZ10", "QCZ1", "QDZ1", "QDZ2", "QDZ3", "QDZ4",
-    "QDZ6", "QDZ7", "QDZ8", "QDZ9", "QDZ10", "QDZ11", "QEZ1", "QEZ2", "QEZ3", "QEZ4", "QEZ5",
-    "QHZ1", "QHZ2", "QHZ3", "QHZ4", "SSZ1", "SSZ2", "SSZ3", "SSZ4", "QTZ1", "MBELT",
+    "QBZ1", "QBZ2", "QBZ3", "QBZ4", "QBZ5", "QBZ6", "QBZ9", "QBZ10", "QCZ1", "QDZ1", "QDZ2", "QDZ3",
+    "QDZ4", "QDZ6", "QDZ7", "QDZ8", "QDZ9", "QDZ10", "QDZ11", "QEZ1", "QEZ2", "QEZ3", "QEZ4",
+    "QEZ5", "QHZ1", "QHZ2", "QHZ3", "QHZ4", "SSZ1", "SSZ2", "SSZ3", "SSZ4", "QTZ1", "MBELT",
     // rolling radius and normal load
     "QREO", "QV1", "QV2", "QFCX1", "QFCY1", "QFCG1", "QFZ1", "QFZ2"};
 
 const TIR_TireParameters::Default defaults[] = {
-    {"PDX3", 0.0},  {"RBX3", 0.0},  {"QSX4", 0.0},  {"QSX5", 0.0},  {"QSX6", 0.0},
-    {"QSX7", 0.0},  {"QSX8", 0.0},  {"QSX9", 0.0},  {"QSX10", 0.0}, {"QSX11", 0.0},
-    {"QSX12", 0.0}, {"QSX13", 0.0}, {"QSX14", 0.0}, {"PEY5", 0.0},  {"PKY4", 2.0},
-    {"PKY5", 0.0},  {"PKY6", 0.0},  {"PKY7", 0.0},  {"RBY4", 0.0},  {"QDZ10", 0.0},
-    {"QDZ11", 0.0}, {"QREO", 1.0}};
+    {"PDX3", 0.0},  {"RBX3", 0.0},  {"QSX4", 0.0},  {"QSX5", 0.0},  {"QSX6", 0.0},  {"QSX7", 0.0},
+    {"QSX8", 0.0},  {"QSX9", 0.0},  {"QSX10", 0.0}, {"QSX11", 0.0}, {"QSX12", 0.0}, {"QSX13", 0.0},
+    {"QSX14", 0.0}, {"PEY5", 0.0},  {"PKY4", 2.0},  {"PKY5", 0.0},  {"PKY6", 0.0},  {"PKY7", 0.0},
+    {"RBY4", 0.0},  {"QDZ10", 0.0}, {"QDZ11", 0.0}, {"QREO", 1.0}};
 
 }  // namespace
 

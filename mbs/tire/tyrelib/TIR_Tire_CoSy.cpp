@@ -30,8 +30,8 @@ void TIR_Tire_CoSy::update(const double* q, const double* /*road*/) {
           -4 * e1);
   setRows(rotationDerivative[5], -4 * e2, 2 * e1, 2 * e0, 2 * e1, 0, 2 * e3, -2 * e0, 2 * e3,
           -4 * e2);
-  setRows(rotationDerivative[6], -4 * e3, -2 * e0, 2 * e1, 2 * e0, -4 * e3, 2 * e2, 2 * e1,
-          2 * e2, 0);
+  setRows(rotationDerivative[6], -4 * e3, -2 * e0, 2 * e1, 2 * e0, -4 * e3, 2 * e2, 2 * e1, 2 * e2,
+          0);
   const double d0 = q[10], d1 = q[11], d2 = q[12], d3 = q[13];
   angularVelocity[0] = 2 * (-e1 * d0 + e0 * d1 - e3 * d2 + e2 * d3);
   angularVelocity[1] = 2 * (-e2 * d0 + e3 * d1 + e0 * d2 - e1 * d3);

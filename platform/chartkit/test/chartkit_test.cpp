@@ -185,7 +185,8 @@ TEST_F(ChartWindow, OffScreenPictureShowsTheSameRangeAndLeavesTheView) {
   const int py = 35 + static_cast<int>(std::lround((11.0 - 5.0) / 11.0 * 415));
   int darkest = 255;
   for (int dx = -2; dx <= 2; ++dx)
-    for (int dy = -2; dy <= 2; ++dy) darkest = std::min<int>(darkest, image.GetRed(px + dx, py + dy));
+    for (int dy = -2; dy <= 2; ++dy)
+      darkest = std::min<int>(darkest, image.GetRed(px + dx, py + dy));
   EXPECT_LT(darkest, 80) << "no curve at " << px << ", " << py;
   // the background is white in the margin's corner
   EXPECT_EQ(image.GetRed(2, 2), 255);

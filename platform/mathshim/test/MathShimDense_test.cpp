@@ -218,8 +218,16 @@ TEST(MathShimDense, BlasRunsOnOneThreadUnlessTheEnvironmentAsksForMore) {
   const struct {
     const char* value;
     int threads;
-  } cases[] = {{nullptr, 1}, {"", 1},   {"4", 4},    {"1", 1},     {"0", 1},
-               {"-2", 1},    {"x", 1},  {"3x", 1},   {" 2", 2},    {"1000", 256},
+  } cases[] = {{nullptr, 1},
+               {"", 1},
+               {"4", 4},
+               {"1", 1},
+               {"0", 1},
+               {"-2", 1},
+               {"x", 1},
+               {"3x", 1},
+               {" 2", 2},
+               {"1000", 256},
                {"99999999999999999999", 1}};
   for (const auto& c : cases)
     EXPECT_EQ(blasThreadsFor(c.value), c.threads) << (c.value ? c.value : "(not set)");

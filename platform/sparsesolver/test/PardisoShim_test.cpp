@@ -165,7 +165,9 @@ Csr chainSaddlePoint(int bodies, int rows, bool closed) {
   const int coordinates = 7 * bodies;
   const int n = coordinates + bodies + rows * joints - (closed ? rows - 2 : 0);
   std::vector<std::map<int, double>> A(n);
-  auto value = [](int i, int j) { return 0.2 + 0.5 * std::fabs(std::sin(1.0 + 3.1 * i + 1.7 * j)); };
+  auto value = [](int i, int j) {
+    return 0.2 + 0.5 * std::fabs(std::sin(1.0 + 3.1 * i + 1.7 * j));
+  };
   auto couple = [&](int row, int col) {
     A[row][col] = value(row, col);
     A[col][row] = value(col, row);
@@ -227,8 +229,8 @@ TEST(PardisoShim, FillOfChainJacobiansGrowsLinearly) {
         fillPerBody[k] = static_cast<double>(shim.iparm[17]) / sizes[k];
       }
       EXPECT_LT(fillPerBody[1], 1.3 * fillPerBody[0])
-          << fillPerBody[0] << " entries per body at " << sizes[0] << " bodies, "
-          << fillPerBody[1] << " at " << sizes[1];
+          << fillPerBody[0] << " entries per body at " << sizes[0] << " bodies, " << fillPerBody[1]
+          << " at " << sizes[1];
     }
   }
 }
@@ -622,8 +624,7 @@ TEST(PardisoShim, CompactFactorsReadFromKluEqualTheExtractedOnes) {
       EXPECT_EQ(pardisoshim::refactorCompact(*numeric, start.data(), index.data(), B.a.data(),
                                              refactored),
                 pardisoshim::CompactRefactorisation::done);
-      ASSERT_TRUE(klu_refactor(start.data(), index.data(), B.a.data(), symbolic, numeric,
-                               &common));
+      ASSERT_TRUE(klu_refactor(start.data(), index.data(), B.a.data(), symbolic, numeric, &common));
       pardisoshim::refillCompactValues(*numeric, read);
       pardisoshim::compactFromExtracted(symbolic, numeric, &common, extracted);
       expectSameCompactFactors(read, extracted, c.A.n);
@@ -633,8 +634,8 @@ TEST(PardisoShim, CompactFactorsReadFromKluEqualTheExtractedOnes) {
       EXPECT_EQ(pardisoshim::compactPivotGrowth(start.data(), B.a.data(), refactored),
                 common.rgrowth);
       for (const Csr* M : {&c.A, static_cast<const Csr*>(&unstable)}) {
-        ASSERT_EQ(pardisoshim::refactorCompact(*numeric, start.data(), index.data(),
-                                               M->a.data(), refactored),
+        ASSERT_EQ(pardisoshim::refactorCompact(*numeric, start.data(), index.data(), M->a.data(),
+                                               refactored),
                   pardisoshim::CompactRefactorisation::done);
         ASSERT_TRUE(klu_refactor(start.data(), index.data(), const_cast<double*>(M->a.data()),
                                  symbolic, numeric, &common));
@@ -650,8 +651,8 @@ TEST(PardisoShim, CompactFactorsReadFromKluEqualTheExtractedOnes) {
       EXPECT_EQ(pardisoshim::refactorCompact(*numeric, start.data(), index.data(),
                                              singular.a.data(), refactored),
                 pardisoshim::CompactRefactorisation::zeroPivot);
-      EXPECT_FALSE(klu_refactor(start.data(), index.data(), singular.a.data(), symbolic, numeric,
-                                &common));
+      EXPECT_FALSE(
+          klu_refactor(start.data(), index.data(), singular.a.data(), symbolic, numeric, &common));
       // and a value that is not finite is found wherever it is
       for (std::size_t p : {std::size_t{0}, B.a.size() - 1}) {
         Csr notFinite = B;

@@ -42,8 +42,7 @@ struct ContactSetup {
   int transmode = 0;
   // reference poses of the bodies and poses of their surfaces, world axes
   Vec3 rE0 = Vec3::Zero(), rF0 = Vec3::Zero(), gE = Vec3::Zero(), gF = Vec3::Zero();
-  Mat3 RE0 = Mat3::Identity(), RF0 = Mat3::Identity(), SE = Mat3::Identity(),
-       SF = Mat3::Identity();
+  Mat3 RE0 = Mat3::Identity(), RF0 = Mat3::Identity(), SE = Mat3::Identity(), SF = Mat3::Identity();
 };
 
 PCM_ContactHandle create(ContactSetup s, std::string* output = nullptr) {
@@ -52,8 +51,7 @@ PCM_ContactHandle create(ContactSetup s, std::string* output = nullptr) {
   PCM_ContactHandle h = PCM_Contact_Create(
       s.task, &name[0], &s.pathE[0], &s.pathF[0], young, young, poisson, poisson, layer, layer,
       s.penmax, s.dcomp, s.dexp, s.transmode, s.transdepth, s.mu, s.vreg, s.rE0.data(),
-      s.RE0.data(), s.rF0.data(), s.RF0.data(), s.gE.data(), s.SE.data(), s.gF.data(),
-      s.SF.data());
+      s.RE0.data(), s.rF0.data(), s.RF0.data(), s.gE.data(), s.SE.data(), s.gF.data(), s.SF.data());
   std::string text = ::testing::internal::GetCapturedStdout();
   if (output) *output = text;
   return h;
@@ -119,8 +117,9 @@ TEST_F(ContactTest, PressedCubesGiveTheFoundationForce) {
       const double tol = 1e-9 * force;
       EXPECT_LT((vec(PCM_Contact_GetContactForce(h)) - F).norm(), tol) << task;
       EXPECT_LT((vec(PCM_Contact_GetWeightedContactPosition(h)) - mean).norm(), 1e-12) << task;
-      EXPECT_LT((vec(PCM_Contact_GetWeightedContactNormalVector(h)) - pose.Q * Vec3(0, 0, -1)).norm(),
-                1e-12);
+      EXPECT_LT(
+          (vec(PCM_Contact_GetWeightedContactNormalVector(h)) - pose.Q * Vec3(0, 0, -1)).norm(),
+          1e-12);
       // torques about the bodies' reference points
       EXPECT_LT((vec(PCM_Contact_GetContactTorque_E(h)) - (mean - rE).cross(F)).norm(), tol);
       EXPECT_LT((vec(PCM_Contact_GetContactTorque_F(h)) + (mean - rF).cross(F)).norm(), tol);
@@ -139,7 +138,8 @@ TEST_F(ContactTest, SphereOnPlaneGivesTheFoundationClosedForm) {
   };
   const Case cases[] = {
       {-3, pcmtest::planeObj(1.0, 1), M_PI * kSeries * R * depth * depth},
-      {-2, pcmtest::planeObj(0.05, 100), M_PI * kSeries * (R * depth * depth - depth * depth * depth / 3)},
+      {-2, pcmtest::planeObj(0.05, 100),
+       M_PI * kSeries * (R * depth * depth - depth * depth * depth / 3)},
   };
   const std::string cap = dir.write("cap.obj", pcmtest::sphereObj(R, 40, 120, 0.6));
   for (const Case& c : cases) {
@@ -208,7 +208,8 @@ TEST_F(ContactTest, IntersectionPolygonsFindThePenetrationLineElements) {
           int npairs = 0, nprim = 0;
           ASSERT_GT(pcm_coldet_segments(cont, &data, &npairs, &nprim), 0);
           ASSERT_EQ(pcm_creaispo(cont, &data), c.polygons) << "mesh " << file << " task " << task;
-          ASSERT_EQ(pcm_findactiveareas(cont, &data), c.areas) << "mesh " << file << " task " << task;
+          ASSERT_EQ(pcm_findactiveareas(cont, &data), c.areas)
+              << "mesh " << file << " task " << task;
           for (const tacar& area : data.areas) {
             EXPECT_LT(area.facesE.size(), cont->cosue->nface / 5);
             EXPECT_LT(area.facesF.size(), cont->cosuf->nface / 5);
@@ -227,10 +228,10 @@ TEST_F(ContactTest, IntersectionPolygonsFindThePenetrationLineElements) {
 TEST_F(ContactTest, DampingAndRegularisedFriction) {
   const double N0 = kSeries * 0.001, mu = 0.3, vreg = 0.01, c = 1e12;
   struct Case {
-    double vx, vz;           // velocity of body F
+    double vx, vz;  // velocity of body F
     int transmode;
     double transdepth;
-    double fx, fz;           // expected force on E
+    double fx, fz;  // expected force on E
   };
   const Case cases[] = {
       {0.5 * vreg, 0, 0, 0, 0.75 * mu * N0, -N0},
@@ -254,8 +255,8 @@ TEST_F(ContactTest, DampingAndRegularisedFriction) {
     PCM_ContactHandle h = create(s);
     ASSERT_NE(h, nullptr);
     std::vector<double> qdF = {k.vx, 0, k.vz, 0, 0, 0, 0};
-    ASSERT_TRUE(update(h, state(s.rE0, s.RE0), state(s.rF0, s.RF0), std::vector<double>(7, 0.0),
-                       qdF));
+    ASSERT_TRUE(
+        update(h, state(s.rE0, s.RE0), state(s.rF0, s.RF0), std::vector<double>(7, 0.0), qdF));
     const Vec3 F = vec(PCM_Contact_GetContactForce(h));
     EXPECT_NEAR(F[0], k.fx, 1e-9 * N0) << k.vx << " " << k.vz;
     EXPECT_NEAR(F[1], 0.0, 1e-9 * N0);
@@ -266,7 +267,8 @@ TEST_F(ContactTest, DampingAndRegularisedFriction) {
 }
 
 // surfaces and bodies in general poses; F tilted slightly on E and shifted in its plane
-ContactSetup generalPoses(const std::string& cubeE, const std::string& cubeF, int task, double shiftX) {
+ContactSetup generalPoses(const std::string& cubeE, const std::string& cubeF, int task,
+                          double shiftX) {
   ContactSetup s;
   s.task = task;
   s.pathE = cubeE;
@@ -288,9 +290,9 @@ ContactSetup generalPoses(const std::string& cubeE, const std::string& cubeF, in
 // the 12 blocks (force, torque on E, torque on F by qE, qF, qdE, qdF) as one 9 x 28 matrix
 Eigen::Matrix<double, 9, 28> allBlocks(PCM_ContactHandle h) {
   Eigen::Matrix<double, 9, 28> J;
-  double* (*const getters[3])(PCM_ContactHandle, int, int) = {
-      PCM_Contact_GetContactForce_Jac, PCM_Contact_GetContactTorque_E_Jac,
-      PCM_Contact_GetContactTorque_F_Jac};
+  double* (*const getters[3])(PCM_ContactHandle, int, int) = {PCM_Contact_GetContactForce_Jac,
+                                                              PCM_Contact_GetContactTorque_E_Jac,
+                                                              PCM_Contact_GetContactTorque_F_Jac};
   int m = 0;
   for (auto* getter : getters) {
     for (int k = 0; k < 4; ++k)
@@ -310,10 +312,9 @@ TEST_F(ContactTest, JacobianBlocksMatchFiniteDifferencesOfTheForce) {
     double shiftX;  // cubes: F shifted so that one edge of it lies on E's face
     Scene scene;    // or a sphere pressed 2 mm into a plane's many faces, or two spheres
   };
-  const Case cases[] = {{-1, 0, cubes},  {-2, 0, cubes},        {-3, 0, cubes},
-                        {-2, 0.5, cubes}, {-3, 0.5, cubes},     {1, 0, cubes},
-                        {2, 0.5, cubes},  {3, 0.5, cubes},      {-2, 0, sphereOnPlane},
-                        {-1, 0, spheres}, {1, 0, spheres}};
+  const Case cases[] = {{-1, 0, cubes},         {-2, 0, cubes},   {-3, 0, cubes},  {-2, 0.5, cubes},
+                        {-3, 0.5, cubes},       {1, 0, cubes},    {2, 0.5, cubes}, {3, 0.5, cubes},
+                        {-2, 0, sphereOnPlane}, {-1, 0, spheres}, {1, 0, spheres}};
   for (const Case& c : cases) {
     SCOPED_TRACE("task " + std::to_string(c.task) + " shift " + std::to_string(c.shiftX) +
                  " scene " + std::to_string(c.scene));
@@ -336,7 +337,8 @@ TEST_F(ContactTest, JacobianBlocksMatchFiniteDifferencesOfTheForce) {
     s.mu = 0.3;
     PCM_ContactHandle h = create(s);
     ASSERT_NE(h, nullptr);
-    std::vector<double> x[4] = {state(s.rE0, s.RE0), state(s.rF0, s.RF0),
+    std::vector<double> x[4] = {state(s.rE0, s.RE0),
+                                state(s.rF0, s.RF0),
                                 {0.002, -0.001, 0.001, 0.01, -0.02, 0.03, 0.01},
                                 {-0.003, 0.002, -0.004, -0.02, 0.01, 0.02, -0.03}};
     ASSERT_TRUE(update(h, x[0], x[1], x[2], x[3])) << lastOutput;
@@ -441,8 +443,8 @@ TEST_F(ContactTest, JacobianOfASphereOnAPlaneIsTheDerivativeOfTheClosedForm) {
     ::testing::internal::GetCapturedStdout();
     const Eigen::Matrix<double, 9, 28> J = allBlocks(h);
     const double d = c.depth;
-    const double slope = c.task == -3 ? 2 * M_PI * kSeries * R * d
-                                      : M_PI * kSeries * (2 * R * d - d * d);
+    const double slope =
+        c.task == -3 ? 2 * M_PI * kSeries * R * d : M_PI * kSeries * (2 * R * d - d * d);
     EXPECT_NEAR(J(2, 7 + 2), slope, c.tolerance * slope);
     EXPECT_NEAR(J(2, 2), -slope, c.tolerance * slope);
     // the force on E lies along z, whatever way the sphere moves sideways

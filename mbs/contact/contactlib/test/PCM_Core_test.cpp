@@ -66,17 +66,22 @@ TEST_F(CoreTest, BadDefinitionsGiveTheirMessages) {
       {[](Definition& d) { d.task = 2, d.penmax = -1; },
        "\n** FATAL ERROR in cnt: Max. penetration penmax = -1 [m] is negative.\n\n"},
       {[](Definition& d) { d.ee = -1; },
-       "\n** FATAL ERROR in cnt: Young's moduli out of range:\n   Body E: E = -1 [Pa]\n   Body F: E = "
+       "\n** FATAL ERROR in cnt: Young's moduli out of range:\n   Body E: E = -1 [Pa]\n   Body F: "
+       "E = "
        "2.1e+11 [Pa]\n\n"},
-      {[](Definition& d) { d.ee = d.ef = 0; }, "Young's moduli out of range:\n   Body E: E = 0 [Pa]"},
+      {[](Definition& d) { d.ee = d.ef = 0; },
+       "Young's moduli out of range:\n   Body E: E = 0 [Pa]"},
       {[](Definition& d) { d.nuf = 0.6; },
-       "\n** FATAL ERROR in cnt: Poisson's ratios are out of range:\n   Body E: nu = 0.3\n   Body F: "
+       "\n** FATAL ERROR in cnt: Poisson's ratios are out of range:\n   Body E: nu = 0.3\n   Body "
+       "F: "
        "nu = 0.6\n\n"},
       {[](Definition& d) { d.be = d.bf = 0; },
-       "\n** FATAL ERROR in cnt: Layer depths are out of range:\n   Body E: b = 0 [m]\n   Body F: b = "
+       "\n** FATAL ERROR in cnt: Layer depths are out of range:\n   Body E: b = 0 [m]\n   Body F: "
+       "b = "
        "0 [m]\n\n"},
       {[](Definition& d) { d.nue = 0.5; },
-       "\n** FATAL ERROR in cnt: Poisson's ratio of body E\n   nu = 0.5\n   is out of range [0;0.45] "
+       "\n** FATAL ERROR in cnt: Poisson's ratio of body E\n   nu = 0.5\n   is out of range "
+       "[0;0.45] "
        "of elastic foundation model.\n\n"},
       {[](Definition& d) { d.nuf = 0.46; },
        "\n** FATAL ERROR in cnt: Poisson's ratio of body F\n   nu = 0.46\n   is out of range "
@@ -212,7 +217,9 @@ TEST_F(CoreTest, EvaluationOfAMissingContactFails) {
     pcm_calcont(id, rot, nan, zero, zero, force, torque, stat, &status);
     output = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(output, "\n** FATAL ERROR in cnt:\n   Pose or velocity of contact surface F is not finite.\n\n");
+    EXPECT_EQ(
+        output,
+        "\n** FATAL ERROR in cnt:\n   Pose or velocity of contact surface F is not finite.\n\n");
     EXPECT_EQ(stat[1], 0.0);
   }
 }
@@ -320,11 +327,11 @@ TEST(LineDepthTest, HitsUpToTheMaximumPenetration) {
     double depth;
   };
   const Case cases[] = {
-      {-0.01, {0, 0, -1}, 1, 0.01},             // exactly penmax deep
-      {-0.0100001, {0, 0, -1}, 0, 0},           // slightly deeper
-      {-0.005, {0, 0, 1}, 2, 0.005},            // normals of the same direction
-      {0.005, {0, 0, -1}, 0, 0},                // in front of the face
-      {-0.005, {1, 0, 0}, 0, 0},                // parallel
+      {-0.01, {0, 0, -1}, 1, 0.01},    // exactly penmax deep
+      {-0.0100001, {0, 0, -1}, 0, 0},  // slightly deeper
+      {-0.005, {0, 0, 1}, 2, 0.005},   // normals of the same direction
+      {0.005, {0, 0, -1}, 0, 0},       // in front of the face
+      {-0.005, {1, 0, 0}, 0, 0},       // parallel
   };
   for (const Case& c : cases) {
     pcm_vec3 vb[3] = {{-1, -1, c.z}, {2, -1, c.z}, {-1, 2, c.z}};

@@ -28,7 +28,8 @@ inline std::string planeObj(double h, int n) {
   std::ostringstream o;
   o.precision(17);
   for (int j = 0; j <= n; ++j)
-    for (int i = 0; i <= n; ++i) o << "v " << -h + 2 * h * i / n << ' ' << -h + 2 * h * j / n << " 0\n";
+    for (int i = 0; i <= n; ++i)
+      o << "v " << -h + 2 * h * i / n << ' ' << -h + 2 * h * j / n << " 0\n";
   for (int j = 0; j < n; ++j)
     for (int i = 0; i < n; ++i) {
       int a = 1 + i + j * (n + 1), b = a + 1, c = a + n + 2, d = a + n + 1;
@@ -75,8 +76,8 @@ inline std::string torusObj(double Rm, double r, int nu, int nv) {
   for (int i = 0; i < nu; ++i)
     for (int j = 0; j < nv; ++j) {
       double u = 2 * M_PI * i / nu, v = 2 * M_PI * j / nv;
-      o << "v " << (Rm + r * std::cos(v)) * std::cos(u) << ' ' << (Rm + r * std::cos(v)) * std::sin(u)
-        << ' ' << r * std::sin(v) << '\n';
+      o << "v " << (Rm + r * std::cos(v)) * std::cos(u) << ' '
+        << (Rm + r * std::cos(v)) * std::sin(u) << ' ' << r * std::sin(v) << '\n';
     }
   auto id = [&](int i, int j) { return 1 + (i % nu) * nv + (j % nv); };
   for (int i = 0; i < nu; ++i)

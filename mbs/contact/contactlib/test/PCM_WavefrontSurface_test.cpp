@@ -92,13 +92,16 @@ TEST_F(WavefrontTest, MalformedFilesFailWithTheirLine) {
   };
   const Case cases[] = {
       {std::string(square) + "f 1 2 3 4 5 1\n",
-       "\n** FATAL ERROR in loading contact surface PATH:\n   Cannot read line 6 = 'f 1 2 3 4 5 1'.\n\n"},
+       "\n** FATAL ERROR in loading contact surface PATH:\n   Cannot read line 6 = 'f 1 2 3 4 5 "
+       "1'.\n\n"},
       {std::string(square) + "f 1 2\n", "Cannot read line 6 = 'f 1 2'."},
       {std::string(square) + "f 1 2 3\nv 0 0 0\n",
-       "\n** FATAL ERROR in loading contact surface PATH:\n   Vertex after face detected in line 7 = "
+       "\n** FATAL ERROR in loading contact surface PATH:\n   Vertex after face detected in line 7 "
+       "= "
        "'v 0 0 0'.\n\n"},
       {"v 0 0 0\nv 1 0 0\nf 1 2 2\n",
-       "\n** FATAL ERROR in loading contact surface PATH:\n   Contact surface dimensions are out of "
+       "\n** FATAL ERROR in loading contact surface PATH:\n   Contact surface dimensions are out "
+       "of "
        "range:\n   Number of vertices = 2\n   Number of faces    = 1\n\n"},
       {square, "Number of faces    = 0"},
       {std::string(square) + longLine + "f 1 2 3\n", "Line 6 is longer than 255 characters."},
@@ -113,7 +116,9 @@ TEST_F(WavefrontTest, MalformedFilesFailWithTheirLine) {
       {"v 0 0\n" + std::string(square) + "f 1 2 3\n", "Cannot read line 1 = 'v 0 0'."},
       {"v 0 0 nan\n" + std::string(square) + "f 1 2 3\n", "Cannot read line 1 = 'v 0 0 nan'."},
       {"v 1e308 0 0\n" + std::string(square) + "f 1 2 3\n", "Cannot read line 1"},
-      {std::string(square) + "f 1 2 \x01\x02\xff\n", "Cannot read line 6 = 'f 1 2 ??" "?'."},
+      {std::string(square) + "f 1 2 \x01\x02\xff\n",
+       "Cannot read line 6 = 'f 1 2 ??"
+       "?'."},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -134,9 +139,21 @@ TEST_F(WavefrontTest, MalformedFilesFailWithTheirLine) {
 
 TEST_F(WavefrontTest, MutatedFilesNeverBreakTheReader) {
   const std::string base = pcmtest::sphereObj(1.0, 4, 6);
-  const std::string pieces[] = {"99999999999999999999", "-1", "0", std::string(80, '7'), "\n",
-                                "f", "v", "/", " ", std::string(1, '\0'), "\xff", "1e400", "\r"};
-  const std::string boxPath = dir.write("box.obj", pcmtest::boxObj(-0.6, 0.7, -0.5, 0.8, -1.5, -0.3));
+  const std::string pieces[] = {"99999999999999999999",
+                                "-1",
+                                "0",
+                                std::string(80, '7'),
+                                "\n",
+                                "f",
+                                "v",
+                                "/",
+                                " ",
+                                std::string(1, '\0'),
+                                "\xff",
+                                "1e400",
+                                "\r"};
+  const std::string boxPath =
+      dir.write("box.obj", pcmtest::boxObj(-0.6, 0.7, -0.5, 0.8, -1.5, -0.3));
   std::mt19937 random(12345);
   for (int round = 0; round < 300; ++round) {
     std::string text = base;
@@ -146,7 +163,9 @@ TEST_F(WavefrontTest, MutatedFilesNeverBreakTheReader) {
       switch (random() % 4) {
         case 0: text.resize(at); break;  // truncated
         case 1: text.insert(at, pieces[random() % (sizeof(pieces) / sizeof(pieces[0]))]); break;
-        case 2: if (at < text.size()) text[at] = static_cast<char>(random() % 256); break;
+        case 2:
+          if (at < text.size()) text[at] = static_cast<char>(random() % 256);
+          break;
         default: text.erase(at, random() % 8); break;
       }
     }
@@ -161,9 +180,10 @@ TEST_F(WavefrontTest, MutatedFilesNeverBreakTheReader) {
     // and it takes part in contacts of both methods against a box through its lower half
     const std::string path = dir.file("s.obj");
     const int kind = 0, orient = 0, dampmode = 0, transmode = 0;
-    const double scale = 1.0, penmax = 0.5, young = 1e9, nu = 0.3, b = 0.01, zero = 0.0,
-                 mu = 0.1, vreg = 0.01;
-    const double rot[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, pos[3] = {0.1, 0.2, 0}, vel[3] = {0.1, 0, -0.1};
+    const double scale = 1.0, penmax = 0.5, young = 1e9, nu = 0.3, b = 0.01, zero = 0.0, mu = 0.1,
+                 vreg = 0.01;
+    const double rot[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, pos[3] = {0.1, 0.2, 0},
+                 vel[3] = {0.1, 0, -0.1};
     for (int task : {1, -1}) {
       ::testing::internal::CaptureStdout();
       int cid = 0, error = 0;
@@ -182,7 +202,8 @@ TEST_F(WavefrontTest, MutatedFilesNeverBreakTheReader) {
 }
 
 TEST_F(WavefrontTest, EdgeListsAroundEachVertex) {
-  const std::string tetra = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 3 2\nf 1 2 4\nf 2 3 4\nf 1 4 3\n";
+  const std::string tetra =
+      "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 3 2\nf 1 2 4\nf 2 3 4\nf 1 4 3\n";
   ASSERT_EQ(load(tetra), 1);
   tcosu& closed = surface(1);
   ASSERT_EQ(pcm_creadcel(&closed), 0);
@@ -194,7 +215,8 @@ TEST_F(WavefrontTest, EdgeListsAroundEachVertex) {
     for (int k = 0; k < 3; ++k) {
       const tedge* a = closed.dcel[v][k];
       const tedge* b = closed.dcel[v][(k + 1) % 3];
-      EXPECT_TRUE(a->idfl == b->idfl || a->idfl == b->idfr || a->idfr == b->idfl || a->idfr == b->idfr);
+      EXPECT_TRUE(a->idfl == b->idfl || a->idfl == b->idfr || a->idfr == b->idfl ||
+                  a->idfr == b->idfr);
     }
   }
   ASSERT_EQ(load("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", 0, 1.0, "t.obj"), 2);
@@ -210,15 +232,20 @@ TEST_F(WavefrontTest, EdgeListsAroundEachVertex) {
   };
   const Case cases[] = {
       {"f 1 2 3\nf 1 2 4\n",
-       "\n** FATAL ERROR in pcm_creadcel: Differently orientated polygons\n   1 and 2 of surface PATH detected.\n\n"},
+       "\n** FATAL ERROR in pcm_creadcel: Differently orientated polygons\n   1 and 2 of surface "
+       "PATH detected.\n\n"},
       {"f 1 2 3\nf 2 1 4\nf 1 2 4\n",
-       "\n** FATAL ERROR in pcm_creadcel: 3-manifold edge detected\n   between vertex IDs 1 and 2 of surface PATH.\n\n"},
-      {"f 1 1 2\n", "\n** FATAL ERROR in contact surface PATH:\n   Vertex 1 of face 1 is adjacent to itself.\n\n"},
+       "\n** FATAL ERROR in pcm_creadcel: 3-manifold edge detected\n   between vertex IDs 1 and 2 "
+       "of surface PATH.\n\n"},
+      {"f 1 1 2\n",
+       "\n** FATAL ERROR in contact surface PATH:\n   Vertex 1 of face 1 is adjacent to "
+       "itself.\n\n"},
   };
   int id = 2;
   for (const Case& c : cases) {
     const std::string file = "bad" + std::to_string(id) + ".obj";
-    ASSERT_EQ(load(std::string("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\n") + c.faces, 0, 1.0, file), ++id);
+    ASSERT_EQ(load(std::string("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\n") + c.faces, 0, 1.0, file),
+              ++id);
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(pcm_creadcel(&surface(id)), 1);
     std::string expected = c.message;
@@ -228,7 +255,8 @@ TEST_F(WavefrontTest, EdgeListsAroundEachVertex) {
 }
 
 int treeDepth(const tbvtr* node) {
-  return node->idp > 0 ? 1 : 1 + std::max(treeDepth(node->left.get()), treeDepth(node->right.get()));
+  return node->idp > 0 ? 1
+                       : 1 + std::max(treeDepth(node->left.get()), treeDepth(node->right.get()));
 }
 
 // every face in exactly one leaf, every box inside its parent's
@@ -275,8 +303,8 @@ TEST_F(WavefrontTest, TreesHoldEveryFaceOnce) {
   std::string mesh = "v -100 -100 -100\nv 100 -100 100\nv 0 100 0\n";
   const int small = 4000;
   for (int k = 0; k < small; ++k)
-    mesh += "v " + std::to_string(k * 1e-3) + " 0 0\nv " + std::to_string(k * 1e-3) + " 1e-3 0\nv " +
-            std::to_string(k * 1e-3) + " 0 1e-3\n";
+    mesh += "v " + std::to_string(k * 1e-3) + " 0 0\nv " + std::to_string(k * 1e-3) +
+            " 1e-3 0\nv " + std::to_string(k * 1e-3) + " 0 1e-3\n";
   mesh += "f 1 2 3\n";
   for (int k = 0; k < small; ++k)
     mesh += "f " + std::to_string(4 + 3 * k) + " " + std::to_string(5 + 3 * k) + " " +

@@ -71,8 +71,7 @@ Files handMadeSet() {
 std::string writeSet(const tvtest::TempDir& dir, const Files& files,
                      const std::string& name = "/joint") {
   mkdir(dir.file("ContactData").c_str(), 0755);
-  for (const auto& [suffix, content] : files)
-    dir.write("ContactData" + name + suffix, content);
+  for (const auto& [suffix, content] : files) dir.write("ContactData" + name + suffix, content);
   return dir.path + name;
 }
 
@@ -234,7 +233,7 @@ TEST(CC_ModalForceCalculator, frictionLawsInClosedForm) {
     const char* what;
     int code;
     std::vector<double> f;  // f0..f3
-    double ut1, ut2;         // tangential displacements at q = 1
+    double ut1, ut2;        // tangential displacements at q = 1
     double tau1, tau2;
   };
   const Case cases[] = {
@@ -386,11 +385,11 @@ TEST(CC_ModalForceCalculator, jacobianInClosedForm) {
 TEST(CC_ModalForceCalculator, jacobianMatchesFiniteDifferences) {
   // three points, two modes, away from the kinks of the laws
   const unsigned n = 3, m = 2;
-  const std::vector<double> S = {0.004, -0.002, 0.003, 0.001, -0.05, 0.02,   //
-                                 -0.003, 0.005, 0.002, -0.001, -0.04, -0.03,  //
-                                 0.002, 0.001, -0.004, 0.006, -0.06, 0.01};
-  const std::vector<double> P = {1.0, -0.5, 0.3, 2.0, -1.5, 0.7, 0.2, 1.1, -0.8,
-                                 0.4, 1.3, -0.6, 0.9, 0.5, -1.2, 0.8, 2.2, -0.3};
+  const std::vector<double> S = {0.004,  -0.002, 0.003,  0.001,  -0.05, 0.02,   //
+                                 -0.003, 0.005,  0.002,  -0.001, -0.04, -0.03,  //
+                                 0.002,  0.001,  -0.004, 0.006,  -0.06, 0.01};
+  const std::vector<double> P = {1.0, -0.5, 0.3,  2.0, -1.5, 0.7,  0.2, 1.1, -0.8,
+                                 0.4, 1.3,  -0.6, 0.9, 0.5,  -1.2, 0.8, 2.2, -0.3};
   struct Case {
     const char* what;
     int contact, friction;

@@ -10,13 +10,12 @@ TEST(DialogRules, CountsAsTypedAndRefusals) {
     bool ok;
     unsigned value;
   };
-  const Case cases[] = {{"7", true, 7},          {"  12abc", true, 12},
-                        {"3.9", true, 3},        {"+5", true, 5},
-                        {"0", true, 0},          {"4294967295", true, 4294967295u},
-                        {"4294967296", false, 0}, {"-1", false, 0},
-                        {" -0", false, 0},       {"1,5", false, 0},
-                        {"", false, 0},          {"abc", false, 0},
-                        {"+", false, 0},         {"  ", false, 0}};
+  const Case cases[] = {
+      {"7", true, 7},           {"  12abc", true, 12}, {"3.9", true, 3},
+      {"+5", true, 5},          {"0", true, 0},        {"4294967295", true, 4294967295u},
+      {"4294967296", false, 0}, {"-1", false, 0},      {" -0", false, 0},
+      {"1,5", false, 0},        {"", false, 0},        {"abc", false, 0},
+      {"+", false, 0},          {"  ", false, 0}};
   for (const Case& c : cases) {
     unsigned value = 99;
     EXPECT_EQ(GUI_readCount(c.text, value), c.ok) << c.text;
@@ -44,15 +43,15 @@ TEST(DialogRules, SolverNumberBounds) {
     bool accepted;
   };
   const Case cases[] = {
-      {F::TimeEnd, 0, false},        {F::TimeEnd, 1e-9, true},       {F::TimeEnd, nan, false},
-      {F::OutputBegin, 0, true},     {F::OutputBegin, -0.001, false}, {F::OutputStep, 0, false},
-      {F::MinStep, 0, false},        {F::MinStep, 1e-16, true},      {F::MaxStep, 1e-15, true},
-      {F::MaxStep, 9e-16, false},    {F::DebugBegin, 0, true},       {F::DebugBegin, -1, false},
-      {F::DebugEnd, 10, true},       {F::DebugEnd, 10.001, false},   {F::DebugEnd, 0.5, true},
-      {F::DebugEnd, 0.4, false},     {F::Alpha, -0.3, true},         {F::Alpha, 0, true},
-      {F::Alpha, -0.31, false},      {F::Alpha, -1.0 / 3, false},    {F::Alpha, 0.001, false},
-      {F::Tolerance, 0, false},      {F::Tolerance, HUGE_VAL, false}, {F::ReusedSteps, 2.9, true},
-      {F::ReusedSteps, -0.5, true},  {F::ReusedSteps, -1, false},    {F::ReusedSteps, 3e9, false}};
+      {F::TimeEnd, 0, false},       {F::TimeEnd, 1e-9, true},        {F::TimeEnd, nan, false},
+      {F::OutputBegin, 0, true},    {F::OutputBegin, -0.001, false}, {F::OutputStep, 0, false},
+      {F::MinStep, 0, false},       {F::MinStep, 1e-16, true},       {F::MaxStep, 1e-15, true},
+      {F::MaxStep, 9e-16, false},   {F::DebugBegin, 0, true},        {F::DebugBegin, -1, false},
+      {F::DebugEnd, 10, true},      {F::DebugEnd, 10.001, false},    {F::DebugEnd, 0.5, true},
+      {F::DebugEnd, 0.4, false},    {F::Alpha, -0.3, true},          {F::Alpha, 0, true},
+      {F::Alpha, -0.31, false},     {F::Alpha, -1.0 / 3, false},     {F::Alpha, 0.001, false},
+      {F::Tolerance, 0, false},     {F::Tolerance, HUGE_VAL, false}, {F::ReusedSteps, 2.9, true},
+      {F::ReusedSteps, -0.5, true}, {F::ReusedSteps, -1, false},     {F::ReusedSteps, 3e9, false}};
   for (const Case& c : cases)
     EXPECT_EQ(GUI_solverAccepts(c.field, c.value, 1e-15, 0.5, 10), c.accepted)
         << static_cast<int>(c.field) << " " << c.value;

@@ -12,20 +12,13 @@ TEST(GUI_readNumbers, ThreeCommaSeparatedFiniteNumbers) {
     double x, y, z;
   };
   const Case cases[] = {
-      {"1,2,3", true, 1, 2, 3},
-      {" 1, 2 , 3", true, 1, 2, 3},
-      {"1,2,3xyz", true, 1, 2, 3},
-      {"-1.5e2,0,.25", true, -150, 0, 0.25},
-      {"", false, 0, 0, 0},
-      {"1 2 3", false, 0, 0, 0},
-      {"1;2;3", false, 0, 0, 0},
-      {"1,2", false, 0, 0, 0},
-      {"1,2,3,4", false, 0, 0, 0},
-      {"1,,3", false, 0, 0, 0},
-      {"a,2,3", false, 0, 0, 0},
-      {"1x,2,3", false, 0, 0, 0},
-      {"nan,0,0", false, 0, 0, 0},
-      {"1,inf,0", false, 0, 0, 0},
+      {"1,2,3", true, 1, 2, 3},      {" 1, 2 , 3", true, 1, 2, 3},
+      {"1,2,3xyz", true, 1, 2, 3},   {"-1.5e2,0,.25", true, -150, 0, 0.25},
+      {"", false, 0, 0, 0},          {"1 2 3", false, 0, 0, 0},
+      {"1;2;3", false, 0, 0, 0},     {"1,2", false, 0, 0, 0},
+      {"1,2,3,4", false, 0, 0, 0},   {"1,,3", false, 0, 0, 0},
+      {"a,2,3", false, 0, 0, 0},     {"1x,2,3", false, 0, 0, 0},
+      {"nan,0,0", false, 0, 0, 0},   {"1,inf,0", false, 0, 0, 0},
       {"1e999,0,0", false, 0, 0, 0},
   };
   for (const Case& c : cases) {
@@ -93,8 +86,11 @@ TEST(GUI_names, BlanksGroundAndPlainText) {
   for (const char* ground : {"GROUND", "ground", "Ground"}) EXPECT_TRUE(GUI_isGroundName(ground));
   for (const char* other : {"GROUND1", "GROUN", "grounded"}) EXPECT_FALSE(GUI_isGroundName(other));
   EXPECT_TRUE(GUI_isPlainText("arm_1.stl"));
-  EXPECT_TRUE(GUI_isPlainText("r\xc3\xbc" "ckwand"));
-  for (const char* bad : {"50%", "a\tb", "a\nb", "x\x7f"}) EXPECT_FALSE(GUI_isPlainText(bad)) << bad;
+  EXPECT_TRUE(
+      GUI_isPlainText("r\xc3\xbc"
+                      "ckwand"));
+  for (const char* bad : {"50%", "a\tb", "a\nb", "x\x7f"})
+    EXPECT_FALSE(GUI_isPlainText(bad)) << bad;
 }
 
 TEST(GUI_cross, RightHanded) {
@@ -120,7 +116,7 @@ TEST(GUI_readShape, KeywordAtTheStartThenItsNumbers) {
       {"Box 1 2 3", GUI_Shape::Box, 3, 1},
       {"Spheres 4", GUI_Shape::Sphere, 1, 4},  // only the start is compared
       {"Spheroid 4", GUI_Shape::None, 0, 0},   // "Sphero" is not "Sphere"
-      {"Sphere4", GUI_Shape::Sphere, 0, 0},     // the first word takes the number
+      {"Sphere4", GUI_Shape::Sphere, 0, 0},    // the first word takes the number
       {"Box 1 2", GUI_Shape::Box, 2, 1},
       {"Sphere nan", GUI_Shape::Sphere, 0, 0},
       {"sphere 2", GUI_Shape::None, 0, 0},

@@ -11,7 +11,8 @@ TEST(FlexBodyReports, UnitSets) {
     bool error;
   } cases[] = {
       {{"MEGAGRAM", "MILLIMETER", "SECOND", "NEWTON"},
-       "Note, that this is a consistent set of units. Use megagramm(tons) and millimeter in Talvero "
+       "Note, that this is a consistent set of units. Use megagramm(tons) and millimeter in "
+       "Talvero "
        "as well!\n",
        false},
       {{"KILOGRAM", "METER", "SECOND", "NEWTON"},
@@ -24,8 +25,8 @@ TEST(FlexBodyReports, UnitSets) {
   for (const auto& c : cases) {
     const GUI_Report r = GUI_mtxUnitReport(c.units[0], c.units[1], c.units[2], c.units[3]);
     SCOPED_TRACE(r.text);
-    EXPECT_EQ(r.text.rfind(std::string("The units used in the mtx file are:\nMass: ") +
-                               c.units[0] + "\nLength: " + c.units[1] + "\nTime: " + c.units[2] +
+    EXPECT_EQ(r.text.rfind(std::string("The units used in the mtx file are:\nMass: ") + c.units[0] +
+                               "\nLength: " + c.units[1] + "\nTime: " + c.units[2] +
                                "\nForce: " + c.units[3] + "\n\n",
                            0),
               0u);
@@ -51,7 +52,8 @@ TEST(FlexBodyReports, CentreOfMassOffTheFrame) {
        "actual center of mass is 0.05 mm and should be 0 mm. Please check that this deviation "
        "comes from numerical reasons.\nNote, that a violation of the buckens frame condition can "
        "lead to wrong simulation results!\n",
-       "Information", false},
+       "Information",
+       false},
       {{0.1, 0, 0},
        "0.1  0  0\nTalvero expects a buckens frame formulation!\nAs a consequence, the "
        "coordinates of the flex bodies center of mass have to be 0,0,0. The distance from the "
@@ -59,7 +61,8 @@ TEST(FlexBodyReports, CentreOfMassOffTheFrame) {
        "the buckens frame condition and will lead to wrong simulation results!\nPlease move your "
        "Finite Element structure so that the center of mass is in 0,0,0, compute the modes "
        "again and reimport it into Talvero.\n",
-       "Information concerning the center of mass", true},
+       "Information concerning the center of mass",
+       true},
   };
   for (const auto& c : cases) {
     const GUI_Report r = GUI_centreOfMassReport(c.c);

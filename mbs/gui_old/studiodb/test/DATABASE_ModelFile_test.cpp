@@ -50,10 +50,12 @@ TEST(ModelDatabaseFile, RoundTripOfEveryElementKind) {
        "IsPath2ParUsed:  0\nnumofmea: 0\n\n$FORCE_TireForce:\nname: tyre\nbody1: wheel\n",
        "Task: -2\nIsNumericJacobiRequired: 1\n", "ModeOfDampingTransition: 1\n"},
       {"ColumnXData: 1\nColumnYData: 2\n", "$DATAOBJECT_PARAMETER:\nname: stiffness\n"},
-      {"type: angular velocity\nvector_body1:", "type: euler parameter\nEulerParameterIndex: 2\n\n"},
+      {"type: angular velocity\nvector_body1:",
+       "type: euler parameter\nEulerParameterIndex: 2\n\n"},
       {"UsePositionIniConditionsFromFile: /models/start positions.srf\n"
        "IsInitialVelocityFromFileUsed:  0\nMode: pardiso\n",
-       "bounding mode: 2\nSTL file: /models/ground.stl\ncolor: 1 2 3   4\ntransparency: 30.000000\n",
+       "bounding mode: 2\nSTL file: /models/ground.stl\ncolor: 1 2 3   4\ntransparency: "
+       "30.000000\n",
        "gravity_vector: 0.000, -1.500, -9.810\nEnd of activation period: 0.250000\n\n"},
       {"Alpha: -0.300000\nMaxNumberOfInnerIterations: 10, 3\n",
        "bounding mode: 1\nbox dim: 10.000000, 20.000000, 30.000000\nCOG marker scale:"},
@@ -135,7 +137,8 @@ TEST(SolverInputFile, BlocksOfEveryElementKind) {
        "\tInitialOmegaVector = 0.000000,0.000000,1.000000\n"
        "\tRegardVelocityInertiaForcesInsideJacobian = yes\n\tMass = 2.000000\n"
        "\tLocationCenterMass = 0.000000,0.000000,0.000000\n\tInertia = 0.100000,0.200000,0.300000\n"
-       "\tOrientationPAI = " + id + "\nEndBody\n%\n",
+       "\tOrientationPAI = " +
+           id + "\nEndBody\n%\n",
        "\tBodyName = ball\n\tBodyID = 3\n",
        "\tRegardVelocityInertiaForcesInsideJacobian = no\n\tMass = 2.000000\n"
        "\tLocationCenterMass = 2.000000,0.000000,0.000000\n\tInertia = 0.100000,0.200000,0.300000\n"
@@ -143,9 +146,11 @@ TEST(SolverInputFile, BlocksOfEveryElementKind) {
        "0.00000000,0.00000000,1.00000000\nEndBody\n"},
       {"Body MBS_FlexBody_Full\n\tBodyID = 2\n\tBodyName = beam\n\tPath2MtxFile = ",
        "/beam.mtx\n\tIs_Itf_active = yes\n\tIs_QuadraticTermOF_Itt_active = no\n"
-       "\tLocationCenterMass = 0.000000,0.000000,1.000000\n\tOrientationPAI = " + id + "\n"
-       "\tInitialVelocityVector = 0,0,0\n\tInitialOmegaVector = 0., 0., 0.\n"
-       "\tGlobalDampingFactor = 0.02000000\nEndBody\n%\n",
+       "\tLocationCenterMass = 0.000000,0.000000,1.000000\n\tOrientationPAI = " +
+           id +
+           "\n"
+           "\tInitialVelocityVector = 0,0,0\n\tInitialOmegaVector = 0., 0., 0.\n"
+           "\tGlobalDampingFactor = 0.02000000\nEndBody\n%\n",
        "Constraint FixRiBoFleBo\n\tConstraintID = 1\n\tLocation = 0.000000, 0.000000, 0.000000\n"
        "\tBodyIDs = 1, 2\n\tInterfaceNode = 5\nEndConstraint\n%\nConstraint Generic\n"
        "\t ConstraintID = 2\n\t BodyIDs = 1, 0\n"},
@@ -189,18 +194,22 @@ TEST(SolverInputFile, BlocksOfEveryElementKind) {
        "\t Path2ContactSurface1 =  /models/wheel.stl\n\t YoungsModulus1 =  210000.000000\n"
        "\t PoissonsRatio1 =  0.300000\n\t LayerThickness1 =  0.000000\n"
        "\t PositionContactGraphics1 = 0.000000,0.000000,0.000000\n"
-       "\t OrientationContactGraphics1 = " + id + "\n"
-       "\t Path2ContactSurface2 =  /models/road.stl\n\t YoungsModulus2 =  0.000000\n"
-       "\t PoissonsRatio2 =  0.000000\n\t LayerThickness2 =  0.000000\n"
-       "\t PositionContactGraphics2 = 1.000000,0.000000,0.000000\n"
-       "\t OrientationContactGraphics2 = " + id + "\nEndForce\n%\n",
+       "\t OrientationContactGraphics1 = " +
+           id +
+           "\n"
+           "\t Path2ContactSurface2 =  /models/road.stl\n\t YoungsModulus2 =  0.000000\n"
+           "\t PoissonsRatio2 =  0.000000\n\t LayerThickness2 =  0.000000\n"
+           "\t PositionContactGraphics2 = 1.000000,0.000000,0.000000\n"
+           "\t OrientationContactGraphics2 = " +
+           id + "\nEndForce\n%\n",
        "Force ExternalSubroutine\n\t ForceID = 4\n\t BodyIDs = 1, 0\n"
        "\t PointOfApplication_Body1 = 0.000000,0.000000,0.000000\n"
        "\t PointOfApplication_Body2 = 0.000000,0.000000,0.000000\n"
        "\t ForceDirectionType = BodyFixed\n\t Path2Dll = /models/libforce.so\n"
        "\t Path2Par = /models/force.par\n\t % Measures\n\t Measure_0 = m one\n"
        "\t Measure_1 = m2\n\t Measure_2 = m3\nEndForce\n%\n",
-       "\t ForceID = 5\n\t BodyIDs = 1, 2\n", "\t ForceDirectionType = SpaceFixed\n"
+       "\t ForceID = 5\n\t BodyIDs = 1, 2\n",
+       "\t ForceDirectionType = SpaceFixed\n"
        "\t Path2Dll = /models/libforce.so\n\t % Measures\nEndForce\n%\n"},
       {"DataObject Spline_1D\n\t Label  = table\n\t VisualizationID = 1\n"
        "\t PathToSplineData = /models/table.txt\n\t NumberOfHeaderLines = 2\n"
@@ -214,8 +223,7 @@ TEST(SolverInputFile, BlocksOfEveryElementKind) {
        "\t MeasureLocation_Body2 = 0.000000,0.000000,0.000000\n"
        "\t UseInitialValueAsOffset = yes\nEndMeasure\nMeasure Translational\n",
        "\t MeasureMode = vel\n\t MeasureCoordinate = Y\n",
-       "\t MeasureMode = acc\n\t MeasureCoordinate = Z\n",
-       "\t MeasureCoordinate = AngleVel\n",
+       "\t MeasureMode = acc\n\t MeasureCoordinate = Z\n", "\t MeasureCoordinate = AngleVel\n",
        "Measure EP\n\t MeasureName = m6\n\t MeasureID = 6\n\t BodyIDs = 1,0\n"
        "\t EulerParameterIndex = 2\n\t IsStateMeasure  = yes\nEndMeasure\n"
        "Measure EP\n\t MeasureName = m7\n\t MeasureID = 7\n\t BodyIDs = 1,0\n"
@@ -282,9 +290,9 @@ TEST(SolverInputFile, EmptyModelAndRefusals) {
   EXPECT_EQ(lines[15].substr(0, 17), "% version = 01|20");
   EXPECT_EQ(lines[18], "EndHeader");
   std::string sections;
-  for (const char* title : {"Rigid Bodies", "Flexible Bodies", "Generic Constraints",
-                            "Gear Constraint", "Motion Constraint", "Forces", "Data Object",
-                            "Measures", "Solver"})
+  for (const char* title :
+       {"Rigid Bodies", "Flexible Bodies", "Generic Constraints", "Gear Constraint",
+        "Motion Constraint", "Forces", "Data Object", "Measures", "Solver"})
     sections += std::string("%\n%---------------- ") + title + " ------------------------\n%\n";
   EXPECT_EQ(text.substr(text.find("EndHeader\n") + 10, sections.size()), sections);
   EXPECT_EQ(text.substr(text.find("EndHeader\n") + 10 + sections.size(), 19),
@@ -292,7 +300,8 @@ TEST(SolverInputFile, EmptyModelAndRefusals) {
 
   s.db.modelDirectory = dir.path + "/missing/";
   EXPECT_FALSE(s.db.WriteSolverInput());
-  EXPECT_TRUE(contains(s.messages.all(), "Unable to write tvs-file >>" + dir.path + "/missing/.tvs<< !"));
+  EXPECT_TRUE(
+      contains(s.messages.all(), "Unable to write tvs-file >>" + dir.path + "/missing/.tvs<< !"));
 }
 
 // Broken files give messages and a failed load, never a crash; complete blocks before the
@@ -304,9 +313,10 @@ TEST(ModelDatabaseFile, BrokenFiles) {
       "initial velocity: 0, 0, 0\ninitial omega: 0, 0, 0\nconsider vel inertia forces: 2\n"
       "mass: 1\nCOG: 0, 0, 0\ninertia: 1, 1, 1\ni1_axis: 1, 0, 0\ni2_axis: 0, 1, 0\n"
       "i3_axis: 0, 0, 1\n\n";
-  const std::string extSub = "$FORCE_ExternalSubroutine:\nname: u\nbody1: b\nbody2: GROUND\n"
-                             "PointOfApplication_Body1: 0, 0, 0\nPointOfApplication_Body2: 0, 0, 0\n"
-                             "mode: Space fixed\npath2dll: C:\\forces\\user.dll\nIsPath2ParUsed:  0\n";
+  const std::string extSub =
+      "$FORCE_ExternalSubroutine:\nname: u\nbody1: b\nbody2: GROUND\n"
+      "PointOfApplication_Body1: 0, 0, 0\nPointOfApplication_Body2: 0, 0, 0\n"
+      "mode: Space fixed\npath2dll: C:\\forces\\user.dll\nIsPath2ParUsed:  0\n";
   std::string manyNames = extSub + "numofmea: 150\n";
   for (int i = 0; i < 150; ++i) manyNames += "n" + std::to_string(i) + "\n";
   std::string badNumber = body;
@@ -342,8 +352,11 @@ TEST(ModelDatabaseFile, BrokenFiles) {
        false, 1, 0, "is longer than 4095 characters"},
       {"a long block word", "$" + std::string(5000, 'Q') + ":\n" + body, false, 0, 0,
        "holds the unknown block $QQQ"},
-      {"binary", body + std::string("\x7f" "ELF\x02\x01\x01\0\0\0$\x01\xff", 13), false, 1, 0,
-       "holds binary data in line 20"},
+      {"binary",
+       body + std::string("\x7f"
+                          "ELF\x02\x01\x01\0\0\0$\x01\xff",
+                          13),
+       false, 1, 0, "holds binary data in line 20"},
       {"a bad number", badNumber, false, 1, 0,
        "holds \"one, 0, 0\" in line 4, which is no value for \"position\""},
       {"NaN", replaced("mass: 1", "mass: nan"), false, 1, 0,
@@ -392,8 +405,8 @@ TEST(ModelDatabaseFile, BrokenFiles) {
   // a missing file and a missing mesh file
   Studio missing;
   EXPECT_FALSE(missing.db.LoadModelDatabase(dir.file("none.tvd")));
-  EXPECT_EQ(missing.messages.all(),
-            "Error while opening: Unable to open selected file >>" + dir.file("none.tvd") + "<< !\n");
+  EXPECT_EQ(missing.messages.all(), "Error while opening: Unable to open selected file >>" +
+                                        dir.file("none.tvd") + "<< !\n");
   EXPECT_EQ(missing.db.modelDirectory, "");
   std::string mesh = body;
   mesh.replace(mesh.find("Box 1 2 3"), 9, "parts\\wheel.STL.stl");

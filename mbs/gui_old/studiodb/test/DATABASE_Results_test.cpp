@@ -15,8 +15,8 @@ namespace {
 const std::string kSep = "-----------------------------------";
 
 std::string commonHeader(const std::string& title) {
-  return kSep + "\nTalvero Version\n" + kSep + "\n2022.06\nnotice\n" + kSep + "\nHeader\n" +
-         kSep + "\nmodel\nThu Mar 14 09:26:53 2024\n" + title + "\n" + kSep + "\n";
+  return kSep + "\nTalvero Version\n" + kSep + "\n2022.06\nnotice\n" + kSep + "\nHeader\n" + kSep +
+         "\nmodel\nThu Mar 14 09:26:53 2024\n" + title + "\n" + kSep + "\n";
 }
 
 std::string topology(const std::string& ids) {
@@ -37,14 +37,13 @@ std::string rows(int steps, int elements, const std::function<std::string(int, i
 std::string stateLine(int k, int e) {
   const double c = std::cos(k * M_PI / 2), s = std::sin(k * M_PI / 2);
   char text[200];
-  std::snprintf(text, sizeof text, "%.12E 0 0 %.12E %.12E 0 %.12E %.12E 0 0 0 1", e + 1.0 + k, c,
-                s, -s, c);
+  std::snprintf(text, sizeof text, "%.12E 0 0 %.12E %.12E 0 %.12E %.12E 0 0 0 1", e + 1.0 + k, c, s,
+                -s, c);
   return text;
 }
 
 std::string srf(int steps, const std::string& ids = "1 2") {
-  return commonHeader("State Result File (.srf)") + topology(ids) +
-         rows(steps, 2, stateLine);
+  return commonHeader("State Result File (.srf)") + topology(ids) + rows(steps, 2, stateLine);
 }
 std::string vrf(int steps, const std::string& ids = "1 2") {
   return commonHeader("Velocity Result File (.vrf)") + topology(ids) +
@@ -128,7 +127,7 @@ TEST(DATABASE_Results, ImportReadsEveryKind) {
     ASSERT_TRUE(s.db.forceResultsLoaded);
     EXPECT_EQ(s.db.singleBodyForces, (std::vector<bool>{true, false}));
     EXPECT_DOUBLE_EQ(s.db.forceResults[0][2].values[6], std::sqrt(52.0));  // |(6, 4, 0)|
-    EXPECT_DOUBLE_EQ(s.db.forceResults[1][0].values[20], 2.0);  // |(0, 0, -2)|
+    EXPECT_DOUBLE_EQ(s.db.forceResults[1][0].values[20], 2.0);             // |(0, 0, -2)|
     EXPECT_EQ(s.db.forceResults[0][0].values[14], 0.0);
     ASSERT_EQ(s.db.forceArrows.size(), 2u);
     EXPECT_EQ(s.db.forceArrows[0].second, nullptr);
@@ -155,19 +154,20 @@ TEST(DATABASE_Results, RefusesFilesOfAnotherRunAndBrokenOnes) {
        "Number of Bodies does not match database!", false, false, false, false},
       {"state file ends inside a step",
        [&](Files& f) { f.srf = srf3.substr(0, srf3.rfind('\n', srf3.size() - 2) + 1); },
-       "run.v2.srf ends inside output step 3",
-       false, false, false, false},
+       "run.v2.srf ends inside output step 3", false, false, false, false},
       {"state file ends inside its header", [](Files& f) { f.srf = commonHeader("x"); },
        "run.v2.srf ends inside its header", false, false, false, false},
       {"state file without steps", [](Files& f) { f.srf = srf(0); },
        "run.v2.srf holds no output step", false, false, false, false},
       {"a value that is no number",
-       [](Files& f) { f.srf = srf(2) + "0.3\n1 0 0 nan 0 0 0 1 0 0 0 1\n2 0 0 1 0 0 0 1 0 0 0 1\n"; },
+       [](Files& f) {
+         f.srf = srf(2) + "0.3\n1 0 0 nan 0 0 0 1 0 0 0 1\n2 0 0 1 0 0 0 1 0 0 0 1\n";
+       },
        "run.v2.srf has a short or broken line", false, false, false, false},
       {"a short body line", [](Files& f) { f.srf = srf(1) + "0.1\n1 0 0\n2 0 0\n"; },
        "short or broken line", false, false, false, false},
-      {"missing state file", [](Files& f) { f.srf.clear(); }, "Unable to open selected file",
-       false, false, false, false},
+      {"missing state file", [](Files& f) { f.srf.clear(); }, "Unable to open selected file", false,
+       false, false, false},
       {"velocities of a shorter run", [](Files& f) { f.vrf = vrf(2); },
        "run.v2.vrf holds 2 output steps, the state results 3", true, false, true, true},
       {"velocities of a longer run", [](Files& f) { f.vrf = vrf(5); },

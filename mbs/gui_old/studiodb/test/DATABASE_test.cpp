@@ -31,8 +31,8 @@ TEST(DATABASE, DeleteKeepsTheListLinked) {
     std::string deleted;
     std::vector<std::string> left;
   };
-  const Case cases[] = {{"a", {"b", "c"}}, {"b", {"a", "c"}}, {"c", {"a", "b"}},
-                        {"C", {"a", "b", "c"}}};
+  const Case cases[] = {
+      {"a", {"b", "c"}}, {"b", {"a", "c"}}, {"c", {"a", "b"}}, {"C", {"a", "b", "c"}}};
   for (const Case& c : cases) {
     Studio s;
     for (const char* name : {"a", "b", "c"}) {
@@ -126,8 +126,8 @@ TEST(DATABASE, BodyIdentifiersCountRigidThenFlexibleBodies) {
   s.db.DeleteRigidBody("shared");
   for (const char* name : {"f1", "f2", "shared"}) s.db.AddFlexibleBody(new FlexibleBodyModel(name));
   s.db.AddRigidBody(rigidBody("shared", 0));
-  const std::pair<const char*, int> cases[] = {{"r1", 1}, {"r3", 3}, {"f2", 6}, {"shared", 4},
-                                               {"GROUND", -1}, {"R1", -1}, {"r1 ", -1}};
+  const std::pair<const char*, int> cases[] = {
+      {"r1", 1}, {"r3", 3}, {"f2", 6}, {"shared", 4}, {"GROUND", -1}, {"R1", -1}, {"r1 ", -1}};
   for (const auto& [name, id] : cases) EXPECT_EQ(s.db.GetBodyId(name), id) << name;
   EXPECT_TRUE(s.db.IsFlexibleBody("f1"));
   EXPECT_FALSE(s.db.IsFlexibleBody("r1"));
@@ -224,8 +224,8 @@ TEST(DATABASE, ConstraintMarkerCaptionsAndPose) {
 
 TEST(DATABASE, HighlightFadesAllButTheSelection) {
   Studio s;
-  for (const auto& [name, transparency] : {std::pair<const char*, int>{"sel", 0}, {"half", 50},
-                                           {"faint", 90}}) {
+  for (const auto& [name, transparency] :
+       {std::pair<const char*, int>{"sel", 0}, {"half", 50}, {"faint", 90}}) {
     RigidBodyRecord body = rigidBody(name, 0);
     body.transparency = transparency;
     s.view.BuildRigidBody(body);
@@ -260,14 +260,13 @@ TEST(DATABASE, HighlightFadesAllButTheSelection) {
 }
 
 TEST(DATABASE, ProgramRelativePaths) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"..\\data\\m.mtx", "/opt/tv/data\\m.mtx"},
-      {"../data/m.mtx", "/opt/tv/data/m.mtx"},
-      {"..\\", "/opt/tv/"},
-      {".\\m.mtx", ".\\m.mtx"},
-      {".../m.mtx", ".../m.mtx"},
-      {"/abs/m.mtx", "/abs/m.mtx"},
-      {"..", ".."}};
+  const std::pair<std::string, std::string> cases[] = {{"..\\data\\m.mtx", "/opt/tv/data\\m.mtx"},
+                                                       {"../data/m.mtx", "/opt/tv/data/m.mtx"},
+                                                       {"..\\", "/opt/tv/"},
+                                                       {".\\m.mtx", ".\\m.mtx"},
+                                                       {".../m.mtx", ".../m.mtx"},
+                                                       {"/abs/m.mtx", "/abs/m.mtx"},
+                                                       {"..", ".."}};
   for (const auto& [path, expected] : cases) {
     std::string resolved = path;
     ResolveProgramRelativePath(resolved, "/opt/tv/bin/talvero_studio");

@@ -139,21 +139,26 @@ TEST(FlexibleBodyFileImport, FaceLists) {
     std::string text;
     std::vector<std::vector<int32_t>> faces;  // label, then three node labels
   } cases[] = {
-      {"one per line", "report\n number of faces = 2\nface n1 n2 n3\n1 100 110 120\n2 110 120 130\n",
+      {"one per line",
+       "report\n number of faces = 2\nface n1 n2 n3\n1 100 110 120\n2 110 120 130\n",
        {{1, 100, 110, 120}, {2, 110, 120, 130}}},
-      {"broken lines", "number of faces 2\nhead\n1 100\n110 120 2\n\n110 120 130",
+      {"broken lines",
+       "number of faces 2\nhead\n1 100\n110 120 2\n\n110 120 130",
        {{1, 100, 110, 120}, {2, 110, 120, 130}}},
       {"crlf", "number of faces 1\r\nhead\r\n-1 +100 110 120\r\n", {{-1, 100, 110, 120}}},
       {"no heading", "number of faces 1\n1 100 110 120\n", {}},
       {"no marker", "faces\n1 100 110 120\n", {}},
       {"cut face", "number of faces 2\nh\n1 100 110 120\n2 110\n", {{1, 100, 110, 120}}},
-      {"text after table", "number of faces 2\nh\n1 100 110 120\nend 2 3 4 5\n",
+      {"text after table",
+       "number of faces 2\nh\n1 100 110 120\nend 2 3 4 5\n",
        {{1, 100, 110, 120}}},
-      {"label too large", "number of faces 2\nh\n1 100 110 120\n2 3 4 2147483648\n",
+      {"label too large",
+       "number of faces 2\nh\n1 100 110 120\n2 3 4 2147483648\n",
        {{1, 100, 110, 120}}},
       {"five integers", "number of faces 2\nh\n1 2 3 4 9\n5 6 7\n", {{1, 2, 3, 4}, {9, 5, 6, 7}}},
-      {"long lines", std::string(3000, 'x') + "number of faces 1\n" + std::string(2000, 'y') +
-                         "\n1 100 110 120\n",
+      {"long lines",
+       std::string(3000, 'x') + "number of faces 1\n" + std::string(2000, 'y') +
+           "\n1 100 110 120\n",
        {{1, 100, 110, 120}}},
   };
   TempDir dir;
@@ -235,7 +240,8 @@ TEST(FlexibleBodyFileImport, InterfaceNodeTexts) {
     EXPECT_EQ(text, c.formatted);
     const std::vector<int> listed = body.intNodes;
     import.ParseInterfaceNodes(body, " " + text);  // as the model file reads it back
-    EXPECT_EQ(body.intNodes.size(), c.nodes.size() == 2 && c.nodes[0] == c.nodes[1] ? 1u : c.nodes.size());
+    EXPECT_EQ(body.intNodes.size(),
+              c.nodes.size() == 2 && c.nodes[0] == c.nodes[1] ? 1u : c.nodes.size());
     for (int label : listed)
       EXPECT_NE(std::find(body.intNodes.begin(), body.intNodes.end(), label), body.intNodes.end());
   }

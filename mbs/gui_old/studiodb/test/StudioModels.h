@@ -222,8 +222,13 @@ inline std::vector<StudioModel> studioModels() {
       {"measures",
        [](DATABASE& db, StudioView& v, const std::string&) {
          addBody(db, v, "b", 0);
-         const char* types[] = {"displacement", "velocity", "acceleration", "angle",
-                                "angular velocity", "euler parameter", "time der. euler parameter"};
+         const char* types[] = {"displacement",
+                                "velocity",
+                                "acceleration",
+                                "angle",
+                                "angular velocity",
+                                "euler parameter",
+                                "time der. euler parameter"};
          int i = 0;
          for (const char* type : types) {
            MeasureRecord m;

@@ -169,8 +169,7 @@ inline RigidBodyRecord rigidBody(const std::string& name, double x) {
   return b;
 }
 
-inline ConstraintRecord groundJoint(const std::string& name, const std::string& body,
-                                    double x) {
+inline ConstraintRecord groundJoint(const std::string& name, const std::string& body, double x) {
   ConstraintRecord c;
   c.name = name;
   c.body1 = body;

@@ -20,9 +20,8 @@ class Page : public ::testing::Test {
     page.m_infoCoords = new mpInfoCoords(wxRect(850, 480, 10, 10), wxWHITE_BRUSH);
     page.m_legend = new mpInfoLegend(wxRect(850, 60, 40, 40), wxWHITE_BRUSH);
     page.m_title = new mpText("Title", 50, 1);
-    for (mpLayer* own : std::initializer_list<mpLayer*>{page.m_scaleX, page.m_scaleY,
-                                                       page.m_infoCoords, page.m_legend,
-                                                       page.m_title})
+    for (mpLayer* own : std::initializer_list<mpLayer*>{
+             page.m_scaleX, page.m_scaleY, page.m_infoCoords, page.m_legend, page.m_title})
       page.m_chart->AddLayer(own);
   }
   void TearDown() override {

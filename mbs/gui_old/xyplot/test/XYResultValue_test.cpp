@@ -9,9 +9,9 @@
 
 namespace {
 
-const XYCategoryLabels kLabels{"Measure (1)",  "Rigid Bodies (2)", "Flexible Bodies (1)",
-                               "forces_generic (2)", "torques generic (1)", "tire (3)",
-                               "contact (2)", "external subroutine (0)"};
+const XYCategoryLabels kLabels{
+    "Measure (1)",         "Rigid Bodies (2)", "Flexible Bodies (1)", "forces_generic (2)",
+    "torques generic (1)", "tire (3)",         "contact (2)",         "external subroutine (0)"};
 
 template <class Record>
 Record named(const std::string& name) {
@@ -102,7 +102,8 @@ TEST_F(Lookup, ChannelsReadTheirSlotAndEntry) {
 
 TEST_F(Lookup, ValuesPassThroughSinglePrecision) {
   db.forceResults[0][1].values[6] = std::sqrt(2.0);
-  const XYResultValue v = at({"Body1_F_Magnitude", "g1", "forces_generic (2)", "Forces/Torques (0)"});
+  const XYResultValue v =
+      at({"Body1_F_Magnitude", "g1", "forces_generic (2)", "Forces/Torques (0)"});
   EXPECT_EQ(v.value, static_cast<double>(static_cast<float>(std::sqrt(2.0))));
   EXPECT_NE(v.value, std::sqrt(2.0));
 }
@@ -147,7 +148,8 @@ TEST_F(Lookup, ForceAndMeasureListsChangedAfterTheImportGiveNoValue) {
   db.AddGenericForce(named<GenericForceRecord>("g3"));
   const XYResultValue force = at({"Body1_FX", "c2", "contact (2)", "Forces/Torques (0)"});
   EXPECT_FALSE(force.valid);
-  EXPECT_EQ(force.problem, "The forces of the model changed after the import of the force results.");
+  EXPECT_EQ(force.problem,
+            "The forces of the model changed after the import of the force results.");
   db.AddMeasure(named<MeasureRecord>("m2"));
   EXPECT_FALSE(at({"Value", "m2", "Measure (1)", "Database"}).valid);
   EXPECT_FALSE(at({"Value", "m", "Measure (1)", "Database"}).valid);

@@ -62,8 +62,8 @@ bool splitIntoPieces(const std::string& text, uint32_t count, std::vector<std::s
   std::string::size_type start = 0;
   for (;;) {
     std::string::size_type comma = text.find(',', start);
-    std::string piece = text.substr(start, comma == std::string::npos ? std::string::npos
-                                                                      : comma - start);
+    std::string piece =
+        text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     trimBlanks(piece);
     pieces.push_back(piece);
     if (comma == std::string::npos) break;
@@ -120,8 +120,8 @@ std::string IO_DataModelBlock::getUnusedKeyWarnings() const {
 }
 
 std::string IO_DataModelBlock::getErrorString() const {
-  return "In Block <" + blockType + "> prior to line number " + std::to_string(lineNumber) +
-         ":\n" + errorString;
+  return "In Block <" + blockType + "> prior to line number " + std::to_string(lineNumber) + ":\n" +
+         errorString;
 }
 
 bool IO_DataModelBlock::beginRead(const std::string& key, bool validRequest, int type,
@@ -261,8 +261,7 @@ void IO_DataModelBlock::getValue(const std::string& key, std::vector<std::string
   *value = {first, second};
 }
 
-void IO_DataModelBlock::getValueByType(const std::string& key, uint32_t* value,
-                                       IO_ValueType type) {
+void IO_DataModelBlock::getValueByType(const std::string& key, uint32_t* value, IO_ValueType type) {
   getValue(key, value, type);
 }
 

@@ -118,8 +118,7 @@ bool MBS_FunctionExpression::findArgument(std::size_t open, std::string* argumen
   return false;
 }
 
-bool MBS_FunctionExpression::handleParameter(const std::string& label,
-                                             std::string* replacement) {
+bool MBS_FunctionExpression::handleParameter(const std::string& label, std::string* replacement) {
   std::size_t index = 0;
   while (index < parameters.size() && !equalsLowerCase(label, parameters[index]->label)) ++index;
   if (index == parameters.size()) {
@@ -182,8 +181,7 @@ bool MBS_FunctionExpression::handleStep(const std::string& argument, std::string
   return true;
 }
 
-bool MBS_FunctionExpression::handleSpline(const std::string& argument,
-                                          std::string* replacement) {
+bool MBS_FunctionExpression::handleSpline(const std::string& argument, std::string* replacement) {
   std::vector<std::string> pieces;
   tokenizeString(argument, &pieces, ',');
   if (pieces.size() != 2) {
@@ -195,8 +193,8 @@ bool MBS_FunctionExpression::handleSpline(const std::string& argument,
 
   const std::string& label = pieces[1];
   MBS_DataObject* found = model != nullptr ? model->getDataObjectByLabel(label) : nullptr;
-  if (found == nullptr || (found->getClassName() != "MBS_Spline_1D" &&
-                           found->getClassName() != "MBS_StepFunction")) {
+  if (found == nullptr ||
+      (found->getClassName() != "MBS_Spline_1D" && found->getClassName() != "MBS_StepFunction")) {
     appendErrorString("ERROR: " + label + " no spline data!\n");
     return false;
   }
@@ -340,8 +338,8 @@ double MBS_FunctionExpression::evaluateSecondTimeDerivative(double t) {
   const double* F_f = functionDerivatives->data;
 
   // F_t,funx_i = (F_funx_i(t + H) - F_funx_i(t - H)) / 2H, funx held
-  const double H = std::fabs(t) > 1e-10 ? secondDerivativeStep * std::fabs(t)
-                                        : secondDerivativeStep;
+  const double H =
+      std::fabs(t) > 1e-10 ? secondDerivativeStep * std::fabs(t) : secondDerivativeStep;
   time = t + H;
   formula->computePartialDerivatives("funx", mixedPlus.data());
   time = t - H;
@@ -358,7 +356,8 @@ double MBS_FunctionExpression::evaluateSecondTimeDerivative(double t) {
     secondTimeDerivative += F_f[i] * termSecond[i] + 2.0 * F_tf * termFirst[i];
     // d2F/dt2 += sum_j F_funx_i,funx_j f_i' f_j'
     for (uint32_t j = 0; j < n; ++j)
-      secondTimeDerivative += F_ff[static_cast<std::size_t>(i) * n + j] * termFirst[i] * termFirst[j];
+      secondTimeDerivative +=
+          F_ff[static_cast<std::size_t>(i) * n + j] * termFirst[i] * termFirst[j];
   }
   return secondTimeDerivative;
 }

@@ -2,10 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <locale.h>
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
-#include <locale.h>
 
 namespace {
 

@@ -71,7 +71,8 @@ double FL_FunctionExpression::setAndEvaluate(std::string newText) {
   if (std::isnan(value))
     errorText = "ERROR: Evaluation of function expression results in QNAN!";
   else if (std::isinf(value))
-    errorText = "ERROR: Evaluation of function expression results in INF! Check for division by zero!";
+    errorText =
+        "ERROR: Evaluation of function expression results in INF! Check for division by zero!";
   return value;
 }
 

@@ -27,8 +27,8 @@ TimingLog* timingLog = nullptr;
 // Opens the path for writing as a new or truncated regular file; -1 on any failure.
 int openLogFile(const std::string& path) {
   // O_NOFOLLOW refuses a symlink, O_NONBLOCK keeps a planted FIFO from blocking the load
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                0600);
+  int fd =
+      open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
   if (fd < 0) return -1;
   struct stat status;
   if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {

@@ -845,12 +845,14 @@ TEST(modelapi, RefusedChangesAndIntervalsAnswerFailure) {
 TEST(modelapi, PlugInExceptionsEndTheCallWithTheirText) {
   const std::string force =
       "Force ExternalSubroutine\n\tForceID = user\n\tBodyIDs = 1, 0\n"
-      "\tForceDirectionType = SpaceFixed\n\tPath2Dll = " + std::string(TALVERO_PLUGIN_DIR) +
+      "\tForceDirectionType = SpaceFixed\n\tPath2Dll = " +
+      std::string(TALVERO_PLUGIN_DIR) +
       "/libtv_constant_force_throwing.so\n\tPath2Par = force.par\n"
       "\tPointOfApplication_Body1 = 0, 0, 0\nEndForce\n";
   TempDir dir;
   dir.write("force.par", "1 0 0 0 0 0\n");
-  const std::string path = dir.write("model.tvs", replaced(pendulum(), "Force Gravity", force + "Force Gravity"));
+  const std::string path =
+      dir.write("model.tvs", replaced(pendulum(), "Force Gravity", force + "Force Gravity"));
   int id = -1, ok = 0;
   char buffer[MODELAPI_TEXT_SIZE];
   createTalveroModel(path.c_str(), "FILE", &id, buffer);

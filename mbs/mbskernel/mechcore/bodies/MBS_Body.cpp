@@ -85,8 +85,7 @@ void MBS_Body::getElasticForces(MBS_ModelPhysicalDofVector* /*q*/,
 void MBS_Body::getDampingForces(MBS_ModelPhysicalDofVector* /*qd*/,
                                 MBS_ModelPhysicalDofVector* /*out*/) {}
 
-void MBS_Body::getResidualForceTerms(MBS_ModelPhysicalDofVector* q,
-                                     MBS_ModelPhysicalDofVector* qd,
+void MBS_Body::getResidualForceTerms(MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
                                      MBS_ModelPhysicalDofVector* x,
                                      MBS_ModelPhysicalDofVector* work,
                                      MBS_ModelPhysicalDofVector* forces,
@@ -160,8 +159,7 @@ double MBS_Body::getMass() const {
   return 0.0;
 }
 
-void MBS_Body::getAccInertiaForces(MBS_ModelPhysicalDofVector* x,
-                                   MBS_ModelPhysicalDofVector* out) {
+void MBS_Body::getAccInertiaForces(MBS_ModelPhysicalDofVector* x, MBS_ModelPhysicalDofVector* out) {
   if (x == nullptr || out == nullptr) return;
   setToZero(out->bodyViews[bodyIndex]);
   if (massMatrix == nullptr) return;

@@ -48,8 +48,7 @@ class MBS_Body : public MBS_ModelObject {
   /// (((C_q^T lambda - Q_e) - Q_v) + Q_k) + Q_d and, unless x or residual is null, residual
   /// holds M x + forces. scales[0] (scales[1]) is raised to the largest |entry| of these five
   /// terms (of M x). The base evaluates each term into work in turn.
-  virtual void getResidualForceTerms(MBS_ModelPhysicalDofVector* q,
-                                     MBS_ModelPhysicalDofVector* qd,
+  virtual void getResidualForceTerms(MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
                                      MBS_ModelPhysicalDofVector* x,
                                      MBS_ModelPhysicalDofVector* work,
                                      MBS_ModelPhysicalDofVector* forces,
@@ -89,14 +88,14 @@ class MBS_Body : public MBS_ModelObject {
   MBS_GeneralBodyBodyMatrix* dampingMatrix;
 
   // pieces by kind code; null when the body has no such piece
-  MBS_GeneralBodyBodyMatrix* massMatrix;       ///< 101: M
-  MBS_GeneralBodyBodyMatrix* MQdd_q;           ///< 102: d(M*qdd)/dq
-  MBS_GeneralBodyBodyMatrix* Kq_q;             ///< 106: d(K*q)/dq, flexible only
-  MBS_GeneralBodyBodyMatrix* Dqd_qd;           ///< 107: d(D*qd)/dqd, flexible only
-  MBS_GeneralBodyBodyMatrix* Qvv_q;            ///< 103: dQv/dq
-  MBS_GeneralBodyBodyMatrix* Qvv_qd;           ///< 104: dQv/dqd
-  MBS_GeneralBodyBodyMatrix* CqLi_q;           ///< 105: d(C_q^T lambda)/dq of the inner constraint
-  MBS_GeneralBodyBodyMatrix* ABar4KinSolver;   ///< 111: kinematic solver matrix, rigid only
+  MBS_GeneralBodyBodyMatrix* massMatrix;      ///< 101: M
+  MBS_GeneralBodyBodyMatrix* MQdd_q;          ///< 102: d(M*qdd)/dq
+  MBS_GeneralBodyBodyMatrix* Kq_q;            ///< 106: d(K*q)/dq, flexible only
+  MBS_GeneralBodyBodyMatrix* Dqd_qd;          ///< 107: d(D*qd)/dqd, flexible only
+  MBS_GeneralBodyBodyMatrix* Qvv_q;           ///< 103: dQv/dq
+  MBS_GeneralBodyBodyMatrix* Qvv_qd;          ///< 104: dQv/dqd
+  MBS_GeneralBodyBodyMatrix* CqLi_q;          ///< 105: d(C_q^T lambda)/dq of the inner constraint
+  MBS_GeneralBodyBodyMatrix* ABar4KinSolver;  ///< 111: kinematic solver matrix, rigid only
 
   /// The pieces once more, by position: rigid 101, 102, 103, 104, 105, 111;
   /// flexible 101, 102, 103, 104, 105, 106, 107.

@@ -13,9 +13,18 @@ namespace {
 // rows (-x1, x0, x3, -x2), (-x2, -x3, x0, x1), (-x3, x2, -x1, x0) of Gbar(x), x given doubled,
 // into a column-major 3 x 4 array
 void writeGbar(double* M, double x0, double x1, double x2, double x3) {
-  M[0] = -x1; M[3] = x0;  M[6] = x3;  M[9] = -x2;
-  M[1] = -x2; M[4] = -x3; M[7] = x0;  M[10] = x1;
-  M[2] = -x3; M[5] = x2;  M[8] = -x1; M[11] = x0;
+  M[0] = -x1;
+  M[3] = x0;
+  M[6] = x3;
+  M[9] = -x2;
+  M[1] = -x2;
+  M[4] = -x3;
+  M[7] = x0;
+  M[10] = x1;
+  M[2] = -x3;
+  M[5] = x2;
+  M[8] = -x1;
+  M[11] = x0;
 }
 
 // x and y hold the same bits
@@ -28,9 +37,18 @@ bool sameBits(double x, double y) {
 
 // the transpose of writeGbar into a column-major 4 x 3 array
 void writeGbarTransposed(double* M, double x0, double x1, double x2, double x3) {
-  M[0] = -x1; M[1] = x0;  M[2] = x3;  M[3] = -x2;
-  M[4] = -x2; M[5] = -x3; M[6] = x0;  M[7] = x1;
-  M[8] = -x3; M[9] = x2;  M[10] = -x1; M[11] = x0;
+  M[0] = -x1;
+  M[1] = x0;
+  M[2] = x3;
+  M[3] = -x2;
+  M[4] = -x2;
+  M[5] = -x3;
+  M[6] = x0;
+  M[7] = x1;
+  M[8] = -x3;
+  M[9] = x2;
+  M[10] = -x1;
+  M[11] = x0;
 }
 
 }  // namespace
@@ -61,12 +79,32 @@ MBS_BodyCommons::MBS_BodyCommons(MBS_Body* body) : MBS_BodyCommons(body, 0) {}
 MBS_BodyCommons::MBS_BodyCommons(MBS_Body* body, unsigned numDerivedTerms, double* storage)
     : body(body),
       bodyIndex(body ? body->bodyIndex : 0),
-      e0(0.0), e1(0.0), e2(0.0), e3(0.0),
-      e0x2(0.0), e1x2(0.0), e2x2(0.0), e3x2(0.0),
-      e0e0(0.0), e0e1(0.0), e0e2(0.0), e0e3(0.0), e1e1(0.0),
-      e1e2(0.0), e1e3(0.0), e2e2(0.0), e2e3(0.0), e3e3(0.0),
-      ed0(0.0), ed1(0.0), ed2(0.0), ed3(0.0),
-      ed0x2(0.0), ed1x2(0.0), ed2x2(0.0), ed3x2(0.0),
+      e0(0.0),
+      e1(0.0),
+      e2(0.0),
+      e3(0.0),
+      e0x2(0.0),
+      e1x2(0.0),
+      e2x2(0.0),
+      e3x2(0.0),
+      e0e0(0.0),
+      e0e1(0.0),
+      e0e2(0.0),
+      e0e3(0.0),
+      e1e1(0.0),
+      e1e2(0.0),
+      e1e3(0.0),
+      e2e2(0.0),
+      e2e3(0.0),
+      e3e3(0.0),
+      ed0(0.0),
+      ed1(0.0),
+      ed2(0.0),
+      ed3(0.0),
+      ed0x2(0.0),
+      ed1x2(0.0),
+      ed2x2(0.0),
+      ed3x2(0.0),
       omegaBar(3, nullptr) {
   // one block on cache-line boundaries, zeroed; with storage, the block up to the later
   // terms is the storage
@@ -149,8 +187,8 @@ bool MBS_BodyCommons::readState(const double* e, const double* ed) {
   const double zero[4] = {0.0, 0.0, 0.0, 0.0};
   if (ed == nullptr) ed = zero;
   if (termsCurrent && sameBits(e[0], e0) && sameBits(e[1], e1) && sameBits(e[2], e2) &&
-      sameBits(e[3], e3) && sameBits(ed[0], ed0) && sameBits(ed[1], ed1) &&
-      sameBits(ed[2], ed2) && sameBits(ed[3], ed3))
+      sameBits(e[3], e3) && sameBits(ed[0], ed0) && sameBits(ed[1], ed1) && sameBits(ed[2], ed2) &&
+      sameBits(ed[3], ed3))
     return false;
   setEulerParameters(e);
   ed0 = ed[0];
@@ -187,9 +225,18 @@ void MBS_BodyCommons::formLaterTerms() const {
   laterTermsPending = false;
   // 2*G(e) and 2*Gbar(ed)
   double* g = laterTerms + kG2;
-  g[0] = -e1x2; g[3] = e0x2;  g[6] = -e3x2; g[9] = e2x2;
-  g[1] = -e2x2; g[4] = e3x2;  g[7] = e0x2;  g[10] = -e1x2;
-  g[2] = -e3x2; g[5] = -e2x2; g[8] = e1x2;  g[11] = e0x2;
+  g[0] = -e1x2;
+  g[3] = e0x2;
+  g[6] = -e3x2;
+  g[9] = e2x2;
+  g[1] = -e2x2;
+  g[4] = e3x2;
+  g[7] = e0x2;
+  g[10] = -e1x2;
+  g[2] = -e3x2;
+  g[5] = -e2x2;
+  g[8] = e1x2;
+  g[11] = e0x2;
   writeGbar(laterTerms + kGbarEd2, ed0x2, ed1x2, ed2x2, ed3x2);
   // the transposes of 2*Gbar(e) and 2*Gbar(ed)
   writeGbarTransposed(laterTerms + kGbar2T, e0x2, e1x2, e2x2, e3x2);
@@ -198,12 +245,18 @@ void MBS_BodyCommons::formLaterTerms() const {
   // omegaBarTilde = [0, -w3, w2; w3, 0, -w1; -w2, w1, 0]
   const double* w = block + kOmegaBarOffset;
   double* wT = laterTerms + kOmegaBarTilde;  // 3 x 3
-  wT[0] = 0.0;   wT[3] = -w[2]; wT[6] = w[1];
-  wT[1] = w[2];  wT[4] = 0.0;   wT[7] = -w[0];
-  wT[2] = -w[1]; wT[5] = w[0];  wT[8] = 0.0;
+  wT[0] = 0.0;
+  wT[3] = -w[2];
+  wT[6] = w[1];
+  wT[1] = w[2];
+  wT[4] = 0.0;
+  wT[7] = -w[0];
+  wT[2] = -w[1];
+  wT[5] = w[0];
+  wT[8] = 0.0;
 
   // Gbar2TOmegaBarTilde = (2*Gbar(e))^T * omegaBarTilde
-  const double* gT = laterTerms + kGbar2T;          // 4 x 3
+  const double* gT = laterTerms + kGbar2T;         // 4 x 3
   double* gw = laterTerms + kGbar2TOmegaBarTilde;  // 4 x 3
   for (unsigned i = 0; i < 4; ++i) {
     for (unsigned j = 0; j < 3; ++j) {

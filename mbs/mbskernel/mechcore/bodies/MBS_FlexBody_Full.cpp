@@ -19,8 +19,7 @@ void setToZero(MBM_DenseVector* v) {
 
 }  // namespace
 
-MBS_FlexBody_Full::MBS_FlexBody_Full(IO_DataModelBlock* block, MBS_Model* owner,
-                                     unsigned bodyIndex)
+MBS_FlexBody_Full::MBS_FlexBody_Full(IO_DataModelBlock* block, MBS_Model* owner, unsigned bodyIndex)
     : MBS_Body(block, owner, bodyIndex, 1), flexParameter(nullptr), innerConstraintValue(nullptr) {
   if (block == nullptr) return;
   auto* p = new MBS_FlexBody_Full_Parameter(block);

@@ -69,7 +69,8 @@ void MBS_FlexBody_Full_Commons::update(MBS_BodyParameter* parameter, double t,
   wtf->update(t, q, qd, qdd);
   const double* w = omegaBar.data;
   for (unsigned k = 0; k < 9; ++k) {
-    J.data[k] = flexParameter->Itt_tt->data[k] + wrf->J1.data[k] + (quadratic ? wff->J2.data[k] : 0.0);
+    J.data[k] =
+        flexParameter->Itt_tt->data[k] + wrf->J1.data[k] + (quadratic ? wff->J2.data[k] : 0.0);
     Jdot.data[k] = wrf->J1dot.data[k] + (quadratic ? wff->J2dot.data[k] : 0.0);
   }
   // JB = J B
@@ -77,8 +78,9 @@ void MBS_FlexBody_Full_Commons::update(MBS_BodyParameter* parameter, double t,
   times3(J.data, w, Jomega.data);
   times3(Jdot.data, w, Jdotomega.data);
   if (itf) {
-    const double* qdf =
-        qd != nullptr && qd->flexibleViews[bodyIndex] ? qd->flexibleViews[bodyIndex]->data : nullptr;
+    const double* qdf = qd != nullptr && qd->flexibleViews[bodyIndex]
+                            ? qd->flexibleViews[bodyIndex]->data
+                            : nullptr;
     for (unsigned a = 0; a < 3; ++a) {
       double s = 0.0;
       if (qdf != nullptr)

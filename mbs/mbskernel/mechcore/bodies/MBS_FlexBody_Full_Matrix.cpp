@@ -38,8 +38,8 @@ void mult(MBM_DenseMatrix* out, double s, View X, bool tx, View Y, bool ty, doub
 
 // out += s S(p), S(p) = d(Gbar(e)^T p)/de
 void addS(MBM_DenseMatrix* out, double s, const double* p) {
-  const double S[16] = {0.0,   p[0], p[1],  p[2],  -p[0], 0.0,  -p[2], p[1],
-                        -p[1], p[2], 0.0,   -p[0], -p[2], -p[1], p[0], 0.0};
+  const double S[16] = {0.0,   p[0], p[1], p[2],  -p[0], 0.0,   -p[2], p[1],
+                        -p[1], p[2], 0.0,  -p[0], -p[2], -p[1], p[0],  0.0};
   for (unsigned k = 0; k < 16; ++k) out->data[k] += s * S[k];
 }
 
@@ -223,8 +223,8 @@ void MBS_FlexBody_Full_MQdd_q::update(double, MBS_ModelPhysicalDofVector*,
                                       MBS_ModelConstraintDofVector*) {
   if (!commons || !blocks[R][R]) return;
   const MBS_FlexBody_Full_Commons& c = *commons;
-  const double* qddf = qdd && qdd->flexibleViews[bodyIndex] ? qdd->flexibleViews[bodyIndex]->data
-                                                            : nullptr;
+  const double* qddf =
+      qdd && qdd->flexibleViews[bodyIndex] ? qdd->flexibleViews[bodyIndex]->data : nullptr;
   // p = J alpha (+ Itf qdd_f)
   double p[3];
   for (unsigned i = 0; i < 3; ++i)

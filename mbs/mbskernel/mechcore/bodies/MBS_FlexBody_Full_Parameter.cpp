@@ -121,14 +121,13 @@ void MBS_FlexBody_Full_Parameter::loadMtxFile(std::string path) {
   const auto fits = [](const MBM_GeneralDenseMatrix* m, unsigned r, unsigned c) {
     return m != nullptr && m->data != nullptr && m->numRows == r && m->numCols == c;
   };
-  const bool complete =
-      n > 0 && mtxContent->modes->shapeMatrix && mtxContent->modes->frequencies &&
-      mtxContent->modes->frequencies->size >= n && fits(out[C::Mass].get(), 1, 1) &&
-      fits(out[C::Itt_tt].get(), 3, 3) && fits(out[C::Wrf].get(), 3, 3 * n) &&
-      fits(out[C::Mred].get(), n, n) && fits(out[C::Kred].get(), n, n) &&
-      fits(out[C::Dred].get(), n, n) &&
-      (!isQuadraticTermActive || fits(out[C::Wff].get(), 3 * n, 3 * n)) &&
-      (!isItfActive || fits(out[C::Wtf].get(), 3 * n, n));
+  const bool complete = n > 0 && mtxContent->modes->shapeMatrix && mtxContent->modes->frequencies &&
+                        mtxContent->modes->frequencies->size >= n &&
+                        fits(out[C::Mass].get(), 1, 1) && fits(out[C::Itt_tt].get(), 3, 3) &&
+                        fits(out[C::Wrf].get(), 3, 3 * n) && fits(out[C::Mred].get(), n, n) &&
+                        fits(out[C::Kred].get(), n, n) && fits(out[C::Dred].get(), n, n) &&
+                        (!isQuadraticTermActive || fits(out[C::Wff].get(), 3 * n, 3 * n)) &&
+                        (!isItfActive || fits(out[C::Wtf].get(), 3 * n, n));
   if (!valid || !complete) {
     appendErrorString(converter.itemText + invalid);
     return;

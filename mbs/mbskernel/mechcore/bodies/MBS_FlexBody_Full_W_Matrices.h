@@ -47,7 +47,7 @@ class MBS_FlexBody_Full_Wrf_Matrix : public MBS_FlexBody_Full_W_Matrices {
   void updateForJacobian(double t, MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
                          MBS_ModelPhysicalDofVector* qdd) override;
 
-  MBM_GeneralDenseMatrix J1, J1dot;          ///< 3 x 3 symmetric
+  MBM_GeneralDenseMatrix J1, J1dot;           ///< 3 x 3 symmetric
   MBM_GeneralDenseMatrix dJ1omega, dJ1alpha;  ///< 3 x n: d(J1 omega)/dq_f, d(J1 alpha)/dq_f
 
  private:
@@ -69,12 +69,12 @@ class MBS_FlexBody_Full_Wff_Matrix : public MBS_FlexBody_Full_W_Matrices {
                          MBS_ModelPhysicalDofVector* qdd) override;
 
   bool active;
-  MBM_GeneralDenseMatrix Wq;          ///< 3n x 3: block a, column b = Wff_ab q_f
-  MBM_GeneralDenseMatrix J2, J2dot;   ///< 3 x 3 symmetric
-  MBM_GeneralDenseMatrix dJ2omega;    ///< 3 x n: row a = sum_b omega_b q_f^T Wff2_ab
-  MBM_GeneralDenseMatrix Ww;          ///< 3n x n: block a = sum_b omega_b Wff_ab
-  MBM_GeneralDenseMatrix dJ2dotomega; ///< 3 x n: row a = sum_b omega_b qd_f^T Wff2_ab
-  MBM_GeneralDenseMatrix dJ2alpha;    ///< 3 x n: row a = sum_b alpha_b q_f^T Wff2_ab
+  MBM_GeneralDenseMatrix Wq;           ///< 3n x 3: block a, column b = Wff_ab q_f
+  MBM_GeneralDenseMatrix J2, J2dot;    ///< 3 x 3 symmetric
+  MBM_GeneralDenseMatrix dJ2omega;     ///< 3 x n: row a = sum_b omega_b q_f^T Wff2_ab
+  MBM_GeneralDenseMatrix Ww;           ///< 3n x n: block a = sum_b omega_b Wff_ab
+  MBM_GeneralDenseMatrix dJ2dotomega;  ///< 3 x n: row a = sum_b omega_b qd_f^T Wff2_ab
+  MBM_GeneralDenseMatrix dJ2alpha;     ///< 3 x n: row a = sum_b alpha_b q_f^T Wff2_ab
 
  private:
   void rowSums(const double* w, const double* x, MBM_GeneralDenseMatrix* out) const;

@@ -73,8 +73,8 @@ void MBS_RigidBody_EulerP_PAI::construct(IO_DataModelBlock* block, double* commo
 
   // the columns of "OrientationPAI" are the principal axes in global components
   if (!isNearProperRotation(A.data)) {
-    std::string text = block->getErrorString() + "WARNING: Key <OrientationPAI> of body <" +
-                       name + "> is not finite or far from a proper rotation matrix "
+    std::string text = block->getErrorString() + "WARNING: Key <OrientationPAI> of body <" + name +
+                       "> is not finite or far from a proper rotation matrix "
                        "(determinant below 0.5)! Please check your input file!\n";
     reportWarning(text);
   }
@@ -164,10 +164,9 @@ void MBS_RigidBody_EulerP_PAI::getDampingForces(MBS_ModelPhysicalDofVector* /*qd
 }
 
 void MBS_RigidBody_EulerP_PAI::addResidualForceTerms(const double* BTOmegaJ, const double* omega,
-                                                     const double* massTT,
-                                                     const double* massRR, const double* w,
-                                                     const double* x, double* f, double* r,
-                                                     double* scales) {
+                                                     const double* massTT, const double* massRR,
+                                                     const double* w, const double* x, double* f,
+                                                     double* r, double* scales) {
   // Q_v = (0, -(B^T Omega J) omega)
   double qv[7] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
   if (BTOmegaJ != nullptr) {

@@ -18,8 +18,7 @@ constexpr unsigned kBTOmegaJ = 0, kMassTT = 12, kMassRR = 24, kJB = 40, kJomega 
 
 static_assert(MBS_RigidBody_EulerP_PAI_Commons::kStoredTerms % 8 == 0, "whole cache lines");
 
-MBS_RigidBody_EulerP_PAI_Commons::MBS_RigidBody_EulerP_PAI_Commons(MBS_Body* body,
-                                                                   double* storage)
+MBS_RigidBody_EulerP_PAI_Commons::MBS_RigidBody_EulerP_PAI_Commons(MBS_Body* body, double* storage)
     : MBS_BodyCommons(body, kTerms, storage),
       Jomega(3, nullptr),
       isZeroMass(body != nullptr && body->getMass() == 0.0) {
@@ -43,13 +42,9 @@ MBS_RigidBody_EulerP_PAI_Commons::MBS_RigidBody_EulerP_PAI_Commons(MBS_Body* bod
 
 MBS_RigidBody_EulerP_PAI_Commons::~MBS_RigidBody_EulerP_PAI_Commons() = default;
 
-double* MBS_RigidBody_EulerP_PAI_Commons::massTTValues() const {
-  return derivedTerms() + kMassTT;
-}
+double* MBS_RigidBody_EulerP_PAI_Commons::massTTValues() const { return derivedTerms() + kMassTT; }
 
-double* MBS_RigidBody_EulerP_PAI_Commons::massRRValues() const {
-  return derivedTerms() + kMassRR;
-}
+double* MBS_RigidBody_EulerP_PAI_Commons::massRRValues() const { return derivedTerms() + kMassRR; }
 
 double* MBS_RigidBody_EulerP_PAI_Commons::innerCqTValues() const {
   return derivedTerms() + kInnerCqT;
@@ -80,9 +75,8 @@ void MBS_RigidBody_EulerP_PAI_Commons::update(MBS_BodyParameter* parameter, cons
   const double J[3] = {own[kJ], own[kJ + 1], own[kJ + 2]};
 
   // JB = J*B, row i of B = 2*Gbar(e) scaled by J_i
-  const double Brows[3][4] = {{-e1x2, e0x2, e3x2, -e2x2},
-                              {-e2x2, -e3x2, e0x2, e1x2},
-                              {-e3x2, e2x2, -e1x2, e0x2}};
+  const double Brows[3][4] = {
+      {-e1x2, e0x2, e3x2, -e2x2}, {-e2x2, -e3x2, e0x2, e1x2}, {-e3x2, e2x2, -e1x2, e0x2}};
   double* jb = own + kJB;
   for (unsigned i = 0; i < 3; ++i)
     for (unsigned j = 0; j < 4; ++j) jb[i + 3 * j] = J[i] * Brows[i][j];

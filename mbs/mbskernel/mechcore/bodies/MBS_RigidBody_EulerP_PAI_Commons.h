@@ -34,8 +34,7 @@ class MBS_RigidBody_EulerP_PAI_Commons : public MBS_BodyCommons {
   void update(MBS_BodyParameter* parameter, const double* e, const double* ed);
   /// Nothing for a rigid body.
   void updateForJacobian(MBS_BodyParameter* parameter, double t, MBS_ModelPhysicalDofVector* q,
-                         MBS_ModelPhysicalDofVector* qd,
-                         MBS_ModelPhysicalDofVector* qdd) override;
+                         MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* qdd) override;
 
   /// J*B (3 x 4)
   MBM_DenseMatrix_ExternalDatas JB;

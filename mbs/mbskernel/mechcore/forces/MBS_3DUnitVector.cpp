@@ -49,10 +49,9 @@ bool MBS_3DUnitVector::unitLineOfSight(const MBM_DenseStandAloneVector& d, doubl
 
 void MBS_3DUnitVector::lineOfSightDerivative(
     const MBM_DenseStandAloneVector& lineOfSight, double minLength, double s, const double* p,
-    const double* u, MBM_GeneralDenseMatrix* pointDerivative,
-    MBM_GeneralDenseMatrix* inverseLength, MBM_GeneralDenseMatrix* outerProduct,
-    MBM_GeneralDenseMatrix* projection, MBM_GeneralDenseMatrix* pointJacobian,
-    MBM_DenseMatrix* out) {
+    const double* u, MBM_GeneralDenseMatrix* pointDerivative, MBM_GeneralDenseMatrix* inverseLength,
+    MBM_GeneralDenseMatrix* outerProduct, MBM_GeneralDenseMatrix* projection,
+    MBM_GeneralDenseMatrix* pointJacobian, MBM_DenseMatrix* out) {
   // coincident points keep the previous direction, whose derivative is zero
   const double l = MBM_DenseVector::euclideanNorm(&lineOfSight, nullptr);
   if (!(l > minLength)) return;

@@ -63,8 +63,8 @@ class MBS_3DUnitVector {
   /// u enters d with sign s: out (3 x 7) = (I - e e^T)/l * s [I | Ju], Ju = d(A(p) u)/dp;
   /// nothing for l = |d| <= minLength. The five work matrices receive Ju (3 x 4), I/l,
   /// d d^T/l^3, (I - e e^T)/l and s [I | Ju].
-  static void lineOfSightDerivative(const MBM_DenseStandAloneVector& d, double minLength,
-                                    double s, const double* p, const double* u,
+  static void lineOfSightDerivative(const MBM_DenseStandAloneVector& d, double minLength, double s,
+                                    const double* p, const double* u,
                                     MBM_GeneralDenseMatrix* pointDerivative,
                                     MBM_GeneralDenseMatrix* inverseLength,
                                     MBM_GeneralDenseMatrix* outerProduct,

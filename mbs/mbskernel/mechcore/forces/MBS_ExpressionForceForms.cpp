@@ -65,8 +65,7 @@ bool MBS_ExpressionForceForms::readForceKeys(IO_DataModelBlock* block, MBS_Force
 }
 
 bool MBS_ExpressionForceForms::readTorqueKeys(IO_DataModelBlock* block, MBS_Force* force,
-                                              std::string* text, double* axis,
-                                              std::string* type) {
+                                              std::string* text, double* axis, std::string* type) {
   block->getValue("TorqueExpression", text);
   block->getValue("Axis", axis, IO_DOUBLE_VECTOR_3);
   block->getValue("AxisType", type);
@@ -135,8 +134,7 @@ MBS_3DUnitVector* MBS_ExpressionForceForms::newFixedDirection(const std::string&
 }
 
 void MBS_ExpressionForceForms::checkDirection(IO_DataModelBlock* block, MBS_Force* force,
-                                              const MBS_3DUnitVector* unit,
-                                              const std::string& key,
+                                              const MBS_3DUnitVector* unit, const std::string& key,
                                               const std::string& unknownType) {
   if (unit == nullptr) {
     force->appendErrorString(block->getErrorString() + unknownType);

@@ -68,8 +68,8 @@ Entry require(void* handle, const char* name, const char* fallback, const std::s
   const std::string names = fallback == nullptr
                                 ? std::string("<") + name + ">"
                                 : std::string("<") + name + "> or <" + fallback + ">";
-  *errors += errorIn(className, "the dynamic library <" + path + "> does not export " + names +
-                                    "!\n");
+  *errors +=
+      errorIn(className, "the dynamic library <" + path + "> does not export " + names + "!\n");
   return nullptr;
 }
 
@@ -115,8 +115,8 @@ std::string MBS_ExtSubForceForms::resolvePath(const IO_DataModelBlock* block,
 }
 
 bool MBS_ExtSubForceForms::readKeys(IO_DataModelBlock* block, MBS_InternalModel* model,
-                                    MBS_Force* force, const std::string& className,
-                                    bool twoBodies, Keys* keys) {
+                                    MBS_Force* force, const std::string& className, bool twoBodies,
+                                    Keys* keys) {
   const bool hasDll = block->hasKey("Path2Dll");
   std::string text;
   block->getValue("Path2Dll", &text);
@@ -207,19 +207,17 @@ bool MBS_ExtSubForceForms::loadAndCreate(MBS_Force* force, const std::string& cl
   MBS_ExtSubEntries e;
   e.createEntry = require<MBS_ExtSubCreateEntry>(library, "createExteralSubroutine", nullptr,
                                                  className, path, &errors);
-  e.setTimeEntry = require<MBS_ExtSubSetTimeEntry>(library, "setTimeOfLastSuccessfulStep",
-                                                   nullptr, className, path, &errors);
+  e.setTimeEntry = require<MBS_ExtSubSetTimeEntry>(library, "setTimeOfLastSuccessfulStep", nullptr,
+                                                   className, path, &errors);
   e.resultFileEntry = require<MBS_ExtSubResultEntry>(
       library, "get3x1ForceAndTorqueVector4ResultFile", nullptr, className, path, &errors);
   *usesCommonEntryPoints = false;
   if (!twoBodies) {
     // each entry by its common name, else by its body-1 name
-    e.forceEntry[0] = require<MBS_ExtSubVectorEntry>(library, "get3x1ForceVector",
-                                                     "get3x1ForceVector_Body1", className, path,
-                                                     &errors);
-    e.torqueEntry[0] = require<MBS_ExtSubVectorEntry>(library, "get3x1TorqueVector",
-                                                      "get3x1TorqueVector_Body1", className, path,
-                                                      &errors);
+    e.forceEntry[0] = require<MBS_ExtSubVectorEntry>(
+        library, "get3x1ForceVector", "get3x1ForceVector_Body1", className, path, &errors);
+    e.torqueEntry[0] = require<MBS_ExtSubVectorEntry>(
+        library, "get3x1TorqueVector", "get3x1TorqueVector_Body1", className, path, &errors);
     if (derivatives) {
       e.forceDerivativeEntry[0] = require<MBS_ExtSubDerivativeEntry>(
           library, "get3x1ForceDerivative", "get3x1ForceDerivative_Body1", className, path,
@@ -237,18 +235,17 @@ bool MBS_ExtSubForceForms::loadAndCreate(MBS_Force* force, const std::string& cl
     if (derivatives) {
       e.forceDerivativeEntry[0] = e.forceDerivativeEntry[1] = require<MBS_ExtSubDerivativeEntry>(
           library, "get3x1ForceDerivative", nullptr, className, path, &errors);
-      e.torqueDerivativeEntry[0] = e.torqueDerivativeEntry[1] =
-          require<MBS_ExtSubDerivativeEntry>(library, "get3x1TorqueDerivative", nullptr,
-                                             className, path, &errors);
+      e.torqueDerivativeEntry[0] = e.torqueDerivativeEntry[1] = require<MBS_ExtSubDerivativeEntry>(
+          library, "get3x1TorqueDerivative", nullptr, className, path, &errors);
     }
   } else {
     static const char* const suffixes[2] = {"_Body1", "_Body2"};
     for (unsigned b = 0; b < 2; ++b) {
       const std::string s = suffixes[b];
-      e.forceEntry[b] = require<MBS_ExtSubVectorEntry>(
-          library, ("get3x1ForceVector" + s).c_str(), nullptr, className, path, &errors);
-      e.torqueEntry[b] = require<MBS_ExtSubVectorEntry>(
-          library, ("get3x1TorqueVector" + s).c_str(), nullptr, className, path, &errors);
+      e.forceEntry[b] = require<MBS_ExtSubVectorEntry>(library, ("get3x1ForceVector" + s).c_str(),
+                                                       nullptr, className, path, &errors);
+      e.torqueEntry[b] = require<MBS_ExtSubVectorEntry>(library, ("get3x1TorqueVector" + s).c_str(),
+                                                        nullptr, className, path, &errors);
       if (!derivatives) continue;
       e.forceDerivativeEntry[b] = require<MBS_ExtSubDerivativeEntry>(
           library, ("get3x1ForceDerivative" + s).c_str(), nullptr, className, path, &errors);

@@ -16,13 +16,12 @@
 
 namespace {
 
-const char* const outputKeys[6] = {
-    "OutputNormalGap",
-    "OutputContactPressure",
-    "OutputContactStatus",
-    "OutputRelativeTangentialDisplacement",
-    "OutputRelativeTangentialDisplacement",
-    "OutputTangentialStress"};
+const char* const outputKeys[6] = {"OutputNormalGap",
+                                   "OutputContactPressure",
+                                   "OutputContactStatus",
+                                   "OutputRelativeTangentialDisplacement",
+                                   "OutputRelativeTangentialDisplacement",
+                                   "OutputTangentialStress"};
 
 int contactModelCode(const std::string& name) {
   if (name == "Exponential") return 1;
@@ -113,12 +112,13 @@ MBS_FleBo_JointForce::MBS_FleBo_JointForce(IO_DataModelBlock* block, MBS_Model* 
     return;
   }
   const auto* flexBody = static_cast<const MBS_FlexBody_Full*>(body);
-  const MBM_DenseStandAloneVector* omega =
-      flexBody->flexParameter != nullptr ? flexBody->flexParameter->angularFrequencies.get()
-                                         : nullptr;
+  const MBM_DenseStandAloneVector* omega = flexBody->flexParameter != nullptr
+                                               ? flexBody->flexParameter->angularFrequencies.get()
+                                               : nullptr;
   if (omega == nullptr || omega->size != numOfModes) {
-    appendErrorString(block->getErrorString() +
-                      "ERROR: FleBo_JointForce finds no angular frequencies of the body's modes!\n");
+    appendErrorString(
+        block->getErrorString() +
+        "ERROR: FleBo_JointForce finds no angular frequencies of the body's modes!\n");
     return;
   }
   for (unsigned i = 0; i < numOfModes; ++i) {
@@ -137,8 +137,7 @@ MBS_FleBo_JointForce::MBS_FleBo_JointForce(IO_DataModelBlock* block, MBS_Model* 
 
   jacobianPiece = new MBS_FleBo_JointForce_Qe_q(body, this);
   if (frictionModelName == "Dahl" || frictionModelName == "Valanis") {
-    auto numeric =
-        std::make_unique<MBS_NumJacPhysDof_SiBo_Force>(jacobianPiece, owner, this);
+    auto numeric = std::make_unique<MBS_NumJacPhysDof_SiBo_Force>(jacobianPiece, owner, this);
     numeric->setBodies(body, body);
     jacobianPiece->numericalJacobian = std::move(numeric);
   }

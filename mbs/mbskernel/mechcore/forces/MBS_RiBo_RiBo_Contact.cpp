@@ -135,13 +135,13 @@ MBS_RiBo_RiBo_Contact::MBS_RiBo_RiBo_Contact(IO_DataModelBlock* block, MBS_Model
     R10[i] = body1->A0.data[i];
     R20[i] = body2->A0.data[i];
   }
-  contact = PCM_Contact_Create(
-      task, contactName, pathContactSurface1, pathContactSurface2, youngsModulus1, youngsModulus2,
-      poissonsRatio1, poissonsRatio2, layerThickness1, layerThickness2, maxPenetration,
-      dampingCompression, dampingExpansion, modeOfDampingTransition, depthOfDampingTransition,
-      slidingFrictionCoeff, frictionRegularizationVelocity, r10, R10, r20, R20,
-      positionContactGraphics1.data, orientationContactGraphics1.data,
-      positionContactGraphics2.data, orientationContactGraphics2.data);
+  contact = PCM_Contact_Create(task, contactName, pathContactSurface1, pathContactSurface2,
+                               youngsModulus1, youngsModulus2, poissonsRatio1, poissonsRatio2,
+                               layerThickness1, layerThickness2, maxPenetration, dampingCompression,
+                               dampingExpansion, modeOfDampingTransition, depthOfDampingTransition,
+                               slidingFrictionCoeff, frictionRegularizationVelocity, r10, R10, r20,
+                               R20, positionContactGraphics1.data, orientationContactGraphics1.data,
+                               positionContactGraphics2.data, orientationContactGraphics2.data);
   if (contact == nullptr) {
     // the contact library's reasons (a surface file that does not read, say) come first
     appendErrorString(std::string(PCM_Contact_GetCreateErrorText()) +

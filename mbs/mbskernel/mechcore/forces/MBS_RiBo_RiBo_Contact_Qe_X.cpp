@@ -34,8 +34,7 @@ MBS_RiBo_RiBo_Contact_Qe_X::MBS_RiBo_RiBo_Contact_Qe_X(MBS_Body* rowBody, MBS_Bo
 MBS_RiBo_RiBo_Contact_Qe_X::~MBS_RiBo_RiBo_Contact_Qe_X() = default;
 
 void MBS_RiBo_RiBo_Contact_Qe_X::update(double, MBS_ModelPhysicalDofVector* q,
-                                        MBS_ModelPhysicalDofVector* qd,
-                                        MBS_ModelPhysicalDofVector*,
+                                        MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector*,
                                         MBS_ModelConstraintDofVector*) {
   MBM_DenseStandAloneMatrix* tt = blocks[0][0];
   MBM_DenseStandAloneMatrix* tr = blocks[0][1];
@@ -51,9 +50,8 @@ void MBS_RiBo_RiBo_Contact_Qe_X::update(double, MBS_ModelPhysicalDofVector* q,
   if (refreshBlocks) {
     // the blocks come from evaluations of the contact about the last force update's state
     element->copyStates(q, qd);
-    const int status = PCM_Contact_UpdateContactForceJacobian(element->contact, element->q1,
-                                                              element->q2, element->qd1,
-                                                              element->qd2);
+    const int status = PCM_Contact_UpdateContactForceJacobian(
+        element->contact, element->q1, element->q2, element->qd1, element->qd2);
     if (status != 1) {
       element->evaluationFailed(status);
       return;

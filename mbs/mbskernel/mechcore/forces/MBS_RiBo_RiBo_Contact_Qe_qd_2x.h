@@ -7,6 +7,6 @@
 class MBS_RiBo_RiBo_Contact_Qe_qd_2x : public MBS_RiBo_RiBo_Contact_Qe_X {
  public:
   MBS_RiBo_RiBo_Contact_Qe_qd_2x(MBS_Body* rowBody, MBS_Body* columnBody,
-                               MBS_RiBo_RiBo_Contact* contact);
+                                 MBS_RiBo_RiBo_Contact* contact);
   std::string getClassName() const override { return "MBS_RiBo_RiBo_Contact_Qe_qd_2x"; }
 };

@@ -14,16 +14,19 @@ MBS_GeneralBodyBodyMatrix* newPiece(MBS_Force* owner, unsigned row, MBS_Body* co
                                     bool velocityLevel) {
   MBS_RiBo_RiBo_ExtSub_BodyFixed* force = static_cast<MBS_RiBo_RiBo_ExtSub_BodyFixed*>(owner);
   if (row == 0) {
-    if (velocityLevel) return new MBS_RiBo_RiBo_ExtSub_BodyFixed_Qe_qd_1x(force->body1, columnBody, force);
+    if (velocityLevel)
+      return new MBS_RiBo_RiBo_ExtSub_BodyFixed_Qe_qd_1x(force->body1, columnBody, force);
     return new MBS_RiBo_RiBo_ExtSub_BodyFixed_Qe_q_1x(force->body1, columnBody, force);
   }
-  if (velocityLevel) return new MBS_RiBo_RiBo_ExtSub_BodyFixed_Qe_qd_2x(force->body2, columnBody, force);
+  if (velocityLevel)
+    return new MBS_RiBo_RiBo_ExtSub_BodyFixed_Qe_qd_2x(force->body2, columnBody, force);
   return new MBS_RiBo_RiBo_ExtSub_BodyFixed_Qe_q_2x(force->body2, columnBody, force);
 }
 
 }  // namespace
 
-MBS_RiBo_RiBo_ExtSub_BodyFixed::MBS_RiBo_RiBo_ExtSub_BodyFixed(IO_DataModelBlock* block, MBS_Model* owner)
+MBS_RiBo_RiBo_ExtSub_BodyFixed::MBS_RiBo_RiBo_ExtSub_BodyFixed(IO_DataModelBlock* block,
+                                                               MBS_Model* owner)
     : MBS_RiBo_RiBo_ExtSubForceObject(block, owner, true) {
   createPieces(newPiece);
 }
@@ -31,8 +34,9 @@ MBS_RiBo_RiBo_ExtSub_BodyFixed::MBS_RiBo_RiBo_ExtSub_BodyFixed(IO_DataModelBlock
 MBS_RiBo_RiBo_ExtSub_BodyFixed::~MBS_RiBo_RiBo_ExtSub_BodyFixed() = default;
 
 void MBS_RiBo_RiBo_ExtSub_BodyFixed::addExternalForces(double t, MBS_ModelPhysicalDofVector* q,
-                                                      MBS_ModelPhysicalDofVector*, MBS_ModelPhysicalDofVector*,
-                                                      MBS_ModelPhysicalDofVector* out) {
+                                                       MBS_ModelPhysicalDofVector*,
+                                                       MBS_ModelPhysicalDofVector*,
+                                                       MBS_ModelPhysicalDofVector* out) {
   if (dllHandle == nullptr) return;
   const double* p[2] = {Forms::rotationalData(q, body1Index), Forms::rotationalData(q, body2Index)};
   if (p[0] == nullptr || p[1] == nullptr) return;

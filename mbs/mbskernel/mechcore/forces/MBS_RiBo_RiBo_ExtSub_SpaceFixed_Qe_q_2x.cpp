@@ -2,5 +2,6 @@
 
 #include "MBS_RiBo_RiBo_ExtSub_SpaceFixed.h"
 
-MBS_RiBo_RiBo_ExtSub_SpaceFixed_Qe_q_2x::MBS_RiBo_RiBo_ExtSub_SpaceFixed_Qe_q_2x(MBS_Body* rowBody, MBS_Body* columnBody, MBS_RiBo_RiBo_ExtSub_SpaceFixed* force)
+MBS_RiBo_RiBo_ExtSub_SpaceFixed_Qe_q_2x::MBS_RiBo_RiBo_ExtSub_SpaceFixed_Qe_q_2x(
+    MBS_Body* rowBody, MBS_Body* columnBody, MBS_RiBo_RiBo_ExtSub_SpaceFixed* force)
     : MBS_RiBo_RiBo_ExtSubForceObject_Qe_X(rowBody, columnBody, force, false, false) {}

@@ -101,21 +101,27 @@ void MBS_SingleRiBoTireForce::createTireStateMeasures(IO_DataModelBlock*) {
     const char* index;
     const char* state;
   };
-  static const Row rows[14] = {
-      {"X_LOC_tire_", "Translational", 0, "", ""}, {"Y_LOC_tire_", "Translational", 1, "", ""},
-      {"Z_LOC_tire_", "Translational", 2, "", ""}, {"T0_tire_", "EP", 3, "0", "yes"},
-      {"T1_tire_", "EP", 3, "1", "yes"},           {"T2_tire_", "EP", 3, "2", "yes"},
-      {"T3_tire_", "EP", 3, "3", "yes"},           {"X_VELO_tire_", "Translational", 4, "", ""},
-      {"Y_VELO_tire_", "Translational", 5, "", ""}, {"Z_VELO_tire_", "Translational", 6, "", ""},
-      {"T0D_tire_", "EP", 3, "0", "no"},           {"T1D_tire_", "EP", 3, "1", "no"},
-      {"T2D_tire_", "EP", 3, "2", "no"},           {"T3D_tire_", "EP", 3, "3", "no"}};
+  static const Row rows[14] = {{"X_LOC_tire_", "Translational", 0, "", ""},
+                               {"Y_LOC_tire_", "Translational", 1, "", ""},
+                               {"Z_LOC_tire_", "Translational", 2, "", ""},
+                               {"T0_tire_", "EP", 3, "0", "yes"},
+                               {"T1_tire_", "EP", 3, "1", "yes"},
+                               {"T2_tire_", "EP", 3, "2", "yes"},
+                               {"T3_tire_", "EP", 3, "3", "yes"},
+                               {"X_VELO_tire_", "Translational", 4, "", ""},
+                               {"Y_VELO_tire_", "Translational", 5, "", ""},
+                               {"Z_VELO_tire_", "Translational", 6, "", ""},
+                               {"T0D_tire_", "EP", 3, "0", "no"},
+                               {"T1D_tire_", "EP", 3, "1", "no"},
+                               {"T2D_tire_", "EP", 3, "2", "no"},
+                               {"T3D_tire_", "EP", 3, "3", "no"}};
   const double* r0 = body->initialPositions.data;
   const std::string initial = exactText(r0[0]) + "," + exactText(r0[1]) + "," + exactText(r0[2]);
   tireStateMeasures.assign(14, nullptr);
   for (unsigned i = 0; i < 14; ++i) {
     const Row& row = rows[i];
-    auto measureBlock = std::make_unique<IO_DataModelBlock>("Measure", "noUUID",
-                                                            row.prefix + identifier, "");
+    auto measureBlock =
+        std::make_unique<IO_DataModelBlock>("Measure", "noUUID", row.prefix + identifier, "");
     measureBlock->setSubName(row.subName);
     measureBlock->addKeyValue("BodyIDs", body->identifier + ",0");
     if (row.kind == 3) {

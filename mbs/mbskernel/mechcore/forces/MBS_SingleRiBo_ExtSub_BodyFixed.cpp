@@ -16,7 +16,8 @@ MBS_GeneralBodyBodyMatrix* newPiece(MBS_Force* owner, unsigned, MBS_Body* column
 
 }  // namespace
 
-MBS_SingleRiBo_ExtSub_BodyFixed::MBS_SingleRiBo_ExtSub_BodyFixed(IO_DataModelBlock* block, MBS_Model* owner)
+MBS_SingleRiBo_ExtSub_BodyFixed::MBS_SingleRiBo_ExtSub_BodyFixed(IO_DataModelBlock* block,
+                                                                 MBS_Model* owner)
     : MBS_Single_RiBo_ExtSubForceObject(block, owner, true) {
   createPieces(newPiece);
 }
@@ -24,8 +25,9 @@ MBS_SingleRiBo_ExtSub_BodyFixed::MBS_SingleRiBo_ExtSub_BodyFixed(IO_DataModelBlo
 MBS_SingleRiBo_ExtSub_BodyFixed::~MBS_SingleRiBo_ExtSub_BodyFixed() = default;
 
 void MBS_SingleRiBo_ExtSub_BodyFixed::addExternalForces(double t, MBS_ModelPhysicalDofVector* q,
-                                                       MBS_ModelPhysicalDofVector*, MBS_ModelPhysicalDofVector*,
-                                                       MBS_ModelPhysicalDofVector* out) {
+                                                        MBS_ModelPhysicalDofVector*,
+                                                        MBS_ModelPhysicalDofVector*,
+                                                        MBS_ModelPhysicalDofVector* out) {
   if (dllHandle == nullptr) return;
   Forms::copyMeasureValues(measures, &measureValues);
   evaluatePlugin(t, Forms::valueData(&measureValues));

@@ -2,5 +2,6 @@
 
 #include "MBS_SingleRiBo_ExtSub_SpaceFixed.h"
 
-MBS_SingleRiBo_ExtSub_SpaceFixed_Qe_q::MBS_SingleRiBo_ExtSub_SpaceFixed_Qe_q(MBS_Body* columnBody, MBS_SingleRiBo_ExtSub_SpaceFixed* force)
+MBS_SingleRiBo_ExtSub_SpaceFixed_Qe_q::MBS_SingleRiBo_ExtSub_SpaceFixed_Qe_q(
+    MBS_Body* columnBody, MBS_SingleRiBo_ExtSub_SpaceFixed* force)
     : MBS_Single_RiBo_ExtSubForceObject_Qe_X(columnBody, force, false) {}

@@ -9,6 +9,7 @@ class MBS_SingleRiBo_ExtSub_SpaceFixed;
 /// dQ/dx_c of MBS_SingleRiBo_ExtSub_SpaceFixed by the coordinates (kind 108) of a column body c.
 class MBS_SingleRiBo_ExtSub_SpaceFixed_Qe_q : public MBS_Single_RiBo_ExtSubForceObject_Qe_X {
  public:
-  MBS_SingleRiBo_ExtSub_SpaceFixed_Qe_q(MBS_Body* columnBody, MBS_SingleRiBo_ExtSub_SpaceFixed* force);
+  MBS_SingleRiBo_ExtSub_SpaceFixed_Qe_q(MBS_Body* columnBody,
+                                        MBS_SingleRiBo_ExtSub_SpaceFixed* force);
   std::string getClassName() const override { return "MBS_SingleRiBo_ExtSub_SpaceFixed_Qe_q"; }
 };

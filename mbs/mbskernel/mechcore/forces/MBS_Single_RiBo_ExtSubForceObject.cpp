@@ -33,8 +33,8 @@ MBS_Single_RiBo_ExtSubForceObject::MBS_Single_RiBo_ExtSubForceObject(IO_DataMode
   MBS_ExpressionForceForms::toLocalPoint(body, keys.point1, localPointBody1.data);
 
   bool common = false;
-  if (!Forms::loadAndCreate(this, getClassName(), false, keys, numOfMeasures, &dllHandle,
-                            &entries, &common, &subroutineId))
+  if (!Forms::loadAndCreate(this, getClassName(), false, keys, numOfMeasures, &dllHandle, &entries,
+                            &common, &subroutineId))
     return;
   measureValues.assign(numOfMeasures, 0.0);
 }

@@ -6,8 +6,8 @@
 #include "MBS_General_CqT.h"
 #include "MBS_InternalModel.h"
 #include "MBS_MatrixPieceKind.h"
-#include "MBS_PieceMapperUtil.h"
 #include "MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure.h"
+#include "MBS_PieceMapperUtil.h"
 
 MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure::MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure(
     unsigned rowOffset, unsigned colOffset, unsigned kind, double* scalingAddress,
@@ -34,8 +34,7 @@ MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure::MBS_ConstraintDOF_x_PhysicalDOF_M
 }
 
 MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure::~MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure() {
-  for (MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3* mapper : innerMappers)
-    delete mapper;
+  for (MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3* mapper : innerMappers) delete mapper;
   for (MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3* mapper : externalMappers)
     delete mapper;
 }

@@ -66,7 +66,7 @@ class MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure {
   /// false when the model's lists do not fit the kind
   bool valid;
 
- /// the writes of mapIntoSparseMatrix, for a walk that maps another cell of the same pieces too
+  /// the writes of mapIntoSparseMatrix, for a walk that maps another cell of the same pieces too
   const MBS_MapTransfers& mapTransfers() const { return transfers; }
 
  private:

@@ -311,13 +311,10 @@ void MBS_GlobalModelMatrix::updateForModifiedHHT(MBM_GeneralDenseMatrix** correc
   mapConstraintCells();
 }
 
-void MBS_GlobalModelMatrix::updateWithJacobian(MBS_Model* owner, double t,
-                                               MBS_ModelPhysicalDofVector* q,
-                                               MBS_ModelPhysicalDofVector* qd,
-                                               MBS_ModelPhysicalDofVector* qdd,
-                                               MBS_ModelConstraintDofVector* lambda,
-                                               bool forModifiedHHT,
-                                               MBM_GeneralDenseMatrix** corrections) {
+void MBS_GlobalModelMatrix::updateWithJacobian(
+    MBS_Model* owner, double t, MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
+    MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* lambda, bool forModifiedHHT,
+    MBM_GeneralDenseMatrix** corrections) {
   const std::size_t parts =
       valid && owner == model ? model->beginJacobianParts(t, q, qd, qdd, lambda) : 0;
   if (parts == 0) {

@@ -107,8 +107,7 @@ class MECHCORE_API MBS_GlobalModelMatrix {
   static constexpr unsigned maxNumOfCells = 65536;
 
  private:
-  bool checkInputDataAndStoreInMembers(std::vector<unsigned> kinds,
-                                       std::vector<unsigned> rowBlocks,
+  bool checkInputDataAndStoreInMembers(std::vector<unsigned> kinds, std::vector<unsigned> rowBlocks,
                                        std::vector<unsigned> colBlocks,
                                        std::vector<double> scalings);
   void defineGlobalRowAndColOffset();

@@ -133,8 +133,8 @@ void MBS_NumJacPhysDof::computeJacobian(double t, MBS_ModelPhysicalDofVector* q,
                                         MBS_ModelConstraintDofVector* lambda) {
   MBS_ModelPhysicalDofVector* perturbed = perturbedVector(q, qd);
   MBS_ModelPhysicalDofVector* reference = positionMode ? qd : qdd;
-  if (piece == nullptr || force == nullptr || !fitsBodies(perturbed) ||
-      !fitsBodies(reference) || !fitsBodies(&accumulator))
+  if (piece == nullptr || force == nullptr || !fitsBodies(perturbed) || !fitsBodies(reference) ||
+      !fitsBodies(&accumulator))
     return;
   const double* x = perturbed->bodyViews[columnBodyIndex]->data;
   const double* ref = reference->bodyViews[columnBodyIndex]->data;

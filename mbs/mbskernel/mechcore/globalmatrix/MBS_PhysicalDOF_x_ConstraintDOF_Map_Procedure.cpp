@@ -14,9 +14,9 @@
 #include "MBS_InternalModel.h"
 #include "MBS_Math.h"
 #include "MBS_MatrixPieceKind.h"
-#include "MBS_PieceMapperUtil.h"
 #include "MBS_ModelConstraintDofVector.h"
 #include "MBS_ModelPhysicalDofVector.h"
+#include "MBS_PieceMapperUtil.h"
 
 namespace {
 
@@ -75,8 +75,7 @@ MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::MBS_PhysicalDOF_x_ConstraintDOF_M
 
 MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::~MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure() {
   for (MBS_GeneralTransposedConstrainedJacobianMapperCSR3* mapper : innerMappers) delete mapper;
-  for (MBS_GeneralTransposedConstrainedJacobianMapperCSR3* mapper : externalMappers)
-    delete mapper;
+  for (MBS_GeneralTransposedConstrainedJacobianMapperCSR3* mapper : externalMappers) delete mapper;
 }
 
 bool MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::gatherPieces(

@@ -93,7 +93,7 @@ class MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure {
   /// false when the model's lists do not fit the kind
   bool valid;
 
- /// the writes of mapIntoSparseMatrix, for a walk that maps another cell of the same pieces too
+  /// the writes of mapIntoSparseMatrix, for a walk that maps another cell of the same pieces too
   const MBS_MapTransfers& mapTransfers() const { return transfers; }
 
  private:

@@ -103,8 +103,8 @@ inline __attribute__((always_inline)) void negatedProductByFMA(const double* x, 
 // the same with the processor's fused multiply-add instruction in place of a library call per
 // entry; fma rounds once either way, so the results are the same
 template <unsigned R>
-__attribute__((target("fma"))) void negatedProductByFMAInstruction(const double* x,
-                                                                   const double* p, double* w) {
+__attribute__((target("fma"))) void negatedProductByFMAInstruction(const double* x, const double* p,
+                                                                   double* w) {
   negatedProductByFMA<R>(x, p, w);
 }
 
@@ -209,9 +209,7 @@ MBS_GeneralBodyBodyMatrix* MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::bodyPiec
       if (body->isZeroInertiaRigidBody()) return nullptr;
       position = kind - MBS_Kind_MassMatrix;
       break;
-    case MBS_Kind_InnerCqTLe_q:
-      position = 4;
-      break;
+    case MBS_Kind_InnerCqTLe_q: position = 4; break;
     case MBS_Kind_Kq_q:
     case MBS_Kind_Dqd_qd:
       if (body->isRigidBody()) return nullptr;
@@ -222,8 +220,7 @@ MBS_GeneralBodyBodyMatrix* MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::bodyPiec
       if (!body->isRigidBody()) return nullptr;
       position = 5;
       break;
-    default:
-      return nullptr;
+    default: return nullptr;
   }
   if (position >= body->pieceList.size()) {
     if (outOfRange != nullptr) *outOfRange = true;
@@ -349,8 +346,7 @@ std::size_t MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::blockIndexOf(unsigned r
   const std::size_t none = accumulationBlocks.size();
   if (row >= numOfBodies || col >= numOfBodies || row + 1 >= firstBlockOfRow.size()) return none;
   // the column bodies of one row are ascending
-  const std::vector<unsigned>::const_iterator first =
-      blockColBodies.begin() + firstBlockOfRow[row];
+  const std::vector<unsigned>::const_iterator first = blockColBodies.begin() + firstBlockOfRow[row];
   const std::vector<unsigned>::const_iterator last =
       blockColBodies.begin() + firstBlockOfRow[row + 1];
   const std::vector<unsigned>::const_iterator it = std::lower_bound(first, last, col);
@@ -365,7 +361,7 @@ MBS_BodyBodyMatrixInstance* MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::blockOf
 }
 
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::appendPattern(std::vector<int>& rows,
-                                                                 std::vector<int>& cols) const {
+                                                                std::vector<int>& cols) const {
   for (std::size_t b = 0; b < accumulationBlocks.size(); ++b) {
     const MBS_BodyBodyMatrixInstance* block = accumulationBlocks[b];
     const unsigned j = blockRowBodies[b], k = blockColBodies[b];
@@ -419,8 +415,8 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::initMappers(MBM_SparseMat_CSR3
 }
 
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::mappedPlaces(std::size_t b, unsigned i,
-                                                                 unsigned k,
-                                                                 std::vector<double*>& places) const {
+                                                               unsigned k,
+                                                               std::vector<double*>& places) const {
   places.clear();
   const MBM_DenseStandAloneMatrix* sub = accumulationBlocks[b]->blocks[i][k];
   const MBM_MatrixMapper* mapper = mappers[b] ? mappers[b]->subMappers[3 * i + k] : nullptr;
@@ -508,8 +504,7 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planSums(bool forModifiedHHT, 
   for (unsigned f = 0; f < model->forces.size(); ++f) {
     const MBS_Force* force = model->forces[f];
     if (!hasForceKinds || force == nullptr) continue;
-    const std::size_t pairs =
-        std::min(force->rowBodyIndices.size(), force->colBodyIndices.size());
+    const std::size_t pairs = std::min(force->rowBodyIndices.size(), force->colBodyIndices.size());
     for (std::size_t j = 0; j < pairs; ++j) {
       const unsigned col = force->colBodyIndices[j];
       const std::size_t block = blockIndexOf(force->rowBodyIndices[j], col);
@@ -528,17 +523,17 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planSums(bool forModifiedHHT, 
   for (unsigned c = 0; c < model->externalConstraints.size(); ++c) {
     const MBS_ExtConstraint* constraint = model->externalConstraints[c];
     if (!hasConstraintKinds || constraint == nullptr) continue;
-    const std::size_t pairs = std::min(
-        {constraint->CqTLe_qRowBodyIndices.size(), constraint->CqTLe_qColBodyIndices.size(),
-         constraint->CqTLe_qPieces.size()});
+    const std::size_t pairs =
+        std::min({constraint->CqTLe_qRowBodyIndices.size(),
+                  constraint->CqTLe_qColBodyIndices.size(), constraint->CqTLe_qPieces.size()});
     for (std::size_t j = 0; j < pairs; ++j) {
       const std::size_t block =
           blockIndexOf(constraint->CqTLe_qRowBodyIndices[j], constraint->CqTLe_qColBodyIndices[j]);
       if (block == none) continue;
       for (unsigned k = 0; k < numOfKinds; ++k)
         if (kinds[k] == MBS_Kind_CqTLe_q)
-          planPiece(sums, constraint->CqTLe_qPieces[j], block, scalingAddresses[k], nullptr,
-                    false, 0, {Former::constraint, c});
+          planPiece(sums, constraint->CqTLe_qPieces[j], block, scalingAddresses[k], nullptr, false,
+                    0, {Former::constraint, c});
     }
   }
 }
@@ -593,8 +588,9 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planPiece(
         const MBM_DenseStandAloneMatrix* S = original ? original->blocks[k][i] : nullptr;
         const unsigned shape = X->numRows * 8 + X->numCols;
         if (S != nullptr && S->data != nullptr && !product && S->numRows == X->numCols &&
-            S->numCols == X->numRows && (shape == 3 * 8 + 3 || shape == 3 * 8 + 4 ||
-                                         shape == 4 * 8 + 3 || shape == 4 * 8 + 4)) {
+            S->numCols == X->numRows &&
+            (shape == 3 * 8 + 3 || shape == 3 * 8 + 4 || shape == 4 * 8 + 3 ||
+             shape == 4 * 8 + 4)) {
           transfer.source = S;
           transfer.slot = &original->blocks[k][i];
           transfer.sourceValues = S->data;
@@ -683,8 +679,7 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::zeroAccumulationBlocks() {
   for (MBS_BodyBodyMatrixInstance* block : accumulationBlocks) {
     for (MBM_DenseStandAloneMatrix* sub : block->blockList) {
       if (sub == nullptr || sub->data == nullptr) continue;
-      std::fill(sub->data, sub->data + static_cast<std::size_t>(sub->numRows) * sub->numCols,
-                0.0);
+      std::fill(sub->data, sub->data + static_cast<std::size_t>(sub->numRows) * sub->numCols, 0.0);
     }
   }
 }
@@ -807,8 +802,7 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::sumTargetFixed(
   double sum[R * C] = {};
   const PlannedTerm* const terms = sums.terms.data();
   const PlannedTerm* const readAheadEnd = readAheadEndOf(sums.terms);
-  for (const PlannedTerm* next = terms + target.firstTerm; next != terms + target.endTerm;
-       ++next) {
+  for (const PlannedTerm* next = terms + target.firstTerm; next != terms + target.endTerm; ++next) {
     if (next < readAheadEnd) readAhead(next[lookAhead]);
     const PlannedTerm& term = *next;
     if (term.velocityBody != nullptr &&
@@ -854,8 +848,7 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::sumTransposedTarget(const Targ
   double sum[R * C] = {};
   const PlannedTerm* const terms = sums.terms.data();
   const PlannedTerm* const readAheadEnd = readAheadEndOf(sums.terms);
-  for (const PlannedTerm* next = terms + target.firstTerm; next != terms + target.endTerm;
-       ++next) {
+  for (const PlannedTerm* next = terms + target.firstTerm; next != terms + target.endTerm; ++next) {
     if (next < readAheadEnd) readAhead(next[lookAhead]);
     const PlannedTerm& term = *next;
     if (term.velocityBody != nullptr &&
@@ -884,8 +877,7 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::sumTarget(const TargetPlan& su
   const unsigned* rowPlace = sums.rowPlaces.data() + target.firstRowPlace;
   const PlannedTerm* const terms = sums.terms.data();
   const PlannedTerm* const readAheadEnd = readAheadEndOf(sums.terms);
-  for (const PlannedTerm* next = terms + target.firstTerm; next != terms + target.endTerm;
-       ++next) {
+  for (const PlannedTerm* next = terms + target.firstTerm; next != terms + target.endTerm; ++next) {
     if (next < readAheadEnd) readAhead(next[lookAhead]);
     const PlannedTerm& term = *next;
     if (term.velocityBody != nullptr &&
@@ -935,13 +927,12 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::startPlan(const TargetPlan& su
   // others add into values zeroed first
   for (const std::pair<unsigned, unsigned>& run : mappedRuns)
     std::fill(values + run.first, values + run.second, 0.0);
-  for (std::size_t t = 0; t < lookAhead && t < sums.terms.size(); ++t)
-    readAhead(sums.terms[t]);
+  for (std::size_t t = 0; t < lookAhead && t < sums.terms.size(); ++t) readAhead(sums.terms[t]);
 }
 
-bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::sumTargets(
-    const TargetPlan& sums, std::size_t first, std::size_t end,
-    MBM_GeneralDenseMatrix** corrections) {
+bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::sumTargets(const TargetPlan& sums,
+                                                             std::size_t first, std::size_t end,
+                                                             MBM_GeneralDenseMatrix** corrections) {
   for (std::size_t t = first; t < end; ++t) {
     const PlannedTarget& target = sums.targets[t];
     bool planned = true;
@@ -999,9 +990,7 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::sumFormedParts(
 
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::endParts(bool forModifiedHHT,
                                                            MBM_GeneralDenseMatrix** corrections) {
-  if (partsPlanned &&
-      sumTargets(plan, nextTarget, plan.targets.size(), corrections))
-    return;
+  if (partsPlanned && sumTargets(plan, nextTarget, plan.targets.size(), corrections)) return;
   // a piece replaced a block since the plan was made
   partsPlanned = false;
   updateThroughBlocks(forModifiedHHT, corrections);
@@ -1036,8 +1025,7 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::addForcePieces(
     bool forModifiedHHT, MBM_GeneralDenseMatrix** corrections) {
   for (const MBS_Force* force : model->forces) {
     if (force == nullptr) continue;
-    const std::size_t pairs =
-        std::min(force->rowBodyIndices.size(), force->colBodyIndices.size());
+    const std::size_t pairs = std::min(force->rowBodyIndices.size(), force->colBodyIndices.size());
     for (std::size_t j = 0; j < pairs; ++j) {
       const unsigned col = force->colBodyIndices[j];
       MBS_BodyBodyMatrixInstance* block = blockOf(force->rowBodyIndices[j], col);
@@ -1061,9 +1049,9 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::addForcePieces(
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::addConstraintPieces() {
   for (const MBS_ExtConstraint* constraint : model->externalConstraints) {
     if (constraint == nullptr) continue;
-    const std::size_t pairs = std::min(
-        {constraint->CqTLe_qRowBodyIndices.size(), constraint->CqTLe_qColBodyIndices.size(),
-         constraint->CqTLe_qPieces.size()});
+    const std::size_t pairs =
+        std::min({constraint->CqTLe_qRowBodyIndices.size(),
+                  constraint->CqTLe_qColBodyIndices.size(), constraint->CqTLe_qPieces.size()});
     for (std::size_t j = 0; j < pairs; ++j) {
       MBS_BodyBodyMatrixInstance* block =
           blockOf(constraint->CqTLe_qRowBodyIndices[j], constraint->CqTLe_qColBodyIndices[j]);

@@ -38,9 +38,7 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
       const MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure&) = delete;
 
   virtual ~MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure();
-  virtual std::string getClassName() const {
-    return "MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure";
-  }
+  virtual std::string getClassName() const { return "MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure"; }
 
   /// Merges the sub-block occupancy of piece into a 9-character pattern (row-major tt .. ff):
   /// '0' none, 'D' diagonal, 'G' general; 'G' stays 'G' and 'D' only turns into 'G'.

@@ -1,8 +1,8 @@
 #include "MBS_PieceMapperUtil.h"
 
 #include "MBM_DenseMatMainDiag_2_CSR3_Mapper.h"
-#include "MBM_Dense_2_CSR3_Mapper.h"
 #include "MBM_DenseStandAloneMatrix.h"
+#include "MBM_Dense_2_CSR3_Mapper.h"
 #include "MBM_SparseMat_CSR3.h"
 #include "MBS_General_CqT.h"
 
@@ -81,7 +81,6 @@ void MBS_MapTransfers::shrink() {
   if (4 * blocks.size() > sources.size()) blocks.clear();
   blocks.shrink_to_fit();
 }
-
 
 namespace {
 

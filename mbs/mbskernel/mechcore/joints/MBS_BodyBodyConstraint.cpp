@@ -42,16 +42,16 @@ MBS_BodyBodyConstraint::MBS_BodyBodyConstraint(IO_DataModelBlock* block, MBS_Mod
   }
   bodies[0] = findBody(owner, ids[0]);
   if (bodies[0] == nullptr)
-    appendErrorString(block->getErrorString() + "ERROR: Body1 not found using bodyID: " +
-                      ids[0] + "!\n");
+    appendErrorString(block->getErrorString() + "ERROR: Body1 not found using bodyID: " + ids[0] +
+                      "!\n");
   bodies[1] = findBody(owner, ids[1]);
   if (bodies[1] == nullptr)
-    appendErrorString(block->getErrorString() + "ERROR: Body2 not found using bodyID: " +
-                      ids[1] + "!\n");
+    appendErrorString(block->getErrorString() + "ERROR: Body2 not found using bodyID: " + ids[1] +
+                      "!\n");
   if (bodies[0] != nullptr && bodies[0] == bodies[1])
-    appendErrorString(block->getErrorString() +
-                      "ERROR: Body1 and Body2 must be different bodies, both use bodyID: " +
-                      ids[0] + "!\n");
+    appendErrorString(
+        block->getErrorString() +
+        "ERROR: Body1 and Body2 must be different bodies, both use bodyID: " + ids[0] + "!\n");
   if (!errorString.empty()) return;
 
   setUpBodyData(bodies[0], &bodyCommons1, &bodyIndex1, &workVector1, &workTrans1, &workRot1,

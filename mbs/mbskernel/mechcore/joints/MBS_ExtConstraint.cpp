@@ -51,16 +51,16 @@ MBS_ExtConstraint::MBS_ExtConstraint(IO_DataModelBlock* block, MBS_Model* model,
 
   bodies[0] = findBody(model, ids[0]);
   if (bodies[0] == nullptr) {
-    appendErrorString(block->getErrorString() + "ERROR: Body1 not found using bodyID: " +
-                      ids[0] + "!\n");
+    appendErrorString(block->getErrorString() + "ERROR: Body1 not found using bodyID: " + ids[0] +
+                      "!\n");
     return;
   }
   // "0" is the ground: body 2 stays null
   if (ids[1] != "0") {
     bodies[1] = findBody(model, ids[1]);
     if (bodies[1] == nullptr) {
-      appendErrorString(block->getErrorString() + "ERROR: Body2 not found using bodyID: " +
-                        ids[1] + "!\n");
+      appendErrorString(block->getErrorString() + "ERROR: Body2 not found using bodyID: " + ids[1] +
+                        "!\n");
       return;
     }
   }
@@ -114,8 +114,7 @@ void MBS_ExtConstraint::addConstraintForcesOfBody(
     MBM_DenseSubVector* workTrans, MBM_DenseSubVector* workRot, MBM_DenseSubVector* workFlex,
     MBS_ModelConstraintDofVector* lambda, MBS_ModelPhysicalDofVector* out) {
   if (CqT == nullptr || lambda == nullptr || out == nullptr) return;
-  if (constraintIndex >= lambda->externalViews.size() || bodyIndex >= out->bodyViews.size())
-    return;
+  if (constraintIndex >= lambda->externalViews.size() || bodyIndex >= out->bodyViews.size()) return;
   const MBM_DenseVector* lambdaC = lambda->externalViews[constraintIndex];
   MBM_DenseVector* outBody = out->bodyViews[bodyIndex];
   if (lambdaC == nullptr || outBody == nullptr || outBody->size != work->size) return;
@@ -172,8 +171,7 @@ void MBS_ExtConstraint::addCqdTMultQdOfBody(MBS_General_CqT* CqTdT, unsigned bod
   CqTdT->update(0.0, q, qd, qdd);
   // out_c += D_k^T qd_k, k = t, r, f
   const MBM_DenseVector* parts[3] = {qd->translationalViews[bodyIndex],
-                                     qd->rotationalViews[bodyIndex],
-                                     qd->flexibleViews[bodyIndex]};
+                                     qd->rotationalViews[bodyIndex], qd->flexibleViews[bodyIndex]};
   for (unsigned k = 0; k < 3; ++k) {
     const MBM_DenseStandAloneMatrix* D = CqTdT->blocks[k];
     if (D == nullptr || parts[k] == nullptr || D->numRows != parts[k]->size ||

@@ -112,8 +112,8 @@ class MBS_ExtConstraint : public MBS_ModelObject {
 
   /// o_k += b_k lambda0 over the groups t, r, f of one body (values[k] null: no group k);
   /// o advances by rows[k] per group
-  static inline void addRowForces(const double* const* values, const unsigned* rows,
-                                  double lambda0, double* o);
+  static inline void addRowForces(const double* const* values, const unsigned* rows, double lambda0,
+                                  double* o);
 
  protected:
   /// True when the block has "Location"; otherwise the missing-key text is appended (a lock
@@ -168,4 +168,3 @@ inline void MBS_ExtConstraint::addRowForces(const double* const* values, const u
     o += rows[k];
   }
 }
-

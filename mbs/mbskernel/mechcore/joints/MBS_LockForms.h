@@ -202,8 +202,7 @@ class MBS_LockForms {
     const MBM_DenseStandAloneMatrix* const* b = piece->blocks;
     const bool rigid = b[1] != nullptr && b[1]->numRows == 4 && b[2] == nullptr &&
                        (withTranslations ? b[0] != nullptr && b[0]->numRows == 3 : b[0] == nullptr);
-    if (rigid && piece->placeBlocks(values, withTranslations ? 7 : 4))
-      piece->formedWithRows = true;
+    if (rigid && piece->placeBlocks(values, withTranslations ? 7 : 4)) piece->formedWithRows = true;
   }
 
   /// Moves a lock's terms from *last to slot, which the caller keeps alive, and frees the

@@ -249,8 +249,8 @@ MBS_RiBo_FleBo_FixJoint::MBS_RiBo_FleBo_FixJoint(IO_DataModelBlock* block, MBS_M
   p->mtxContent->modes->getNodeShapeRows(node, &nodeModeShapes);
   if (nodeModeShapes.numRows != 6 || nodeModeShapes.numCols != numModes) {
     appendErrorString(block->getErrorString() + "ERROR: InterfaceNode <" + std::to_string(node) +
-                      "> is not a node with six dofs in the modal data of body <" + body2->identifier +
-                      ">!\n");
+                      "> is not a node with six dofs in the modal data of body <" +
+                      body2->identifier + ">!\n");
     return;
   }
   const double* L = location.data;
@@ -315,9 +315,9 @@ void MBS_RiBo_FleBo_FixJoint::jacobianBlocks(const MBS_ModelPhysicalDofVector* q
   const double* p2 = Forms::group(q, bodyIndex2, 1);
   const double* qf = modalGroup(q, bodyIndex2);
   if (!p1 || !p2 || !qf) return;
-  const Geometry g{localPointBody1.data, localPointBody2.data, localXAxisBody1.data,
-                   localYAxisBody1.data, localYAxisBody2.data, localZAxisBody2.data,
-                   &nodeModeShapes, numModes};
+  const Geometry g{
+      localPointBody1.data, localPointBody2.data, localXAxisBody1.data, localYAxisBody1.data,
+      localYAxisBody2.data, localZAxisBody2.data, &nodeModeShapes,      numModes};
   const unsigned n = numModes;
   if (qd == nullptr) {
     blocks<double>(g, p1, p2, qf, rot1, rot2, modal);

@@ -17,8 +17,7 @@ MBS_RiBo_Ground_RotFix_CqT::MBS_RiBo_Ground_RotFix_CqT(MBS_RiBo_Ground_RotFix* l
 MBS_RiBo_Ground_RotFix_CqT::~MBS_RiBo_Ground_RotFix_CqT() = default;
 
 void MBS_RiBo_Ground_RotFix_CqT::update(double, MBS_ModelPhysicalDofVector* q,
-                                        MBS_ModelPhysicalDofVector*,
-                                        MBS_ModelPhysicalDofVector*) {
+                                        MBS_ModelPhysicalDofVector*, MBS_ModelPhysicalDofVector*) {
   const double* p1 = Forms::group(q, bodyIndex, 1);
   if (p1 == nullptr || blocks[1] == nullptr) return;
   // r = M(p1, u1) w0

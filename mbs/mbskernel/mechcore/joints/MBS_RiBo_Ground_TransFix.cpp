@@ -73,8 +73,8 @@ void MBS_RiBo_Ground_TransFix::getAndUpdateConstraints(double /*t*/, MBS_ModelPh
 void MBS_RiBo_Ground_TransFix::getConstraintForcesAndTorques4ResultFile(
     MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector*, MBS_ModelPhysicalDofVector*,
     MBS_ModelConstraintDofVector* lambda, MBM_DenseVector* b1, MBM_DenseVector* b2,
-    MBM_DenseVector* b3, MBM_DenseVector* b4, MBM_DenseVector*, MBM_DenseVector*,
-    MBM_DenseVector*, MBM_DenseVector*) {
+    MBM_DenseVector* b3, MBM_DenseVector* b4, MBM_DenseVector*, MBM_DenseVector*, MBM_DenseVector*,
+    MBM_DenseVector*) {
   const double* r1 = Forms::group(q, bodyIndex, 0);
   const double* p1 = Forms::group(q, bodyIndex, 1);
   if (r1 == nullptr || p1 == nullptr) return;

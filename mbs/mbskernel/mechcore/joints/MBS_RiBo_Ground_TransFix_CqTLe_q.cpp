@@ -6,11 +6,10 @@
 
 using Forms = MBS_LockForms;
 
-MBS_RiBo_Ground_TransFix_CqTLe_q::MBS_RiBo_Ground_TransFix_CqTLe_q(
-    MBS_RiBo_Ground_TransFix* lock)
-    : MBS_BodyGroundConstraint_CqTLe_q(
-          lock->bodies[0]->numTransDof, lock->bodies[0]->numRotDof, lock->bodies[0]->numFlexDof,
-          lock->bodies[0]->numTransDof, lock->bodies[0]->numRotDof, lock->bodies[0]->numFlexDof),
+MBS_RiBo_Ground_TransFix_CqTLe_q::MBS_RiBo_Ground_TransFix_CqTLe_q(MBS_RiBo_Ground_TransFix* lock)
+    : MBS_BodyGroundConstraint_CqTLe_q(lock->bodies[0]->numTransDof, lock->bodies[0]->numRotDof,
+                                       lock->bodies[0]->numFlexDof, lock->bodies[0]->numTransDof,
+                                       lock->bodies[0]->numRotDof, lock->bodies[0]->numFlexDof),
       lock(lock),
       bodyIndex(lock->bodyIndex),
       groundHessian(4, 0.0) {

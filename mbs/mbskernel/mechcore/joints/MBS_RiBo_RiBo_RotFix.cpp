@@ -4,12 +4,12 @@
 #include "MBS_Body.h"
 #include "MBS_EulerParameterForms.h"
 #include "MBS_LockForms.h"
-#include "MBS_RiBo_RiBo_RotFix_CqT_1.h"
-#include "MBS_RiBo_RiBo_RotFix_CqT_2.h"
 #include "MBS_RiBo_RiBo_RotFix_CqTLe_q_11.h"
 #include "MBS_RiBo_RiBo_RotFix_CqTLe_q_12.h"
 #include "MBS_RiBo_RiBo_RotFix_CqTLe_q_21.h"
 #include "MBS_RiBo_RiBo_RotFix_CqTLe_q_22.h"
+#include "MBS_RiBo_RiBo_RotFix_CqT_1.h"
+#include "MBS_RiBo_RiBo_RotFix_CqT_2.h"
 #include "MBS_RiBo_RiBo_RotFix_CqTdT_1.h"
 #include "MBS_RiBo_RiBo_RotFix_CqTdT_2.h"
 
@@ -124,10 +124,9 @@ bool MBS_RiBo_RiBo_RotFix::jacobianBlocks(JacobianBlocks* B) const {
   return true;
 }
 
-void MBS_RiBo_RiBo_RotFix::formJacobian(const ResidualTerms& T, const double* p1,
-                                        const double* A1, const double* p2, const double* A2,
-                                        const double* pd1, const double* pd2, double l,
-                                        const JacobianBlocks& B) {
+void MBS_RiBo_RiBo_RotFix::formJacobian(const ResidualTerms& T, const double* p1, const double* A1,
+                                        const double* p2, const double* A2, const double* pd1,
+                                        const double* pd2, double l, const JacobianBlocks& B) {
   // u = A1 u1, w = A2 w2
   double u[3], w[3];
   Forms::rotate(A1, T.u1, u);

@@ -91,8 +91,8 @@ class MBS_RiBo_RiBo_RotFix : public MBS_BodyBodyConstraint {
   /// bodies, their rotation matrices A1 = A(p1), A2 = A(p2), their rates pd1, pd2 and the
   /// multiplier l, as the pieces' updates form them.
   static void formJacobian(const ResidualTerms& T, const double* p1, const double* A1,
-                           const double* p2, const double* A2, const double* pd1,
-                           const double* pd2, double l, const JacobianBlocks& B);
+                           const double* p2, const double* A2, const double* pd1, const double* pd2,
+                           double l, const JacobianBlocks& B);
 
   // the vectors are views into the lock's residual terms and output terms below
   /// u1, the body-1 axis in body-1 coordinates

@@ -7,9 +7,9 @@
 using Forms = MBS_LockForms;
 
 MBS_RiBo_RiBo_RotFix_CqTLe_q_11::MBS_RiBo_RiBo_RotFix_CqTLe_q_11(MBS_RiBo_RiBo_RotFix* lock)
-    : MBS_BodyBodyConstraint_CqTLe_q(
-          lock->bodies[0]->numTransDof, lock->bodies[0]->numRotDof, lock->bodies[0]->numFlexDof,
-          lock->bodies[0]->numTransDof, lock->bodies[0]->numRotDof, lock->bodies[0]->numFlexDof),
+    : MBS_BodyBodyConstraint_CqTLe_q(lock->bodies[0]->numTransDof, lock->bodies[0]->numRotDof,
+                                     lock->bodies[0]->numFlexDof, lock->bodies[0]->numTransDof,
+                                     lock->bodies[0]->numRotDof, lock->bodies[0]->numFlexDof),
       lock(lock),
       rowBodyIndex(lock->bodyIndex1),
       colBodyIndex(lock->bodyIndex1) {

@@ -18,8 +18,7 @@ MBS_RiBo_RiBo_RotFix_CqT_2::MBS_RiBo_RiBo_RotFix_CqT_2(MBS_RiBo_RiBo_RotFix* loc
 MBS_RiBo_RiBo_RotFix_CqT_2::~MBS_RiBo_RiBo_RotFix_CqT_2() = default;
 
 void MBS_RiBo_RiBo_RotFix_CqT_2::update(double, MBS_ModelPhysicalDofVector* q,
-                                        MBS_ModelPhysicalDofVector*,
-                                        MBS_ModelPhysicalDofVector*) {
+                                        MBS_ModelPhysicalDofVector*, MBS_ModelPhysicalDofVector*) {
   const double* p2 = Forms::group(q, bodyIndex, 1);
   const double* p1 = Forms::group(q, otherBodyIndex, 1);
   if (p1 == nullptr || p2 == nullptr || blocks[1] == nullptr) return;

@@ -32,6 +32,5 @@ void MBS_RiBo_RiBo_RotFix_CqTdT_1::update(double, MBS_ModelPhysicalDofVector* q,
   if (pd1 == nullptr || pd2 == nullptr) pd1 = pd2 = atRest;
 
   // r = M(p1, u1) (M(p2, w2)^T pd2) + M(pd1, u1) w
-  Forms::axisPairRate(p1, pd1, lock->last->u1, p2, pd2, lock->last->w2, w,
-                      blocks[1]->data);
+  Forms::axisPairRate(p1, pd1, lock->last->u1, p2, pd2, lock->last->w2, w, blocks[1]->data);
 }

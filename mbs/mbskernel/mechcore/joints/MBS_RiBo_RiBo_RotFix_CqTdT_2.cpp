@@ -32,6 +32,5 @@ void MBS_RiBo_RiBo_RotFix_CqTdT_2::update(double, MBS_ModelPhysicalDofVector* q,
   if (pd2 == nullptr || pd1 == nullptr) pd2 = pd1 = atRest;
 
   // r = M(p2, w2) (M(p1, u1)^T pd1) + M(pd2, w2) u
-  Forms::axisPairRate(p2, pd2, lock->last->w2, p1, pd1, lock->last->u1, u,
-                      blocks[1]->data);
+  Forms::axisPairRate(p2, pd2, lock->last->w2, p1, pd1, lock->last->u1, u, blocks[1]->data);
 }

@@ -5,12 +5,12 @@
 #include "MBS_EulerParameterForms.h"
 #include "MBS_LockForms.h"
 #include "MBS_ModelPhysicalDofVector.h"
-#include "MBS_RiBo_RiBo_TransFix_CqT_1.h"
-#include "MBS_RiBo_RiBo_TransFix_CqT_2.h"
 #include "MBS_RiBo_RiBo_TransFix_CqTLe_q_11.h"
 #include "MBS_RiBo_RiBo_TransFix_CqTLe_q_12.h"
 #include "MBS_RiBo_RiBo_TransFix_CqTLe_q_21.h"
 #include "MBS_RiBo_RiBo_TransFix_CqTLe_q_22.h"
+#include "MBS_RiBo_RiBo_TransFix_CqT_1.h"
+#include "MBS_RiBo_RiBo_TransFix_CqT_2.h"
 #include "MBS_RiBo_RiBo_TransFix_CqTdT_1.h"
 #include "MBS_RiBo_RiBo_TransFix_CqTdT_2.h"
 
@@ -206,8 +206,8 @@ bool MBS_RiBo_RiBo_TransFix::jacobianBlocks(JacobianBlocks* B) const {
 void MBS_RiBo_RiBo_TransFix::formJacobian(const ResidualTerms& T, const double* r1,
                                           const double* p1, const double* A1, const double* r2,
                                           const double* p2, const double* A2, const double* rd1,
-                                          const double* pd1, const double* rd2,
-                                          const double* pd2, double l, const JacobianBlocks& B) {
+                                          const double* pd1, const double* rd2, const double* pd2,
+                                          double l, const JacobianBlocks& B) {
   // a = A1 d1, w = r2 + A2 u2 - r1
   double a[3], w[3], b2[3];
   Forms::rotate(A1, T.d1, a);

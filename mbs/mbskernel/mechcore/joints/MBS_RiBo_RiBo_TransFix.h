@@ -100,10 +100,9 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
   /// bodies, their rotation matrices A1 = A(p1), A2 = A(p2), their rates rd1, pd1, rd2, pd2
   /// and the multiplier l, as the pieces' updates form them.
   static void formJacobian(const ResidualTerms& T, const double* r1, const double* p1,
-                           const double* A1, const double* r2, const double* p2,
-                           const double* A2, const double* rd1, const double* pd1,
-                           const double* rd2, const double* pd2, double l,
-                           const JacobianBlocks& B);
+                           const double* A1, const double* r2, const double* p2, const double* A2,
+                           const double* rd1, const double* pd1, const double* rd2,
+                           const double* pd2, double l, const JacobianBlocks& B);
 
   /// c0, the residual of the initial configuration
   double initialResidual;

@@ -50,8 +50,7 @@ void MBS_SingleBodyConstraint::deletePieces() {
 
 void MBS_SingleBodyConstraint::getConstraintForces(MBS_ModelConstraintDofVector* lambda,
                                                    MBS_ModelPhysicalDofVector* out) {
-  addConstraintForcesOfBody(CqT, bodyIndex, &workVector, workTrans, workRot, workFlex, lambda,
-                            out);
+  addConstraintForcesOfBody(CqT, bodyIndex, &workVector, workTrans, workRot, workFlex, lambda, out);
 }
 
 void MBS_SingleBodyConstraint::getAndUpdateConstraints(double, MBS_ModelPhysicalDofVector*,

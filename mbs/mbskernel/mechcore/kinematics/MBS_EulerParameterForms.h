@@ -47,19 +47,35 @@ class MBS_EulerParameterForms {
   /// Gb (3 x 4) = Gbar(x)
   static void gBar(const double* x, double* Gb) {
     // rows (-x1, x0, x3, -x2), (-x2, -x3, x0, x1), (-x3, x2, -x1, x0)
-    Gb[0] = -x[1]; Gb[1] = -x[2]; Gb[2] = -x[3];
-    Gb[3] = x[0];  Gb[4] = -x[3]; Gb[5] = x[2];
-    Gb[6] = x[3];  Gb[7] = x[0];  Gb[8] = -x[1];
-    Gb[9] = -x[2]; Gb[10] = x[1]; Gb[11] = x[0];
+    Gb[0] = -x[1];
+    Gb[1] = -x[2];
+    Gb[2] = -x[3];
+    Gb[3] = x[0];
+    Gb[4] = -x[3];
+    Gb[5] = x[2];
+    Gb[6] = x[3];
+    Gb[7] = x[0];
+    Gb[8] = -x[1];
+    Gb[9] = -x[2];
+    Gb[10] = x[1];
+    Gb[11] = x[0];
   }
 
   /// G (3 x 4) = G(x)
   static void g(const double* x, double* G) {
     // rows (-x1, x0, -x3, x2), (-x2, x3, x0, -x1), (-x3, -x2, x1, x0)
-    G[0] = -x[1]; G[1] = -x[2]; G[2] = -x[3];
-    G[3] = x[0];  G[4] = x[3];  G[5] = -x[2];
-    G[6] = -x[3]; G[7] = x[0];  G[8] = x[1];
-    G[9] = x[2];  G[10] = -x[1]; G[11] = x[0];
+    G[0] = -x[1];
+    G[1] = -x[2];
+    G[2] = -x[3];
+    G[3] = x[0];
+    G[4] = x[3];
+    G[5] = -x[2];
+    G[6] = -x[3];
+    G[7] = x[0];
+    G[8] = x[1];
+    G[9] = x[2];
+    G[10] = -x[1];
+    G[11] = x[0];
   }
 
   /// out (3) = Gbar(x) y
@@ -107,19 +123,43 @@ class MBS_EulerParameterForms {
   /// S (4 x 4) with Gbar(x)^T f = S(f) x: rows (0, -f0, -f1, -f2), (f0, 0, f2, -f1),
   /// (f1, -f2, 0, f0), (f2, f1, -f0, 0); so d(Gbar(e)^T f)/de = S(f) for a constant f.
   static void sMatrix(const double* f, double* S) {
-    S[0] = 0.0;   S[1] = f[0];  S[2] = f[1];  S[3] = f[2];
-    S[4] = -f[0]; S[5] = 0.0;   S[6] = -f[2]; S[7] = f[1];
-    S[8] = -f[1]; S[9] = f[2];  S[10] = 0.0;  S[11] = -f[0];
-    S[12] = -f[2]; S[13] = -f[1]; S[14] = f[0]; S[15] = 0.0;
+    S[0] = 0.0;
+    S[1] = f[0];
+    S[2] = f[1];
+    S[3] = f[2];
+    S[4] = -f[0];
+    S[5] = 0.0;
+    S[6] = -f[2];
+    S[7] = f[1];
+    S[8] = -f[1];
+    S[9] = f[2];
+    S[10] = 0.0;
+    S[11] = -f[0];
+    S[12] = -f[2];
+    S[13] = -f[1];
+    S[14] = f[0];
+    S[15] = 0.0;
   }
 
   /// T (4 x 4) with G(x)^T f = T(f) x: rows (0, -f0, -f1, -f2), (f0, 0, -f2, f1),
   /// (f1, f2, 0, -f0), (f2, -f1, f0, 0); so d(2 G(e)^T n)/de = 2 T(n) for a constant n.
   static void tMatrix(const double* f, double* T) {
-    T[0] = 0.0;   T[1] = f[0];  T[2] = f[1];  T[3] = f[2];
-    T[4] = -f[0]; T[5] = 0.0;   T[6] = f[2];  T[7] = -f[1];
-    T[8] = -f[1]; T[9] = -f[2]; T[10] = 0.0;  T[11] = f[0];
-    T[12] = -f[2]; T[13] = f[1]; T[14] = -f[0]; T[15] = 0.0;
+    T[0] = 0.0;
+    T[1] = f[0];
+    T[2] = f[1];
+    T[3] = f[2];
+    T[4] = -f[0];
+    T[5] = 0.0;
+    T[6] = f[2];
+    T[7] = -f[1];
+    T[8] = -f[1];
+    T[9] = -f[2];
+    T[10] = 0.0;
+    T[11] = f[0];
+    T[12] = -f[2];
+    T[13] = f[1];
+    T[14] = -f[0];
+    T[15] = 0.0;
   }
 
   /// J (3 x 4) = d(A(e) u)/de; linear in e, and (dA/dt) u = J(e, u) ed.

@@ -73,8 +73,8 @@ class MBS_MeasureForms {
   /// Derivative of a quotient x / rho: out (rows x cols, column-major) = (dx - x drho^T / rho)
   /// / rho for dx (rows x cols), x (rows) and drho (cols). The angle measures write their rows
   /// as numerator / (c^2 + s^2).
-  static void quotientDerivative(const double* dx, const double* x, const double* drho,
-                                 double rho, unsigned rows, unsigned cols, double* out) {
+  static void quotientDerivative(const double* dx, const double* x, const double* drho, double rho,
+                                 unsigned rows, unsigned cols, double* out) {
     for (unsigned j = 0; j < cols; ++j)
       for (unsigned i = 0; i < rows; ++i)
         out[i + rows * j] = (dx[i + rows * j] - x[i] * drho[j] / rho) / rho;
@@ -91,8 +91,8 @@ class MBS_MeasureForms {
   /// Continues a principal angle over its branches: a sign change of angle since *last is a
   /// crossing (*count down into the non-negative half, up into the negative one) unless angle
   /// moved by at most maxJump; *last and *lastNonNegative then take angle's.
-  static void countBranchCrossing(double angle, double maxJump, double* last,
-                                  bool* lastNonNegative, int* count) {
+  static void countBranchCrossing(double angle, double maxJump, double* last, bool* lastNonNegative,
+                                  int* count) {
     const bool smallJump = maxJump >= std::fabs(*last - angle);
     if (angle >= 0.0) {
       if (!*lastNonNegative && !smallJump) --*count;

@@ -162,8 +162,7 @@ void MBS_RefFrameMeasureRiBo_Angle::getMeasure_qTLe_q(
 }
 
 double MBS_RefFrameMeasureRiBo_Angle::angleRowNumerator(const double* e, double* J,
-                                                        double* numerator,
-                                                        double* gradRho) const {
+                                                        double* numerator, double* gradRho) const {
   double a[3], w[3], p[3];
   measureVectorAndLever(e, a, w);
   MBS_EulerParameterForms::rotatedVectorDerivative(e, measureVecBody.data, J);

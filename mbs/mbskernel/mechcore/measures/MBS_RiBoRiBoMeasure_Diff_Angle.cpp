@@ -127,10 +127,9 @@ void MBS_RiBoRiBoMeasure_Diff_Angle::getMeasure_q(double, MBS_ModelPhysicalDofVe
   for (unsigned i = 0; i < 4; ++i) setRowEntry(out, 3 + i, row[i] / rho);
 }
 
-double MBS_RiBoRiBoMeasure_Diff_Angle::angleRowNumerator(int k, const double* E1,
-                                                         const double* E2, const double* g1,
-                                                         const double* g2, const double* g3,
-                                                         double* numerator,
+double MBS_RiBoRiBoMeasure_Diff_Angle::angleRowNumerator(int k, const double* E1, const double* E2,
+                                                         const double* g1, const double* g2,
+                                                         const double* g3, double* numerator,
                                                          double* gradRho) const {
   const double c = MBS_MeasureForms::dot(g1, g2);
   const double s = MBS_MeasureForms::dot(g1, g3);

@@ -17,6 +17,6 @@ class MBS_RiBoRiBoMeasure_Difference : public MBS_RiBoRiBoMeasure {
  protected:
   // Pd_k = rd_k + J(p_k, u_k) pd_k of both measure points (3 each) from q and qd; false, and
   // the outputs untouched, when a body is missing or a vector lacks a body's part
-  bool pointVelocities(MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
-                       double* Pd1, double* Pd2) const;
+  bool pointVelocities(MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd, double* Pd1,
+                       double* Pd2) const;
 };

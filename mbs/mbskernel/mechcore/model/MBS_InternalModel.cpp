@@ -4,21 +4,21 @@
 #include <cstdint>
 #include <new>
 
-#include "MBS_InternalModel_Views.h"
 #include "IO_DataModel.h"
 #include "MBS_Actor.h"
+#include "MBS_FlexBody_Full.h"
+#include "MBS_FlexBody_Full_Parameter.h"
 #include "MBS_Force.h"
 #include "MBS_GlobalModelMatrix.h"
+#include "MBS_InternalModel_Views.h"
 #include "MBS_Measure.h"
 #include "MBS_ModelBuildError.h"
 #include "MBS_Parameter.h"
 #include "MBS_ResultFileManager.h"
-#include "MBS_FlexBody_Full.h"
-#include "MBS_FlexBody_Full_Parameter.h"
-#include "MBS_RigidBody_EulerP_PAI.h"
-#include "MBS_RigidBody_EulerP_PAI_Commons.h"
 #include "MBS_RiBo_RiBo_RotFix.h"
 #include "MBS_RiBo_RiBo_TransFix.h"
+#include "MBS_RigidBody_EulerP_PAI.h"
+#include "MBS_RigidBody_EulerP_PAI_Commons.h"
 #include "MBS_Spline_1D.h"
 #include "MBS_StepFunction.h"
 #include "createConstraintFromBlock.h"
@@ -104,8 +104,8 @@ void MBS_InternalModel::buildDataObjects(IO_DataModel* dataModel) {
     else if (block->subName == "StepFunction")
       dataObject = new MBS_StepFunction(block, this);
     else
-      throw MBS_ModelBuildError(block->getErrorString() + "ERROR: Type of DataObject: " +
-                                block->subName + " not valid!\n");
+      throw MBS_ModelBuildError(block->getErrorString() +
+                                "ERROR: Type of DataObject: " + block->subName + " not valid!\n");
     if (dataObject->isErrorOccured()) {
       delete dataObject;
       dataObject = nullptr;
@@ -131,8 +131,8 @@ void MBS_InternalModel::buildBodies(IO_DataModel* dataModel) {
     if (block != nullptr && block->subName == "Rigid_EulerParameter_PAI") ++rigidBlocks;
   double* rigidTerms = nullptr;
   if (rigidBlocks > 0) {
-    rigidBodyTerms.emplace_back(static_cast<double*>(::operator new[](
-        rigidBlocks * stored * sizeof(double), std::align_val_t{64})));
+    rigidBodyTerms.emplace_back(static_cast<double*>(
+        ::operator new[](rigidBlocks* stored * sizeof(double), std::align_val_t{64})));
     rigidTerms = rigidBodyTerms.back().get();
   }
   for (IO_DataModelBlock* block : bodyBlocks) {
@@ -366,8 +366,7 @@ void MBS_InternalModel::copyInitialDataIntoPhysicalDofVector(MBS_ModelPhysicalDo
 void MBS_InternalModel::getOmegaOfFlexDof(unsigned bodyIndex, MBM_DenseStandAloneVector* out) {
   if (out == nullptr || bodyIndex >= bodies.size()) return;
   const auto* body = dynamic_cast<const MBS_FlexBody_Full*>(bodies[bodyIndex]);
-  if (body == nullptr || body->flexParameter == nullptr ||
-      !body->flexParameter->angularFrequencies)
+  if (body == nullptr || body->flexParameter == nullptr || !body->flexParameter->angularFrequencies)
     return;
   const MBM_DenseStandAloneVector& omega = *body->flexParameter->angularFrequencies;
   if (out->size != omega.size) out->allocate(omega.size, 0.0);
@@ -497,7 +496,7 @@ void MBS_InternalModel::getCurrentConstraintStateResultFileBlock(MBS_ModelPhysic
     const double* M = constraint->localOrientation.data;
     for (unsigned col = 0; col < 3; ++col)
       for (unsigned i = 0; i < 3; ++i)
-        row[3 + 3 * col + i] = Ab[i] * M[3 * col] + Ab[i + 3] * M[3 * col + 1] +
-                               Ab[i + 6] * M[3 * col + 2];
+        row[3 + 3 * col + i] =
+            Ab[i] * M[3 * col] + Ab[i + 3] * M[3 * col + 1] + Ab[i + 6] * M[3 * col + 2];
   }
 }

@@ -129,8 +129,7 @@ class MBS_InternalModel : public MBS_Model {
   double getMeasureValue(unsigned index) override;
   void getMeasure_q(std::string* label, double t, MBS_ModelPhysicalDofVector* q,
                     MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* qdd,
-                    MBS_ModelConstraintDofVector* lambda, unsigned bodyIndex,
-                    double* out) override;
+                    MBS_ModelConstraintDofVector* lambda, unsigned bodyIndex, double* out) override;
   void getMeasureLabel(unsigned index, std::string* out) override;
 
   void getAndUpdateConstraints(double t, MBS_ModelPhysicalDofVector* q,

@@ -4,17 +4,17 @@
 #include <cstdint>
 #include <typeinfo>
 
-#include "MBS_InternalModel_Views.h"
 #include "MBS_ConstraintCommons.h"
 #include "MBS_EulerParameterForms.h"
 #include "MBS_Force.h"
+#include "MBS_InternalModel_Views.h"
 #include "MBS_Measure.h"
 #include "MBS_RiBo_PAI_CqT.h"
+#include "MBS_RiBo_RiBo_RotFix.h"
+#include "MBS_RiBo_RiBo_TransFix.h"
 #include "MBS_RigidBody_EulerP_PAI.h"
 #include "MBS_RigidBody_EulerP_PAI_Commons.h"
 #include "MBS_RigidBody_EulerP_PAI_MassMatrix.h"
-#include "MBS_RiBo_RiBo_RotFix.h"
-#include "MBS_RiBo_RiBo_TransFix.h"
 
 namespace {
 
@@ -35,8 +35,8 @@ void MBS_InternalModel::updateMeasures(double t, MBS_ModelPhysicalDofVector* q,
 }
 
 MBS_InternalModel::InnerRowForceTerm MBS_InternalModel::innerRowForceTerm(const MBS_Body* body,
-                                                                         unsigned lambdaIndex,
-                                                                         unsigned outStart) {
+                                                                          unsigned lambdaIndex,
+                                                                          unsigned outStart) {
   InnerRowForceTerm inner{{{nullptr, nullptr, nullptr},
                            {body->numTransDof, body->numRotDof, body->numFlexDof},
                            lambdaIndex,
@@ -59,8 +59,7 @@ MBS_InternalModel::InnerRowForceTerm MBS_InternalModel::innerRowForceTerm(const 
   return inner;
 }
 
-MBS_InternalModel::BodyForceTerm MBS_InternalModel::bodyForceTerm(MBS_Body* body,
-                                                                 unsigned first) {
+MBS_InternalModel::BodyForceTerm MBS_InternalModel::bodyForceTerm(MBS_Body* body, unsigned first) {
   BodyForceTerm term{body, first, false, nullptr, nullptr, nullptr, nullptr};
   // the rigid body's terms straight from its commons and mass blocks, which keep their storage
   auto* rigid = dynamic_cast<MBS_RigidBody_EulerP_PAI*>(body);
@@ -151,9 +150,9 @@ void MBS_InternalModel::makeEvaluationLists() {
   bodyUpdateLines.clear();
   unsigned first = 0;
   for (MBS_Body* body : bodies) {
-    BodyUpdate update{body->commons, body->parameter, body->massMatrix, body->innerCqT,
-                      nullptr,       nullptr,         nullptr,           nullptr,
-                      0};
+    BodyUpdate update{body->commons,  body->parameter, body->massMatrix,
+                      body->innerCqT, nullptr,         nullptr,
+                      nullptr,        nullptr,         0};
     // the rigid pieces exactly, whose updates the walk calls without their virtual calls
     const bool rigid =
         body->commons != nullptr &&
@@ -190,10 +189,9 @@ void MBS_InternalModel::makeEvaluationLists() {
     // the rigid pieces write their blocks' values (the rigid parameter is not read)
     const bool massLeftOut = update.rigid != nullptr && update.rigidMass == nullptr;
     const bool innerLeftOut = update.rigid != nullptr && update.rigidInner == nullptr;
-    if (const auto* mass = massLeftOut
-                               ? nullptr
-                               : dynamic_cast<const MBS_RigidBody_EulerP_PAI_MassMatrix*>(
-                                     body->massMatrix)) {
+    if (const auto* mass = massLeftOut ? nullptr
+                                       : dynamic_cast<const MBS_RigidBody_EulerP_PAI_MassMatrix*>(
+                                             body->massMatrix)) {
       bodyUpdateLines.add(&mass->blocks[1][1], sizeof mass->blocks[1][1]);
       bodyUpdateLines.addRange(&mass->isZeroMass,
                                reinterpret_cast<const char*>(mass) + sizeof *mass);
@@ -236,8 +234,8 @@ void MBS_InternalModel::makeEvaluationLists() {
     if (body->commons != nullptr &&
         typeid(*body->commons) != typeid(MBS_RigidBody_EulerP_PAI_Commons))
       rigidJacobianBodies = false;
-    bodyJacobianUpdates.push_back({body, body->commons, body->parameter, body->Qvv_q,
-                                   body->Qvv_qd, body->MQdd_q, body->CqLi_q, body->innerCqTdT});
+    bodyJacobianUpdates.push_back({body, body->commons, body->parameter, body->Qvv_q, body->Qvv_qd,
+                                   body->MQdd_q, body->CqLi_q, body->innerCqTdT});
     bodyJacobianLines.add(&body->regardVelocityInertiaForcesInsideJacobian);
     bodyJacobianLines.add(body->commons);
     if (body->regardVelocityInertiaForcesInsideJacobian) {
@@ -440,8 +438,9 @@ bool MBS_InternalModel::prepareJacobianEntries(MBS_ModelPhysicalDofVector* q,
   const MBM_DenseStandAloneVector* lWhole = lambda != nullptr ? lambda->wholeVector : nullptr;
   if (qWhole == nullptr || qdWhole == nullptr || lWhole == nullptr) return false;
   const std::size_t n = externalConstraints.size();
-  const VectorLayout layout{n, bodies.size(), lambda->externalViews.size(), q->bodyViews.size(),
-                            lWhole->size, qWhole->size};
+  const VectorLayout layout{
+      n,           bodies.size(), lambda->externalViews.size(), q->bodyViews.size(), lWhole->size,
+      qWhole->size};
   const VectorLayout ratesLayout{n, bodies.size(), 0, qd->bodyViews.size(), 0, qdWhole->size};
   if (!jacobianEntriesMade || !(layout == jacobianLayout) ||
       !(ratesLayout == jacobianRatesLayout)) {
@@ -488,11 +487,10 @@ void MBS_InternalModel::formEntryJacobians(std::size_t first, std::size_t end, d
       }
       case rotFix: {
         const MBS_RiBo_RiBo_RotFix::ResidualTerms& terms = rotFixTerms[entry.slot];
-        MBS_RiBo_RiBo_RotFix::formJacobian(terms, x + entry.first1,
-                                           rotations + 9 * terms.bodyIndex1, x + entry.first2,
-                                           rotations + 9 * terms.bodyIndex2, xd + entry.first1,
-                                           xd + entry.first2, l[entry.multiplier],
-                                           rotFixBlocks[entry.slot]);
+        MBS_RiBo_RiBo_RotFix::formJacobian(
+            terms, x + entry.first1, rotations + 9 * terms.bodyIndex1, x + entry.first2,
+            rotations + 9 * terms.bodyIndex2, xd + entry.first1, xd + entry.first2,
+            l[entry.multiplier], rotFixBlocks[entry.slot]);
         break;
       }
       default:
@@ -720,8 +718,8 @@ void MBS_InternalModel::getAndUpdateConstraints(double t, MBS_ModelPhysicalDofVe
     }
     return;
   }
-  const VectorLayout layout{n, bodies.size(), c->externalViews.size(), q->bodyViews.size(),
-                            cWhole->size, qWhole->size};
+  const VectorLayout layout{
+      n, bodies.size(), c->externalViews.size(), q->bodyViews.size(), cWhole->size, qWhole->size};
   if (!residualEntriesMade || !(layout == residualLayout)) {
     makeResidualEntries(q, c);
     residualLayout = layout;
@@ -755,8 +753,7 @@ void MBS_InternalModel::getAndUpdateConstraints(double t, MBS_ModelPhysicalDofVe
                                       rows + entry.row, columns + entry.columns);
         break;
       }
-      default:
-        externalConstraints[i]->getAndUpdateConstraints(t, q, qd, qdd, c);
+      default: externalConstraints[i]->getAndUpdateConstraints(t, q, qd, qdd, c);
     }
   }
 }

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "MBS_InternalModel_Views.h"
 #include "MBS_Force.h"
+#include "MBS_InternalModel_Views.h"
 #include "MBS_Measure.h"
-#include "MBS_SingleBodyConstraint.h"
-#include "MBS_RigidBody_EulerP_PAI.h"
 #include "MBS_RiBo_RiBo_TransFix.h"
+#include "MBS_RigidBody_EulerP_PAI.h"
+#include "MBS_SingleBodyConstraint.h"
 
 namespace {
 
@@ -85,8 +85,8 @@ void MBS_InternalModel::getConstraintForces(MBS_ModelConstraintDofVector* lambda
       }
       const MBS_General_CqT* CqT = bodies[b]->innerCqT;
       if (CqT == nullptr) continue;
-      for (unsigned k = 0; k < 3; ++k) addProduct(CqT->blocks[k], lambda->innerViews[b],
-                                                  part(out, b, k), false);
+      for (unsigned k = 0; k < 3; ++k)
+        addProduct(CqT->blocks[k], lambda->innerViews[b], part(out, b, k), false);
     }
   }
   if (lambda->wholeVector == nullptr) {
@@ -123,15 +123,16 @@ void MBS_InternalModel::getConstraintForces(MBS_ModelConstraintDofVector* lambda
     if (term.constraint != nullptr)
       term.constraint->getConstraintForces(lambda, out);
     else
-      MBS_ExtConstraint::addRowForces(term.values, term.rows, l[term.lambdaIndex], o + term.outStart);
+      MBS_ExtConstraint::addRowForces(term.values, term.rows, l[term.lambdaIndex],
+                                      o + term.outStart);
   }
 }
 
 void MBS_InternalModel::makeRowForceTermsFor(MBS_ModelConstraintDofVector* lambda,
                                              MBS_ModelPhysicalDofVector* out) {
-  const VectorLayout layout{externalConstraints.size(), bodies.size(),
-                            lambda->externalViews.size(),  out->bodyViews.size(),
-                            lambda->wholeVector->size,     out->wholeVector->size};
+  const VectorLayout layout{externalConstraints.size(),   bodies.size(),
+                            lambda->externalViews.size(), out->bodyViews.size(),
+                            lambda->wholeVector->size,    out->wholeVector->size};
   if (rowForceTermsMade && layout == rowForceLayout) return;
   makeRowForceTerms(lambda, out);
   rowForceLayout = layout;
@@ -431,8 +432,8 @@ void MBS_InternalModel::getExternalForcesDqTimesW(MBS_ModelPhysicalDofVector* w,
   if (!fitsBodies(w) || !fitsBodies(out)) return;
   setToZero(out->wholeVector);
   for (const MBS_Force* force : forces) {
-    const std::size_t n = std::min({force->dQdqPieces.size(), force->rowBodyIndices.size(),
-                                    force->colBodyIndices.size()});
+    const std::size_t n = std::min(
+        {force->dQdqPieces.size(), force->rowBodyIndices.size(), force->colBodyIndices.size()});
     for (std::size_t j = 0; j < n; ++j)
       addTransposedPieceProduct(force->dQdqPieces[j], force->rowBodyIndices[j],
                                 force->colBodyIndices[j], w, out);
@@ -453,8 +454,7 @@ void MBS_InternalModel::getConstraintForceDqTimesW(MBS_ModelPhysicalDofVector* w
         std::min({constraint->CqTLe_qPieces.size(), constraint->CqTLe_qRowBodyIndices.size(),
                   constraint->CqTLe_qColBodyIndices.size()});
     for (std::size_t j = 0; j < n; ++j)
-      addTransposedPieceProduct(constraint->CqTLe_qPieces[j],
-                                constraint->CqTLe_qRowBodyIndices[j],
+      addTransposedPieceProduct(constraint->CqTLe_qPieces[j], constraint->CqTLe_qRowBodyIndices[j],
                                 constraint->CqTLe_qColBodyIndices[j], w, out);
   }
 }

@@ -229,8 +229,8 @@ unsigned MBS_Model::getNumOfActors() const { return 0; }
 
 bool MBS_Model::isFinalStateReached() { return true; }
 
-void MBS_Model::getCurrentStateResultFileBlock(MBS_ModelPhysicalDofVector*,
-                                               std::vector<double*>*) {}
+void MBS_Model::getCurrentStateResultFileBlock(MBS_ModelPhysicalDofVector*, std::vector<double*>*) {
+}
 
 void MBS_Model::getCurrentMeasureResultFileBlock(MBS_ModelPhysicalDofVector*,
                                                  std::vector<double*>*) {}

@@ -47,10 +47,12 @@ class MECHCORE_API MBS_Model : public MBS_Item {
 
   virtual void resetModel();
   /// A new global matrix of this model; the caller owns it.
-  virtual MBS_GlobalModelMatrix* createModelRelatedMatrix(
-      unsigned blockRows, unsigned blockCols, std::vector<unsigned>* kinds,
-      std::vector<unsigned>* rowBlocks, std::vector<unsigned>* colBlocks,
-      std::vector<double>* scalings, bool modifiedHHT);
+  virtual MBS_GlobalModelMatrix* createModelRelatedMatrix(unsigned blockRows, unsigned blockCols,
+                                                          std::vector<unsigned>* kinds,
+                                                          std::vector<unsigned>* rowBlocks,
+                                                          std::vector<unsigned>* colBlocks,
+                                                          std::vector<double>* scalings,
+                                                          bool modifiedHHT);
   /// A new result-file manager for the settings block; the caller owns it.
   virtual MBS_ResultFileManager* createResultFileManager(IO_DataModelBlock* settings);
   virtual void modifyModelElement(IO_DataModelBlock* block);
@@ -74,8 +76,7 @@ class MECHCORE_API MBS_Model : public MBS_Item {
                                                       MBS_ModelConstraintDofVector* c);
 
   // force vectors
-  virtual void getAccInertiaForces(MBS_ModelPhysicalDofVector* x,
-                                   MBS_ModelPhysicalDofVector* out);
+  virtual void getAccInertiaForces(MBS_ModelPhysicalDofVector* x, MBS_ModelPhysicalDofVector* out);
   virtual void getVelInertiaForces(MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
                                    MBS_ModelPhysicalDofVector* out);
   virtual void getElasticForces(MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* out);
@@ -114,8 +115,7 @@ class MECHCORE_API MBS_Model : public MBS_Item {
   virtual double getMeasureValue(unsigned index);
   virtual void getMeasure_q(std::string* label, double t, MBS_ModelPhysicalDofVector* q,
                             MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* qdd,
-                            MBS_ModelConstraintDofVector* lambda, unsigned bodyIndex,
-                            double* out);
+                            MBS_ModelConstraintDofVector* lambda, unsigned bodyIndex, double* out);
   virtual void getMeasureLabel(unsigned index, std::string* out);
 
   // constraint rows

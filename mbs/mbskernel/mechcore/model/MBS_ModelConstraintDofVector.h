@@ -62,9 +62,8 @@ class MECHCORE_API MBS_ModelConstraintDofVector : public MBS_ModelDofVector {
   // the views above in one array: inner, per body, external, per constraint
   std::vector<MBM_DenseSubVector> viewStore;
 
-  void allocateAllFields(const std::vector<unsigned>& inner,
-                         const std::vector<unsigned>& external);
+  void allocateAllFields(const std::vector<unsigned>& inner, const std::vector<unsigned>& external);
   void destroyAllFieldsAndSetToNULL();
-  void countsFromModel(MBS_Model* m, std::vector<unsigned>& inner,
-                       std::vector<unsigned>& external, bool keepIdentifiers);
+  void countsFromModel(MBS_Model* m, std::vector<unsigned>& inner, std::vector<unsigned>& external,
+                       bool keepIdentifiers);
 };

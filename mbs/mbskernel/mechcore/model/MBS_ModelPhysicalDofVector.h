@@ -32,8 +32,8 @@ class MECHCORE_API MBS_ModelPhysicalDofVector : public MBS_ModelDofVector {
   /// Rebuilds the structure from the model's counts; values are not kept.
   void adaptStructureToModel(MBS_Model* model);
   /// The same from nBodies entries of each array; the two middle counts are not used.
-  void adaptStructureToModel(unsigned nBodies, unsigned, unsigned, unsigned* trans,
-                             unsigned* rot, unsigned* flex);
+  void adaptStructureToModel(unsigned nBodies, unsigned, unsigned, unsigned* trans, unsigned* rot,
+                             unsigned* flex);
   /// Length of the whole vector.
   unsigned getNumOfDof() const;
 

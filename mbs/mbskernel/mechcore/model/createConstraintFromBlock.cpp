@@ -7,9 +7,9 @@
 #include "MBS_Body.h"
 #include "MBS_ExtConstraint.h"
 #include "MBS_InternalModel.h"
+#include "MBS_RiBo_FleBo_FixJoint.h"
 #include "MBS_RiBo_Ground_RotFix.h"
 #include "MBS_RiBo_Ground_TransFix.h"
-#include "MBS_RiBo_FleBo_FixJoint.h"
 #include "MBS_RiBo_RiBo_GearJoint.h"
 #include "MBS_RiBo_RiBo_RotFix.h"
 #include "MBS_RiBo_RiBo_Time_Motion.h"
@@ -115,8 +115,7 @@ void createElements(MBS_InternalModel* model, IO_DataModelBlock* block) {
     const MBS_Body* body1 = model->getBodyByID(ids[0]);
     const MBS_Body* body2 = model->getBodyByID(ids[1]);
     if (body1 == nullptr || body2 == nullptr) {
-      model->appendErrorString(block->getErrorString() +
-                               "ERROR: please provide valid body IDs!\n");
+      model->appendErrorString(block->getErrorString() + "ERROR: please provide valid body IDs!\n");
       return;
     }
     if (body1->getClassName() != "MBS_RigidBody_EulerP_PAI") {

@@ -4,21 +4,21 @@
 #include <vector>
 
 #include "IO_DataModelBlock.h"
-#include "MBS_Force.h"
 #include "MBS_FleBo_JointForce.h"
+#include "MBS_Force.h"
 #include "MBS_FunctionExpression.h"
 #include "MBS_GravityForce.h"
 #include "MBS_InternalModel.h"
 #include "MBS_RiBoRiBoForceVector.h"
+#include "MBS_RiBoRiBoTorqueVector.h"
 #include "MBS_RiBo_RiBo_Contact.h"
 #include "MBS_RiBo_RiBo_ExtSub_BodyFixed.h"
 #include "MBS_RiBo_RiBo_ExtSub_SpaceFixed.h"
-#include "MBS_RiBoRiBoTorqueVector.h"
 #include "MBS_SingleRiBoForceVector.h"
 #include "MBS_SingleRiBoTireForce.h"
+#include "MBS_SingleRiBoTorqueVector.h"
 #include "MBS_SingleRiBo_ExtSub_BodyFixed.h"
 #include "MBS_SingleRiBo_ExtSub_SpaceFixed.h"
-#include "MBS_SingleRiBoTorqueVector.h"
 
 namespace {
 
@@ -97,7 +97,8 @@ MBS_Force* makeExternalSubroutine(MBS_InternalModel* model, IO_DataModelBlock* b
 }
 
 // "BodyIDs" of the block into ids; false after the block's report when it is bad.
-bool readBodyIDs(MBS_InternalModel* model, IO_DataModelBlock* block, std::vector<std::string>* ids) {
+bool readBodyIDs(MBS_InternalModel* model, IO_DataModelBlock* block,
+                 std::vector<std::string>* ids) {
   block->getValue("BodyIDs", ids);
   if (block->isErrorOccured() || ids->size() != 2) {
     model->appendErrorString(block->getErrorString() + "\n");

@@ -53,8 +53,7 @@ bool MBS_JointForceFileWriter::flushAndCheck() {
   std::FILE* f = contactWriter->file;
   if (f != nullptr && std::fflush(f) == 0 && std::ferror(f) == 0) return true;
   if (!writeFailureReported) {
-    appendErrorString("ERROR: Could not write to result file : " + contactWriter->filePath +
-                      "\n");
+    appendErrorString("ERROR: Could not write to result file : " + contactWriter->filePath + "\n");
     writeFailureReported = true;
   }
   return false;
@@ -139,12 +138,12 @@ void MBS_JointForceFileWriter::writeRow(double t, MBS_ModelPhysicalDofVector*,
   }
   const double* gap = calc->gap->data;
   const double* pressure = calc->pressure->data;
-  const double mu = friction && !calc->frictionParameters.empty() ? calc->frictionParameters[0]
-                                                                   : 0.0;
+  const double mu =
+      friction && !calc->frictionParameters.empty() ? calc->frictionParameters[0] : 0.0;
   for (unsigned i = 0; i < n; ++i) {
     double status = 0.0;
     if (gap[i] < statusGapLimit)
-      status = !friction ? 1.0
+      status = !friction                                                           ? 1.0
                : w.tangentialStressMagnitude.data[i] < std::fabs(mu * pressure[i]) ? 1.0
                                                                                    : 2.0;
     w.contactStatus.data[i] = status;

@@ -5,9 +5,9 @@
 #include "MBS_AccelerationResultFileWriter.h"
 #include "MBS_ConstraintResultFileWriter.h"
 #include "MBS_ExtConstraintsLagrangeResultFileWriter.h"
+#include "MBS_FleBo_JointForce.h"
 #include "MBS_Force.h"
 #include "MBS_ForceResultFileWriter.h"
-#include "MBS_FleBo_JointForce.h"
 #include "MBS_InternalModel.h"
 #include "MBS_JointForceFileWriter.h"
 #include "MBS_MeasureResultFileWriter.h"
@@ -46,20 +46,14 @@ bool hasForcesToWrite(const MBS_InternalModel* model) {
 MBS_ResultFileWriter* createWriter(WriterKind kind, const std::string& fileName,
                                    MBS_InternalModel* model, bool appendMode) {
   switch (kind) {
-    case STATE:
-      return new MBS_StateResultFileWriter(fileName, model, appendMode);
-    case VELOCITY:
-      return new MBS_VelocityResultFileWriter(fileName, model, appendMode);
-    case ACCELERATION:
-      return new MBS_AccelerationResultFileWriter(fileName, model, appendMode);
-    case FORCE:
-      return new MBS_ForceResultFileWriter(fileName, model, appendMode);
-    case CONSTRAINT:
-      return new MBS_ConstraintResultFileWriter(fileName, model, appendMode);
+    case STATE: return new MBS_StateResultFileWriter(fileName, model, appendMode);
+    case VELOCITY: return new MBS_VelocityResultFileWriter(fileName, model, appendMode);
+    case ACCELERATION: return new MBS_AccelerationResultFileWriter(fileName, model, appendMode);
+    case FORCE: return new MBS_ForceResultFileWriter(fileName, model, appendMode);
+    case CONSTRAINT: return new MBS_ConstraintResultFileWriter(fileName, model, appendMode);
     case LAGRANGE:
       return new MBS_ExtConstraintsLagrangeResultFileWriter(fileName, model, appendMode);
-    case MEASURE:
-      return new MBS_MeasureResultFileWriter(fileName, model, appendMode);
+    case MEASURE: return new MBS_MeasureResultFileWriter(fileName, model, appendMode);
   }
   return nullptr;
 }

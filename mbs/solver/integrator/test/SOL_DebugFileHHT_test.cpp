@@ -67,8 +67,8 @@ TEST(SOL_DebugManagerHHT, ReadsTheTimeWindow) {
 
 TEST(SOL_DebugManagerHHT, UnopenableFileKeepsItsTextAndStaysClosed) {
   SOL_TestModel m(rigidBody("1"));
-  IO_OutputManager elsewhere(m.dir.file("missing/folder"), "model", m.dir.file("s.status"),
-                             false, false);
+  IO_OutputManager elsewhere(m.dir.file("missing/folder"), "model", m.dir.file("s.status"), false,
+                             false);
   IO_DataModelBlock* block = m.solverBlock("HHT", hhtKeys({{"DebugLevel", "2"}}));
   SOL_DynSolverHHT solver(m.model.get(), block, &elsewhere, block);
   ASSERT_EQ(solver.debugManager->fileCount, 2u);
@@ -153,13 +153,16 @@ TEST(SOL_DebugFileHHT, LayoutsOfHeadersAndRows) {
   const std::string db3 = tvtest::TempDir::read(m.dir.file("model.db3"));
   const std::string wide(78, ' ');  // 13 (7 - 1) blanks after a 7-entry name block
   const std::string zero = " 0.0000e+00  ";
-  EXPECT_EQ(db3,
-            "t            q^T          " + wide + "qd^T         " + wide + "qdd^T        " + wide +
-                "e1^T         " + wide + "lambda^T     e2^T         \n"
-                "1            7            " + wide + "7            " + wide + "7            " +
-                wide + "7            " + wide + "1            1            \n"
-                "1.0000e-03  " + " 3.0000e+00  " + " 4.0000e+00  " + zero + zero + zero + zero +
-                zero + zero + zero + zero + zero + zero + zero + zero + "-1.5000e+00  " + zero +
-                zero + zero + zero + zero + zero + " 2.0000e+00  " + zero + zero + zero + zero +
-                zero + zero + "-3.0000e+00  " + zero);
+  EXPECT_EQ(db3, "t            q^T          " + wide + "qd^T         " + wide + "qdd^T        " +
+                     wide + "e1^T         " + wide +
+                     "lambda^T     e2^T         \n"
+                     "1            7            " +
+                     wide + "7            " + wide + "7            " + wide + "7            " +
+                     wide +
+                     "1            1            \n"
+                     "1.0000e-03  " +
+                     " 3.0000e+00  " + " 4.0000e+00  " + zero + zero + zero + zero + zero + zero +
+                     zero + zero + zero + zero + zero + zero + "-1.5000e+00  " + zero + zero +
+                     zero + zero + zero + zero + " 2.0000e+00  " + zero + zero + zero + zero +
+                     zero + zero + "-3.0000e+00  " + zero);
 }

@@ -43,8 +43,7 @@ struct LoadedRun {
   explicit LoadedRun(const std::string& tvs, const std::string& maxStep = "1e-3")
       : m(tvs),
         solver(SOL_Solver::makeSolver(
-            m.model.get(),
-            m.solverBlock("HHT", hhtKeys({{"SolverMaxTimeStep", maxStep}})),
+            m.model.get(), m.solverBlock("HHT", hhtKeys({{"SolverMaxTimeStep", maxStep}})),
             m.output.get(), nullptr)) {
     m.model->copyInitialDataIntoPhysicalDofVector(&solver->q, &solver->qd);
   }

@@ -115,8 +115,7 @@ TEST(SOL_DynSolverHHT, ModelWithoutGlobalMatrixIsNotRun) {
   struct NoMatrixModel : MBS_InternalModel {
     using MBS_InternalModel::MBS_InternalModel;
     MBS_GlobalModelMatrix* createModelRelatedMatrix(unsigned, unsigned, std::vector<unsigned>*,
-                                                    std::vector<unsigned>*,
-                                                    std::vector<unsigned>*,
+                                                    std::vector<unsigned>*, std::vector<unsigned>*,
                                                     std::vector<double>*, bool) override {
       return nullptr;
     }
@@ -138,8 +137,7 @@ TEST(SOL_DynSolverHHT, AlphaOutsideItsRangeIsRefused) {
   const struct {
     const char* alpha;
     bool refused;
-  } cases[] = {{"-0.5", true}, {"0.1", true}, {"-1", true}, {"-0.3333333", false},
-               {"0", false}};
+  } cases[] = {{"-0.5", true}, {"0.1", true}, {"-1", true}, {"-0.3333333", false}, {"0", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.alpha);
     SOL_HHTTestRun run(hhtKeys({{"Alpha", c.alpha}}));
@@ -406,7 +404,7 @@ TEST(SOL_DynSolverHHT, CorrectionAndConvergenceTest) {
                {0.0, 0.0, 1e-6, true, false},                     // both zero: silently
                {2.02 * bound, 1.01 * bound, 1e-6, false, false},  // xi 1/2: remaining |c|
                {4.0 * bound, 0.99 * bound, 1e-6, true, false},
-               {1e-14, 0.9e-14, 1e-20, true, false},              // round-off
+               {1e-14, 0.9e-14, 1e-20, true, false},  // round-off
                {1e-13, 0.9e-13, 1e-20, false, false},
                {0.9 * positionBound, 0.99 * positionBound, 1e-6, true, false},  // stagnated
                {0.9 * positionBound, 1.01 * positionBound, 1e-6, false, false}};
@@ -466,9 +464,8 @@ TEST(SOL_DynSolverHHT, AcceptAndRejectStep) {
   } cases[] = {{nullptr, false}, {"-5", false}, {"0", true}, {"1", true}, {"2", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.limit ? c.limit : "absent");
-    SOL_HHTTestRun run(c.limit ? hhtKeys({{"MaxNumOfTimeStepsUsingSameFactorizedJacobian",
-                                           c.limit}})
-                               : hhtKeys());
+    SOL_HHTTestRun run(
+        c.limit ? hhtKeys({{"MaxNumOfTimeStepsUsingSameFactorizedJacobian", c.limit}}) : hhtKeys());
     SOL_DynSolverHHT& s = *run.solver;
     values(s.q)[0] = -4.0;
     values(s.q)[1] = 0.5;
@@ -538,13 +535,13 @@ TEST(SOL_DynSolverHHT, FreeFlyingSpinningBody) {
   const int32_t factorEntries = s.sparseSolver->iparm[17];
   EXPECT_GE(factorEntries, static_cast<int32_t>(s.sparseJacobian->nnz));
   run.solver.reset();
-  EXPECT_TRUE(contains(run.m.status(), "\n*************************************\n"
-                                       "Summary of computation \n"
-                                       "*************************************\n"
-                                       "Total number of corrector updates   = " +
-                                           std::to_string(updates) +
-                                           "\nEntries in the factors L+U         = " +
-                                           std::to_string(factorEntries) + "\n"));
+  EXPECT_TRUE(contains(run.m.status(),
+                       "\n*************************************\n"
+                       "Summary of computation \n"
+                       "*************************************\n"
+                       "Total number of corrector updates   = " +
+                           std::to_string(updates) + "\nEntries in the factors L+U         = " +
+                           std::to_string(factorEntries) + "\n"));
 
   // a tighter tolerance (smaller steps) conserves the energy better
   SOL_HHTTestRun tight(hhtKeys({{"GlobalErrorTolerance", "1e-9"}}));
@@ -592,8 +589,8 @@ std::string sphericalChain(int links, double x0) {
     text += "Body Rigid_EulerParameter_PAI\nBodyName = L" + id + "\nBodyID = " + id +
             "\nMass = 1\nInertia = 0.01, 0.08, 0.08\nLocationCenterMass = " + x + ", " + y +
             ", 0\nOrientationPAI = 1, 0, 0, 0, 1, 0, 0, 0, 1\nInitialVelocityVector = 0, 0, 0\n"
-            "InitialOmegaVector = 0, 0, 0\nEndBody\nConstraint Generic\nConstraintID = J" + id +
-            "\nBodyIDs = " + id + ", " + previous + "\nLocation = " + xJoint + ", " + yJoint +
+            "InitialOmegaVector = 0, 0, 0\nEndBody\nConstraint Generic\nConstraintID = J" +
+            id + "\nBodyIDs = " + id + ", " + previous + "\nLocation = " + xJoint + ", " + yJoint +
             ", 0\ndxFixed = yes\ndyFixed = yes\ndzFixed = yes\nEndConstraint\n";
   }
   return text + "Force Gravity\nForceID = g\nGravityAccVector = 0, 0, -9.81\nEndForce\n";
@@ -645,12 +642,12 @@ TEST(SOL_DynSolverHHT, FusedPassesGiveTheBitsOfTheSeparateOnes) {
     const std::vector<MBS_ModelPhysicalDofVector*> phys = {
         &s.q, &s.qd, &s.qdd, &s.z, &s.e1, &s.qddHat, &s.qddSaved, &s.correction, &s.correctionPrev};
     const std::vector<MBS_ModelConstraintDofVector*> cons = {&s.e2, &s.lambda, &s.lambdaSaved};
-    double* scalars[6] = {&s.e1Norm,             &s.e2Norm,      &s.correctionNorm,
-                          &s.correctionNormPrev, &s.e1NormSaved, &s.correctionNormSaved};
+    double* scalars[6] = {&s.e1Norm,         &s.e2Norm,
+                          &s.correctionNorm, &s.correctionNormPrev,
+                          &s.e1NormSaved,    &s.correctionNormSaved};
     auto snapshot = [&]() {
       std::vector<double> all;
-      for (MBS_ModelPhysicalDofVector* v : phys)
-        all.insert(all.end(), values(*v), values(*v) + n);
+      for (MBS_ModelPhysicalDofVector* v : phys) all.insert(all.end(), values(*v), values(*v) + n);
       for (MBS_ModelConstraintDofVector* v : cons)
         all.insert(all.end(), values(*v), values(*v) + m);
       for (double* x : scalars) all.push_back(*x);
@@ -814,8 +811,9 @@ TEST(SOL_DynSolverHHT, FailingAttemptsHalveTheStepUntilTheMinimum) {
   EXPECT_TRUE(contains(db1, "\n5.0000e-02   5.0000e-02   *******************  Iteration# > "));
   EXPECT_TRUE(contains(db1, "\n3.1250e-03   3.1250e-03   ***************      Iteration# > "));
   // the fifth consecutive failure of kind 1 switches to improved accuracy
-  EXPECT_TRUE(contains(db1, "LU+FBS \nInformation: Solver is set to improved accuracy at time "
-                            "0.003125 "));
+  EXPECT_TRUE(contains(db1,
+                       "LU+FBS \nInformation: Solver is set to improved accuracy at time "
+                       "0.003125 "));
   size_t switches = 0;
   for (size_t at = db1.find("improved accuracy"); at != std::string::npos;
        at = db1.find("improved accuracy", at + 1))

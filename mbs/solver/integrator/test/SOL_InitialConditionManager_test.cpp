@@ -14,8 +14,12 @@
 namespace {
 
 struct InitialState : ::testing::Test {
-  InitialState() : m(rigidBody("1")), q(m.model.get()), qd(m.model.get()), qdd(m.model.get()),
-                   lambda(m.model.get()) {
+  InitialState()
+      : m(rigidBody("1")),
+        q(m.model.get()),
+        qd(m.model.get()),
+        qdd(m.model.get()),
+        lambda(m.model.get()) {
     m.model->copyInitialDataIntoPhysicalDofVector(&q, &qd);
     qdd.wholeVector->setAllValues(0.0);
     lambda.wholeVector->setAllValues(0.0);
@@ -62,8 +66,10 @@ TEST_F(InitialState, AccelerationsOfTheTorqueFreeSpin) {
       "Constraint equation is fulfilled!\n",
       "Checking the first time derivative of the constraint (Cq*qd = 0) ...\n",
       "First time derivative of constraint equations is fulfilled!\n",
-      "Computing the acceleration and the Lagrange multipliers for the given initial conditions ...\n",
-      "The acceleration and the Lagrange multipliers have been successfully computed for the given initial conditions!\n"};
+      "Computing the acceleration and the Lagrange multipliers for the given initial conditions "
+      "...\n",
+      "The acceleration and the Lagrange multipliers have been successfully computed for the given "
+      "initial conditions!\n"};
   std::size_t at = 0;
   for (const std::string& line : lines) {
     at = status.find(line, at);
@@ -104,7 +110,8 @@ TEST_F(InitialState, PositionsThatViolateTheConstraintAreRefused) {
   EXPECT_FALSE(manager.computeInitialState(&q, &qd, &qdd, &lambda));
   const std::string text =
       "Constraint equation C(q) is not fullfilled.\n"
-      "WARNING: The norm of the constraint vector at velocity level for the inner constraint is not zero with body index: \n"
+      "WARNING: The norm of the constraint vector at velocity level for the inner constraint is "
+      "not zero with body index: \n"
       "0 since the norm = 0.0011\n";
   EXPECT_EQ(manager.errorText, text);
   EXPECT_NE(m.status().find("\n*************************************\n"
@@ -125,11 +132,14 @@ TEST_F(InitialState, ConstraintNormsAboveTheBoundAreListed) {
   const struct {
     double value;
     const char* text;
-  } cases[] = {
-      {0.001, ""},
-      {-0.001, ""},
-      {0.0011, "WARNING: The norm of the constraint vector at velocity level for the inner constraint is not zero with body index: \n0 since the norm = 0.0011\n"},
-      {-12345.678, "WARNING: The norm of the constraint vector at velocity level for the inner constraint is not zero with body index: \n0 since the norm = 12345.7\n"}};
+  } cases[] = {{0.001, ""},
+               {-0.001, ""},
+               {0.0011,
+                "WARNING: The norm of the constraint vector at velocity level for the inner "
+                "constraint is not zero with body index: \n0 since the norm = 0.0011\n"},
+               {-12345.678,
+                "WARNING: The norm of the constraint vector at velocity level for the inner "
+                "constraint is not zero with body index: \n0 since the norm = 12345.7\n"}};
   for (const auto& c : cases) {
     r.wholeVector->data[0] = c.value;
     EXPECT_EQ(manager.checkConstraintNorms(&r), c.text) << c.value;

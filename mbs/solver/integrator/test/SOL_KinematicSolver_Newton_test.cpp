@@ -54,7 +54,8 @@ TEST(SOL_KinematicSolver_Newton, NormalisesTheEulerParameters) {
   std::unique_ptr<SOL_Solver> solver(SOL_Solver::makeSolver(
       m.model.get(), m.solverBlock("Newton", keys("1e-12", "1", "1")), m.output.get(), nullptr));
   ASSERT_EQ(solver->errorText, "");
-  EXPECT_NE(m.status().find("Checking if the system is overconstrained ...\nCorrect: The system is not overconstrained!\n"),
+  EXPECT_NE(m.status().find("Checking if the system is overconstrained ...\nCorrect: The system is "
+                            "not overconstrained!\n"),
             std::string::npos);
   m.model->copyInitialDataIntoPhysicalDofVector(&solver->q, &solver->qd);
   double* p = solver->q.rotationalViews[0]->data;

@@ -60,20 +60,19 @@ TEST(SOL_SimTimeManagerHHT, AdvanceDecisions) {
        1.0 / 64.0, -1.0, 0.17999897965352407, 2.17999897965352407, false},
       {"growth meets hMax", 1.0, 1e-6, false, 10.0, 0.0, 0.5, 1e-12, -1.0, 0.9999999999799288,
        0.9999999999799288, false},
-      {"retry takes the request", 1.0, 1e-6, false, 10.0, 0.0, 0.1, 1.0, 0.05, 0.05, 0.05,
-       false},
+      {"retry takes the request", 1.0, 1e-6, false, 10.0, 0.0, 0.1, 1.0, 0.05, 0.05, 0.05, false},
       {"retry above hMax is cut", 1.0, 1e-6, false, 10.0, 0.0, 0.1, 1.0, 5.0, 1.0, 1.0, false},
       // landing rule: 1.1 h > tEnd - t gives h = tEnd - t
-      {"landing stretches the last step", 1.0, 1e-6, true, 1.05, 0.0, 1.0, 1e-12, -1.0, 1.05,
-       1.05, true},
+      {"landing stretches the last step", 1.0, 1e-6, true, 1.05, 0.0, 1.0, 1e-12, -1.0, 1.05, 1.05,
+       true},
       {"no landing while 1.1 h <= tEnd - t", 1.0, 1e-6, true, 1.2, 0.0, 1.0, 1e-12, -1.0,
        0.9999999999996864, 0.9999999999996864, false},
       {"landing shortens the last step", 1.0, 1e-6, true, 1.2, 1.0, 1.0, 1e-12, -1.0, 0.2, 1.2,
        true},
       {"landing below hMin takes hMin", 1.0, 1e-6, true, 1.0 + 1e-9, 1.0, 1.0, 1.0, -1.0, 1e-6,
        1.0 + 1e-6, true},
-      {"without enforcement the end is passed", 1.0, 1e-6, false, 1.0, 0.5, 1.0, 1.0, 0.9, 0.9,
-       1.4, true},
+      {"without enforcement the end is passed", 1.0, 1e-6, false, 1.0, 0.5, 1.0, 1.0, 0.9, 0.9, 1.4,
+       true},
   };
   for (const AdvanceCase& c : cases) {
     SCOPED_TRACE(c.name);

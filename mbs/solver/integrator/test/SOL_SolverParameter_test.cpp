@@ -89,8 +89,9 @@ TEST(SOL_SolverParameter, StepsAndTolerancesMustBePositiveAndFinite) {
       SCOPED_TRACE(std::string(k.kind) + " " + k.key + " = " + value);
       const std::string kind = k.kind;
       std::vector<std::pair<std::string, std::string>> pairs =
-          kind == "HHT" ? hht : kind == "Newton" ? kinematic
-                                                 : std::vector<std::pair<std::string, std::string>>{};
+          kind == "HHT"      ? hht
+          : kind == "Newton" ? kinematic
+                             : std::vector<std::pair<std::string, std::string>>{};
       bool replaced = false;
       for (auto& pair : pairs)
         if (pair.first == k.key) pair.second = value, replaced = true;
@@ -118,8 +119,8 @@ TEST(SOL_SolverParameter, ModeSelectsSvdInAnyLetterCase) {
   const struct {
     const char* value;  // null: no key
     bool svd;
-  } cases[] = {{"svd", true},      {"SVD", true}, {"Svd", true}, {"pardiso", false},
-               {"lu", false},      {"", false},   {"svd ", false}, {nullptr, false}};
+  } cases[] = {{"svd", true}, {"SVD", true}, {"Svd", true},   {"pardiso", false},
+               {"lu", false}, {"", false},   {"svd ", false}, {nullptr, false}};
   for (const auto& c : cases) {
     IO_DataModelBlock b = c.value ? block("NEWTON", {{"Mode", c.value}}) : block("NEWTON", {});
     SOL_StaticEquilibriumSolverNewtonParameter p(&b);
@@ -149,9 +150,11 @@ TEST(SOL_SolverParameter, KinematicKeys) {
 TEST(SOL_SolverParameter, MissingKinematicKeysLeaveNaNAndTheirTextsInOrder) {
   IO_DataModelBlock b = block("Newton", {{"ScaleNormQDelta", "1"}});
   SOL_KinematicSolverNewtonParameter p(&b);
-  EXPECT_EQ(b.errorString,
-            "ERROR: Key <EpsForNormOfPhysicalAndConstraintDOFs> not found in read list of keys! Please check your input file!\n"
-            "ERROR: Key <ScaleNormC> not found in read list of keys! Please check your input file!\n");
+  EXPECT_EQ(
+      b.errorString,
+      "ERROR: Key <EpsForNormOfPhysicalAndConstraintDOFs> not found in read list of keys! Please "
+      "check your input file!\n"
+      "ERROR: Key <ScaleNormC> not found in read list of keys! Please check your input file!\n");
   EXPECT_TRUE(std::isnan(p.epsForNormOfPhysicalAndConstraintDOFs));
   EXPECT_TRUE(std::isnan(p.scaleNormC));
   EXPECT_EQ(p.scaleNormQDelta, 1.0);
@@ -160,8 +163,8 @@ TEST(SOL_SolverParameter, MissingKinematicKeysLeaveNaNAndTheirTextsInOrder) {
 }
 
 TEST(SOL_SolverParameter, BadValuesLeaveTextsAndKeepDefaults) {
-  IO_DataModelBlock b = block("NEWTON", {{"EpsForNormOfForceResiduum", "1.5,2"},
-                                         {"MaxNumberOfIterations", "-3"}});
+  IO_DataModelBlock b =
+      block("NEWTON", {{"EpsForNormOfForceResiduum", "1.5,2"}, {"MaxNumberOfIterations", "-3"}});
   SOL_StaticEquilibriumSolverNewtonParameter p(&b);
   EXPECT_NE(b.errorString.find("EpsForNormOfForceResiduum"), std::string::npos);
   EXPECT_NE(b.errorString.find("MaxNumberOfIterations"), std::string::npos);

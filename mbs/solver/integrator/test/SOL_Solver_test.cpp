@@ -71,11 +71,12 @@ TEST(SOL_Solver, FactoryRefusesNullArgumentsSilently) {
 
 TEST(SOL_Solver, FaultyBlockStillGivesASolverWithTheBlockTexts) {
   SOL_TestModel m(rigidBody("1"));
-  std::unique_ptr<SOL_Solver> solver(SOL_Solver::makeSolver(
-      m.model.get(), m.solverBlock("Newton", {}), m.output.get(), nullptr));
+  std::unique_ptr<SOL_Solver> solver(
+      SOL_Solver::makeSolver(m.model.get(), m.solverBlock("Newton", {}), m.output.get(), nullptr));
   ASSERT_NE(solver, nullptr);
   const std::string expected =
-      "ERROR: Key <EpsForNormOfPhysicalAndConstraintDOFs> not found in read list of keys! Please check your input file!\n"
+      "ERROR: Key <EpsForNormOfPhysicalAndConstraintDOFs> not found in read list of keys! Please "
+      "check your input file!\n"
       "ERROR: Key <ScaleNormQDelta> not found in read list of keys! Please check your input file!\n"
       "ERROR: Key <ScaleNormC> not found in read list of keys! Please check your input file!\n";
   EXPECT_EQ(solver->errorText, expected);
@@ -128,8 +129,8 @@ TEST(SOL_Solver, CountsOfAModelWithoutExternalConstraints) {
 
 TEST(SOL_Solver, CopiesShareTheParameterObjectWithoutOwningIt) {
   SOL_TestModel m(rigidBody("1"));
-  std::unique_ptr<SOL_Solver> original(SOL_Solver::makeSolver(
-      m.model.get(), completeBlock(m, "NEWTON"), m.output.get(), nullptr));
+  std::unique_ptr<SOL_Solver> original(
+      SOL_Solver::makeSolver(m.model.get(), completeBlock(m, "NEWTON"), m.output.get(), nullptr));
   ASSERT_NE(original, nullptr);
   original->setEndTimeEnforced(true);
   EXPECT_TRUE(original->parameter->endTimeEnforced);

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "MBM_DenseStandAloneVector.h"
 #include "MBM_DenseSubVector.h"
 #include "MBM_GeneralDenseMatrix.h"
-#include "MBM_DenseStandAloneVector.h"
 #include "SOL_StaticEquilibriumSolver_Newton.h"
 #include "SOL_TestModel.h"
 #include "TV_FiniteDifference.h"
@@ -20,8 +20,7 @@
 namespace {
 
 struct StaticSolver {
-  StaticSolver(const std::string& omega,
-               std::vector<std::pair<std::string, std::string>> keys)
+  StaticSolver(const std::string& omega, std::vector<std::pair<std::string, std::string>> keys)
       : m(rigidBody("1", omega)) {
     solver.reset(static_cast<SOL_StaticEquilibriumSolver_Newton*>(SOL_Solver::makeSolver(
         m.model.get(), m.solverBlock("NEWTON", keys), m.output.get(), nullptr)));
@@ -180,7 +179,8 @@ TEST(SOL_StaticEquilibriumSolver_Newton, ResidualThatIsNotFiniteStopsTheSolver) 
   ASSERT_TRUE(s.solver->initialize());
   s.p()[0] = std::numeric_limits<double>::quiet_NaN();
   EXPECT_FALSE(s.solver->solveNextStep());
-  const std::string message = "ERROR in SOL_StaticEquilibriumSolver_Newton: Residual is not finite!";
+  const std::string message =
+      "ERROR in SOL_StaticEquilibriumSolver_Newton: Residual is not finite!";
   EXPECT_EQ(s.solver->errorText, message);
   EXPECT_NE(s.m.status().find("ERROR: Failed to solve system.\n" + message + "\n"),
             std::string::npos);

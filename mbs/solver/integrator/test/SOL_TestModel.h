@@ -65,13 +65,19 @@ struct SOL_TestModel {
 // axes, at (1, 2, 3) with velocity (4, 5, 6) and the angular velocity given.
 inline std::string rigidBody(const std::string& id, const std::string& omega = "0, 0, 2") {
   return "Body Rigid_EulerParameter_PAI\n"
-         "BodyName = Body_" + id + "\n"
-         "BodyID = " + id + "\n"
+         "BodyName = Body_" +
+         id +
+         "\n"
+         "BodyID = " +
+         id +
+         "\n"
          "Mass = 2.0\n"
          "Inertia = 1, 2, 3\n"
          "LocationCenterMass = 1, 2, 3\n"
          "OrientationPAI = 1, 0, 0, 0, 1, 0, 0, 0, 1\n"
          "InitialVelocityVector = 4, 5, 6\n"
-         "InitialOmegaVector = " + omega + "\n"
+         "InitialOmegaVector = " +
+         omega +
+         "\n"
          "EndBody\n";
 }

@@ -143,7 +143,8 @@ bool translateTable(const std::vector<std::vector<std::string>>& fields, int ind
     // the library registers the dependencies found among the earlier rows
     for (const auto& d : p.depends) {
       bool isFound = false;
-      for (int k = 0; k < r; ++k) isFound = isFound || fields[static_cast<std::size_t>(k)][0] == d.first;
+      for (int k = 0; k < r; ++k)
+        isFound = isFound || fields[static_cast<std::size_t>(k)][0] == d.first;
       if (isFound) texts.push_back(d.second);
     }
     inDerivative = true;
@@ -155,17 +156,22 @@ bool translateTable(const std::vector<std::vector<std::string>>& fields, int ind
   // inputs that the values read, every node that a derivative reads
   std::string valueLoads, derivativeLoads;
   for (int k = 0; k < numRows; ++k) {
-    const std::string load = "  const double n" + std::to_string(k) + " = *v[" + std::to_string(k) + "];\n";
+    const std::string load =
+        "  const double n" + std::to_string(k) + " = *v[" + std::to_string(k) + "];\n";
     if (k < numInputs && valueRead[static_cast<std::size_t>(k)]) valueLoads += load;
     if (derivativeRead[static_cast<std::size_t>(k)]) derivativeLoads += load;
   }
   const std::string id = std::to_string(index);
   std::string& out = *code;
   out += "// " + fields.back()[0] + "\n";
-  out += "void values" + id + "(const double* c, const double* q, double* const* v) {\n"
-         "  (void)c, (void)q;\n" + valueLoads + values + "}\n";
-  out += "void derivatives" + id + "(const double* c, const double* q, double* const* v, double* d) {\n"
-         "  (void)c, (void)q, (void)v, (void)d;\n" + derivativeLoads + derivatives + "}\n";
+  out += "void values" + id +
+         "(const double* c, const double* q, double* const* v) {\n"
+         "  (void)c, (void)q;\n" +
+         valueLoads + values + "}\n";
+  out += "void derivatives" + id +
+         "(const double* c, const double* q, double* const* v, double* d) {\n"
+         "  (void)c, (void)q, (void)v, (void)d;\n" +
+         derivativeLoads + derivatives + "}\n";
   out += nameList("constants" + id, constants) + nameList("variables" + id, variables);
   std::string signature;
   for (const auto& f : fields) signature += f[0] + "|" + f[1] + "|" + f[2] + "|" + f[3] + "\n";
@@ -201,7 +207,8 @@ int main(int argc, char** argv) {
     int numInputs = 0, numSlots = 0;
     {
       std::vector<TIR_NodeRow> rows;
-      for (const auto& f : fields) rows.push_back({f[0].c_str(), f[1].c_str(), f[2].c_str(), f[3].c_str()});
+      for (const auto& f : fields)
+        rows.push_back({f[0].c_str(), f[1].c_str(), f[2].c_str(), f[3].c_str()});
       std::string ignored;
       const auto prepared = TIR_prepareRows(rows.data(), static_cast<int>(rows.size()), &ignored);
       while (numInputs < static_cast<int>(fields.size()) && fields[numInputs][1] == "0.0" &&
@@ -224,7 +231,8 @@ int main(int argc, char** argv) {
              "},\n";
     ++index;
   }
-  code += table + "};\n\n}  // namespace\n\n"
+  code += table +
+          "};\n\n}  // namespace\n\n"
           "const TIR_CompiledGroup* TIR_findCompiledGroup(const std::string& signature) {\n"
           "  for (const TIR_CompiledGroup& g : groups)\n"
           "    if (signature == g.signature) return &g;\n"

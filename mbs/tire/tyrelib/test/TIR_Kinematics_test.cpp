@@ -29,8 +29,7 @@ TEST(KinematicState, UprightWheelQuantities) {
       {"driving", uprightWheel(R, V, 0, 0, 1.1 * V / R), -0.1, 0.0, 0.0, -V, 0.0, 1.1 * V / R},
       {"driving forwards", uprightWheel(R, -V, 0, 0, -1.1 * V / R), 0.1, 0.0, 0.0, V, 0.0,
        -1.1 * V / R},
-      {"drifting", uprightWheel(R, V, -u, 0, V / R), 0.0, std::atan(-u / V), u / V, -V, 0.0,
-       V / R},
+      {"drifting", uprightWheel(R, V, -u, 0, V / R), 0.0, std::atan(-u / V), u / V, -V, 0.0, V / R},
       {"approaching the road", uprightWheel(R, V, 0, -u, V / R), 0.0, 0.0, 0.0, -V, u, V / R},
   };
   for (const Case& c : cases) {
@@ -60,7 +59,8 @@ TEST(KinematicState, UprightWheelQuantities) {
 // Wheel rotated by theta about the global x axis, centre at height z over a road at h.
 TEST(KinematicState, TiltedWheelCamberAndContactPoint) {
   const double theta = 0.1, z = 0.3, h = 0.02;
-  const double q[14] = {1.0, 2.0, z, std::cos(theta / 2), std::sin(theta / 2), 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const double q[14] = {1.0, 2.0, z, std::cos(theta / 2), std::sin(theta / 2), 0, 0, 0, 0, 0, 0,
+                        0,   0,   0};
   const double road[3] = {h, 0.0, 0.0};
   K state(0.0, 0.0);
   state.updateGeometry(q, road);
@@ -102,7 +102,7 @@ TEST(KinematicState, FrameDerivativesMatchCentralDifferences) {
   const double e[4] = {0.97, 0.12, 0.05, 0.2};
   const double n = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2] + e[3] * e[3]);
   std::vector<double> q = {0.3, -0.2, 0.31, e[0] / n, e[1] / n, e[2] / n, e[3] / n,
-                           4.0, 1.0, -0.3, 0.1, -0.2, 0.3, 0.05};
+                           4.0, 1.0,  -0.3, 0.1,      -0.2,     0.3,      0.05};
   const double road[3] = {0.01, 0.05, -0.03};
   K state(0.0, 0.0);
   state.updateGeometry(q.data(), road);
@@ -149,41 +149,43 @@ TEST(KinematicState, KinematicJacobianMatchesCentralDifferences) {
   const double Re = 0.305, t = 0.05, tau = 0.1;
   // rolling forwards, and all rates reversed: rolling backwards
   for (double travel : {1.0, -1.0})
-  for (bool spinSet : {false, true}) {
-    SCOPED_TRACE(::testing::Message() << (spinSet ? "spin set" : "spin from the rates") << ", travel " << travel);
-    std::vector<double> q = {0.3, -0.2, 0.31, e[0] / n, e[1] / n, e[2] / n, e[3] / n,
-                             -12.0, 1.0, -0.3, 0.1, -0.2, -20.0, 0.05};
-    for (int i = 7; i < 14; ++i) q[i] *= travel;
-    const double spin = -45.0 * travel;
-    auto quantities = [&](const double* x, double* y) {
-      const double localRoad[3] = {road[0] + road[1] * (x[0] - q[0]) + road[2] * (x[1] - q[1]),
-                                   road[1], road[2]};
-      K s(0.0, tau);
-      s.updateGeometry(x, localRoad);
-      if (spinSet) s.setOmega(spin);
-      s.updateSlips(t, Re);
-      for (int k = 0; k < K::numQuantities; ++k) y[k] = s.cells[k];
-    };
-    K state(0.0, tau);
-    state.updateGeometry(q.data(), road);
-    if (spinSet) state.setOmega(spin);
-    state.updateSlips(t, Re);
-    state.kinematicJacobian(t);
-    const std::vector<double> numeric = tvtest::centralJacobian(quantities, q, K::numQuantities);
-    std::vector<double> analytic(K::numQuantities * 14);
-    for (int j = 0; j < 14; ++j)
-      for (int k = 0; k < K::numQuantities; ++k)
-        analytic[k + K::numQuantities * j] = state.jacobian[k][j];
-    EXPECT_TRUE(tvtest::compareJacobian(analytic.data(), numeric, K::numQuantities, 14, 1e-7, 1e-8));
-    state.slipDerivatives(t);
-    const double h = 1e-6;
-    double kappaAt[2];
-    for (int side = 0; side < 2; ++side) {
-      state.updateSlips(t, Re + (side ? -h : h));
-      kappaAt[side] = state.cells[K::KAPPA];
+    for (bool spinSet : {false, true}) {
+      SCOPED_TRACE(::testing::Message()
+                   << (spinSet ? "spin set" : "spin from the rates") << ", travel " << travel);
+      std::vector<double> q = {0.3,   -0.2, 0.31, e[0] / n, e[1] / n, e[2] / n, e[3] / n,
+                               -12.0, 1.0,  -0.3, 0.1,      -0.2,     -20.0,    0.05};
+      for (int i = 7; i < 14; ++i) q[i] *= travel;
+      const double spin = -45.0 * travel;
+      auto quantities = [&](const double* x, double* y) {
+        const double localRoad[3] = {road[0] + road[1] * (x[0] - q[0]) + road[2] * (x[1] - q[1]),
+                                     road[1], road[2]};
+        K s(0.0, tau);
+        s.updateGeometry(x, localRoad);
+        if (spinSet) s.setOmega(spin);
+        s.updateSlips(t, Re);
+        for (int k = 0; k < K::numQuantities; ++k) y[k] = s.cells[k];
+      };
+      K state(0.0, tau);
+      state.updateGeometry(q.data(), road);
+      if (spinSet) state.setOmega(spin);
+      state.updateSlips(t, Re);
+      state.kinematicJacobian(t);
+      const std::vector<double> numeric = tvtest::centralJacobian(quantities, q, K::numQuantities);
+      std::vector<double> analytic(K::numQuantities * 14);
+      for (int j = 0; j < 14; ++j)
+        for (int k = 0; k < K::numQuantities; ++k)
+          analytic[k + K::numQuantities * j] = state.jacobian[k][j];
+      EXPECT_TRUE(
+          tvtest::compareJacobian(analytic.data(), numeric, K::numQuantities, 14, 1e-7, 1e-8));
+      state.slipDerivatives(t);
+      const double h = 1e-6;
+      double kappaAt[2];
+      for (int side = 0; side < 2; ++side) {
+        state.updateSlips(t, Re + (side ? -h : h));
+        kappaAt[side] = state.cells[K::KAPPA];
+      }
+      EXPECT_NEAR(state.radiusSensitivity[K::KAPPA], (kappaAt[0] - kappaAt[1]) / (2 * h), 1e-6);
     }
-    EXPECT_NEAR(state.radiusSensitivity[K::KAPPA], (kappaAt[0] - kappaAt[1]) / (2 * h), 1e-6);
-  }
 }
 
 }  // namespace

@@ -81,7 +81,10 @@ TEST(MakeTire, BadInputGivesNullAndAClearText) {
   std::string qdrp1Zero = good, qdrp1Two = good;
   qdrp1Zero.replace(qdrp1Zero.find("QDRP1 = 1"), 9, "QDRP1 = 0");
   qdrp1Two.replace(qdrp1Two.find("QDRP1 = 1"), 9, "QDRP1 = -2");
-  std::string binary("\x7f" "ELF\0\0\x01\x02[\x00\xff\xfe=\x80\n\x01", 17);
+  std::string binary(
+      "\x7f"
+      "ELF\0\0\x01\x02[\x00\xff\xfe=\x80\n\x01",
+      17);
   struct Case {
     const char* name;
     std::string content;
@@ -183,9 +186,11 @@ TEST(TireParameters, RequiredKeysDefaultsAndMessages) {
   EXPECT_EQ(parameters.unloadedRadius, 0.3135);
   std::vector<std::string> missing = {"LFZO", "PKY4"};
   EXPECT_EQ(parameters.missingKeys, missing);
-  EXPECT_EQ(parameters.warningText.find("WARNING: Key <LFZO> not found"), 0u) << parameters.warningText;
+  EXPECT_EQ(parameters.warningText.find("WARNING: Key <LFZO> not found"), 0u)
+      << parameters.warningText;
   EXPECT_EQ(parameters.warningText.find("PKY4"), std::string::npos);
-  EXPECT_NE(parameters.errorText.find("ERROR: In TIR-file reader in Block UNITS\n"), std::string::npos)
+  EXPECT_NE(parameters.errorText.find("ERROR: In TIR-file reader in Block UNITS\n"),
+            std::string::npos)
       << parameters.errorText;
 }
 
@@ -232,7 +237,8 @@ TEST(MakeTire, MissingKeysRefuseOnlyWhereAFormulaNeedsThem) {
     const char* needed;  // the key named in the refusal, or none
   } cases[] = {
       {"mf61_205_60R15.tir",
-       {"LMUV", "PTX1", "PTX2", "PTX3", "PHY3", "PTY1", "PTY2", "QTZ1", "MBELT"}, nullptr},
+       {"LMUV", "PTX1", "PTX2", "PTX3", "PHY3", "PTY1", "PTY2", "QTZ1", "MBELT"},
+       nullptr},
       {"mf61_205_60R15.tir", {"LMUV", "PCY1"}, "PCY1"},
       {"mf61_205_60R15.tir", {"QSX4"}, nullptr},  // defaulted
       {"pac2002_195_65R15.tir", {"QTZ1", "MBELT", "QBZ6"}, nullptr},

@@ -9,8 +9,8 @@
 
 #include "IO_DataModelBlock.h"
 #include "MBM_DenseStandAloneVector.h"
-#include "TIR_ExportTire.h"
 #include "TIR_CoupledTire.h"
+#include "TIR_ExportTire.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

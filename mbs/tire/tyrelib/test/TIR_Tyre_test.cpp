@@ -89,8 +89,8 @@ bool close(double a, double b, double relTol, double absTol) {
 
 // Every registered derivative text of every node of the eight parts, at every wheel state of
 // the table where the tyre evaluates its formulas, against difference quotients of the node's
-// value formula (central quotients). At a kink (an absolute value or a sign at 0) the derivative is that of the
-// branch the condition selects, so there a one-sided quotient is the reference.
+// value formula (central quotients). At a kink (an absolute value or a sign at 0) the derivative is
+// that of the branch the condition selects, so there a one-sided quotient is the reference.
 TYPED_TEST(TyreModel, EveryDerivativeTextMatchesDifferenceQuotients) {
   auto block = tyreBlock(tyreDataPath(Model<TypeParam>::file));
   std::unique_ptr<TypeParam> tyre = makeModel<TypeParam>(block.get());
@@ -100,19 +100,18 @@ TYPED_TEST(TyreModel, EveryDerivativeTextMatchesDifferenceQuotients) {
   for (WheelState& s : wheelStates()) {
     if (s.tyre != 0) continue;
     tyre->update(1.0, s.q, road);
-    TIR_FunctionGroup* groups[] = {
-        &tyre->normalLoad->nodes,        &tyre->normedNormalLoad->nodes,
-        &tyre->effectiveRadius->nodes,   &tyre->longitudinalForce->nodes,
-        &tyre->lateralForce->nodes,      &tyre->overturningCouple->nodes,
-        &tyre->rollingResistance->nodes, &tyre->aligningTorque->nodes};
+    TIR_FunctionGroup* groups[] = {&tyre->normalLoad->nodes,        &tyre->normedNormalLoad->nodes,
+                                   &tyre->effectiveRadius->nodes,   &tyre->longitudinalForce->nodes,
+                                   &tyre->lateralForce->nodes,      &tyre->overturningCouple->nodes,
+                                   &tyre->rollingResistance->nodes, &tyre->aligningTorque->nodes};
     for (TIR_FunctionGroup* group : groups) {
       group->evaluate();
       for (auto& owned : group->nodes) {
         TIR_Function* node = owned.get();
         auto check = [&](const std::string& what, double analytic, double* x) {
           const Quotients d = differences(node, x, 1e-6);
-          const double absTol = 1e-7 * std::fmax(1.0, std::fabs(node->value)) /
-                                std::fmax(1.0, std::fabs(*x));
+          const double absTol =
+              1e-7 * std::fmax(1.0, std::fabs(node->value)) / std::fmax(1.0, std::fabs(*x));
           ++checked;
           if (std::isnan(analytic) && std::isnan(d.central)) ++notNumbers;
           if (close(analytic, d.central, 1e-5, absTol)) return;
@@ -128,8 +127,7 @@ TYPED_TEST(TyreModel, EveryDerivativeTextMatchesDifferenceQuotients) {
         };
         for (int i = 0; i < TIR_Function::numQuantities; ++i)
           if (!node->partialFormulas[i].empty())
-            check(tyre->state->quantityNames[i], node->evaluatePartial(i),
-                  &tyre->state->cells[i]);
+            check(tyre->state->quantityNames[i], node->evaluatePartial(i), &tyre->state->cells[i]);
         for (std::size_t j = 0; j < node->numDirects(); ++j) {
           TIR_Function* dependency = node->directNode(j);
           check(dependency->name, node->evaluateDirectDerivative(j), &dependency->value);
@@ -172,7 +170,8 @@ TYPED_TEST(TyreModel, SlippingWheelDissipatesInEitherDirection) {
   double road[3] = {0.0, 0.0, 0.0};
   for (double direction : {1.0, -1.0}) {
     for (double spinRatio : {0.85, 1.15}) {
-      SCOPED_TRACE(::testing::Message() << "direction " << direction << " spin ratio " << spinRatio);
+      SCOPED_TRACE(::testing::Message()
+                   << "direction " << direction << " spin ratio " << spinRatio);
       const double v = direction * V, omega = spinRatio * v / Re;
       double q[14] = {0.5, 0.2, z, 1, 0, 0, 0, v, 0, 0, 0, 0, 0.5 * omega, 0};
       auto block = tyreBlock(tyreDataPath(Model<TypeParam>::file));
@@ -269,11 +268,14 @@ void expectNothingInTheAir(const char* file) {
     const char* what;
     double first[14], later[14];
   } cases[] = {
-      {"standstill lifted", {0, 0, 0.3, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {"standstill lifted",
+       {0, 0, 0.3, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
        {0.01, 0, 0.33, 1, 0, 0, 0, 0, 0, 0.5, 0, 0, 0, 0}},
-      {"at rest in the air", {0, 0, 0.35, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {"at rest in the air",
+       {0, 0, 0.35, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
        {0, 0, 0.34, 1, 0, 0, 0, 0, 0, -1.5, 0, 0, 0, 0}},
-      {"rolling in the air", {0, 0, 0.3, 1, 0, 0, 0, -15, 0, 0, 0, 0, -24.6, 0},
+      {"rolling in the air",
+       {0, 0, 0.3, 1, 0, 0, 0, -15, 0, 0, 0, 0, -24.6, 0},
        {0.2, 0.01, 0.33, 0.9996, 0.02, 0, 0.02, -15, 1, -2, 0, 0.1, -24.6, 0.3}},
   };
   for (const Case& c : cases) {
@@ -420,7 +422,8 @@ TYPED_TEST(TyreModel, JacobianMatchesCentralDifferences) {
     if (s.tyre != 0 || s.name == "lifted") continue;
     SCOPED_TRACE(s.name);
     s.q[4] += 0.004, s.q[6] += 0.01, s.q[8] += 0.05, s.q[13] += 0.03;
-    const double n = std::sqrt(s.q[3] * s.q[3] + s.q[4] * s.q[4] + s.q[5] * s.q[5] + s.q[6] * s.q[6]);
+    const double n =
+        std::sqrt(s.q[3] * s.q[3] + s.q[4] * s.q[4] + s.q[5] * s.q[5] + s.q[6] * s.q[6]);
     for (int i = 3; i < 7; ++i) s.q[i] /= n;
     double base[6];
     convergedResults(tyre.get(), s.q, base);
@@ -475,11 +478,10 @@ TYPED_TEST(TyreModel, CompiledTextsGiveTheInterpretedResults) {
     ASSERT_NE(interpreted, nullptr);
     for (TypeParam* tyre : {compiled.get(), interpreted.get()}) {
       const bool want = tyre == compiled.get();
-      for (TIR_FunctionGroup* g :
-           {&tyre->normalLoad->nodes, &tyre->normedNormalLoad->nodes, &tyre->effectiveRadius->nodes,
-            &tyre->longitudinalForce->nodes, &tyre->lateralForce->nodes,
-            &tyre->overturningCouple->nodes, &tyre->rollingResistance->nodes,
-            &tyre->aligningTorque->nodes})
+      for (TIR_FunctionGroup* g : {&tyre->normalLoad->nodes, &tyre->normedNormalLoad->nodes,
+                                   &tyre->effectiveRadius->nodes, &tyre->longitudinalForce->nodes,
+                                   &tyre->lateralForce->nodes, &tyre->overturningCouple->nodes,
+                                   &tyre->rollingResistance->nodes, &tyre->aligningTorque->nodes})
         EXPECT_EQ(g->isCompiled(), want) << g->output->name;
     }
     double road[3] = {0.0, 0.0, 0.0};

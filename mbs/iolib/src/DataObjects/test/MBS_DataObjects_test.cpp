@@ -64,7 +64,9 @@ TEST(MBS_DataObjects, InlineSplines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     IO_DataModelBlock block =
-        dataBlock("Spline_1D", {{"NumDataPts", c.numPoints}, {"XData", c.x}, {"YData", c.y},
+        dataBlock("Spline_1D", {{"NumDataPts", c.numPoints},
+                                {"XData", c.x},
+                                {"YData", c.y},
                                 {"PathToSplineData", "/nonexistent/never/read.txt"}});
     MBS_Spline_1D spline(&block, nullptr);
     if (c.error.empty()) {
@@ -111,9 +113,9 @@ TEST(MBS_DataObjects, SplineFromATableFile) {
 
   IO_DataModelBlock neither = dataBlock("Spline_1D", {});
   MBS_Spline_1D undefined(&neither, nullptr);
-  EXPECT_EQ(undefined.errorString,
-            std::string(kHeader) +
-                "ERROR in MBS_Spline_1D: Either define PathToSpline or NumDataPts!");
+  EXPECT_EQ(
+      undefined.errorString,
+      std::string(kHeader) + "ERROR in MBS_Spline_1D: Either define PathToSpline or NumDataPts!");
 }
 
 TEST(MBS_DataObjects, StepFunctionModes) {
@@ -126,8 +128,7 @@ TEST(MBS_DataObjects, StepFunctionModes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode ? c.mode : "(none)");
     IO_DataModelBlock block = dataBlock(
-        "StepFunction",
-        {{"Begin", "0"}, {"InitialValue", "1"}, {"End", "2"}, {"FinalValue", "3"}});
+        "StepFunction", {{"Begin", "0"}, {"InitialValue", "1"}, {"End", "2"}, {"FinalValue", "3"}});
     if (c.mode) block.addKeyValue("Mode", c.mode);
     MBS_StepFunction step(&block, nullptr);
     EXPECT_EQ(step.errorString, "");

@@ -31,7 +31,10 @@ struct ExpressionModel {
                    {"XData", "0, 1, 2, 3, 4, 5"},
                    {"YData", "0, 0.8, 1.5, 1.2, 0.4, -0.3"}});
     addDataObject("StepFunction", "Ramp",
-                  {{"Begin", "0"}, {"InitialValue", "0"}, {"End", "2"}, {"FinalValue", "4"},
+                  {{"Begin", "0"},
+                   {"InitialValue", "0"},
+                   {"End", "2"},
+                   {"FinalValue", "4"},
                    {"Mode", "cosine"}});
     dispX = addMeasure("DispX");
     velX = addMeasure("VelX");
@@ -75,8 +78,8 @@ double cosineStep(double x, double x0, double L, double y0, double y1) {
 
 // d2F/dt2 by central differences of central differences
 double secondDifference(const std::function<double(double)>& F, double t) {
-  return tvtest::centralDerivative(
-      [&F](double s) { return tvtest::centralDerivative(F, s); }, t, 1e-4);
+  return tvtest::centralDerivative([&F](double s) { return tvtest::centralDerivative(F, s); }, t,
+                                   1e-4);
 }
 
 const std::string parameterNotFound =
@@ -191,11 +194,15 @@ TEST(MBS_FunctionExpression, ErrorTexts) {
       // empty label; simtime[] is still replaced
       {"simtime[]]+parval[k]",
        "ERROR: wrong number of brackets in expression <simtime[]]+parval[k]>!\n"
-       "Parameter <" + parameterNotFound +
+       "Parameter <" +
+           parameterNotFound +
            "ERROR: wrong number of brackets in expression <simtime[]]+parval[k]>!\n",
        "time]+parval[k]"},
-      {"meaval[dispx", "ERROR: wrong number of brackets in expression <meaval[dispx>!\n"
-                       "Measure <" + measureNotFound, nullptr},
+      {"meaval[dispx",
+       "ERROR: wrong number of brackets in expression <meaval[dispx>!\n"
+       "Measure <" +
+           measureNotFound,
+       nullptr},
       // a parval inside an argument becomes par[0] of the enclosing text, which the argument
       // cannot evaluate
       {"akispl[parval[mass]*simtime[],road]",
@@ -205,13 +212,17 @@ TEST(MBS_FunctionExpression, ErrorTexts) {
       // "time" is bound only through simtime[]
       {"2*time", "ERROR: Invalid function expression <2*time>!\n", nullptr},
       {"sin(simtime[]", "ERROR: Invalid function expression <sin(simtime[]>!\n", "sin(time"},
-      {"1/0", "ERROR: Evaluation of function expression results in INF! Check for division by "
-              "zero!\n", nullptr},
+      {"1/0",
+       "ERROR: Evaluation of function expression results in INF! Check for division by "
+       "zero!\n",
+       nullptr},
       {"0/0", "ERROR: Evaluation of function expression results in QNAN!\n", nullptr},
       // the construction-time evaluation sees the measures at the initial state; these hold
       // their stored value there (0)
-      {"1/meaval[dispx]", "ERROR: Evaluation of function expression results in INF! Check for "
-                          "division by zero!\n", "1/mea[0]"},
+      {"1/meaval[dispx]",
+       "ERROR: Evaluation of function expression results in INF! Check for "
+       "division by zero!\n",
+       "1/mea[0]"},
   };
   ExpressionModel m;
   for (const Case& c : cases) {
@@ -286,8 +297,8 @@ TEST(MBS_FunctionExpression, TimeDerivativesMatchClosedForms) {
       {"step[2*simtime[],0,1,1,3,polynomial]",
        [](double t) {
          const double u = 2 * t;  // 1 + 2 (126u^5 - 420u^6 + 540u^7 - 315u^8 + 70u^9)
-         return 1 + 2 * std::pow(u, 5) * (126 - 420 * u + 540 * u * u - 315 * std::pow(u, 3) +
-                                          70 * std::pow(u, 4));
+         return 1 + 2 * std::pow(u, 5) *
+                        (126 - 420 * u + 540 * u * u - 315 * std::pow(u, 3) + 70 * std::pow(u, 4));
        },
        0.2},
       // a data-object step through akispl
@@ -345,8 +356,7 @@ TEST(MBS_FunctionExpression, TimeDerivativesOfTheTermsInClosedForm) {
   const double s = 2.6, g = road->getValue(s), g1 = road->getFirstDerivative(s),
                g2 = road->getSecondDerivative(s);
   EXPECT_NEAR(sine.evaluateTimeDerivative(s), std::cos(g) * g1, 1e-7);
-  EXPECT_NEAR(sine.evaluateSecondTimeDerivative(s), std::cos(g) * g2 - std::sin(g) * g1 * g1,
-              1e-5);
+  EXPECT_NEAR(sine.evaluateSecondTimeDerivative(s), std::cos(g) * g2 - std::sin(g) * g1 * g1, 1e-5);
 
   // no time: both derivatives stay 0
   MBS_FunctionExpression constant(&m.model, "parval[mass]*akispl[meaval[dispx],road]");

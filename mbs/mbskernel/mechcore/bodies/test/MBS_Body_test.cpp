@@ -69,19 +69,30 @@ TEST_P(BodyKeys, NameRegardFlagAndErrors) {
 
 INSTANTIATE_TEST_SUITE_P(
     MBS_Body, BodyKeys,
-    ::testing::Values(
-        BodyKeyCase{"defaults", "", {}, "noName", true, false},
-        // the reader has moved the "BodyName" line into the block's name
-        BodyKeyCase{"blockName", "Wheel Left", {}, "Wheel Left", true, false},
-        // a "Label" line before it named the block; the key stays and names the body
-        BodyKeyCase{"keyOverLabel", "lbl", {{"BodyName", "Hub"}}, "Hub", true, false},
-        BodyKeyCase{"regardNo", "", {{"RegardVelocityInertiaForcesInsideJacobian", "no"}},
-                    "noName", false, false},
-        BodyKeyCase{"regardYesUpper", "", {{"RegardVelocityInertiaForcesInsideJacobian", "YES"}},
-                    "noName", true, false},
-        BodyKeyCase{"regardInvalid", "",
-                    {{"BodyName", "b"}, {"RegardVelocityInertiaForcesInsideJacobian", "maybe"}},
-                    "b", true, true}),
+    ::testing::Values(BodyKeyCase{"defaults", "", {}, "noName", true, false},
+                      // the reader has moved the "BodyName" line into the block's name
+                      BodyKeyCase{"blockName", "Wheel Left", {}, "Wheel Left", true, false},
+                      // a "Label" line before it named the block; the key stays and names the body
+                      BodyKeyCase{"keyOverLabel", "lbl", {{"BodyName", "Hub"}}, "Hub", true, false},
+                      BodyKeyCase{"regardNo",
+                                  "",
+                                  {{"RegardVelocityInertiaForcesInsideJacobian", "no"}},
+                                  "noName",
+                                  false,
+                                  false},
+                      BodyKeyCase{"regardYesUpper",
+                                  "",
+                                  {{"RegardVelocityInertiaForcesInsideJacobian", "YES"}},
+                                  "noName",
+                                  true,
+                                  false},
+                      BodyKeyCase{"regardInvalid",
+                                  "",
+                                  {{"BodyName", "b"},
+                                   {"RegardVelocityInertiaForcesInsideJacobian", "maybe"}},
+                                  "b",
+                                  true,
+                                  true}),
     [](const ::testing::TestParamInfo<BodyKeyCase>& info) {
       return std::string(info.param.label);
     });
@@ -298,12 +309,10 @@ TEST_F(Commons, TermsOfAGeneralState) {
   EXPECT_EQ(commons.e2, 0.5);
   EXPECT_EQ(commons.e1e3, -0.3 * 0.2);
   EXPECT_EQ(commons.ed3x2, 1.8);
-  const double Gbar[3][4] = {{-e[1], e[0], e[3], -e[2]},
-                             {-e[2], -e[3], e[0], e[1]},
-                             {-e[3], e[2], -e[1], e[0]}};
-  const double G[3][4] = {{-e[1], e[0], -e[3], e[2]},
-                          {-e[2], e[3], e[0], -e[1]},
-                          {-e[3], -e[2], e[1], e[0]}};
+  const double Gbar[3][4] = {
+      {-e[1], e[0], e[3], -e[2]}, {-e[2], -e[3], e[0], e[1]}, {-e[3], e[2], -e[1], e[0]}};
+  const double G[3][4] = {
+      {-e[1], e[0], -e[3], e[2]}, {-e[2], e[3], e[0], -e[1]}, {-e[3], -e[2], e[1], e[0]}};
   const double GbarEd[3][4] = {{-ed[1], ed[0], ed[3], -ed[2]},
                                {-ed[2], -ed[3], ed[0], ed[1]},
                                {-ed[3], ed[2], -ed[1], ed[0]}};
@@ -329,13 +338,12 @@ TEST_F(Commons, TermsOfAGeneralState) {
       EXPECT_NEAR(at(&commons.Gbar2TOmegaBarTilde, i, j), s, 1e-14) << i << j;
     }
   // A with the 1 - 2(...) diagonal, and its transpose
-  const double A[3][3] = {
-      {1 - 2 * (e[2] * e[2] + e[3] * e[3]), 2 * (e[1] * e[2] - e[0] * e[3]),
-       2 * (e[1] * e[3] + e[0] * e[2])},
-      {2 * (e[1] * e[2] + e[0] * e[3]), 1 - 2 * (e[1] * e[1] + e[3] * e[3]),
-       2 * (e[2] * e[3] - e[0] * e[1])},
-      {2 * (e[1] * e[3] - e[0] * e[2]), 2 * (e[2] * e[3] + e[0] * e[1]),
-       1 - 2 * (e[1] * e[1] + e[2] * e[2])}};
+  const double A[3][3] = {{1 - 2 * (e[2] * e[2] + e[3] * e[3]), 2 * (e[1] * e[2] - e[0] * e[3]),
+                           2 * (e[1] * e[3] + e[0] * e[2])},
+                          {2 * (e[1] * e[2] + e[0] * e[3]), 1 - 2 * (e[1] * e[1] + e[3] * e[3]),
+                           2 * (e[2] * e[3] - e[0] * e[1])},
+                          {2 * (e[1] * e[3] - e[0] * e[2]), 2 * (e[2] * e[3] + e[0] * e[1]),
+                           1 - 2 * (e[1] * e[1] + e[2] * e[2])}};
   for (unsigned i = 0; i < 3; ++i)
     for (unsigned j = 0; j < 3; ++j) {
       EXPECT_DOUBLE_EQ(at(&commons.A, i, j), A[i][j]);
@@ -383,12 +391,12 @@ TEST_F(Commons, AngularVelocityDerivatives) {
     for (unsigned i = 0; i < 3; ++i) w[i] = commons.omegaBar.data[i];
   };
   EXPECT_TRUE(tvtest::compareJacobian(
-      byEd, tvtest::centralJacobian([&](const double* v, double* w) { omegaOf(e.data(), v, w); },
-                                    ed, 3),
+      byEd,
+      tvtest::centralJacobian([&](const double* v, double* w) { omegaOf(e.data(), v, w); }, ed, 3),
       3, 4, 1e-8, 1e-10));
   EXPECT_TRUE(tvtest::compareJacobian(
-      byE, tvtest::centralJacobian([&](const double* v, double* w) { omegaOf(v, ed.data(), w); },
-                                   e, 3),
+      byE,
+      tvtest::centralJacobian([&](const double* v, double* w) { omegaOf(v, ed.data(), w); }, e, 3),
       3, 4, 1e-8, 1e-10));
 }
 
@@ -402,12 +410,10 @@ TEST_F(Commons, LaterTermsAreFormedAgainAfterEveryFullUpdate) {
     commons.formLaterTerms();
     const double* x = e[s];
     const double* y = ed[s];
-    const double G[3][4] = {{-x[1], x[0], -x[3], x[2]},
-                            {-x[2], x[3], x[0], -x[1]},
-                            {-x[3], -x[2], x[1], x[0]}};
-    const double GbarEd[3][4] = {{-y[1], y[0], y[3], -y[2]},
-                                 {-y[2], -y[3], y[0], y[1]},
-                                 {-y[3], y[2], -y[1], y[0]}};
+    const double G[3][4] = {
+        {-x[1], x[0], -x[3], x[2]}, {-x[2], x[3], x[0], -x[1]}, {-x[3], -x[2], x[1], x[0]}};
+    const double GbarEd[3][4] = {
+        {-y[1], y[0], y[3], -y[2]}, {-y[2], -y[3], y[0], y[1]}, {-y[3], y[2], -y[1], y[0]}};
     for (unsigned i = 0; i < 3; ++i)
       for (unsigned j = 0; j < 4; ++j) {
         EXPECT_EQ(at(&commons.G2, i, j), 2 * G[i][j]);

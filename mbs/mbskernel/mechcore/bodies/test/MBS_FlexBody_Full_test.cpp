@@ -71,7 +71,6 @@ std::vector<double> dense(const MBS_GeneralBodyBodyMatrix* piece, unsigned n) {
   return out;
 }
 
-
 // compares block by block (groups t, r, f of rows and columns), each block with an absolute
 // tolerance relative to its own largest entry, so that small modal blocks are checked too
 ::testing::AssertionResult compareBlocks(const std::vector<double>& analytic,
@@ -90,8 +89,8 @@ std::vector<double> dense(const MBS_GeneralBodyBodyMatrix* piece, unsigned n) {
           x.push_back(numeric[i + N * j]);
           scale = std::max(scale, std::fabs(numeric[i + N * j]));
         }
-      auto result = tvtest::compareJacobian(a.data(), x, offset[r + 1] - offset[r], c1 - c0,
-                                            1e-6, 1e-6 * scale + 1e-300);
+      auto result = tvtest::compareJacobian(a.data(), x, offset[r + 1] - offset[r], c1 - c0, 1e-6,
+                                            1e-6 * scale + 1e-300);
       if (!result) return result << " in block (" << r << ", " << c << ")";
     }
   return ::testing::AssertionSuccess();
@@ -203,8 +202,8 @@ TEST_P(FlexPiecesByDifferences, PiecesMatchDerivatives) {
     for (unsigned i = 0; i < N; ++i) y[0] += 0.5 * qd0[i] * Mv[i];
   };
   const std::vector<double> dT = tvtest::centralJacobian(kinetic, q0, 1);
-  const std::vector<double> dMqd = tvtest::centralJacobian(
-      [&](const double* x, double* y) { massTimes(x, qd0, y); }, q0, N);
+  const std::vector<double> dMqd =
+      tvtest::centralJacobian([&](const double* x, double* y) { massTimes(x, qd0, y); }, q0, N);
   std::vector<double> expected(N), qv(N);
   for (unsigned i = 0; i < N; ++i) {
     expected[i] = dT[i];
@@ -225,8 +224,7 @@ TEST_P(FlexPiecesByDifferences, PiecesMatchDerivatives) {
       tvtest::centralJacobian([&](const double* x, double* y) { massTimes(x, qdd0, y); }, q0, N),
       b.n, N));
   EXPECT_TRUE(compareBlocks(
-      Qq,
-      tvtest::centralJacobian([&](const double* x, double* y) { Qv(x, qd0.data(), y); }, q0, N),
+      Qq, tvtest::centralJacobian([&](const double* x, double* y) { Qv(x, qd0.data(), y); }, q0, N),
       b.n, N));
   EXPECT_TRUE(compareBlocks(
       Qqd,
@@ -246,8 +244,8 @@ TEST_P(FlexPiecesByDifferences, PiecesMatchDerivatives) {
     b.body->getDampingForces(b.qd.get(), b.out.get());
     std::copy(b.out->wholeVector->data, b.out->wholeVector->data + N, y);
   };
-  EXPECT_TRUE(tvtest::compareJacobian(K.data(), tvtest::centralJacobian(elastic, q0, N), N, N,
-                                      1e-9, 1e-9));
+  EXPECT_TRUE(
+      tvtest::compareJacobian(K.data(), tvtest::centralJacobian(elastic, q0, N), N, N, 1e-9, 1e-9));
   EXPECT_TRUE(tvtest::compareJacobian(D.data(), tvtest::centralJacobian(damping, qd0, N), N, N,
                                       1e-9, 1e-9));
 
@@ -264,8 +262,7 @@ TEST_P(FlexPiecesByDifferences, PiecesMatchDerivatives) {
   EXPECT_EQ(b.body->innerCqT->blocks[2], nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(MBS_FlexBody_Full, FlexPiecesByDifferences,
-                         ::testing::ValuesIn(flagSets),
+INSTANTIATE_TEST_SUITE_P(MBS_FlexBody_Full, FlexPiecesByDifferences, ::testing::ValuesIn(flagSets),
                          [](const ::testing::TestParamInfo<Flags>& info) {
                            return info.param.label;
                          });
@@ -275,15 +272,21 @@ INSTANTIATE_TEST_SUITE_P(MBS_FlexBody_Full, FlexPiecesByDifferences,
 TEST(MBS_FlexBody_Full_Parameter, KeysAndLoadedData) {
   struct Case {
     const char* title;
-    std::string key, value;          // one key changed ("" value: removed)
-    std::vector<double> damping;     // expected factors of modes 0..3; empty: refused
-    std::string text;                // part of the error text when refused
+    std::string key, value;       // one key changed ("" value: removed)
+    std::vector<double> damping;  // expected factors of modes 0..3; empty: refused
+    std::string text;             // part of the error text when refused
   } cases[] = {
       {"one factor for all modes", "GlobalDampingFactor", "0.05", {0.05, 0.05, 0.05, 0.05}, ""},
       {"the last factor repeats", "GlobalDampingFactor", "0.01,0.02", {0.01, 0.02, 0.02, 0.02}, ""},
-      {"blanks around factors", "GlobalDampingFactor", " 0.02, 0.03,0.05", {0.02, 0.03, 0.05, 0.05},
+      {"blanks around factors",
+       "GlobalDampingFactor",
+       " 0.02, 0.03,0.05",
+       {0.02, 0.03, 0.05, 0.05},
        ""},
-      {"an empty factor", "GlobalDampingFactor", "0.02,,0.03", {},
+      {"an empty factor",
+       "GlobalDampingFactor",
+       "0.02,,0.03",
+       {},
        "ERROR: GlobalDampingFactor <0.02,,0.03> is not a list of numbers!\n"},
       {"a flag in another case", "Is_Itf_active", "YES", {0.02, 0.02, 0.02, 0.02}, ""},
       {"a flag that is no boolean", "Is_Itf_active", "true", {}, "Is_Itf_active"},
@@ -316,8 +319,7 @@ TEST(MBS_FlexBody_Full_Parameter, KeysAndLoadedData) {
       const double omega = p.angularFrequencies->data[i];
       EXPECT_NEAR(p.Dred->getValue(i, i) / (2.0 * omega * p.Mred->getValue(i, i)), c.damping[i],
                   1e-12);
-      EXPECT_DOUBLE_EQ(omega,
-                       6.283185307179586 * p.mtxContent->modes->frequencies->data[i]);
+      EXPECT_DOUBLE_EQ(omega, 6.283185307179586 * p.mtxContent->modes->frequencies->data[i]);
     }
     EXPECT_EQ(p.Wff, nullptr);
     EXPECT_EQ(p.Wff2, nullptr);
@@ -340,14 +342,11 @@ TEST(MBS_FlexBody_Full, PieceListAndBlocks) {
     const char* present[7];
   } cases[] = {
       {flagSets[0],
-       {"100010001", "000011000", "000011010", "000011010", "000010000", "000001011",
-        "000001011"}},
+       {"100010001", "000011000", "000011010", "000011010", "000010000", "000001011", "000001011"}},
       {flagSets[1],
-       {"100011011", "000011011", "000011010", "000011011", "000010000", "000001011",
-        "000001011"}},
+       {"100011011", "000011011", "000011010", "000011011", "000010000", "000001011", "000001011"}},
       {flagSets[2],
-       {"100010001", "000011000", "000011011", "000011010", "000010000", "000001011",
-        "000001011"}},
+       {"100010001", "000011000", "000011011", "000011010", "000010000", "000001011", "000001011"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags.label);

@@ -8,8 +8,8 @@
 #include "IO_DataModelBlock.h"
 #include "MBM_DenseSubVector.h"
 #include "MBS_Actor.h"
-#include "MBS_General_CqT.h"
 #include "MBS_GeneralBodyBodyMatrix.h"
+#include "MBS_General_CqT.h"
 #include "MBS_Model.h"
 #include "MBS_ModelConstraintDofVector.h"
 #include "MBS_ModelPhysicalDofVector.h"
@@ -103,27 +103,33 @@ TEST_P(RigidBodyMissingKey, ReportsTheKeyAndBuildsNothing) {
 INSTANTIATE_TEST_SUITE_P(
     MBS_RigidBody_EulerP_PAI, RigidBodyMissingKey,
     ::testing::Values(
-        MissingKeyCase{"Mass", "ERROR: Key <Mass> not found in read list of keys! Please check "
-                               "your input file!\n"},
-        MissingKeyCase{"Inertia", "ERROR: Key <Inertia> not found in read list of keys! Please "
-                                  "check your input file!\n"},
-        MissingKeyCase{"LocationCenterMass", "ERROR: Key <LocationCenterMass> not found in read "
-                                             "list of keys! Please check your input file!\n"},
-        MissingKeyCase{"OrientationPAI", "ERROR: Key <OrientationPAI> not found in read list of "
-                                         "keys! Please check your input file!\n"},
-        MissingKeyCase{"InitialVelocityVector", "ERROR: Key <InitialVelocityVector> not found in "
-                                                "read list of keys! Please check your input "
-                                                "file!\n"},
-        MissingKeyCase{"InitialOmegaVector", "ERROR: Key <InitialOmegaVector> not found in read "
-                                             "list of keys! Please check your input file!\n"}),
+        MissingKeyCase{"Mass",
+                       "ERROR: Key <Mass> not found in read list of keys! Please check "
+                       "your input file!\n"},
+        MissingKeyCase{"Inertia",
+                       "ERROR: Key <Inertia> not found in read list of keys! Please "
+                       "check your input file!\n"},
+        MissingKeyCase{"LocationCenterMass",
+                       "ERROR: Key <LocationCenterMass> not found in read "
+                       "list of keys! Please check your input file!\n"},
+        MissingKeyCase{"OrientationPAI",
+                       "ERROR: Key <OrientationPAI> not found in read list of "
+                       "keys! Please check your input file!\n"},
+        MissingKeyCase{"InitialVelocityVector",
+                       "ERROR: Key <InitialVelocityVector> not found in "
+                       "read list of keys! Please check your input "
+                       "file!\n"},
+        MissingKeyCase{"InitialOmegaVector",
+                       "ERROR: Key <InitialOmegaVector> not found in read "
+                       "list of keys! Please check your input file!\n"}),
     [](const ::testing::TestParamInfo<MissingKeyCase>& info) {
       return std::string(info.param.key);
     });
 
 TEST(MBS_RigidBody_EulerP_PAI, EveryMissingKeyInOneText) {
-  IO_DataModelBlock block = rigidBlock({}, {"Mass", "Inertia", "LocationCenterMass",
-                                            "OrientationPAI", "InitialVelocityVector",
-                                            "InitialOmegaVector"});
+  IO_DataModelBlock block =
+      rigidBlock({}, {"Mass", "Inertia", "LocationCenterMass", "OrientationPAI",
+                      "InitialVelocityVector", "InitialOmegaVector"});
   MBS_RigidBody_EulerP_PAI body(&block, nullptr);
   EXPECT_EQ(body.errorString,
             "In Block <Body> prior to line number 0:\n"
@@ -224,8 +230,8 @@ class RigidBodyInitialState : public ::testing::TestWithParam<InitialStateCase> 
 
 TEST_P(RigidBodyInitialState, EulerParametersAndRates) {
   const InitialStateCase& c = GetParam();
-  IO_DataModelBlock block = rigidBlock(
-      {{"OrientationPAI", c.orientation}, {"InitialOmegaVector", numbers(c.omega, 3)}});
+  IO_DataModelBlock block =
+      rigidBlock({{"OrientationPAI", c.orientation}, {"InitialOmegaVector", numbers(c.omega, 3)}});
   MBS_RigidBody_EulerP_PAI body(&block, nullptr);
   ASSERT_EQ(body.errorString, "");
   const double* x = body.initialPositions.data;
@@ -252,23 +258,23 @@ INSTANTIATE_TEST_SUITE_P(
     MBS_RigidBody_EulerP_PAI, RigidBodyInitialState,
     ::testing::Values(
         InitialStateCase{"identity", "1,0,0,0,1,0,0,0,1", {0, 0, 0}, {1, 0, 0, 0}, {0, 0, 0, 0}},
-        InitialStateCase{"identitySpinning", "1,0,0,0,1,0,0,0,1", {2, -4, 6},
-                         {1, 0, 0, 0}, {0, 1, -2, 3}},
+        InitialStateCase{
+            "identitySpinning", "1,0,0,0,1,0,0,0,1", {2, -4, 6}, {1, 0, 0, 0}, {0, 1, -2, 3}},
         // 90 degrees about global x, y, z; w = 2 about the same axis: ed = (w/2) Gbar(e)^T axis
-        InitialStateCase{"quarterTurnX", "1,0,0, 0,0,1, 0,-1,0", {2, 0, 0},
-                         {s, s, 0, 0}, {-s, s, 0, 0}},
-        InitialStateCase{"quarterTurnY", "0,0,-1, 0,1,0, 1,0,0", {0, 2, 0},
-                         {s, 0, s, 0}, {-s, 0, s, 0}},
-        InitialStateCase{"quarterTurnZ", "0,1,0, -1,0,0, 0,0,1", {0, 0, 2},
-                         {s, 0, 0, s}, {-s, 0, 0, s}},
+        InitialStateCase{
+            "quarterTurnX", "1,0,0, 0,0,1, 0,-1,0", {2, 0, 0}, {s, s, 0, 0}, {-s, s, 0, 0}},
+        InitialStateCase{
+            "quarterTurnY", "0,0,-1, 0,1,0, 1,0,0", {0, 2, 0}, {s, 0, s, 0}, {-s, 0, s, 0}},
+        InitialStateCase{
+            "quarterTurnZ", "0,1,0, -1,0,0, 0,0,1", {0, 0, 2}, {s, 0, 0, s}, {-s, 0, 0, s}},
         // a half turn about x takes the second branch of the conversion
-        InitialStateCase{"halfTurnX", "1,0,0, 0,-1,0, 0,0,-1", {2, 0, 0},
-                         {0, 1, 0, 0}, {-1, 0, 0, 0}},
+        InitialStateCase{
+            "halfTurnX", "1,0,0, 0,-1,0, 0,0,-1", {2, 0, 0}, {0, 1, 0, 0}, {-1, 0, 0, 0}},
         // columns neither unit nor orthogonal are orthonormalised first
-        InitialStateCase{"scaledColumns", "2,0,0, 0,3,0, 0,0,4", {0, 0, 0},
-                         {1, 0, 0, 0}, {0, 0, 0, 0}},
-        InitialStateCase{"skewedColumns", "0,2,0, -3,1,0, 0.5,0,4", {0, 0, 0},
-                         {s, 0, 0, s}, {0, 0, 0, 0}}),
+        InitialStateCase{
+            "scaledColumns", "2,0,0, 0,3,0, 0,0,4", {0, 0, 0}, {1, 0, 0, 0}, {0, 0, 0, 0}},
+        InitialStateCase{
+            "skewedColumns", "0,2,0, -3,1,0, 0.5,0,4", {0, 0, 0}, {s, 0, 0, s}, {0, 0, 0, 0}}),
     [](const ::testing::TestParamInfo<InitialStateCase>& info) {
       return std::string(info.param.label);
     });
@@ -281,8 +287,8 @@ TEST(MBS_RigidBody_EulerP_PAI, GeneralRotationAndItsAngularVelocity) {
   double A[9];
   rotationOf(e, A);
   const double omega[3] = {0.3, -1.2, 0.7};
-  IO_DataModelBlock block = rigidBlock(
-      {{"OrientationPAI", numbers(A, 9)}, {"InitialOmegaVector", numbers(omega, 3)}});
+  IO_DataModelBlock block =
+      rigidBlock({{"OrientationPAI", numbers(A, 9)}, {"InitialOmegaVector", numbers(omega, 3)}});
   MBS_RigidBody_EulerP_PAI body(&block, nullptr);
   ASSERT_EQ(body.errorString, "");
   for (unsigned i = 0; i < 4; ++i) EXPECT_NEAR(body.initialPositions.data[3 + i], e[i], 1e-15);
@@ -435,8 +441,8 @@ TEST_F(RigidBodyState, CommonsInertiaTermsAndQuadraticVelocityVector) {
   }
 
   // elastic and damping forces of a rigid body are zero in all 7 entries
-  for (auto force : {&MBS_RigidBody_EulerP_PAI::getElasticForces,
-                     &MBS_RigidBody_EulerP_PAI::getDampingForces}) {
+  for (auto force :
+       {&MBS_RigidBody_EulerP_PAI::getElasticForces, &MBS_RigidBody_EulerP_PAI::getDampingForces}) {
     for (unsigned i = 0; i < 7; ++i) out.wholeVector->data[i] = 9.0;
     (body.*force)(&q, &out);
     EXPECT_EQ(values(out.wholeVector), std::vector<double>(7, 0.0));
@@ -457,8 +463,7 @@ TEST_F(RigidBodyState, AccInertiaForcesAreTheKineticEnergyGradient) {
   updateAll();
   for (unsigned i = 0; i < 3; ++i) qd.translationalViews[0]->data[i] = 0.5 + i;
   body.getAccInertiaForces(&qd, &out);
-  EXPECT_TRUE(
-      tvtest::compareJacobian(values(out.rotationalViews[0]), gradient, 1, 4, 1e-8, 1e-10));
+  EXPECT_TRUE(tvtest::compareJacobian(values(out.rotationalViews[0]), gradient, 1, 4, 1e-8, 1e-10));
   for (unsigned i = 0; i < 3; ++i)
     EXPECT_DOUBLE_EQ(out.translationalViews[0]->data[i], 2.5 * (0.5 + i));
 }
@@ -490,8 +495,8 @@ std::vector<double> termsOf(MBS_RigidBody_EulerP_PAI& body) {
     add(*m, m->data);
   all.insert(all.end(), c->omegaBar.data, c->omegaBar.data + 3);
   all.insert(all.end(), c->Jomega.data, c->Jomega.data + 3);
-  for (const MBM_DenseStandAloneMatrix* b : {body.massMatrix->blocks[T][T],
-                                             body.massMatrix->blocks[R][R], body.innerCqT->blocks[R]})
+  for (const MBM_DenseStandAloneMatrix* b :
+       {body.massMatrix->blocks[T][T], body.massMatrix->blocks[R][R], body.innerCqT->blocks[R]})
     add(*b, b->data);
   return all;
 }

@@ -60,14 +60,10 @@ Keys elementKeys(Kind kind, const std::string& type, const std::string& text = f
 
 std::unique_ptr<MBS_Force> makeElement(Kind kind, IO_DataModelBlock* block, MBS_Model* model) {
   switch (kind) {
-    case Kind::BodyBodyForce:
-      return std::make_unique<MBS_RiBoRiBoForceVector>(block, model);
-    case Kind::BodyBodyTorque:
-      return std::make_unique<MBS_RiBoRiBoTorqueVector>(block, model);
-    case Kind::SingleForce:
-      return std::make_unique<MBS_SingleRiBoForceVector>(block, model);
-    case Kind::SingleTorque:
-      return std::make_unique<MBS_SingleRiBoTorqueVector>(block, model);
+    case Kind::BodyBodyForce: return std::make_unique<MBS_RiBoRiBoForceVector>(block, model);
+    case Kind::BodyBodyTorque: return std::make_unique<MBS_RiBoRiBoTorqueVector>(block, model);
+    case Kind::SingleForce: return std::make_unique<MBS_SingleRiBoForceVector>(block, model);
+    case Kind::SingleTorque: return std::make_unique<MBS_SingleRiBoTorqueVector>(block, model);
   }
   return nullptr;
 }

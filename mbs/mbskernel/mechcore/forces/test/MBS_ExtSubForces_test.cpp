@@ -20,7 +20,9 @@ using EP = MBS_EulerParameterForms;
 namespace {
 
 // the example plug-ins and their test variants
-std::string plugin(const std::string& name) { return std::string(TV_PLUGIN_DIR) + "/lib" + name + ".so"; }
+std::string plugin(const std::string& name) {
+  return std::string(TV_PLUGIN_DIR) + "/lib" + name + ".so";
+}
 
 const char* const constantParameters = "1 2 3 0.5 -1 2\n";
 // k c L0, direction, torque axis
@@ -43,7 +45,8 @@ std::unique_ptr<IO_DataModelBlock> extSubBlock(const Element& e, const std::stri
 
 std::unique_ptr<MBS_Force> makeElement(const Element& e, IO_DataModelBlock* block,
                                        MBS_Model* model) {
-  if (e.twoBodies && e.bodyFixed) return std::make_unique<MBS_RiBo_RiBo_ExtSub_BodyFixed>(block, model);
+  if (e.twoBodies && e.bodyFixed)
+    return std::make_unique<MBS_RiBo_RiBo_ExtSub_BodyFixed>(block, model);
   if (e.twoBodies) return std::make_unique<MBS_RiBo_RiBo_ExtSub_SpaceFixed>(block, model);
   if (e.bodyFixed) return std::make_unique<MBS_SingleRiBo_ExtSub_BodyFixed>(block, model);
   return std::make_unique<MBS_SingleRiBo_ExtSub_SpaceFixed>(block, model);
@@ -51,7 +54,8 @@ std::unique_ptr<MBS_Force> makeElement(const Element& e, IO_DataModelBlock* bloc
 
 // the point keys of both bodies
 Keys pointKeys() {
-  return {{"PointOfApplication_Body1", "1.2, 2.1, 3.3"}, {"PointOfApplication_Body2", "-0.8, 0.4, 2.2"}};
+  return {{"PointOfApplication_Body1", "1.2, 2.1, 3.3"},
+          {"PointOfApplication_Body2", "-0.8, 0.4, 2.2"}};
 }
 
 Keys withPoints(Keys keys) {
@@ -81,7 +85,8 @@ TEST(MBS_ExtSubForces, ConstructionMessagesLeaveNothingLoaded) {
   const std::string d = dir.path;
   const std::string single = "ERROR in MBS_Single_RiBo_ExtSubForceObject: ";
   const std::string two = "ERROR in MBS_RiBo_RiBo_ExtSubForceObject: ";
-  const std::string missingKey = "> not found in read list of keys! Please check your input file!\n";
+  const std::string missingKey =
+      "> not found in read list of keys! Please check your input file!\n";
   const std::string incomplete = plugin("tv_constant_force_incomplete");
   struct Case {
     Element element;
@@ -90,39 +95,51 @@ TEST(MBS_ExtSubForces, ConstructionMessagesLeaveNothingLoaded) {
   };
   const std::vector<Case> cases = {
       // a relative name resolves against the block's directory
-      {{false, true}, withPoints({{"Path2Dll", "nothing.so"}}),
+      {{false, true},
+       withPoints({{"Path2Dll", "nothing.so"}}),
        "File " + d + "/nothing.so not found.\n" + single + "path to dll does not exist!"},
-      {{true, false}, withPoints({{"Path2Dll", "nothing.dll"}}),
+      {{true, false},
+       withPoints({{"Path2Dll", "nothing.dll"}}),
        "File " + d + "/nothing.so not found.\nFile " + d + "/libnothing.so not found.\n" + two +
            "path to dll does not exist!"},
-      {{false, false}, withPoints({{"Path2Dll", d}}),
+      {{false, false},
+       withPoints({{"Path2Dll", d}}),
        single + "path to dll <" + d + "> is not a regular file!\n"},
-      {{true, true}, withPoints({{"Path2Dll", "text.so"}}),
+      {{true, true},
+       withPoints({{"Path2Dll", "text.so"}}),
        "ERROR: Could not load the dynamic library <" + d + "/text.so>!\n"},
       // every entry point the element calls is required; without measures no derivative
-      {{false, true}, withPoints({{"Path2Dll", incomplete}}),
+      {{false, true},
+       withPoints({{"Path2Dll", incomplete}}),
        single + "the dynamic library <" + incomplete +
            "> does not export <get3x1ForceAndTorqueVector4ResultFile>!\n"},
-      {{false, false}, withPoints({{"Path2Dll", incomplete}, {"Measure_0", "dx1"}}),
+      {{false, false},
+       withPoints({{"Path2Dll", incomplete}, {"Measure_0", "dx1"}}),
        single + "the dynamic library <" + incomplete +
            "> does not export <get3x1ForceAndTorqueVector4ResultFile>!\n" + single +
            "the dynamic library <" + incomplete +
            "> does not export <get3x1TorqueDerivative> or <get3x1TorqueDerivative_Body1>!\n"},
-      {{true, false}, withPoints({{"Path2Dll", incomplete}, {"Measure_0", "dx1"}}),
+      {{true, false},
+       withPoints({{"Path2Dll", incomplete}, {"Measure_0", "dx1"}}),
        two + "the dynamic library <" + incomplete +
            "> does not export <get3x1ForceAndTorqueVector4ResultFile>!\n" + two +
            "the dynamic library <" + incomplete + "> does not export <get3x1TorqueDerivative>!\n"},
-      {{false, true}, withPoints({{"Path2Dll", plugin("tv_constant_force")}, {"Path2Par", "none.par"}}),
+      {{false, true},
+       withPoints({{"Path2Dll", plugin("tv_constant_force")}, {"Path2Par", "none.par"}}),
        "File " + d + "/none.par not found.\n" + single +
            "path to force parameter file does not exist!"},
       // a measure that is not found is refused, also after a gap in the keys
       {{true, true},
-       withPoints({{"Path2Dll", plugin("tv_spring_damper")}, {"Measure_0", "DX1"},
-                   {"Measure_1", "nothing"}, {"Measure_3", "alsoNothing"}}),
+       withPoints({{"Path2Dll", plugin("tv_spring_damper")},
+                   {"Measure_0", "DX1"},
+                   {"Measure_1", "nothing"},
+                   {"Measure_3", "alsoNothing"}}),
        two + "key <Measure_1> <nothing> names no measure!\n"},
-      {{false, true}, {{"Path2Dll", plugin("tv_constant_force")}},
+      {{false, true},
+       {{"Path2Dll", plugin("tv_constant_force")}},
        heading + std::string("ERROR: Key <PointOfApplication_Body1") + missingKey},
-      {{true, false}, {{"PointOfApplication_Body1", "0, 0, 0"}, {"PointOfApplication_Body2", "1, 0"}},
+      {{true, false},
+       {{"PointOfApplication_Body1", "0, 0, 0"}, {"PointOfApplication_Body2", "1, 0"}},
        heading + std::string("ERROR: Key <Path2Dll") + missingKey +
            "ERROR: In definition of key <PointOfApplication_Body2>: \nWrong number of arguments in "
            "(3 double parameters required)!\nPlease check <1, 0> for typos! Delimiter: <, >\n"},
@@ -155,11 +172,19 @@ TEST(MBS_ExtSubForces, PiecesExistForTheBodiesTheForceDependsOn) {
       // keys after a gap are not read
       {{false, false},
        {{"Measure_0", "d13"}, {"Measure_1", "vz2"}, {"Measure_2", "ax2"}, {"Measure_4", "none"}},
-       3, {true, true, true}, {false, true, false}},
-      {{true, true}, {}, 0, {true, true, true, true, false, false},
+       3,
+       {true, true, true},
+       {false, true, false}},
+      {{true, true},
+       {},
+       0,
+       {true, true, true, true, false, false},
        {false, false, false, false, false, false}},
-      {{true, false}, {{"Measure_0", "vx3"}}, 1,
-       {true, true, true, true, true, true}, {false, false, false, false, true, true}},
+      {{true, false},
+       {{"Measure_0", "vx3"}},
+       1,
+       {true, true, true, true, true, true},
+       {false, false, false, false, true, true}},
   };
   for (const Case& c : cases) {
     Keys keys = withPoints({{"Path2Dll", dll}, {"Path2Par", "spring.par"}});
@@ -180,8 +205,8 @@ TEST(MBS_ExtSubForces, PiecesExistForTheBodiesTheForceDependsOn) {
     }
   }
   // the class names of the pieces
-  auto block = extSubBlock({true, true}, dir.path,
-                           withPoints({{"Path2Dll", dll}, {"Measure_0", "vz2"}}));
+  auto block =
+      extSubBlock({true, true}, dir.path, withPoints({{"Path2Dll", dll}, {"Measure_0", "vz2"}}));
   MBS_RiBo_RiBo_ExtSub_BodyFixed force(block.get(), bench.model);
   EXPECT_EQ(force.Qe_qPieces[2]->getClassName(), "MBS_RiBo_RiBo_ExtSub_BodyFixed_Qe_q_1x");
   EXPECT_EQ(force.Qe_qPieces[3]->getClassName(), "MBS_RiBo_RiBo_ExtSub_BodyFixed_Qe_q_2x");
@@ -212,8 +237,9 @@ TEST(MBS_ExtSubForces, GeneralizedForcesAndResultRowsOfAConstantLoad) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.library + (c.element.bodyFixed ? " BodyFixed" : " SpaceFixed") +
                  (c.element.twoBodies ? " two bodies" : " one body"));
-    auto block = extSubBlock(c.element, dir.path,
-                             withPoints({{"Path2Dll", plugin(c.library)}, {"Path2Par", "constant.par"}}));
+    auto block =
+        extSubBlock(c.element, dir.path,
+                    withPoints({{"Path2Dll", plugin(c.library)}, {"Path2Par", "constant.par"}}));
     std::unique_ptr<MBS_Force> element = makeElement(c.element, block.get(), bench.model);
     ASSERT_EQ(element->errorString, "");
     const std::vector<double> Q = bench.generalizedForce(element.get());
@@ -228,7 +254,8 @@ TEST(MBS_ExtSubForces, GeneralizedForcesAndResultRowsOfAConstantLoad) {
       double u[3], Au[3], A[9], f[3], tau[3], lever[3];
       if (c.element.twoBodies) {
         auto* two = static_cast<MBS_RiBo_RiBo_ExtSubForceObject*>(element.get());
-        for (int i = 0; i < 3; ++i) u[i] = (b == 0 ? two->localPointBody1 : two->localPointBody2).data[i];
+        for (int i = 0; i < 3; ++i)
+          u[i] = (b == 0 ? two->localPointBody1 : two->localPointBody2).data[i];
       } else {
         auto* one = static_cast<MBS_Single_RiBo_ExtSubForceObject*>(element.get());
         for (int i = 0; i < 3; ++i) u[i] = one->localPointBody1.data[i];
@@ -238,8 +265,10 @@ TEST(MBS_ExtSubForces, GeneralizedForcesAndResultRowsOfAConstantLoad) {
         Au[i] = A[i] * u[0] + A[i + 3] * u[1] + A[i + 6] * u[2];
         point[b][i] = bench.q.translationalViews[b]->data[i] + Au[i];
         // body-fixed vectors are in body-1 axes, also those of body 2
-        f[i] = s * (c.element.bodyFixed ? A1[i] * F[0] + A1[i + 3] * F[1] + A1[i + 6] * F[2] : F[i]);
-        tau[i] = s * (c.element.bodyFixed ? A1[i] * T[0] + A1[i + 3] * T[1] + A1[i + 6] * T[2] : T[i]);
+        f[i] =
+            s * (c.element.bodyFixed ? A1[i] * F[0] + A1[i + 3] * F[1] + A1[i + 6] * F[2] : F[i]);
+        tau[i] =
+            s * (c.element.bodyFixed ? A1[i] * T[0] + A1[i + 3] * T[1] + A1[i + 6] * T[2] : T[i]);
       }
       cross(Au, f, lever);
       double moment[3];
@@ -276,10 +305,13 @@ TEST(MBS_ExtSubForces, EveryPieceMatchesCentralDifferences) {
   dir.write("spring.par", springParameters);
   dir.write("constant.par", constantParameters);
   // d13: positions of bodies 1 and 3, vz2: velocity of body 2
-  const Keys spring = withPoints({{"Path2Dll", plugin("tv_spring_damper")}, {"Path2Par", "spring.par"},
-                                  {"Measure_0", "d13"}, {"Measure_1", "vz2"}});
+  const Keys spring = withPoints({{"Path2Dll", plugin("tv_spring_damper")},
+                                  {"Path2Par", "spring.par"},
+                                  {"Measure_0", "d13"},
+                                  {"Measure_1", "vz2"}});
   const Keys bodies = withPoints({{"Path2Dll", plugin("tv_constant_force_bodies")},
-                                  {"Path2Par", "constant.par"}, {"Measure_0", "d13"}});
+                                  {"Path2Par", "constant.par"},
+                                  {"Measure_0", "d13"}});
   struct Case {
     Element element;
     const Keys* keys;
@@ -313,12 +345,15 @@ TEST(MBS_ExtSubForces, ElementsOnOneLibraryKeepTheirOwnInstances) {
   dir.write("a.par", "1 0 0 0 0 0\n");
   dir.write("b.par", "0 5 0 0 0 0\n");
   const Element element = {false, false};
-  auto blockA = extSubBlock(element, dir.path,
-                            withPoints({{"Path2Dll", plugin("tv_constant_force")}, {"Path2Par", "a.par"}}));
-  auto blockB = extSubBlock(element, dir.path,
-                            withPoints({{"Path2Dll", plugin("tv_constant_force")}, {"Path2Par", "b.par"}}));
+  auto blockA =
+      extSubBlock(element, dir.path,
+                  withPoints({{"Path2Dll", plugin("tv_constant_force")}, {"Path2Par", "a.par"}}));
+  auto blockB =
+      extSubBlock(element, dir.path,
+                  withPoints({{"Path2Dll", plugin("tv_constant_force")}, {"Path2Par", "b.par"}}));
   // without "Path2Par" the plug-in receives an empty text and loads nothing
-  auto blockC = extSubBlock(element, dir.path, withPoints({{"Path2Dll", plugin("tv_constant_force")}}));
+  auto blockC =
+      extSubBlock(element, dir.path, withPoints({{"Path2Dll", plugin("tv_constant_force")}}));
   MBS_SingleRiBo_ExtSub_SpaceFixed a(blockA.get(), bench.model);
   MBS_SingleRiBo_ExtSub_SpaceFixed b(blockB.get(), bench.model);
   MBS_SingleRiBo_ExtSub_SpaceFixed none(blockC.get(), bench.model);

@@ -39,8 +39,8 @@ std::string identity(unsigned n) {
 
 // Two slave points, two modes: local relative displacements S (6 x 2, row-major, t1 t2 n per
 // point) and, with Q = A = I and no master side, P = Phi_S^T = -S^T.
-const std::vector<double> S = {0.01,  0.002, -0.004, 0.003, -0.05, 0.01,
-                               0.03, -0.01,  0.002,  0.001, -0.02, -0.03};
+const std::vector<double> S = {0.01, 0.002, -0.004, 0.003, -0.05, 0.01,
+                               0.03, -0.01, 0.002,  0.001, -0.02, -0.03};
 const double gap0[2] = {0.0005, 0.0002};
 
 // folder/ContactData/joint.* of the two points with modes mode columns (the first columns of
@@ -87,8 +87,9 @@ std::string flexBody(const std::string& id, const std::string& mtx) {
 std::string jointKeys(const std::string& folder, const std::string& contact,
                       const std::string& friction, const std::string& more = "",
                       const std::string& frictionParameters = "0.3, 1000, 0, 0.5") {
-  return "BodyIDs = 2, 0\nFilesCreatedViaContactDefiner = " + folder + "\nContactModel = " +
-         contact + "\nContactParameter = 1000, 5\nFrictionModel = " + friction +
+  return "BodyIDs = 2, 0\nFilesCreatedViaContactDefiner = " + folder +
+         "\nContactModel = " + contact +
+         "\nContactParameter = 1000, 5\nFrictionModel = " + friction +
          "\nFrictionParameter = " + frictionParameters + "\n" + more;
 }
 
@@ -140,10 +141,12 @@ TEST(MBS_FleBo_JointForce, RefusesWhatItCannotUse) {
   };
   const std::vector<Case> cases = {
       {"rigid body", "BodyIDs = 3, 0\n", "FleBo_JointForce only can act on a flexible body!\n"},
-      {"no friction parameters", "BodyIDs = 2, 0\nFilesCreatedViaContactDefiner = " + good +
+      {"no friction parameters",
+       "BodyIDs = 2, 0\nFilesCreatedViaContactDefiner = " + good +
            "\nContactModel = Linear\nContactParameter = 1, 2\nFrictionModel = NoFriction\n",
        "ERROR: Key <FrictionParameter> not found"},
-      {"one contact parameter", "BodyIDs = 2, 0\nFilesCreatedViaContactDefiner = " + good +
+      {"one contact parameter",
+       "BodyIDs = 2, 0\nFilesCreatedViaContactDefiner = " + good +
            "\nContactModel = Linear\nContactParameter = 1\nFrictionModel = NoFriction\n"
            "FrictionParameter = 0, 0, 0, 0\n",
        "<ContactParameter>"},
@@ -182,11 +185,26 @@ TEST(MBS_FleBo_JointForce, KeysSelectLawsParametersAndOutput) {
       {"exponential", "Coulomb", "", 0, {1000}, true, 0, 3, false, none},
       {"Quadaraticlinear", "Dahl", "", 2, {1000, 5}, true, 1, 3, true, none},
       {"QuadraticLinear", "Valanis", "", 0, {1000}, true, 2, 4, true, none},
-      {"Linear", "Stribeck", "OutputRelativeTangentialDisplacement = yes\n", 0, {1000}, true, 100,
-       3, false, {false, false, false, true, true, false}},
-      {"Linear", "coulomb",
-       "OutputNormalGap = yes\nOutputContactStatus = YES\nOutputTangentialStress = no\n", 0,
-       {1000}, true, 100, 3, false, {true, false, true, false, false, false}},
+      {"Linear",
+       "Stribeck",
+       "OutputRelativeTangentialDisplacement = yes\n",
+       0,
+       {1000},
+       true,
+       100,
+       3,
+       false,
+       {false, false, false, true, true, false}},
+      {"Linear",
+       "coulomb",
+       "OutputNormalGap = yes\nOutputContactStatus = YES\nOutputTangentialStress = no\n",
+       0,
+       {1000},
+       true,
+       100,
+       3,
+       false,
+       {true, false, true, false, false, false}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.contact + " " + c.friction);
@@ -253,11 +271,10 @@ TEST(MBS_FleBo_JointForce, JacobianMatchesDifferencesOfTheForce) {
     const char* friction;
     double t;
   };
-  const Case cases[] = {{"Linear", "NoFriction", 0.01},   {"Linear", "Coulomb", 0.01},
-                        {"Exponential", "Coulomb", 0.01},
-                        {"Linear", "Stribeck", 0.01},     {"Quadaraticlinear", "Coulomb", 0.01},
-                        {"Exponential", "Dahl", 0.01},    {"Exponential", "Dahl", 0.0},
-                        {"Linear", "Valanis", 0.01}};
+  const Case cases[] = {{"Linear", "NoFriction", 0.01},        {"Linear", "Coulomb", 0.01},
+                        {"Exponential", "Coulomb", 0.01},      {"Linear", "Stribeck", 0.01},
+                        {"Quadaraticlinear", "Coulomb", 0.01}, {"Exponential", "Dahl", 0.01},
+                        {"Exponential", "Dahl", 0.0},          {"Linear", "Valanis", 0.01}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.contact) + " " + c.friction + " at " + std::to_string(c.t));
     JointBench b(jointKeys(defaultFolder(), c.contact, c.friction));
@@ -295,8 +312,8 @@ TEST(MBS_FleBo_JointForce, JacobianMatchesDifferencesOfTheForce) {
     // the numerical forms are differences themselves, with steps of 1e-8 and below
     const bool analytic = friction != "Dahl" && friction != "Valanis";
     const double scale = std::fabs(numeric[0]) + std::fabs(numeric[3]);
-    EXPECT_TRUE(tvtest::compareJacobian(J->data, numeric, 2, 2, analytic ? 1e-6 : 1e-3,
-                                        1e-9 * scale));
+    EXPECT_TRUE(
+        tvtest::compareJacobian(J->data, numeric, 2, 2, analytic ? 1e-6 : 1e-3, 1e-9 * scale));
     // the state ends where it was, with the force of that state
     EXPECT_EQ(q[0], x0[0]);
     EXPECT_EQ(q[1], x0[1]);
@@ -368,16 +385,31 @@ TEST(MBS_FleBo_JointForce, ResultFileLayout) {
   const std::pair<unsigned, std::string> header[] = {
       {1, separator},
       {2, "Result file for joint force with ID 7 based on a simulation via Talvero."},
-      {3, separator}, {4, "Pellanor Version: 0.1"}, {6, separator}, {7, "Header"},
-      {10, "Time"}, {11, "1 - Normal Gap at Slave Nodes"},
+      {3, separator},
+      {4, "Pellanor Version: 0.1"},
+      {6, separator},
+      {7, "Header"},
+      {10, "Time"},
+      {11, "1 - Normal Gap at Slave Nodes"},
       {13, "3 - Contact Status at Slave Nodes (0 open, 1 sticking, 2 sliding)"},
       {16, "6 - Tangential Stress at Slave Nodes (optional only if friction active)"},
-      {17, "Joint Result file (.jrf)"}, {19, "General Info"}, {20, "Contact model: 0"},
-      {21, "Contact Parameters: 1000 "}, {22, "Friction model: 0"},
-      {23, "Friction Parameters: 0.3 1000 0 "}, {24, "Number of Slave Nodes: 2"},
-      {25, "Topology"}, {27, "1 2 3 4 5 6 "}, {29, "SlaveNodeLabels"}, {31, "7 9 "},
-      {32, separator}, {33, separator}, {34, "Data"}, {35, separator},
-      {36, "5.000000000000E-01"}, {43, "7.500000000000E-01"}};
+      {17, "Joint Result file (.jrf)"},
+      {19, "General Info"},
+      {20, "Contact model: 0"},
+      {21, "Contact Parameters: 1000 "},
+      {22, "Friction model: 0"},
+      {23, "Friction Parameters: 0.3 1000 0 "},
+      {24, "Number of Slave Nodes: 2"},
+      {25, "Topology"},
+      {27, "1 2 3 4 5 6 "},
+      {29, "SlaveNodeLabels"},
+      {31, "7 9 "},
+      {32, separator},
+      {33, separator},
+      {34, "Data"},
+      {35, separator},
+      {36, "5.000000000000E-01"},
+      {43, "7.500000000000E-01"}};
   for (const auto& [number, text] : header) EXPECT_EQ(lines[number - 1], text) << number;
   for (unsigned block = 0; block < 2; ++block) {
     const unsigned first = 36 + 7 * block;
@@ -389,8 +421,10 @@ TEST(MBS_FleBo_JointForce, ResultFileLayout) {
       EXPECT_NEAR(gaps[i], calc.gap->data[i], 1e-15);
       EXPECT_NEAR(compression[i], -pressure[i], 1e-12);
       EXPECT_NEAR(t1[i], calc.tangentialDisplacement->data[2 * i], 1e-15);
-      EXPECT_NEAR(stress[i], std::hypot(calc.tangentialStress->data[2 * i],
-                                        calc.tangentialStress->data[2 * i + 1]), 1e-10);
+      EXPECT_NEAR(
+          stress[i],
+          std::hypot(calc.tangentialStress->data[2 * i], calc.tangentialStress->data[2 * i + 1]),
+          1e-10);
     }
     EXPECT_GT(compression[0], 0.0);
     EXPECT_EQ(status, (std::vector<double>{1, 2}));

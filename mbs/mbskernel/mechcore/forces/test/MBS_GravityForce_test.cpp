@@ -128,9 +128,9 @@ TEST(MBS_GravityForce, WeightsFollowTheLayoutOfEachVector) {
     std::vector<double> expected(out->getNumOfDof(), 1.0);
     for (unsigned b = 0; b < 3; ++b)
       expected[out->translationalViews[b]->data - out->wholeVector->data + 2] += weight[b];
-    EXPECT_EQ(std::vector<double>(out->wholeVector->data,
-                                  out->wholeVector->data + out->getNumOfDof()),
-              expected);
+    EXPECT_EQ(
+        std::vector<double>(out->wholeVector->data, out->wholeVector->data + out->getNumOfDof()),
+        expected);
   }
 }
 

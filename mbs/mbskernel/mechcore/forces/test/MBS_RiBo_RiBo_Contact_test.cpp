@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <sstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -234,7 +234,7 @@ struct PlaneCase {
   double edgeAngle;       // the box turned about x: 0 on its face, pi/4 on an edge
   std::string plane;
   int task;
-  double tilt;            // body 2 tilted about its x axis in addition
+  double tilt;  // body 2 tilted about its x axis in addition
 };
 
 void PrintTo(const PlaneCase& c, std::ostream* os) { *os << c.name; }
@@ -250,16 +250,15 @@ TEST_P(PlaneContactBench, PiecesMatchFiniteDifferencesOfTheGeneralizedForce) {
   const PlaneCase& c = GetParam();
   double centre[3];
   std::sscanf(c.boxCentre.c_str(), "%lf, %lf, %lf", &centre[0], &centre[1], &centre[2]);
-  const std::string box =
-      dir.write("box.obj", movedObj(pcmtest::boxObj(-0.5, 0.5, -0.5, 0.5, -0.5, 0.5), c.edgeAngle,
-                                    centre));
+  const std::string box = dir.write(
+      "box.obj", movedObj(pcmtest::boxObj(-0.5, 0.5, -0.5, 0.5, -0.5, 0.5), c.edgeAngle, centre));
   const std::string plane = dir.write("plane.obj", c.plane);
   Keys keys = without(contactKeys(plane, "yes"), "PositionContactGraphics2");
   keys = with(with(with(keys, "Path2ContactSurface2", box), "Task", std::to_string(c.task)),
               "MaxPenetration", "0.01");
-  for (const auto& key : {std::make_pair("DampingCompression", "2e4"),
-                          std::make_pair("DampingExpansion", "2e4"),
-                          std::make_pair("SlidingFrictionCoeff", "0.3")})
+  for (const auto& key :
+       {std::make_pair("DampingCompression", "2e4"), std::make_pair("DampingExpansion", "2e4"),
+        std::make_pair("SlidingFrictionCoeff", "0.3")})
     keys = with(keys, key.first, key.second);
   auto element = make(keys);
   ASSERT_NE(element->contact, nullptr) << element->getErrorString() << contactOutput;
@@ -293,13 +292,14 @@ TEST_P(PlaneContactBench, PiecesMatchFiniteDifferencesOfTheGeneralizedForce) {
 // crosses that face
 INSTANTIATE_TEST_SUITE_P(
     TiltedBoxAndBoxEdge, PlaneContactBench,
-    ::testing::Values(
-        PlaneCase{"LinesOfThePlane", "0.1, -0.2, 0.499", 0.0, pcmtest::planeObj(0.05, 10), -2, 1e-3},
-        PlaneCase{"LinesOfTheBox", "0.1, -0.2, 0.499", 0.0, pcmtest::planeObj(1.0, 3), -3, 1e-3},
-        PlaneCase{"BoxEdge", "0.03, 0.001, 0.70610678118654752", M_PI / 4,
-                  pcmtest::planeObj(0.05, 50), -2, 1e-4},
-        PlaneCase{"BoxEdgeOnBoxFace", "0.5, 0.02, 0.499", 0.0,
-                  pcmtest::boxObj(-0.5, 0.5, -0.5, 0.5, -1, 0), -2, 2e-4}),
+    ::testing::Values(PlaneCase{"LinesOfThePlane", "0.1, -0.2, 0.499", 0.0,
+                                pcmtest::planeObj(0.05, 10), -2, 1e-3},
+                      PlaneCase{"LinesOfTheBox", "0.1, -0.2, 0.499", 0.0, pcmtest::planeObj(1.0, 3),
+                                -3, 1e-3},
+                      PlaneCase{"BoxEdge", "0.03, 0.001, 0.70610678118654752", M_PI / 4,
+                                pcmtest::planeObj(0.05, 50), -2, 1e-4},
+                      PlaneCase{"BoxEdgeOnBoxFace", "0.5, 0.02, 0.499", 0.0,
+                                pcmtest::boxObj(-0.5, 0.5, -0.5, 0.5, -1, 0), -2, 2e-4}),
     [](const ::testing::TestParamInfo<PlaneCase>& info) { return info.param.name; });
 
 TEST_F(ContactBench, FailedEvaluationIsReportedOnceAndNothingOfItApplied) {

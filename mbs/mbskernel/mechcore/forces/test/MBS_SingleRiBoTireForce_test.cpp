@@ -59,9 +59,10 @@ TEST(MBS_SingleRiBoTireForce, BuildsItsMeasuresOutsideTheModelOrIsRefused) {
   MBS_SingleRiBoTireForce element(block.get(), bench.model);
   ASSERT_EQ(element.getErrorString(), "");
   ASSERT_NE(element.tire, nullptr);
-  const char* names[14] = {"X_LOC_tire_", "Y_LOC_tire_", "Z_LOC_tire_", "T0_tire_", "T1_tire_",
-                           "T2_tire_", "T3_tire_", "X_VELO_tire_", "Y_VELO_tire_",
-                           "Z_VELO_tire_", "T0D_tire_", "T1D_tire_", "T2D_tire_", "T3D_tire_"};
+  const char* names[14] = {"X_LOC_tire_",  "Y_LOC_tire_",  "Z_LOC_tire_", "T0_tire_",
+                           "T1_tire_",     "T2_tire_",     "T3_tire_",    "X_VELO_tire_",
+                           "Y_VELO_tire_", "Z_VELO_tire_", "T0D_tire_",   "T1D_tire_",
+                           "T2D_tire_",    "T3D_tire_"};
   ASSERT_EQ(element.measures.size(), 14u);
   for (unsigned i = 0; i < 14; ++i) {
     std::string name = names[i] + element.identifier;
@@ -96,8 +97,8 @@ TEST(MBS_SingleRiBoTireForce, AffineTyreGivesExactPiecesAndTheGTransposedTorque)
     // force on the translations, (2 G)^T M on the Euler parameters
     const double* e = bench.q.rotationalViews[0]->data;
     const double* M = affine->out + 3;
-    const double G[3][4] = {{-e[1], e[0], -e[3], e[2]}, {-e[2], e[3], e[0], -e[1]},
-                            {-e[3], -e[2], e[1], e[0]}};
+    const double G[3][4] = {
+        {-e[1], e[0], -e[3], e[2]}, {-e[2], e[3], e[0], -e[1]}, {-e[3], -e[2], e[1], e[0]}};
     for (unsigned i = 0; i < 3; ++i) EXPECT_NEAR(Q[bench.offset(0, 0) + i], affine->out[i], 1e-12);
     for (unsigned k = 0; k < 4; ++k)
       EXPECT_NEAR(Q[bench.offset(0, 1) + k], 2 * (G[0][k] * M[0] + G[1][k] * M[1] + G[2][k] * M[2]),
@@ -106,8 +107,8 @@ TEST(MBS_SingleRiBoTireForce, AffineTyreGivesExactPiecesAndTheGTransposedTorque)
     for (bool velocity : {false, true}) {
       SCOPED_TRACE(velocity ? "by qd" : "by q");
       const std::vector<double> J = bench.assembledJacobian(&element, velocity);
-      EXPECT_TRUE(tvtest::compareJacobian(J, bench.numericJacobian(&element, velocity), n, n, 1e-7,
-                                          1e-8));
+      EXPECT_TRUE(
+          tvtest::compareJacobian(J, bench.numericJacobian(&element, velocity), n, n, 1e-7, 1e-8));
     }
   }
 }

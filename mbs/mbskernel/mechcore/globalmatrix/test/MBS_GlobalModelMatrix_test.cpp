@@ -82,8 +82,7 @@ void fill(MBM_DenseVector* v, double a, double b) {
 class GlobalMatrix : public ::testing::Test {
  protected:
   GlobalMatrix()
-      : built(rigidBodyBlock("Body_A", "1") +
-              rigidBodyBlock("Body_B", "2", "3.0", "0.5, -1, 2") +
+      : built(rigidBodyBlock("Body_A", "1") + rigidBodyBlock("Body_B", "2", "3.0", "0.5, -1, 2") +
               rigidBodyBlock("Body_Z", "3", "0", "0, 0, 1") +
               rigidBodyBlock("Body_N", "4", "1.5", "2, 0, 0",
                              "RegardVelocityInertiaForcesInsideJacobian = no\n")),
@@ -117,7 +116,7 @@ class GlobalMatrix : public ::testing::Test {
   // every piece at the current state, as a solver's model updates do
   void evaluate() {
     model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(t, q.get(), qd.get(),
-                                                                         qdd.get(), c.get());
+                                                                           qdd.get(), c.get());
     model->updateMatricesForJacobian(t, q.get(), qd.get(), qdd.get(), lambda.get());
   }
 
@@ -143,8 +142,8 @@ class GlobalMatrix : public ::testing::Test {
 const std::vector<unsigned> hhtKinds = {101, 102, 105, 110, 106, 108, 103, 107, 109, 104, 201, 301};
 const std::vector<unsigned> hhtRows = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
 const std::vector<unsigned> hhtCols = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0};
-const std::vector<double> hhtScalings = {0.9, 1.1, 1.3, 0.7, 2.0, -0.6, 0.4, 3.0, -0.2, 0.5,
-                                         1.7, 2.3};
+const std::vector<double> hhtScalings = {0.9, 1.1, 1.3,  0.7, 2.0, -0.6,
+                                         0.4, 3.0, -0.2, 0.5, 1.7, 2.3};
 
 }  // namespace
 
@@ -165,12 +164,8 @@ TEST(GlobalMatrixByHand, OneRigidBodyGrid) {
   EXPECT_EQ(A->numRows, 8u);
   EXPECT_EQ(A->numCols, 8u);
   EXPECT_EQ(rowPointers(A), (std::vector<int>{1, 2, 3, 4, 9, 14, 19, 24, 28}));
-  EXPECT_EQ(columns(A), (std::vector<int>{1, 2, 3,
-                                          4, 5, 6, 7, 8,
-                                          4, 5, 6, 7, 8,
-                                          4, 5, 6, 7, 8,
-                                          4, 5, 6, 7, 8,
-                                          4, 5, 6, 7}));
+  EXPECT_EQ(columns(A), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 4, 5, 6, 7, 8, 4,
+                                          5, 6, 7, 8, 4, 5, 6, 7, 8, 4, 5, 6, 7}));
   EXPECT_EQ(values(A), std::vector<double>(27, 1.0));
 
   MBS_ModelPhysicalDofVector q(model), qd(model), qdd(model);
@@ -181,12 +176,8 @@ TEST(GlobalMatrixByHand, OneRigidBodyGrid) {
   model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(0.0, &q, &qd, &qdd, &c);
   model->updateMatricesForJacobian(0.0, &q, &qd, &qdd, &lambda);
   m->update();
-  EXPECT_EQ(values(A), (std::vector<double>{4, 4, 4,
-                                            3, 0, 0, 0, 10,
-                                            0, 11, 0, 0, 0,
-                                            0, 0, 19, 0, 0,
-                                            0, 0, 0, 27, 0,
-                                            14, 0, 0, 0}));
+  EXPECT_EQ(values(A), (std::vector<double>{4, 4,  4, 3, 0, 0, 0, 10, 0, 11, 0, 0, 0, 0,
+                                            0, 19, 0, 0, 0, 0, 0, 27, 0, 14, 0, 0, 0}));
 }
 
 // A zero-inertia body takes only its inner-constraint term among 101-105: one diagonal rr
@@ -261,8 +252,8 @@ TEST_F(GlobalMatrix, EachPhysicalKindIsTheDerivativeOfItsTerm) {
                         std::vector<unsigned>(n, 0), std::vector<double>(n, 1.0));
     ASSERT_TRUE(m);
     const std::vector<double> J = assembled(m.get());
-    MBS_ModelPhysicalDofVector* x = k.variable == Q ? q.get() : (k.variable == QD ? qd.get()
-                                                                                  : qdd.get());
+    MBS_ModelPhysicalDofVector* x =
+        k.variable == Q ? q.get() : (k.variable == QD ? qd.get() : qdd.get());
     std::vector<double> numeric = fdJacobian(x, nPhys, [&](double* y) {
       evaluate();
       if (k.term == INERTIA) model->getAccInertiaForces(qdd.get(), out.get());
@@ -304,7 +295,8 @@ TEST_F(GlobalMatrix, ConstraintKindsAreTheJacobianOfTheRowsAndItsRate) {
   const double h = 1e-6;
   std::vector<std::vector<double>> side;
   for (double e : {h, -h}) {
-    for (unsigned i = 0; i < nPhys; ++i) q->wholeVector->data[i] = q0[i] + e * qd->wholeVector->data[i];
+    for (unsigned i = 0; i < nPhys; ++i)
+      q->wholeVector->data[i] = q0[i] + e * qd->wholeVector->data[i];
     side.push_back(assembled(Cq.get()));
   }
   std::copy(q0.begin(), q0.end(), q->wholeVector->data);
@@ -449,9 +441,9 @@ TEST(GlobalMatrixOfChain, UpdateWithTheJacobianWalkHasTheValuesOfTheWalkThenTheU
     text += rigidBodyBlock("B" + std::to_string(b), std::to_string(b), "2.0",
                            std::to_string(0.5 * b) + ", 0, 0");
   for (unsigned b = 1; b < nBodies; ++b)
-    text += "Constraint Generic\nConstraintID = " + std::to_string(b) + "\nBodyIDs = " +
-            std::to_string(b) + ", " + std::to_string(b + 1) + "\nLocation = " +
-            std::to_string(0.5 * b + 0.25) + ", 0, 0\n" +
+    text += "Constraint Generic\nConstraintID = " + std::to_string(b) +
+            "\nBodyIDs = " + std::to_string(b) + ", " + std::to_string(b + 1) +
+            "\nLocation = " + std::to_string(0.5 * b + 0.25) + ", 0, 0\n" +
             "dxFixed = yes\ndyFixed = yes\ndzFixed = yes\naxFixed = yes\nayFixed = yes\n"
             "EndConstraint\n";
   MBS_TestModel built(text);
@@ -487,13 +479,11 @@ TEST(GlobalMatrixOfChain, UpdateWithTheJacobianWalkHasTheValuesOfTheWalkThenTheU
       SCOPED_TRACE(std::to_string(replaced) + (modifiedHHT ? " modified" : " plain"));
       auto walkThenUpdate =
           makeMatrix(model, 2, 2, hhtKinds, hhtRows, hhtCols, hhtScalings, modifiedHHT);
-      auto withWalk =
-          makeMatrix(model, 2, 2, hhtKinds, hhtRows, hhtCols, hhtScalings, modifiedHHT);
+      auto withWalk = makeMatrix(model, 2, 2, hhtKinds, hhtRows, hhtCols, hhtScalings, modifiedHHT);
       ASSERT_TRUE(walkThenUpdate && withWalk);
       if (replaced) {
         // a new block for a body of the last part; the plans still point at the old one
-        model->bodies[nBodies - 2]->MQdd_q->createBlock(1, 1, "MBM_GeneralDenseMatrix", 4, 4,
-                                                         0.0);
+        model->bodies[nBodies - 2]->MQdd_q->createBlock(1, 1, "MBM_GeneralDenseMatrix", 4, 4, 0.0);
       }
       model->updateMatricesForJacobian(t, &q, &qd, &qdd, &lambda);
       if (modifiedHHT)
@@ -563,8 +553,8 @@ TEST_F(GlobalMatrix, ModifiedHHTReplacesTheRotationalColumnsOfItsKinds) {
 
   auto modified = makeMatrix(model, 2, 2, hhtKinds, hhtRows, hhtCols, hhtScalings, true);
   ASSERT_TRUE(modified);
-  const std::vector<double> full = assembled(makeMatrix(model, 2, 2, hhtKinds, hhtRows, hhtCols,
-                                                        hhtScalings).get());
+  const std::vector<double> full =
+      assembled(makeMatrix(model, 2, 2, hhtKinds, hhtRows, hhtCols, hhtScalings).get());
   const std::vector<double> D = assembled(modified.get());
   const unsigned n = nPhys + nConstr;
   for (unsigned i = 0; i < n; ++i)
@@ -588,8 +578,8 @@ TEST_F(GlobalMatrix, ModifiedHHTReplacesTheRotationalColumnsOfItsKinds) {
 TEST_F(GlobalMatrix, CqTimesPhysicalVectorOverAProcedure) {
   for (unsigned kind : {201u, 202u}) {
     SCOPED_TRACE(kind);
-    auto m = makeMatrix(model, 2, 2, {101, kind, kind + 100}, {0, 0, 1}, {0, 1, 0},
-                        {1.0, 1.0, 1.0});
+    auto m =
+        makeMatrix(model, 2, 2, {101, kind, kind + 100}, {0, 0, 1}, {0, 1, 0}, {1.0, 1.0, 1.0});
     ASSERT_TRUE(m);
     const std::vector<double> D = assembled(m.get());
     MBS_ModelPhysicalDofVector x(model);
@@ -662,8 +652,13 @@ TEST_F(GlobalMatrix, RefusesInputThatBreaksAPrecondition) {
       {"block column without entry", 2, 2, {101, 301}, {0, 1}, {0, 0}, {1, 1}},
       {"unknown kind", 1, 1, {112}, {0}, {0}, {1}},
       {"mixed classes in a cell", 1, 1, {101, 201}, {0, 0}, {0, 0}, {1, 1}},
-      {"two entries in a constraint cell", 2, 2, {101, 201, 202, 301}, {0, 0, 0, 1},
-       {0, 1, 1, 0}, {1, 1, 1, 1}},
+      {"two entries in a constraint cell",
+       2,
+       2,
+       {101, 201, 202, 301},
+       {0, 0, 0, 1},
+       {0, 1, 1, 0},
+       {1, 1, 1, 1}},
       {"block column of two extents", 2, 1, {101, 201}, {0, 1}, {0, 0}, {1, 1}},
       {"grid far beyond the entries", 1000000, 1000000, {101}, {0}, {0}, {1}},
   };
@@ -682,8 +677,8 @@ TEST_F(GlobalMatrix, RefusesInputThatBreaksAPrecondition) {
   }
   std::vector<unsigned> kinds{101}, rows{0}, cols{0};
   std::vector<double> scalings{1.0};
-  EXPECT_FALSE(MBS_GlobalModelMatrix(nullptr, 1, 1, &kinds, &rows, &cols, &scalings, false)
-                   .isValid());
+  EXPECT_FALSE(
+      MBS_GlobalModelMatrix(nullptr, 1, 1, &kinds, &rows, &cols, &scalings, false).isValid());
   EXPECT_FALSE(
       MBS_GlobalModelMatrix(model, 1, 1, &kinds, nullptr, &cols, &scalings, false).isValid());
 }

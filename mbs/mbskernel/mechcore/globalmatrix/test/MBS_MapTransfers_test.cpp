@@ -71,7 +71,8 @@ TEST(MBS_MapTransfers, BlocksOfConsecutiveSourcesAndTargetsMapAsTheList) {
   for (unsigned i = 0; i < 16; ++i) source[i] = 0.3 * i - 1.1;
   // one run of sixteen sources in two blocks (the targets break after seven), then two single
   // transfers
-  const std::vector<unsigned> sources = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 3, 2};
+  const std::vector<unsigned> sources = {0, 1,  2,  3,  4,  5,  6,  7, 8,
+                                         9, 10, 11, 12, 13, 14, 15, 3, 2};
   std::vector<unsigned> targets;
   for (unsigned i = 0; i < 7; ++i) targets.push_back(20 + i);
   for (unsigned i = 0; i < 9; ++i) targets.push_back(2 + i);

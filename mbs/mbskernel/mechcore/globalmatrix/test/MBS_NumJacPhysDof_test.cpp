@@ -142,8 +142,8 @@ TEST_F(NumericalJacobian, ForwardDifferencesAtTheStartAndStepRules) {
     EXPECT_EQ(force.seen[2 * i + 1][(i + 1) % 7], before[(i + 1) % 7]);
   }
   EXPECT_EQ(std::vector<double>(qd.wholeVector->data, qd.wholeVector->data + 7), before);
-  EXPECT_TRUE(tvtest::compareJacobian(pieceValues(piece), force.analytic(&q, false), 7, 7, 1e-9,
-                                      1e-9));
+  EXPECT_TRUE(
+      tvtest::compareJacobian(pieceValues(piece), force.analytic(&q, false), 7, 7, 1e-9, 1e-9));
 }
 
 // At the time of the last successful step the step falls back to sqrt(eps) max(1, |x|), so
@@ -156,16 +156,17 @@ TEST_F(NumericalJacobian, ZeroTimeStepAndFreshVectorsPerCall) {
     MBS_ModelPhysicalDofVector q1(q), qd1(qd), qdd1(qdd);
     numjac.computeJacobian(0.3, &q1, &qd1, &qdd1, nullptr);
     const double x6 = q1.wholeVector->data[6];
-    EXPECT_NEAR(numjac.divisor,
-                2.0 * std::sqrt(std::numeric_limits<double>::epsilon()) * std::max(1.0, std::fabs(x6)),
-                1e-20);
-    EXPECT_TRUE(tvtest::compareJacobian(pieceValues(piece), force.analytic(&q1, true), 7, 7,
-                                        1e-6, 1e-8));
+    EXPECT_NEAR(
+        numjac.divisor,
+        2.0 * std::sqrt(std::numeric_limits<double>::epsilon()) * std::max(1.0, std::fabs(x6)),
+        1e-20);
+    EXPECT_TRUE(
+        tvtest::compareJacobian(pieceValues(piece), force.analytic(&q1, true), 7, 7, 1e-6, 1e-8));
   }
   // another state in new vectors: the old ones are gone
   MBS_ModelPhysicalDofVector q2(q), qd2(qd), qdd2(qdd);
   for (unsigned i = 0; i < 7; ++i) q2.wholeVector->data[i] *= -1.5;
   numjac.computeJacobian(0.3, &q2, &qd2, &qdd2, nullptr);
-  EXPECT_TRUE(tvtest::compareJacobian(pieceValues(piece), force.analytic(&q2, true), 7, 7, 1e-6,
-                                      1e-8));
+  EXPECT_TRUE(
+      tvtest::compareJacobian(pieceValues(piece), force.analytic(&q2, true), 7, 7, 1e-6, 1e-8));
 }

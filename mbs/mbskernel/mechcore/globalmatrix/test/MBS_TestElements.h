@@ -95,8 +95,8 @@ class TestBodyBodyConstraint : public MBS_BodyBodyConstraint {
     CqTdTPieces = {CqTdT_1, CqTdT_2};
 
     // (C_q^T lambda)_q = Hessian of lambda0 C0 + lambda1 C1
-    CqTLe_q_11 = new CallbackPiece([this](MBS_GeneralBodyBodyMatrix* p,
-                                          MBS_ModelPhysicalDofVector*, MBS_ModelPhysicalDofVector*,
+    CqTLe_q_11 = new CallbackPiece([this](MBS_GeneralBodyBodyMatrix* p, MBS_ModelPhysicalDofVector*,
+                                          MBS_ModelPhysicalDofVector*,
                                           MBS_ModelConstraintDofVector* lambda) {
       zero(p->blocks[T][T]);
       setEntry(p->blocks[T][T], 2, 2, 2.0 * multiplier(lambda, 1));
@@ -106,8 +106,8 @@ class TestBodyBodyConstraint : public MBS_BodyBodyConstraint {
     CqTLe_q_11->deleteBlock(R, T);
     CqTLe_q_11->deleteBlock(R, R);
 
-    CqTLe_q_12 = new CallbackPiece([this](MBS_GeneralBodyBodyMatrix* p,
-                                          MBS_ModelPhysicalDofVector*, MBS_ModelPhysicalDofVector*,
+    CqTLe_q_12 = new CallbackPiece([this](MBS_GeneralBodyBodyMatrix* p, MBS_ModelPhysicalDofVector*,
+                                          MBS_ModelPhysicalDofVector*,
                                           MBS_ModelConstraintDofVector* lambda) {
       zero(p->blocks[T][T]);
       zero(p->blocks[R][R]);
@@ -118,8 +118,8 @@ class TestBodyBodyConstraint : public MBS_BodyBodyConstraint {
     CqTLe_q_12->deleteBlock(T, R);
     CqTLe_q_12->deleteBlock(R, T);
 
-    CqTLe_q_21 = new CallbackPiece([this](MBS_GeneralBodyBodyMatrix* p,
-                                          MBS_ModelPhysicalDofVector*, MBS_ModelPhysicalDofVector*,
+    CqTLe_q_21 = new CallbackPiece([this](MBS_GeneralBodyBodyMatrix* p, MBS_ModelPhysicalDofVector*,
+                                          MBS_ModelPhysicalDofVector*,
                                           MBS_ModelConstraintDofVector* lambda) {
       zero(p->blocks[T][T]);
       zero(p->blocks[R][R]);
@@ -129,8 +129,8 @@ class TestBodyBodyConstraint : public MBS_BodyBodyConstraint {
     CqTLe_q_21->deleteBlock(T, R);
     CqTLe_q_21->deleteBlock(R, T);
 
-    CqTLe_q_22 = new CallbackPiece([this](MBS_GeneralBodyBodyMatrix* p,
-                                          MBS_ModelPhysicalDofVector*, MBS_ModelPhysicalDofVector*,
+    CqTLe_q_22 = new CallbackPiece([this](MBS_GeneralBodyBodyMatrix* p, MBS_ModelPhysicalDofVector*,
+                                          MBS_ModelPhysicalDofVector*,
                                           MBS_ModelConstraintDofVector* lambda) {
       zero(p->blocks[T][R]);
       zero(p->blocks[R][T]);
@@ -265,17 +265,17 @@ class TestForce : public MBS_Force {
     const unsigned pairs[4][2] = {{a, a}, {a, b}, {b, a}, {b, b}};
     for (unsigned j = 0; j < 4; ++j) {
       const double sign = pairs[j][0] == pairs[j][1] ? -1.0 : 1.0;
-      CallbackPiece* dq = new CallbackPiece(
-          [this, j](MBS_GeneralBodyBodyMatrix* p, MBS_ModelPhysicalDofVector* q,
-                    MBS_ModelPhysicalDofVector*, MBS_ModelConstraintDofVector*) {
+      CallbackPiece* dq =
+          new CallbackPiece([this, j](MBS_GeneralBodyBodyMatrix* p, MBS_ModelPhysicalDofVector* q,
+                                      MBS_ModelPhysicalDofVector*, MBS_ModelConstraintDofVector*) {
             if (j != 0) return;
             const double* ea = part(q, this->a, R);
             for (unsigned i = 0; i < 4; ++i)
               setEntry(p->blocks[R][R], i, i, -3.0 * this->kappa * ea[i] * ea[i]);
           });
-      CallbackPiece* dqd = new CallbackPiece(
-          [](MBS_GeneralBodyBodyMatrix*, MBS_ModelPhysicalDofVector*, MBS_ModelPhysicalDofVector*,
-             MBS_ModelConstraintDofVector*) {});
+      CallbackPiece* dqd =
+          new CallbackPiece([](MBS_GeneralBodyBodyMatrix*, MBS_ModelPhysicalDofVector*,
+                               MBS_ModelPhysicalDofVector*, MBS_ModelConstraintDofVector*) {});
       shape(dq, sign * k, j == 0, 0.0);
       shape(dqd, sign * c, j == 1, -mu);
       dQdqPieces.push_back(dq);

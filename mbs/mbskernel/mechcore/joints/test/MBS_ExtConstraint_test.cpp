@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../../globalmatrix/test/MBS_TestElements.h"
 #include "IO_DataModelBlock.h"
 #include "MBS_BodyBodyConstraint.h"
 #include "MBS_InternalModel.h"
@@ -12,7 +13,6 @@
 #include "MBS_ModelPhysicalDofVector.h"
 #include "MBS_ModelTestFiles.h"
 #include "MBS_SingleBodyConstraint.h"
-#include "../../globalmatrix/test/MBS_TestElements.h"
 #include "TV_FiniteDifference.h"
 
 using namespace mbstest;
@@ -28,7 +28,8 @@ std::string twoBodies() {
   return rigidBodyBlock("Body_A", "1", "2.0", "1, 0, 0") + turned;
 }
 
-std::unique_ptr<IO_DataModelBlock> block(const std::vector<std::pair<std::string, std::string>>& keys) {
+std::unique_ptr<IO_DataModelBlock> block(
+    const std::vector<std::pair<std::string, std::string>>& keys) {
   auto b = std::make_unique<IO_DataModelBlock>("Constraint", "c-7", "Lock", "");
   for (const auto& kv : keys) b->addKeyValue(kv.first, kv.second);
   return b;
@@ -174,7 +175,8 @@ TEST_F(ConstraintBases, ForcesAndVelocityProductMatchFiniteDifferences) {
     constraint->getConstraintForces(&lambda, &out);
     EXPECT_TRUE(tvtest::compareJacobian(out.wholeVector->data, gradient, 1, 14, 1e-8, 1e-9));
     constraint->getConstraintForces(&lambda, &out);
-    for (unsigned i = 0; i < 14; ++i) EXPECT_NEAR(out.wholeVector->data[i], 2.0 * gradient[i], 1e-8);
+    for (unsigned i = 0; i < 14; ++i)
+      EXPECT_NEAR(out.wholeVector->data[i], 2.0 * gradient[i], 1e-8);
 
     // d^2/de^2 C(q + e qd) at e = 0
     const double e = 1e-4;

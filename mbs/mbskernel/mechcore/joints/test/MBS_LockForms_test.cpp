@@ -38,8 +38,8 @@ TEST(MBS_LockForms, MMatrixIsTheTransposedDerivativeOfTheRotatedVector) {
   for (int k = 0; k < 4; ++k)
     EXPECT_NEAR(Mb[k], M[k] * b[0] + M[k + 4] * b[1] + M[k + 8] * b[2], 1e-15);
   for (int j = 0; j < 3; ++j)
-    EXPECT_NEAR(MTx[j], M[4 * j] * x[0] + M[4 * j + 1] * x[1] + M[4 * j + 2] * x[2] +
-                            M[4 * j + 3] * x[3],
+    EXPECT_NEAR(MTx[j],
+                M[4 * j] * x[0] + M[4 * j + 1] * x[1] + M[4 * j + 2] * x[2] + M[4 * j + 3] * x[3],
                 1e-15);
 }
 

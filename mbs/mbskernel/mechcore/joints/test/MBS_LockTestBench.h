@@ -63,12 +63,22 @@ inline const std::vector<double>& identity() {
 inline std::string body(const std::string& id, const std::vector<double>& position,
                         const std::vector<double>& axes = identity(), double mass = 2.0) {
   return "Body Rigid_EulerParameter_PAI\n"
-         "BodyName = Body_" + id + "\n"
-         "BodyID = " + id + "\n"
-         "Mass = " + numbers({mass}) + "\n"
+         "BodyName = Body_" +
+         id +
+         "\n"
+         "BodyID = " +
+         id +
+         "\n"
+         "Mass = " +
+         numbers({mass}) +
+         "\n"
          "Inertia = 1, 2, 3\n"
-         "LocationCenterMass = " + numbers(position) + "\n"
-         "OrientationPAI = " + numbers(axes) + "\n"
+         "LocationCenterMass = " +
+         numbers(position) +
+         "\n"
+         "OrientationPAI = " +
+         numbers(axes) +
+         "\n"
          "InitialVelocityVector = 0, 0, 0\n"
          "InitialOmegaVector = 0, 0, 0\n"
          "EndBody\n";
@@ -84,12 +94,7 @@ inline std::string generic(const std::string& id, const std::vector<std::string>
 // A built model with state vectors; q and qd start at the bodies' initial data.
 struct LockBench {
   explicit LockBench(const std::string& tvs)
-      : built(tvs),
-        model(built.internal()),
-        q(model),
-        qd(model),
-        lambda(model),
-        c(model) {
+      : built(tvs), model(built.internal()), q(model), qd(model), lambda(model), c(model) {
     model->copyInitialDataIntoPhysicalDofVector(&q, &qd);
   }
 
@@ -214,8 +219,8 @@ inline void checkPieces(LockBench& b, MBS_ExtConstraint* k, bool withCqTLe_q = t
       std::vector<double>(1, 0.0), n);
   setQ(x.data());
   for (MBS_General_CqT* p : k->CqTdTPieces) p->update(0.0, &b.q, &b.qd, nullptr);
-  EXPECT_TRUE(tvtest::compareJacobian(assembleCq(k, k->CqTdTPieces, b.q), numeric, n, 1, 1e-7,
-                                      1e-9))
+  EXPECT_TRUE(
+      tvtest::compareJacobian(assembleCq(k, k->CqTdTPieces, b.q), numeric, n, 1, 1e-7, 1e-9))
       << "C_q^T-dot";
 
   // (C_q^T lambda)_q

@@ -44,10 +44,10 @@ std::vector<double> values(const MBM_DenseVector* v) {
 std::string threeBodies() {
   return body("1", {0, 0, 0}) + body("2", {1, 0.2, 0}, rotation({1, 1, 0}, 0.4)) +
          body("3", {2, -0.1, 0.3}) +
-         generic("a", {"BodyIDs = 1, 2", "Location = 0.5, 0.1, 0", "dxFixed = yes",
-                       "dyFixed = yes", "dzFixed = yes"}) +
-         generic("b", {"BodyIDs = 2, 3", "Location = 1.5, 0, 0.1", "dxFixed = yes",
-                       "dyFixed = yes", "dzFixed = yes", "axFixed = yes", "ayFixed = yes"}) +
+         generic("a", {"BodyIDs = 1, 2", "Location = 0.5, 0.1, 0", "dxFixed = yes", "dyFixed = yes",
+                       "dzFixed = yes"}) +
+         generic("b", {"BodyIDs = 2, 3", "Location = 1.5, 0, 0.1", "dxFixed = yes", "dyFixed = yes",
+                       "dzFixed = yes", "axFixed = yes", "ayFixed = yes"}) +
          generic("g", {"BodyIDs = 3, 0", "Location = 2, 0, 0.5", "dzFixed = yes"});
 }
 
@@ -116,8 +116,8 @@ TEST(MBS_ModelEvaluation, ConstraintForcesAreTheElementsOwnSumInListOrder) {
   ASSERT_EQ(b.model->getNumOfExternalConstraints(), 9u) << b.model->errorString;
   b.scramble(0.2);
   MBS_ModelConstraintDofVector c(b.model);
-  b.model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(0.0, &b.q, &b.qd,
-                                                                          &b.qd, &c);
+  b.model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(0.0, &b.q, &b.qd, &b.qd,
+                                                                           &c);
   MBS_ModelPhysicalDofVector out(b.model), expected(b.model);
 
   for (double shift : {0.0, 1.3}) {
@@ -147,11 +147,10 @@ TEST(MBS_ModelEvaluation, ConstraintForcesOfOtherColumnsBetweenTheLocks) {
   const std::string model =
       body("1", {0, 0, 0}) + body("2", {1, 0.2, 0}, rotation({1, 1, 0}, 0.4)) +
       body("3", {2, -0.1, 0.3}) +
-      generic("a", {"BodyIDs = 1, 2", "Location = 0.5, 0.1, 0", "dxFixed = yes",
-                    "axFixed = yes"}) +
+      generic("a", {"BodyIDs = 1, 2", "Location = 0.5, 0.1, 0", "dxFixed = yes", "axFixed = yes"}) +
       generic("g", {"BodyIDs = 2, 0", "Location = 1, 0, 0.5", "dzFixed = yes"}) +
-      generic("b", {"BodyIDs = 2, 3", "Location = 1.5, 0, 0.1", "dyFixed = yes",
-                    "ayFixed = yes", "dzFixed = yes"});
+      generic("b", {"BodyIDs = 2, 3", "Location = 1.5, 0, 0.1", "dyFixed = yes", "ayFixed = yes",
+                    "dzFixed = yes"});
   // where the lock built alone goes in the list (none: 6)
   for (std::size_t at : {std::size_t{6}, std::size_t{1}, std::size_t{3}}) {
     SCOPED_TRACE(at);
@@ -163,7 +162,7 @@ TEST(MBS_ModelEvaluation, ConstraintForcesOfOtherColumnsBetweenTheLocks) {
     std::vector<MBS_ExtConstraint*>& list = b.model->externalConstraints;
     if (at < 6) list.insert(list.begin() + at, &alone);
     b.model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(0.0, &b.q, &b.qd,
-                                                                            &b.qd, &b.c);
+                                                                             &b.qd, &b.c);
     MBS_ModelPhysicalDofVector out(b.model), expected(b.model);
     std::fill(out.wholeVector->data, out.wholeVector->data + out.getNumOfDof(), 7.0);
     b.model->getConstraintForces(&b.lambda, &out);
@@ -183,8 +182,8 @@ TEST(MBS_ModelEvaluation, ConstraintForcesClearBodiesReachedLateOrNever) {
   ASSERT_EQ(b.model->getNumOfExternalConstraints(), 2u) << b.model->errorString;
   b.scramble(0.2);
   MBS_ModelConstraintDofVector c(b.model);
-  b.model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(0.0, &b.q, &b.qd,
-                                                                          &b.qd, &c);
+  b.model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(0.0, &b.q, &b.qd, &b.qd,
+                                                                           &c);
   for (unsigned i = 0; i < b.lambda.getNumOfConstraints(); ++i)
     b.lambda.wholeVector->data[i] = 1.0 + 0.5 * std::cos(0.7 * i);
   MBS_ModelPhysicalDofVector out(b.model), expected(b.model);
@@ -200,11 +199,11 @@ TEST(MBS_ModelEvaluation, ConstraintForcesClearBodiesReachedLateOrNever) {
 TEST(MBS_ModelEvaluation, ResidualEvaluationUpdatesEveryPieceAtTheNewState) {
   LockBench b(threeBodies());
   MBS_ModelConstraintDofVector c(b.model);
-  b.model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(0.0, &b.q, &b.qd,
-                                                                          &b.qd, &c);
+  b.model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(0.0, &b.q, &b.qd, &b.qd,
+                                                                           &c);
   b.scramble(0.3);
-  b.model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(0.0, &b.q, &b.qd,
-                                                                          &b.qd, &c);
+  b.model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(0.0, &b.q, &b.qd, &b.qd,
+                                                                           &c);
   const std::vector<double> byModel = evaluatedPieces(b.model);
 
   // the elements' own updates at the same state, in the order the model owes them
@@ -224,12 +223,12 @@ TEST(MBS_ModelEvaluation, ResidualEvaluationUpdatesEveryPieceAtTheNewState) {
 // evaluation forms no rows
 TEST(MBS_ModelEvaluation, ResidualEvaluationWithoutRowsUpdatesEveryPiece) {
   LockBench b(threeBodies());
-  b.model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(0.0, &b.q, &b.qd,
-                                                                          &b.qd, nullptr);
+  b.model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(0.0, &b.q, &b.qd, &b.qd,
+                                                                           nullptr);
   b.scramble(0.3);
   const std::vector<double> before = evaluatedPieces(b.model);
-  b.model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(0.0, &b.q, &b.qd,
-                                                                          &b.qd, nullptr);
+  b.model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(0.0, &b.q, &b.qd, &b.qd,
+                                                                           nullptr);
   const std::vector<double> byModel = evaluatedPieces(b.model);
   EXPECT_NE(byModel, before);
   for (MBS_ExtConstraint* constraint : b.model->externalConstraints)
@@ -244,7 +243,7 @@ TEST(MBS_ModelEvaluation, JacobianUpdateUpdatesEveryPieceAtTheNewState) {
   MBS_ModelConstraintDofVector c(b.model);
   auto evaluate = [&] {
     b.model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(0.0, &b.q, &b.qd,
-                                                                            &b.qd, &c);
+                                                                             &b.qd, &c);
     b.model->updateMatricesForJacobian(0.0, &b.q, &b.qd, &b.qd, &b.lambda);
   };
   evaluate();
@@ -281,8 +280,8 @@ TEST(MBS_ModelEvaluation, JacobianPiecesAreTheElementsOwnPieces) {
   ASSERT_EQ(b.model->getNumOfExternalConstraints(), 9u) << b.model->errorString;
   b.scramble(0.3);
   MBS_ModelConstraintDofVector c(b.model);
-  b.model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(0.0, &b.q, &b.qd,
-                                                                          &b.qd, &c);
+  b.model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(0.0, &b.q, &b.qd, &b.qd,
+                                                                           &c);
   // body 1 with two modal coordinates, the three bodies in their order
   auto withModes = [&b](MBS_ModelPhysicalDofVector& from) {
     auto v = std::make_unique<MBS_ModelPhysicalDofVector>(std::vector<unsigned>{3, 3, 3},
@@ -334,8 +333,7 @@ TEST(MBS_ModelEvaluation, JacobianPiecesAreTheElementsOwnPieces) {
     for (MBS_ExtConstraint* constraint : b.model->externalConstraints) {
       for (MBS_GeneralBodyBodyMatrix* piece : constraint->CqTLe_qPieces)
         piece->update(0.0, k.q, k.qd, k.qd, k.lambda);
-      for (MBS_General_CqT* piece : constraint->CqTdTPieces)
-        piece->update(0.0, k.q, k.qd, k.qd);
+      for (MBS_General_CqT* piece : constraint->CqTdTPieces) piece->update(0.0, k.q, k.qd, k.qd);
     }
     EXPECT_EQ(byModel, jacobianPieces(b.model));
   }
@@ -408,8 +406,8 @@ TEST(MBS_ModelEvaluation, LocksBuiltAloneAgreeWithTheModelsLocks) {
     std::vector<double> all = values(c.externalView);
     if (auto* t = dynamic_cast<MBS_RiBo_RiBo_TransFix*>(lock))
       all = views({c.externalView, &t->localAxisBody1, &t->axisBody1, &t->localPointBody2,
-                   &t->pointBody2, &t->pointOffset, &t->rotatedPointBody2,
-                   &t->localPointBody1, &t->outputPointBody1, &t->outputPointBody2});
+                   &t->pointBody2, &t->pointOffset, &t->rotatedPointBody2, &t->localPointBody1,
+                   &t->outputPointBody1, &t->outputPointBody2});
     if (auto* r = dynamic_cast<MBS_RiBo_RiBo_RotFix*>(lock))
       all = views({c.externalView, &r->localAxisBody1, &r->localAxisBody2, &r->axisBody1,
                    &r->axisBody2, &r->localPointBody1, &r->localPointBody2});

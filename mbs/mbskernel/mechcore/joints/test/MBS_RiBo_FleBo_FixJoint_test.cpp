@@ -73,8 +73,8 @@ TEST(MBS_RiBo_FleBo_FixJoint, PiecesMatchDerivativesOfTheRows) {
   rows(q0.data(), y.data());
   updatePieces(k, b);
   const std::vector<double> Cq = assembleCq(k, k->CqTPieces, b.q);
-  EXPECT_TRUE(tvtest::compareJacobian(Cq.data(), tvtest::centralJacobian(rows, q0, m), m, N,
-                                      1e-7, 1e-9));
+  EXPECT_TRUE(
+      tvtest::compareJacobian(Cq.data(), tvtest::centralJacobian(rows, q0, m), m, N, 1e-7, 1e-9));
 
   rows(q0.data(), y.data());
   for (MBS_General_CqT* p : k->CqTdTPieces) p->update(0.0, &b.q, &b.qd, nullptr);
@@ -109,8 +109,8 @@ TEST(MBS_RiBo_FleBo_FixJoint, ResultFileVectors) {
   MBS_ModelPhysicalDofVector out(b.model);
   k->getConstraintForces(&b.lambda, &out);
   std::vector<MBM_DenseStandAloneVector> v(8, MBM_DenseStandAloneVector(3, 7.0));
-  k->getConstraintForcesAndTorques4ResultFile(&b.q, &b.qd, nullptr, &b.lambda, &v[0], &v[1],
-                                              &v[2], &v[3], &v[4], &v[5], &v[6], &v[7]);
+  k->getConstraintForcesAndTorques4ResultFile(&b.q, &b.qd, nullptr, &b.lambda, &v[0], &v[1], &v[2],
+                                              &v[3], &v[4], &v[5], &v[6], &v[7]);
   for (unsigned i = 0; i < 3; ++i) {
     EXPECT_EQ(v[0].data[i], v[4].data[i]);
     EXPECT_NEAR(v[1].data[i], -lambda[i], 1e-14);

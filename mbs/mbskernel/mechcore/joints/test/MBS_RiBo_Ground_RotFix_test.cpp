@@ -74,9 +74,9 @@ TEST(MBS_RiBo_Ground_RotFix, ReactionTorqueOnTheBodyOnly) {
   for (int k = 0; k < 4; ++k) p[k] /= norm;
   MBS_RiBo_Ground_RotFix* lock = lockAt(b, 0);
   std::vector<MBM_DenseStandAloneVector> out(8, MBM_DenseStandAloneVector(3, 7.0));
-  lock->getConstraintForcesAndTorques4ResultFile(&b.q, &b.qd, nullptr, &b.lambda, &out[0],
-                                                 &out[1], &out[2], &out[3], &out[4], &out[5],
-                                                 &out[6], &out[7]);
+  lock->getConstraintForcesAndTorques4ResultFile(&b.q, &b.qd, nullptr, &b.lambda, &out[0], &out[1],
+                                                 &out[2], &out[3], &out[4], &out[5], &out[6],
+                                                 &out[7]);
   // torque -lambda u x w0 with u the body's current x axis and w0 global z
   const double l = b.lambda.externalViews[0]->data[0];
   double A[9], u[3], uw[3], point[3];

@@ -107,9 +107,9 @@ TEST(MBS_RiBo_Ground_TransFix, ReactionOnTheBodyOnly) {
             (std::vector<double>{1, 0, 0}));
 
   std::vector<MBM_DenseStandAloneVector> out(8, MBM_DenseStandAloneVector(3, 7.0));
-  lock->getConstraintForcesAndTorques4ResultFile(&b.q, &b.qd, nullptr, &b.lambda, &out[0],
-                                                 &out[1], &out[2], &out[3], &out[4], &out[5],
-                                                 &out[6], &out[7]);
+  lock->getConstraintForcesAndTorques4ResultFile(&b.q, &b.qd, nullptr, &b.lambda, &out[0], &out[1],
+                                                 &out[2], &out[3], &out[4], &out[5], &out[6],
+                                                 &out[7]);
   const double l = b.lambda.externalViews[0]->data[0];
   double A[9], point[3];
   MBS_EulerParameterForms::rotationMatrix(p, A);

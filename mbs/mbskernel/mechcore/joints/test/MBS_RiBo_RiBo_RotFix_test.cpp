@@ -27,8 +27,8 @@ std::string skewModel() {
   return body("1", {1.0, 0.5, -0.2}, rotation({1, 2, 3}, 0.7)) +
          body("2", {-0.5, 1.0, 0.8}, rotation({-1, 0.5, 2}, 1.1)) +
          generic("r", {"BodyIDs = 1, 2", "Location = 0.3, 0.2, 0.9",
-                       "ConstraintOrientation = 1, 0.2, 0, 0.1, 1, 0.3, 0, 0.2, 1",
-                       "axFixed = yes", "ayFixed = yes", "azFixed = yes"});
+                       "ConstraintOrientation = 1, 0.2, 0, 0.1, 1, 0.3, 0, 0.2, 1", "axFixed = yes",
+                       "ayFixed = yes", "azFixed = yes"});
 }
 
 }  // namespace
@@ -140,9 +140,9 @@ TEST(MBS_RiBo_RiBo_RotFix, ReactionTorquesAndJointPoints) {
   MBS_RiBo_RiBo_RotFix* lock = lockAt(b, 1);
   const double l = b.lambda.externalViews[1]->data[0];
   std::vector<MBM_DenseStandAloneVector> out(8, MBM_DenseStandAloneVector(3, 7.0));
-  lock->getConstraintForcesAndTorques4ResultFile(&b.q, &b.qd, nullptr, &b.lambda, &out[0],
-                                                 &out[1], &out[2], &out[3], &out[4], &out[5],
-                                                 &out[6], &out[7]);
+  lock->getConstraintForcesAndTorques4ResultFile(&b.q, &b.qd, nullptr, &b.lambda, &out[0], &out[1],
+                                                 &out[2], &out[3], &out[4], &out[5], &out[6],
+                                                 &out[7]);
   // torque on body 1 -lambda u x w, on body 2 its opposite; no forces
   double u[3], w[3], uw[3];
   ASSERT_TRUE(lock->formAxes(&b.q, u, w));

@@ -167,9 +167,9 @@ TEST(MBS_RiBo_RiBo_TransFix, ReactionsOnBothBodies) {
   MBS_RiBo_RiBo_TransFix* lock = lockAt(b, 2);
   const double l = b.lambda.externalViews[2]->data[0];
   std::vector<MBM_DenseStandAloneVector> out(8, MBM_DenseStandAloneVector(3, 7.0));
-  lock->getConstraintForcesAndTorques4ResultFile(&b.q, &b.qd, nullptr, &b.lambda, &out[0],
-                                                 &out[1], &out[2], &out[3], &out[4], &out[5],
-                                                 &out[6], &out[7]);
+  lock->getConstraintForcesAndTorques4ResultFile(&b.q, &b.qd, nullptr, &b.lambda, &out[0], &out[1],
+                                                 &out[2], &out[3], &out[4], &out[5], &out[6],
+                                                 &out[7]);
   double a[3], w[3];
   ASSERT_TRUE(lock->formAxisAndOffset(&b.q, a, w));
   // the attachment points r + A u of both bodies

@@ -39,44 +39,80 @@ TEST(createConstraintFromBlock, MakesOneLockPerSetFlagOrReportsTheBlock) {
   const std::string transFix = "MBS_RiBo_RiBo_TransFix", rotFix = "MBS_RiBo_RiBo_RotFix";
 
   const std::vector<Case> cases = {
-      {"six flags between two bodies", generic("c", sixKeys),
-       {transFix, rotFix, transFix, rotFix, transFix, rotFix}, {5}, ""},
+      {"six flags between two bodies",
+       generic("c", sixKeys),
+       {transFix, rotFix, transFix, rotFix, transFix, rotFix},
+       {5},
+       ""},
       {"against ground, flag values in any case",
        generic("c", {"BodyIDs = 3, 0", location, "azFixed = YES", "dxFixed = Yes"}),
-       {"MBS_RiBo_Ground_TransFix", "MBS_RiBo_Ground_RotFix"}, {1}, ""},
+       {"MBS_RiBo_Ground_TransFix", "MBS_RiBo_Ground_RotFix"},
+       {1},
+       ""},
       {"a second block continues the numbering",
        generic("a", {"BodyIDs = 4, 0", location, "dyFixed = yes"}) +
            generic("b", {"BodyIDs = 3, 4", location, "ayFixed = yes", "dzFixed = yes"}),
-       {"MBS_RiBo_Ground_TransFix", rotFix, transFix}, {0, 2}, ""},
-      {"no flag set", generic("c", {"BodyIDs = 3, 4", "dxFixed = no", "azFixed = NO"}), {}, {-1},
+       {"MBS_RiBo_Ground_TransFix", rotFix, transFix},
+       {0, 2},
        ""},
-      {"a block error in a flag", generic("c", {"BodyIDs = 3, 4", location, "dxFixed = true"}),
-       {}, {},
+      {"no flag set",
+       generic("c", {"BodyIDs = 3, 4", "dxFixed = no", "azFixed = NO"}),
+       {},
+       {-1},
+       ""},
+      {"a block error in a flag",
+       generic("c", {"BodyIDs = 3, 4", location, "dxFixed = true"}),
+       {},
+       {},
        "ERROR: In definition of key <dxFixed>: \nNot able to convert < true> to bool value!\n\n\n"
        "\n"},
-      {"ground as body 1", generic("c", {"BodyIDs = 0, 4", location, "dxFixed = yes"}), {}, {},
+      {"ground as body 1",
+       generic("c", {"BodyIDs = 0, 4", location, "dxFixed = yes"}),
+       {},
+       {},
        "ERROR: Check BodyIDs, either Body-Ground or Body-Body Constraint is valid\n"},
-      {"missing BodyIDs", generic("c", {location, "dxFixed = yes"}), {}, {},
+      {"missing BodyIDs",
+       generic("c", {location, "dxFixed = yes"}),
+       {},
+       {},
        "ERROR: Key <BodyIDs> not found in read list of keys! Please check your input file!\n\n"},
-      {"unknown kind", constraintBlock("generic", {"BodyIDs = 3, 4", "dxFixed = yes"}), {}, {},
+      {"unknown kind",
+       constraintBlock("generic", {"BodyIDs = 3, 4", "dxFixed = yes"}),
+       {},
+       {},
        "ERROR: Type of constraint <generic> not valid!\n"},
       {"translational lock without Location",
-       generic("c", {"BodyIDs = 3, 0", "azFixed = yes", "dxFixed = yes"}), {}, {},
+       generic("c", {"BodyIDs = 3, 0", "azFixed = yes", "dxFixed = yes"}),
+       {},
+       {},
        missingLocation},
       {"a later lock fails: the earlier ones stay, no state entry",
        generic("c", {"BodyIDs = 3, 4", "axFixed = yes", "ayFixed = yes", "dzFixed = yes"}),
-       {rotFix, rotFix}, {}, missingLocation},
-      {"gear against ground", constraintBlock("Gear", {"BodyIDs = 3, 0"}), {}, {},
+       {rotFix, rotFix},
+       {},
+       missingLocation},
+      {"gear against ground",
+       constraintBlock("Gear", {"BodyIDs = 3, 0"}),
+       {},
+       {},
        "ERROR: Gear-Constraint can only be defined between two rigid bodies!\n"},
-      {"fixed joint with an unknown body", constraintBlock("FixRiBoFleBo", {"BodyIDs = 3, 9"}),
-       {}, {}, "ERROR: please provide valid body IDs!\n"},
-      {"fixed joint between rigid bodies", constraintBlock("FixRiBoFleBo", {"BodyIDs = 3, 4"}),
-       {}, {}, "ERROR: second body ID must be a flexible body!\n"},
+      {"fixed joint with an unknown body",
+       constraintBlock("FixRiBoFleBo", {"BodyIDs = 3, 9"}),
+       {},
+       {},
+       "ERROR: please provide valid body IDs!\n"},
+      {"fixed joint between rigid bodies",
+       constraintBlock("FixRiBoFleBo", {"BodyIDs = 3, 4"}),
+       {},
+       {},
+       "ERROR: second body ID must be a flexible body!\n"},
       {"gear between two bodies",
-       constraintBlock("Gear", {"BodyIDs = 3, 4", "LocationBody1 = 0, 0, 0",
-                                "LocationBody2 = 1, 0, 0", "VectorBody1 = 0, 0, 1",
-                                "VectorBody2 = 0, 0, 1", "Multiplier = 1, 2"}),
-       {"MBS_RiBo_RiBo_GearJoint"}, {0}, ""},
+       constraintBlock("Gear",
+                       {"BodyIDs = 3, 4", "LocationBody1 = 0, 0, 0", "LocationBody2 = 1, 0, 0",
+                        "VectorBody1 = 0, 0, 1", "VectorBody2 = 0, 0, 1", "Multiplier = 1, 2"}),
+       {"MBS_RiBo_RiBo_GearJoint"},
+       {0},
+       ""},
   };
 
   for (const Case& test : cases) {
@@ -92,16 +128,15 @@ TEST(createConstraintFromBlock, MakesOneLockPerSetFlagOrReportsTheBlock) {
     EXPECT_EQ(model->getNumOfExternalConstraintDof(), test.classes.size());
     ASSERT_EQ(model->constraintStates.size(), test.states.size());
     for (unsigned j = 0; j < test.states.size(); ++j)
-      EXPECT_EQ(model->constraintStates[j], test.states[j] < 0
-                                                ? nullptr
-                                                : model->externalConstraints[test.states[j]]);
+      EXPECT_EQ(model->constraintStates[j],
+                test.states[j] < 0 ? nullptr : model->externalConstraints[test.states[j]]);
 
     if (test.message.empty()) {
       EXPECT_EQ(model->errorString, "");
     } else {
       const IO_DataModelBlock* block = b.built.block("Constraint", 0);
-      const std::string header = "In Block <Constraint> prior to line number " +
-                                 std::to_string(block->lineNumber) + ":\n";
+      const std::string header =
+          "In Block <Constraint> prior to line number " + std::to_string(block->lineNumber) + ":\n";
       EXPECT_EQ(model->errorString, "\n" + header + test.message);
     }
   }
@@ -110,9 +145,9 @@ TEST(createConstraintFromBlock, MakesOneLockPerSetFlagOrReportsTheBlock) {
 // A second identifier that names no body, "00" included, is reported by the constraint bases
 // (twice for two bodies), and the block makes nothing.
 TEST(createConstraintFromBlock, UnknownBodiesAreReportedByTheLock) {
-  LockBench b(body("3", {0, 0, 0}) + body("4", {1, 0, 0}) +
-              generic("c", {"BodyIDs = 4, 00", "Location = 0, 0, 0", "dxFixed = yes",
-                            "dyFixed = yes"}));
+  LockBench b(
+      body("3", {0, 0, 0}) + body("4", {1, 0, 0}) +
+      generic("c", {"BodyIDs = 4, 00", "Location = 0, 0, 0", "dxFixed = yes", "dyFixed = yes"}));
   EXPECT_EQ(b.model->getNumOfExternalConstraints(), 0u);
   EXPECT_TRUE(b.model->constraintStates.empty());
   const std::string text = "ERROR: Body2 not found using bodyID: 00!\n";
@@ -134,10 +169,10 @@ TEST(createConstraintFromBlock, MakesTimeMotionsByTheSecondIdentifier) {
            "IsStateMeasure = yes\nEndMeasure\n";
   };
   auto motion = [](const std::string& ids, const std::string& measureName) {
-    return constraintBlock("TimeMotion", {"BodyIDs = " + ids, "PointOfApplication_Body1 = 0, 0, 0",
-                                          "PointOfApplication_Body2 = 1, 0, 0",
-                                          "Measure = " + measureName,
-                                          "MotionExpression = 0.1 * simtime[]"});
+    return constraintBlock("TimeMotion",
+                           {"BodyIDs = " + ids, "PointOfApplication_Body1 = 0, 0, 0",
+                            "PointOfApplication_Body2 = 1, 0, 0", "Measure = " + measureName,
+                            "MotionExpression = 0.1 * simtime[]"});
   };
   LockBench b(body("3", {0, 0, 0}) + body("4", {1, 0, 0}) + measure("X3", "3, 0", "X") +
               measure("D34", "3, 4", "Y") + motion("3, 0", "X3") + motion("3, 4", "D34") +
@@ -153,7 +188,6 @@ TEST(createConstraintFromBlock, MakesTimeMotionsByTheSecondIdentifier) {
             (std::vector<MBS_ExtConstraint*>(model->externalConstraints.begin(),
                                              model->externalConstraints.end())));
   // the last motion is a single-body one whose body 1 does not exist
-  EXPECT_NE(model->errorString.find("ERROR: Body1 not found using bodyID: 0!\n"),
-            std::string::npos)
+  EXPECT_NE(model->errorString.find("ERROR: Body1 not found using bodyID: 0!\n"), std::string::npos)
       << model->errorString;
 }

@@ -186,10 +186,9 @@ TEST(MBS_RefFrameMeasureRiBo_AngleVel, RowsMatchDifferencesAndTheAngleRate) {
     EXPECT_TRUE(rowsAgree(bench.row(vel, Row::qd, 1), bench.numericValueRow(vel, &bench.qd, 1)));
     bench.evaluate(angle.measure.get());
     const double x = angle.measure->planeCoord1, y = angle.measure->planeCoord2;
-    EXPECT_TRUE(rowsAgree(bench.row(unit.measure.get(), Row::qd, 1),
-                          measure_check::scaled(bench.row(angle.measure.get(), Row::q, 1),
-                                                x * x + y * y),
-                          1e-12));
+    EXPECT_TRUE(rowsAgree(
+        bench.row(unit.measure.get(), Row::qd, 1),
+        measure_check::scaled(bench.row(angle.measure.get(), Row::q, 1), x * x + y * y), 1e-12));
     EXPECT_EQ(bench.row(vel, Row::q, 0), zeros());
     EXPECT_EQ(bench.row(vel, Row::qd, 0), zeros());
     EXPECT_EQ(bench.row(vel, Row::qdd, 1), zeros());
@@ -283,8 +282,7 @@ TEST(MBS_RiBoRiBoMeasure_Diff_Angle, RowsMatchDifferences) {
     bench.setRandomState(seed);
     bench.evaluate(angle);
     for (unsigned b : {0u, 1u}) {
-      EXPECT_TRUE(
-          rowsAgree(bench.row(angle, Row::q, b), bench.numericValueRow(angle, &bench.q, b)))
+      EXPECT_TRUE(rowsAgree(bench.row(angle, Row::q, b), bench.numericValueRow(angle, &bench.q, b)))
           << "body " << b;
       EXPECT_TRUE(
           rowsAgree(bench.row(angle, Row::qdT, b), measure_check::numericRateRow(bench, angle, b)))
@@ -352,10 +350,9 @@ TEST(MBS_RiBoRiBoMeasure_Diff_AngleVel, RowsMatchDifferencesAndTheAngleRows) {
       // the rows by qd are the angle's rows by q times c^2 + s^2
       bench.evaluate(angle.measure.get());
       const double c = angle.measure->planeCoord1, s = angle.measure->planeCoord2;
-      EXPECT_TRUE(rowsAgree(bench.row(vel, Row::qd, b),
-                            measure_check::scaled(bench.row(angle.measure.get(), Row::q, b),
-                                                  c * c + s * s),
-                            1e-12));
+      EXPECT_TRUE(rowsAgree(
+          bench.row(vel, Row::qd, b),
+          measure_check::scaled(bench.row(angle.measure.get(), Row::q, b), c * c + s * s), 1e-12));
       EXPECT_EQ(bench.row(vel, Row::qdd, b), zeros());
     }
   }

@@ -32,12 +32,20 @@ namespace measure_test {
 inline std::string bodyBlock(const std::string& id, const std::string& location,
                              const std::string& orientation) {
   return "Body Rigid_EulerParameter_PAI\n"
-         "BodyName = Body_" + id + "\n"
-         "BodyID = " + id + "\n"
+         "BodyName = Body_" +
+         id +
+         "\n"
+         "BodyID = " +
+         id +
+         "\n"
          "Mass = 2.0\n"
          "Inertia = 1, 2, 3\n"
-         "LocationCenterMass = " + location + "\n"
-         "OrientationPAI = " + orientation + "\n"
+         "LocationCenterMass = " +
+         location +
+         "\n"
+         "OrientationPAI = " +
+         orientation +
+         "\n"
          "InitialVelocityVector = 0, 0, 0\n"
          "InitialOmegaVector = 0, 0, 0\n"
          "EndBody\n";

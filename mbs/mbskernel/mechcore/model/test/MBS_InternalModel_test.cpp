@@ -14,9 +14,9 @@
 #include "MBS_ModelConstraintDofVector.h"
 #include "MBS_ModelPhysicalDofVector.h"
 #include "MBS_ModelTestFiles.h"
+#include "MBS_Parameter.h"
 #include "MBS_RigidBody_EulerP_PAI.h"
 #include "MBS_RigidBody_EulerP_PAI_Commons.h"
-#include "MBS_Parameter.h"
 
 namespace {
 
@@ -141,9 +141,9 @@ TEST(MBS_InternalModel, RigidBodiesKeepTheirTermsOneAfterAnotherAsIfBuiltAlone) 
   ASSERT_TRUE(model);
   ASSERT_EQ(model->getNumOfBodies(), 3u);
   for (unsigned b = 1; b < 3; ++b)
-    EXPECT_EQ(model->bodies[b]->commons->A.data,
-              model->bodies[b - 1]->commons->A.data +
-                  MBS_RigidBody_EulerP_PAI_Commons::kStoredTerms);
+    EXPECT_EQ(
+        model->bodies[b]->commons->A.data,
+        model->bodies[b - 1]->commons->A.data + MBS_RigidBody_EulerP_PAI_Commons::kStoredTerms);
 
   // a state of its own per body, updated in one walk
   MBS_ModelPhysicalDofVector q(model), qd(model);
@@ -198,9 +198,9 @@ TEST(MBS_InternalModel, RigidBodiesKeepTheirTermsOneAfterAnotherAsIfBuiltAlone) 
 TEST(MBS_InternalModel, UnbuildableBlocksAreReportedAndSkipped) {
   // each block's closing line is given in its message; the last body is still built
   const std::string tvs =
-      "Body rigid_eulerparameter_pai\nBodyID = 9\nEndBody\n"                 // line 3
-      "Body MBS_FlexBody_Full\nBodyID = 8\nEndBody\n"                        // line 6
-      "Actor Puppet\nActorID = 4\nEndActor\n" +                              // line 9
+      "Body rigid_eulerparameter_pai\nBodyID = 9\nEndBody\n"  // line 3
+      "Body MBS_FlexBody_Full\nBodyID = 8\nEndBody\n"         // line 6
+      "Actor Puppet\nActorID = 4\nEndActor\n" +               // line 9
       rigidBodyBlock("Body_A", "1");
   MBS_TestModel built(tvs);
   ASSERT_TRUE(built.model);

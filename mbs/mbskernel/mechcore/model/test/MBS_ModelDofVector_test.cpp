@@ -16,9 +16,7 @@ int offsetOf(const MBM_DenseSubVector* view) {
   return view != nullptr ? static_cast<int>(view->offset) : -1;
 }
 
-void fillRamp(MBM_DenseVector* v, double start) {
-  std::iota(v->data, v->data + v->size, start);
-}
+void fillRamp(MBM_DenseVector* v, double start) { std::iota(v->data, v->data + v->size, start); }
 
 }  // namespace
 

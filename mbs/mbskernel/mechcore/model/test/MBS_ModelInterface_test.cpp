@@ -112,8 +112,7 @@ TEST_F(ModelInterface, InnerConstraintRows) {
   const std::vector<double> rows = values(c.innerView);
   EXPECT_NE(rows[1], 0.0);
   MBS_ModelPhysicalDofVector wide({3, 3, 3}, {4, 4, 4}, {2, 0, 0});
-  for (unsigned b = 0; b < 3; ++b)
-    setValues(wide.rotationalViews[b], values(q.rotationalViews[b]));
+  for (unsigned b = 0; b < 3; ++b) setValues(wide.rotationalViews[b], values(q.rotationalViews[b]));
   std::fill(c.wholeVector->data, c.wholeVector->data + c.getNumOfConstraints(), 0.0);
   model->getAndUpdateConstraints(0.0, &wide, &qd, &qdd, &c);
   EXPECT_EQ(values(c.innerView), rows);

@@ -22,8 +22,11 @@ TEST(MBS_ModelObject, IdentityAndActiveFlagFromTheBlock) {
     bool active;
     bool blockError;
   };
-  const Case cases[] = {{nullptr, true, false}, {"NO", false, false}, {"Yes", true, false},
-                        {"no", false, false},   {"maybe", true, true}};
+  const Case cases[] = {{nullptr, true, false},
+                        {"NO", false, false},
+                        {"Yes", true, false},
+                        {"no", false, false},
+                        {"maybe", true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.activeValue ? c.activeValue : "(absent)");
     IO_DataModelBlock block = makeBlock("Body_A");

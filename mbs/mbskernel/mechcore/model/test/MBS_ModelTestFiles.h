@@ -40,11 +40,19 @@ inline std::string rigidBodyBlock(const std::string& name, const std::string& id
                                   const std::string& location = "1, 2, 3",
                                   const std::string& extraKeys = "") {
   return "Body Rigid_EulerParameter_PAI\n"
-         "BodyName = " + name + "\n"
-         "BodyID = " + id + "\n"
-         "Mass = " + mass + "\n"
+         "BodyName = " +
+         name +
+         "\n"
+         "BodyID = " +
+         id +
+         "\n"
+         "Mass = " +
+         mass +
+         "\n"
          "Inertia = 1, 2, 3\n"
-         "LocationCenterMass = " + location + "\n"
+         "LocationCenterMass = " +
+         location +
+         "\n"
          "OrientationPAI = 1, 0, 0, 0, 1, 0, 0, 0, 1\n"
          "InitialVelocityVector = 4, 5, 6\n"
          "InitialOmegaVector = 0, 0, 2\n" +
