@@ -103,7 +103,7 @@ void TIR_KinematicState::slipDerivatives(double t) {
   double alphaStarRe = 0.0;
   const double vx = side.speed;
   // below the low speed the side slip's divisor is a constant
-  const double sideRate = guarded(vx) != vx ? 0.0 : side.lateralSpeed / (vx * vx);
+  const double sideRate = guarded(vx) != vx ? 0.0 : side.weight(t) * side.lateralSpeed / (vx * vx);
   for (int k = 0; k < 3; ++k) {
     const double lonSpeed = guarded(lon.effectiveSpeed);
     const double dKappaDvs = -w * xc[k] / std::fabs(lonSpeed);
@@ -222,7 +222,8 @@ void TIR_KinematicState::kinematicJacobian(double t) {
     // the relaxed slips as far as their derivatives go: the committed values are constants
     value[KAPPA] = wLon * kappaInstant;
     const D1 vx = dot3(vEff, xcj);
-    const D1 tangent = wSide * (-dot3(Pdot, ycj) / guardedSpeed(vx));
+    // the relaxed tangent, committed value included, with the derivative of its new part
+    const D1 tangent{sideSlip.tangent, (wSide * (-dot3(Pdot, ycj) / guardedSpeed(vx))).d};
     value[ALPHA] = atan(tangent);
     value[ALPHASTAR] = (vx.v > 0.0 ? 1.0 : vx.v < 0.0 ? -1.0 : 0.0) * tangent;
     for (int k = 0; k < numQuantities; ++k) jacobian[k][j] = value[k].d;

@@ -1,5 +1,6 @@
 #include "MBS_SingleRiBoTireForce.h"
 
+#include <algorithm>
 #include <locale>
 #include <memory>
 #include <sstream>
@@ -44,6 +45,9 @@ MBS_SingleRiBoTireForce::MBS_SingleRiBoTireForce(IO_DataModelBlock* block, MBS_M
       torqueVector(3, 0.0),
       eulerParameterForce(4, 0.0),
       tire(nullptr),
+      tireForceJacobian(),
+      tireTorqueJacobian(),
+      tireTorque(),
       tireStateMeasures(),
       tireLengthFactor(1.0),
       tireTorqueFactor(1.0) {
@@ -156,6 +160,19 @@ void MBS_SingleRiBoTireForce::evaluateTire(double t, double* v, MBM_DenseVector*
   tire->getTorque(M, false);
 }
 
+bool MBS_SingleRiBoTireForce::evaluateTireJacobians(double t, const double* v) {
+  if (jacobianHeld && t == jacobianTime && std::equal(v, v + 14, jacobianInput)) return true;
+  jacobianHeld = false;
+  std::copy(v, v + 14, jacobianInput);
+  jacobianTime = t;
+  MBM_DenseStandAloneVector F(3, 0.0), M(3, 0.0);
+  evaluateTire(t, jacobianInput, &F, &M);
+  if (!tire->getJacobians(t, tireForceJacobian, tireTorqueJacobian)) return false;
+  std::copy(M.data, M.data + 3, tireTorque);
+  jacobianHeld = true;
+  return true;
+}
+
 void MBS_SingleRiBoTireForce::addExternalForces(double t, MBS_ModelPhysicalDofVector* q,
                                                 MBS_ModelPhysicalDofVector* qd,
                                                 MBS_ModelPhysicalDofVector* qdd,
@@ -169,6 +186,7 @@ void MBS_SingleRiBoTireForce::addExternalForces(double t, MBS_ModelPhysicalDofVe
 }
 
 void MBS_SingleRiBoTireForce::setTimeOfLastSuccessfulStep(double t) {
+  jacobianHeld = false;
   if (tire != nullptr) tire->setTimeOfLastSuccessfulStep(t);
 }
 
