@@ -72,6 +72,51 @@ TIR_Dual<T> operator-(double a, const TIR_Dual<T>& b) {
   return {a - b.v, -b.d};
 }
 
+/// Value and N directional derivatives at once, each derivative formed as TIR_Dual forms it.
+template <int N>
+struct TIR_Duals {
+  double v = 0.0;
+  double d[N] = {};
+};
+
+template <int N>
+TIR_Duals<N> operator+(const TIR_Duals<N>& a, const TIR_Duals<N>& b) {
+  TIR_Duals<N> r;
+  r.v = a.v + b.v;
+  for (int i = 0; i < N; ++i) r.d[i] = a.d[i] + b.d[i];
+  return r;
+}
+template <int N>
+TIR_Duals<N> operator-(const TIR_Duals<N>& a, const TIR_Duals<N>& b) {
+  TIR_Duals<N> r;
+  r.v = a.v - b.v;
+  for (int i = 0; i < N; ++i) r.d[i] = a.d[i] - b.d[i];
+  return r;
+}
+template <int N>
+TIR_Duals<N> operator*(const TIR_Duals<N>& a, const TIR_Duals<N>& b) {
+  TIR_Duals<N> r;
+  r.v = a.v * b.v;
+  for (int i = 0; i < N; ++i) r.d[i] = a.d[i] * b.v + a.v * b.d[i];
+  return r;
+}
+template <int N>
+TIR_Duals<N> operator/(const TIR_Duals<N>& a, const TIR_Duals<N>& b) {
+  TIR_Duals<N> r;
+  r.v = a.v / b.v;
+  const double b2 = b.v * b.v;
+  for (int i = 0; i < N; ++i) r.d[i] = (a.d[i] * b.v - a.v * b.d[i]) / b2;
+  return r;
+}
+template <int N>
+TIR_Duals<N> sqrt(const TIR_Duals<N>& a) {
+  TIR_Duals<N> r;
+  r.v = std::sqrt(a.v);
+  const double twice = 2.0 * r.v;
+  for (int i = 0; i < N; ++i) r.d[i] = a.d[i] / twice;
+  return r;
+}
+
 template <class S>
 S dot3(const S* a, const S* b) {
   return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];

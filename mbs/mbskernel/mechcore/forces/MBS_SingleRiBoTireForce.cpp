@@ -50,7 +50,9 @@ MBS_SingleRiBoTireForce::MBS_SingleRiBoTireForce(IO_DataModelBlock* block, MBS_M
       tireTorque(),
       tireStateMeasures(),
       tireLengthFactor(1.0),
-      tireTorqueFactor(1.0) {
+      tireTorqueFactor(1.0),
+      scratchForce(3, 0.0),
+      scratchTorque(3, 0.0) {
   Qe_qPieces.clear();
   Qe_qdPieces.clear();
   rowBodyIndices.clear();
@@ -156,6 +158,9 @@ void MBS_SingleRiBoTireForce::createTireStateMeasures(IO_DataModelBlock*) {
 void MBS_SingleRiBoTireForce::evaluateTire(double t, double* v, MBM_DenseVector* F,
                                            MBM_DenseVector* M) {
   tire->update(t, v, roadValues);
+  tireHeld = true;
+  tireTime = t;
+  std::copy(v, v + 14, tireInput);
   tire->getForce(F, false);
   tire->getTorque(M, false);
 }
@@ -165,10 +170,12 @@ bool MBS_SingleRiBoTireForce::evaluateTireJacobians(double t, const double* v) {
   jacobianHeld = false;
   std::copy(v, v + 14, jacobianInput);
   jacobianTime = t;
-  MBM_DenseStandAloneVector F(3, 0.0), M(3, 0.0);
-  evaluateTire(t, jacobianInput, &F, &M);
+  // the tyre at that state: as a rule its latest update already
+  if (!tireHeld || t != tireTime || !std::equal(v, v + 14, tireInput))
+    evaluateTire(t, jacobianInput, &scratchForce, &scratchTorque);
   if (!tire->getJacobians(t, tireForceJacobian, tireTorqueJacobian)) return false;
-  std::copy(M.data, M.data + 3, tireTorque);
+  tire->getTorque(&scratchTorque, false);
+  std::copy(scratchTorque.data, scratchTorque.data + 3, tireTorque);
   jacobianHeld = true;
   return true;
 }
@@ -186,7 +193,7 @@ void MBS_SingleRiBoTireForce::addExternalForces(double t, MBS_ModelPhysicalDofVe
 }
 
 void MBS_SingleRiBoTireForce::setTimeOfLastSuccessfulStep(double t) {
-  jacobianHeld = false;
+  jacobianHeld = tireHeld = false;
   if (tire != nullptr) tire->setTimeOfLastSuccessfulStep(t);
 }
 

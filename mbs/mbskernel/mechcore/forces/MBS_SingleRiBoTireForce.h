@@ -75,4 +75,10 @@ class MBS_SingleRiBoTireForce : public MBS_SingleBodyForce {
   bool jacobianHeld = false;
   double jacobianTime = 0.0;
   double jacobianInput[14] = {};
+  /// the state of the tyre's latest update: time and inputs; invalid after a commit
+  bool tireHeld = false;
+  double tireTime = 0.0;
+  double tireInput[14] = {};
+  MBM_DenseStandAloneVector scratchForce;
+  MBM_DenseStandAloneVector scratchTorque;
 };
