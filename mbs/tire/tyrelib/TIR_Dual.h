@@ -117,6 +117,73 @@ TIR_Duals<N> sqrt(const TIR_Duals<N>& a) {
   return r;
 }
 
+template <int N>
+TIR_Duals<N> operator-(const TIR_Duals<N>& a) {
+  TIR_Duals<N> r;
+  r.v = -a.v;
+  for (int i = 0; i < N; ++i) r.d[i] = -a.d[i];
+  return r;
+}
+template <int N>
+TIR_Duals<N> operator*(double a, const TIR_Duals<N>& b) {
+  TIR_Duals<N> r;
+  r.v = a * b.v;
+  for (int i = 0; i < N; ++i) r.d[i] = a * b.d[i];
+  return r;
+}
+template <int N>
+TIR_Duals<N> operator*(const TIR_Duals<N>& a, double b) {
+  TIR_Duals<N> r;
+  r.v = a.v * b;
+  for (int i = 0; i < N; ++i) r.d[i] = a.d[i] * b;
+  return r;
+}
+template <int N>
+TIR_Duals<N> operator/(const TIR_Duals<N>& a, double b) {
+  TIR_Duals<N> r;
+  r.v = a.v / b;
+  for (int i = 0; i < N; ++i) r.d[i] = a.d[i] / b;
+  return r;
+}
+template <int N>
+TIR_Duals<N> operator/(double a, const TIR_Duals<N>& b) {
+  TIR_Duals<N> r;
+  r.v = a / b.v;
+  const double b2 = b.v * b.v;
+  for (int i = 0; i < N; ++i) r.d[i] = -(a * b.d[i]) / b2;
+  return r;
+}
+template <int N>
+TIR_Duals<N> operator+(double a, const TIR_Duals<N>& b) {
+  TIR_Duals<N> r;
+  r.v = a + b.v;
+  for (int i = 0; i < N; ++i) r.d[i] = b.d[i];
+  return r;
+}
+template <int N>
+TIR_Duals<N> operator-(double a, const TIR_Duals<N>& b) {
+  TIR_Duals<N> r;
+  r.v = a - b.v;
+  for (int i = 0; i < N; ++i) r.d[i] = -b.d[i];
+  return r;
+}
+template <int N>
+TIR_Duals<N> atan(const TIR_Duals<N>& a) {
+  TIR_Duals<N> r;
+  r.v = std::atan(a.v);
+  const double divisor = 1.0 + a.v * a.v;
+  for (int i = 0; i < N; ++i) r.d[i] = a.d[i] / divisor;
+  return r;
+}
+template <int N>
+TIR_Duals<N> asin(const TIR_Duals<N>& a) {
+  TIR_Duals<N> r;
+  r.v = std::asin(a.v);
+  const double divisor = std::sqrt(1.0 - a.v * a.v);
+  for (int i = 0; i < N; ++i) r.d[i] = a.d[i] / divisor;
+  return r;
+}
+
 template <class S>
 S dot3(const S* a, const S* b) {
   return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
