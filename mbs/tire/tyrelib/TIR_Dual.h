@@ -3,7 +3,7 @@
 #include <cmath>
 
 /// Value and one directional derivative, for exact derivatives of the wheel geometry; nests
-/// (TIR_Dual<TIR_Dual<double>>) for derivatives of time derivatives.
+/// (TIR_Dual<TIR_Duals<N>>) for derivatives of time derivatives.
 template <class T>
 struct TIR_Dual {
   T v{};
