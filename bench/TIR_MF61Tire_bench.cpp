@@ -3,7 +3,8 @@
 // update followed by the analytic Jacobian; beside them the building of a tyre, which reads the
 // property file and binds the formulas. Each runs with the formula texts compiled into the
 // library and, beside it, interpreted. Each iteration moves the state a little, as a solver's
-// trial evaluations do.
+// trial evaluations do; the coupled values start from zero, or from a step committed at the
+// first state, as in a solver's run.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -37,7 +38,8 @@ void wheelState(double* q, double shift) {
   for (int i = 0; i < 14; ++i) q[i] = state[i];
 }
 
-void runTyre(benchmark::State& st, const std::string& tirPath, bool withJacobian, bool compiled) {
+void runTyre(benchmark::State& st, const std::string& tirPath, bool withJacobian, bool compiled,
+             bool committed = false) {
   IO_DataModelBlock block("Force", "1", "tyre", "");
   auto tyre = makeTyre(block, tirPath, compiled);
   if (!tyre) {
@@ -48,6 +50,11 @@ void runTyre(benchmark::State& st, const std::string& tirPath, bool withJacobian
   double road[3] = {0.0, 0.0, 0.0};
   long passes = 0;
   int k = 0;
+  if (committed) {
+    wheelState(q, 0.0);
+    tyre->update(0.999, q, road);
+    tyre->setTimeOfLastSuccessfulStep(0.999);
+  }
   for (auto _ : st) {
     wheelState(q, 1e-3 * (k++ % 8));
     tyre->update(1.0, q, road);
@@ -67,6 +74,15 @@ BENCHMARK_CAPTURE(BM_TyreUpdate, MF61, mf61, true);
 BENCHMARK_CAPTURE(BM_TyreUpdate, MF61_interpreted, mf61, false);
 BENCHMARK_CAPTURE(BM_TyreUpdate, PAC2002, pac2002, true);
 BENCHMARK_CAPTURE(BM_TyreUpdate, PAC2002_interpreted, pac2002, false);
+
+void BM_TyreUpdateFromCommittedStep(benchmark::State& st, const std::string& tirPath,
+                                    bool compiled) {
+  runTyre(st, tirPath, false, compiled, true);
+}
+BENCHMARK_CAPTURE(BM_TyreUpdateFromCommittedStep, MF61, mf61, true);
+BENCHMARK_CAPTURE(BM_TyreUpdateFromCommittedStep, MF61_interpreted, mf61, false);
+BENCHMARK_CAPTURE(BM_TyreUpdateFromCommittedStep, PAC2002, pac2002, true);
+BENCHMARK_CAPTURE(BM_TyreUpdateFromCommittedStep, PAC2002_interpreted, pac2002, false);
 
 void BM_TyreUpdateAndJacobian(benchmark::State& st, const std::string& tirPath, bool compiled) {
   runTyre(st, tirPath, true, compiled);

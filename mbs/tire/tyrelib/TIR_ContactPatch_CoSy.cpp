@@ -7,8 +7,9 @@
 #include "TIR_Tire_CoSy.h"
 
 namespace {
-using Dual = TIR_Dual<double>;
-}
+// the value and its derivatives by the first seven coordinates
+using Dual = TIR_Duals<7>;
+}  // namespace
 
 TIR_ContactPatch_CoSy::TIR_ContactPatch_CoSy(const TIR_Tire_CoSy* wheel, const TIR_Road_CoSy* road)
     : wheelFrame(wheel), roadFrame(road) {}
@@ -27,21 +28,21 @@ void TIR_ContactPatch_CoSy::update(const double* q, const double* /*road*/) {
     dn[k].v = normal[k];
     dW[k].v = W[k];
     dc[k].v = c[k];
+    for (int i = 0; i < 7; ++i) {
+      ds[k].d[i] = wheelFrame->rotationDerivative[i][3 + k];
+      dW[k].d[i] = wheelFrame->positionDerivative[i][k];
+      dc[k].d[i] = roadFrame->positionDerivative[i][k];
+    }
   }
+  contactGeometry(ds, dn, dW, dc, x, y, P);
   for (int k = 0; k < 3; ++k) originVelocity[k] = radiusRate[k] = 0.0;
   for (int i = 0; i < 7; ++i) {
     for (int k = 0; k < 3; ++k) {
-      ds[k].d = wheelFrame->rotationDerivative[i][3 + k];
-      dW[k].d = wheelFrame->positionDerivative[i][k];
-      dc[k].d = roadFrame->positionDerivative[i][k];
-    }
-    contactGeometry(ds, dn, dW, dc, x, y, P);
-    for (int k = 0; k < 3; ++k) {
-      rotationDerivative[i][k] = x[k].d;
-      rotationDerivative[i][3 + k] = y[k].d;
-      positionDerivative[i][k] = P[k].d;
-      radiusDerivative[i][k] = P[k].d - dW[k].d;
-      originVelocity[k] += q[7 + i] * P[k].d;
+      rotationDerivative[i][k] = x[k].d[i];
+      rotationDerivative[i][3 + k] = y[k].d[i];
+      positionDerivative[i][k] = P[k].d[i];
+      radiusDerivative[i][k] = P[k].d[i] - dW[k].d[i];
+      originVelocity[k] += q[7 + i] * P[k].d[i];
       radiusRate[k] += q[7 + i] * radiusDerivative[i][k];
     }
   }

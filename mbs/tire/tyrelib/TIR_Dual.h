@@ -3,7 +3,7 @@
 #include <cmath>
 
 /// Value and one directional derivative, for exact derivatives of the wheel geometry; nests
-/// (TIR_Dual<TIR_Dual<double>>) for derivatives of time derivatives.
+/// (TIR_Dual<TIR_Duals<N>>) for derivatives of time derivatives.
 template <class T>
 struct TIR_Dual {
   T v{};
@@ -70,6 +70,118 @@ TIR_Dual<T> operator+(double a, const TIR_Dual<T>& b) {
 template <class T>
 TIR_Dual<T> operator-(double a, const TIR_Dual<T>& b) {
   return {a - b.v, -b.d};
+}
+
+/// Value and N directional derivatives at once, each derivative formed as TIR_Dual forms it.
+template <int N>
+struct TIR_Duals {
+  double v = 0.0;
+  double d[N] = {};
+};
+
+template <int N>
+TIR_Duals<N> operator+(const TIR_Duals<N>& a, const TIR_Duals<N>& b) {
+  TIR_Duals<N> r;
+  r.v = a.v + b.v;
+  for (int i = 0; i < N; ++i) r.d[i] = a.d[i] + b.d[i];
+  return r;
+}
+template <int N>
+TIR_Duals<N> operator-(const TIR_Duals<N>& a, const TIR_Duals<N>& b) {
+  TIR_Duals<N> r;
+  r.v = a.v - b.v;
+  for (int i = 0; i < N; ++i) r.d[i] = a.d[i] - b.d[i];
+  return r;
+}
+template <int N>
+TIR_Duals<N> operator*(const TIR_Duals<N>& a, const TIR_Duals<N>& b) {
+  TIR_Duals<N> r;
+  r.v = a.v * b.v;
+  for (int i = 0; i < N; ++i) r.d[i] = a.d[i] * b.v + a.v * b.d[i];
+  return r;
+}
+template <int N>
+TIR_Duals<N> operator/(const TIR_Duals<N>& a, const TIR_Duals<N>& b) {
+  TIR_Duals<N> r;
+  r.v = a.v / b.v;
+  const double b2 = b.v * b.v;
+  for (int i = 0; i < N; ++i) r.d[i] = (a.d[i] * b.v - a.v * b.d[i]) / b2;
+  return r;
+}
+template <int N>
+TIR_Duals<N> sqrt(const TIR_Duals<N>& a) {
+  TIR_Duals<N> r;
+  r.v = std::sqrt(a.v);
+  const double twice = 2.0 * r.v;
+  for (int i = 0; i < N; ++i) r.d[i] = a.d[i] / twice;
+  return r;
+}
+
+template <int N>
+TIR_Duals<N> operator-(const TIR_Duals<N>& a) {
+  TIR_Duals<N> r;
+  r.v = -a.v;
+  for (int i = 0; i < N; ++i) r.d[i] = -a.d[i];
+  return r;
+}
+template <int N>
+TIR_Duals<N> operator*(double a, const TIR_Duals<N>& b) {
+  TIR_Duals<N> r;
+  r.v = a * b.v;
+  for (int i = 0; i < N; ++i) r.d[i] = a * b.d[i];
+  return r;
+}
+template <int N>
+TIR_Duals<N> operator*(const TIR_Duals<N>& a, double b) {
+  TIR_Duals<N> r;
+  r.v = a.v * b;
+  for (int i = 0; i < N; ++i) r.d[i] = a.d[i] * b;
+  return r;
+}
+template <int N>
+TIR_Duals<N> operator/(const TIR_Duals<N>& a, double b) {
+  TIR_Duals<N> r;
+  r.v = a.v / b;
+  for (int i = 0; i < N; ++i) r.d[i] = a.d[i] / b;
+  return r;
+}
+template <int N>
+TIR_Duals<N> operator/(double a, const TIR_Duals<N>& b) {
+  TIR_Duals<N> r;
+  r.v = a / b.v;
+  const double b2 = b.v * b.v;
+  for (int i = 0; i < N; ++i) r.d[i] = -(a * b.d[i]) / b2;
+  return r;
+}
+template <int N>
+TIR_Duals<N> operator+(double a, const TIR_Duals<N>& b) {
+  TIR_Duals<N> r;
+  r.v = a + b.v;
+  for (int i = 0; i < N; ++i) r.d[i] = b.d[i];
+  return r;
+}
+template <int N>
+TIR_Duals<N> operator-(double a, const TIR_Duals<N>& b) {
+  TIR_Duals<N> r;
+  r.v = a - b.v;
+  for (int i = 0; i < N; ++i) r.d[i] = -b.d[i];
+  return r;
+}
+template <int N>
+TIR_Duals<N> atan(const TIR_Duals<N>& a) {
+  TIR_Duals<N> r;
+  r.v = std::atan(a.v);
+  const double divisor = 1.0 + a.v * a.v;
+  for (int i = 0; i < N; ++i) r.d[i] = a.d[i] / divisor;
+  return r;
+}
+template <int N>
+TIR_Duals<N> asin(const TIR_Duals<N>& a) {
+  TIR_Duals<N> r;
+  r.v = std::asin(a.v);
+  const double divisor = std::sqrt(1.0 - a.v * a.v);
+  for (int i = 0; i < N; ++i) r.d[i] = a.d[i] / divisor;
+  return r;
 }
 
 template <class S>

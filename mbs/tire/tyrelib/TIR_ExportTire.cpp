@@ -46,3 +46,18 @@ TIR_ExportTire* TIR_ExportTire::makeTire(IO_DataModelBlock* block, std::string* 
   }
   return tyre;
 }
+
+bool TIR_ExportTire::getJacobians(double t, double* forceJacobian, double* torqueJacobian) {
+  auto* tyre = dynamic_cast<TIR_Tire*>(this);
+  if (!tyre || tyre->reducedMode) return false;
+  tyre->updateJac(t);
+  // lengths and velocities of the host are those of the tyre over the length factor
+  for (int j = 0; j < 14; ++j) {
+    const double scale = j < 3 || (j >= 7 && j < 10) ? tyre->lengthFactor : 1.0;
+    for (int k = 0; k < 3; ++k) {
+      forceJacobian[k + 3 * j] = scale * tyre->forceJacobian[k][j];
+      torqueJacobian[k + 3 * j] = scale * tyre->torqueFactor * tyre->torqueJacobian[k][j];
+    }
+  }
+  return true;
+}

@@ -36,4 +36,11 @@ class TYRELIB_API TIR_ExportTire {
   /// the torque factor are model torques.
   virtual double getLengthFactor() const { return 1.0; }
   virtual double getTorqueFactor() const { return 1.0; }
+
+  /// After an update, the derivatives of the force and torque that getForce and getTorque give
+  /// with tyreFrame false with respect to the 14 entries of q, in the host's units: entry
+  /// (k, j) at [k + 3 j]. False, with nothing written, for a tyre without them (in reduced
+  /// mode the torque leaves out the spin, which carries over between passes): the host forms
+  /// difference quotients then.
+  bool getJacobians(double t, double* forceJacobian, double* torqueJacobian);
 };

@@ -1,5 +1,6 @@
 #include "MBS_SingleRiBoTireForce.h"
 
+#include <algorithm>
 #include <locale>
 #include <memory>
 #include <sstream>
@@ -44,9 +45,14 @@ MBS_SingleRiBoTireForce::MBS_SingleRiBoTireForce(IO_DataModelBlock* block, MBS_M
       torqueVector(3, 0.0),
       eulerParameterForce(4, 0.0),
       tire(nullptr),
+      tireForceJacobian(),
+      tireTorqueJacobian(),
+      tireTorque(),
       tireStateMeasures(),
       tireLengthFactor(1.0),
-      tireTorqueFactor(1.0) {
+      tireTorqueFactor(1.0),
+      scratchForce(3, 0.0),
+      scratchTorque(3, 0.0) {
   Qe_qPieces.clear();
   Qe_qdPieces.clear();
   rowBodyIndices.clear();
@@ -152,8 +158,26 @@ void MBS_SingleRiBoTireForce::createTireStateMeasures(IO_DataModelBlock*) {
 void MBS_SingleRiBoTireForce::evaluateTire(double t, double* v, MBM_DenseVector* F,
                                            MBM_DenseVector* M) {
   tire->update(t, v, roadValues);
+  tireHeld = true;
+  tireTime = t;
+  std::copy(v, v + 14, tireInput);
   tire->getForce(F, false);
   tire->getTorque(M, false);
+}
+
+bool MBS_SingleRiBoTireForce::evaluateTireJacobians(double t, const double* v) {
+  if (jacobianHeld && t == jacobianTime && std::equal(v, v + 14, jacobianInput)) return true;
+  jacobianHeld = false;
+  std::copy(v, v + 14, jacobianInput);
+  jacobianTime = t;
+  // the tyre at that state: as a rule its latest update already
+  if (!tireHeld || t != tireTime || !std::equal(v, v + 14, tireInput))
+    evaluateTire(t, jacobianInput, &scratchForce, &scratchTorque);
+  if (!tire->getJacobians(t, tireForceJacobian, tireTorqueJacobian)) return false;
+  tire->getTorque(&scratchTorque, false);
+  std::copy(scratchTorque.data, scratchTorque.data + 3, tireTorque);
+  jacobianHeld = true;
+  return true;
 }
 
 void MBS_SingleRiBoTireForce::addExternalForces(double t, MBS_ModelPhysicalDofVector* q,
@@ -169,6 +193,7 @@ void MBS_SingleRiBoTireForce::addExternalForces(double t, MBS_ModelPhysicalDofVe
 }
 
 void MBS_SingleRiBoTireForce::setTimeOfLastSuccessfulStep(double t) {
+  jacobianHeld = tireHeld = false;
   if (tire != nullptr) tire->setTimeOfLastSuccessfulStep(t);
 }
 

@@ -15,8 +15,8 @@ class TIR_ExportTire;
 /// and slopes 0). The tyre is tyrelib's, made from the element's own block; 14 internal
 /// measures give it the wheel's position, Euler parameters, velocity and rates. The force acts
 /// at the wheel's reference point, the torque about it loads the Euler parameters with
-/// (2 G)^T M. Pieces: one by q and one by qd on the wheel's own block, by central differences
-/// of the tyre.
+/// (2 G)^T M. Pieces: one by q and one by qd on the wheel's own block, from the tyre's own
+/// derivatives where it has them, else by central differences of the tyre.
 class MBS_SingleRiBoTireForce : public MBS_SingleBodyForce {
  public:
   MBS_SingleRiBoTireForce(IO_DataModelBlock* block, MBS_Model* owner);
@@ -46,6 +46,10 @@ class MBS_SingleRiBoTireForce : public MBS_SingleBodyForce {
 
   /// The tyre's global force and torque at the 14 inputs v (road flat) into F and M.
   void evaluateTire(double t, double* v, MBM_DenseVector* F, MBM_DenseVector* M);
+  /// The tyre's derivatives at time t and inputs v into tireForceJacobian and
+  /// tireTorqueJacobian, and its torque there into tireTorque; once per state between commits.
+  /// False when the tyre has none.
+  bool evaluateTireJacobians(double t, const double* v);
 
   /// tyre input of the latest evaluation; zeros before the first
   std::vector<double> measureValues;
@@ -55,10 +59,26 @@ class MBS_SingleRiBoTireForce : public MBS_SingleBodyForce {
   MBM_DenseStandAloneVector eulerParameterForce;
   /// null until made
   TIR_ExportTire* tire;
+  /// derivatives of the global force and torque by the 14 inputs, entry (k, j) at [k + 3 j]
+  double tireForceJacobian[42];
+  double tireTorqueJacobian[42];
+  double tireTorque[3];
   /// the internal measures, owned
   std::vector<MBS_Measure*> tireStateMeasures;
   /// the tyre's length factor (model lengths to tyre lengths) and torque factor (tyre torques
   /// to model torques)
   double tireLengthFactor;
   double tireTorqueFactor;
+
+ private:
+  /// the state of the derivatives held: time and inputs; invalid after a commit
+  bool jacobianHeld = false;
+  double jacobianTime = 0.0;
+  double jacobianInput[14] = {};
+  /// the state of the tyre's latest update: time and inputs; invalid after a commit
+  bool tireHeld = false;
+  double tireTime = 0.0;
+  double tireInput[14] = {};
+  MBM_DenseStandAloneVector scratchForce;
+  MBM_DenseStandAloneVector scratchTorque;
 };

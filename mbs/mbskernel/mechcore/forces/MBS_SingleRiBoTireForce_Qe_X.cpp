@@ -44,28 +44,38 @@ void MBS_SingleRiBoTireForce_Qe_X::update(double t, MBS_ModelPhysicalDofVector* 
 
   double* v = pieceMeasureValues;
   const unsigned first = velocityLevel ? 7 : 0;
+  const bool exact = element->evaluateTireJacobians(t, v);
   for (unsigned k = first; k < first + 7; ++k) {
-    const double h = stepSizes[k];
-    const double nominal = v[k];
-    v[k] = nominal + h;
-    element->evaluateTire(t, v, &forcePlus, &torquePlus);
-    v[k] = nominal - h;
-    element->evaluateTire(t, v, &forceVector, &torqueVector);
-    v[k] = nominal;
+    double dF[3], dM[3];
+    if (exact) {
+      for (unsigned i = 0; i < 3; ++i) {
+        dF[i] = element->tireForceJacobian[i + 3 * k];
+        dM[i] = element->tireTorqueJacobian[i + 3 * k];
+      }
+    } else {
+      const double h = stepSizes[k];
+      const double nominal = v[k];
+      v[k] = nominal + h;
+      element->evaluateTire(t, v, &forcePlus, &torquePlus);
+      v[k] = nominal - h;
+      element->evaluateTire(t, v, &forceVector, &torqueVector);
+      v[k] = nominal;
+      for (unsigned i = 0; i < 3; ++i) {
+        dF[i] = (forcePlus.data[i] - forceVector.data[i]) / (h + h);
+        dM[i] = (torquePlus.data[i] - torqueVector.data[i]) / (h + h);
+      }
+    }
     MBS_Measure* m = element->measures[k];
     if (velocityLevel)
       m->getMeasure_qd(t, q, qd, qdd, lambda, bodyIndex, &measureRow);
     else
       m->getMeasure_q(t, q, qd, qdd, lambda, bodyIndex, &measureRow);
-    // d/dx += (difference quotient) measure row
-    for (unsigned i = 0; i < 3; ++i) {
-      const double dF = (forcePlus.data[i] - forceVector.data[i]) / (h + h);
-      const double dM = (torquePlus.data[i] - torqueVector.data[i]) / (h + h);
+    // d/dx += (derivative by the input) measure row
+    for (unsigned i = 0; i < 3; ++i)
       for (unsigned j = 0; j < 7; ++j) {
-        forceDerivative.data[i + 3 * j] += dF * measureRow.data[j];
-        torqueDerivative.data[i + 3 * j] += dM * measureRow.data[j];
+        forceDerivative.data[i + 3 * j] += dF[i] * measureRow.data[j];
+        torqueDerivative.data[i + 3 * j] += dM[i] * measureRow.data[j];
       }
-    }
   }
   bodyCommons->formLaterTerms();
   const double* G2 = bodyCommons->G2.data;  // 3 x 4
@@ -86,9 +96,14 @@ void MBS_SingleRiBoTireForce_Qe_X::update(double t, MBS_ModelPhysicalDofVector* 
     }
   }
   if (velocityLevel) return;
-  // the tyre back at the nominal input; G turns with the Euler parameters: 2 T(M)
-  element->evaluateTire(t, v, &forceVector, &torqueVector);
+  // G turns with the Euler parameters: 2 T(M) at the nominal torque
+  const double* M = element->tireTorque;
+  if (!exact) {
+    // the tyre back at the nominal input
+    element->evaluateTire(t, v, &forceVector, &torqueVector);
+    M = torqueVector.data;
+  }
   double T4[16];
-  MBS_EulerParameterForms::tMatrix(torqueVector.data, T4);
+  MBS_EulerParameterForms::tMatrix(M, T4);
   for (unsigned i = 0; i < 16; ++i) rr->data[i] += 2.0 * T4[i];
 }

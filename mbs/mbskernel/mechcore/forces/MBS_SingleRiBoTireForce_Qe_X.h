@@ -8,12 +8,13 @@
 
 class MBS_SingleRiBoTireForce;
 
-/// Jacobian piece of the tyre force on the wheel's own block, by central differences of the
-/// tyre in its inputs k (0-6: position and Euler parameters; 7-13: velocity and rates), taken
-/// to the wheel's coordinates through the derivative rows of the internal measures:
+/// Jacobian piece of the tyre force on the wheel's own block, from the tyre's derivatives by
+/// its inputs k (0-6: position and Euler parameters; 7-13: velocity and rates), or by central
+/// differences where the tyre has none, taken to the wheel's coordinates through the
+/// derivative rows of the internal measures:
 ///   [dF/dx; (2 G)^T dM/dx], and by q in addition d((2 G)^T M)/de at fixed M.
-/// Fixed absolute steps: 0.1 for lengths, 1.0 for velocities, 1e-6 for Euler parameters and
-/// rates. The nominal input is the element's latest evaluation.
+/// The differences take fixed absolute steps: 0.1 for lengths, 1.0 for velocities, 1e-6 for Euler
+/// parameters and rates. The nominal input is the element's latest evaluation.
 class MBS_SingleRiBoTireForce_Qe_X : public MBS_SingleBodyForce_Qe_X {
  public:
   std::string getClassName() const override { return "MBS_SingleRiBoTireForce_Qe_X"; }

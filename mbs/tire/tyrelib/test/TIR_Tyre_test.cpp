@@ -463,8 +463,8 @@ TEST(PAC2002Tire, AligningTorqueWithoutLongitudinalSlip) {
 
 }  // namespace
 
-// The node tables run compiled, and give the interpreted texts' results and Jacobians at every
-// wheel state of the table, in normal and in reduced mode.
+// The node tables run compiled, and give the interpreted texts' node values, results and
+// Jacobians at every wheel state of the table, in normal and in reduced mode.
 TYPED_TEST(TyreModel, CompiledTextsGiveTheInterpretedResults) {
   for (const char* reduced : {"no", "yes"}) {
     SCOPED_TRACE(reduced);
@@ -476,14 +476,16 @@ TYPED_TEST(TyreModel, CompiledTextsGiveTheInterpretedResults) {
     TIR_FunctionGroup::compiledEvaluation = true;
     ASSERT_NE(compiled, nullptr);
     ASSERT_NE(interpreted, nullptr);
-    for (TypeParam* tyre : {compiled.get(), interpreted.get()}) {
-      const bool want = tyre == compiled.get();
-      for (TIR_FunctionGroup* g : {&tyre->normalLoad->nodes, &tyre->normedNormalLoad->nodes,
-                                   &tyre->effectiveRadius->nodes, &tyre->longitudinalForce->nodes,
-                                   &tyre->lateralForce->nodes, &tyre->overturningCouple->nodes,
-                                   &tyre->rollingResistance->nodes, &tyre->aligningTorque->nodes})
-        EXPECT_EQ(g->isCompiled(), want) << g->output->name;
-    }
+    auto groups = [](TypeParam* tyre) {
+      return std::vector<TIR_FunctionGroup*>{
+          &tyre->normalLoad->nodes,        &tyre->normedNormalLoad->nodes,
+          &tyre->effectiveRadius->nodes,   &tyre->longitudinalForce->nodes,
+          &tyre->lateralForce->nodes,      &tyre->overturningCouple->nodes,
+          &tyre->rollingResistance->nodes, &tyre->aligningTorque->nodes};
+    };
+    for (TypeParam* tyre : {compiled.get(), interpreted.get()})
+      for (TIR_FunctionGroup* g : groups(tyre))
+        EXPECT_EQ(g->isCompiled(), tyre == compiled.get()) << g->output->name;
     double road[3] = {0.0, 0.0, 0.0};
     auto equal = [](const double* a, const double* b, int n) {
       for (int i = 0; i < n; ++i)
@@ -505,6 +507,14 @@ TYPED_TEST(TyreModel, CompiledTextsGiveTheInterpretedResults) {
       EXPECT_TRUE(equal(&compiled->forceJacobian[0][0], &interpreted->forceJacobian[0][0], 42));
       EXPECT_TRUE(equal(&compiled->torqueJacobian[0][0], &interpreted->torqueJacobian[0][0], 42));
       EXPECT_EQ(compiled->passes, interpreted->passes);
+      // every formula's value, not only what reaches the results
+      const auto ga = groups(compiled.get()), gb = groups(interpreted.get());
+      for (std::size_t g = 0; g < ga.size(); ++g)
+        for (std::size_t i = 0; i < ga[g]->nodes.size(); ++i) {
+          const double x = ga[g]->nodes[i]->value, y = gb[g]->nodes[i]->value;
+          EXPECT_TRUE(x == y || equal(&x, &y, 1) || (std::isnan(x) && std::isnan(y)))
+              << ga[g]->nodes[i]->name << " " << x << " " << y;
+        }
     }
   }
 }

@@ -113,6 +113,54 @@ TEST(MBS_SingleRiBoTireForce, AffineTyreGivesExactPiecesAndTheGTransposedTorque)
   }
 }
 
+// The pieces from the tyre's own derivatives against central differences of the generalized
+// force, for a wheel rolling, drifting and braking: in metres and in millimetres, and with
+// the slips part way relaxed from a committed state.
+TEST(MBS_SingleRiBoTireForce, TyreDerivativesGiveThePieces) {
+  struct Case {
+    const char* unitSystem;
+    double length;
+    const char* timeConstant;
+  };
+  for (const Case& c :
+       {Case{"meter", 1.0, "0"}, Case{"millimeter", 1000.0, "0"}, Case{"meter", 1.0, "0.01"}}) {
+    SCOPED_TRACE(std::string(c.unitSystem) + " " + c.timeConstant);
+    ForceBench bench(bodyBlock("1", "0, 0, 0", "1, 0, 0, 0, 1, 0, 0, 0, 1"));
+    Keys keys = tyreKeys(tirFile);
+    keys[2].second = c.unitSystem;
+    keys.emplace_back("TimeConstantSlipStates", c.timeConstant);
+    auto block = forceBlock("TireForce", keys);
+    MBS_SingleRiBoTireForce element(block.get(), bench.model);
+    ASSERT_NE(element.tire, nullptr) << element.getErrorString();
+    auto setState = [&](double drift) {
+      const double r[3] = {0.5, -0.25, 0.295}, v[3] = {-10.0, drift, 0.1};
+      for (unsigned i = 0; i < 3; ++i) {
+        bench.q.translationalViews[0]->data[i] = c.length * r[i];
+        bench.qd.translationalViews[0]->data[i] = c.length * v[i];
+      }
+      const double e[4] = {0.9998, 0.01, 0.0, 0.0199}, ed[4] = {0.05, 0.0, -15.0, 0.1};
+      const double n = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2] + e[3] * e[3]);
+      for (unsigned k = 0; k < 4; ++k) {
+        bench.q.rotationalViews[0]->data[k] = e[k] / n;
+        bench.qd.rotationalViews[0]->data[k] = ed[k];
+      }
+    };
+    // committed slips of another state, a part of the relaxation time ago
+    setState(-0.6);
+    bench.generalizedForce(&element);
+    element.setTimeOfLastSuccessfulStep(bench.t - 0.004);
+    setState(0.5);
+    bench.generalizedForce(&element);
+    const unsigned n = bench.dofs();
+    for (bool velocity : {false, true}) {
+      SCOPED_TRACE(velocity ? "by qd" : "by q");
+      const std::vector<double> J = bench.assembledJacobian(&element, velocity);
+      EXPECT_TRUE(tvtest::compareJacobian(J, bench.numericJacobian(&element, velocity), n, n, 1e-5,
+                                          1e-3 * c.length));
+    }
+  }
+}
+
 // one physical state in a model in metres and in one in millimetres: the same forces, the
 // patch position in model lengths, the patch torque in model torque units; zeros elsewhere
 TEST(MBS_SingleRiBoTireForce, ResultRowIsInModelUnits) {
