@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using pcm_vec3 = std::array<double, 3>;
@@ -68,6 +69,70 @@ struct tacel {
   double areae = 0;
 };
 
+// range [begin, end) of one of the flat lists of the intersection data
+struct tspan {
+  int begin = 0, end = 0;
+  int size() const { return end - begin; }
+};
+
+// intersection segment of a face of E and a face of F
+struct tisli {
+  int state = 0;           // 0 new, 1 degenerate, 2 valid
+  int idfe = 0, idff = 0;  // 1-based faces
+  pcm_vec3 covp{}, covn{};
+};
+
+// consecutive line pair of a polygon, one of them valid, that crosses from face `from` into face
+// `to` of one surface (1-based); ia, ib the lines
+struct tpair {
+  int from = 0, to = 0, ia = 0, ib = 0;
+};
+
+// end point of a line (end 0 covp, 1 covn) by its projection on a fixed direction
+struct tlineend {
+  double key = 0;
+  int line = 0, end = 0;
+};
+
+// chain of lines; a closed polygon's last line is followed by its first. Its line pairs by the
+// faces of E and of F, each sorted by (from, to)
+struct tispo {
+  tspan lines, pairsE, pairsF;
+  bool closed = false;
+};
+
+// active area: its polygons, and the 1-based faces and vertices of E and F in it, ascending once
+// the area is complete
+struct tacar {
+  tspan ispo, facesE, facesF, vertsE, vertsF;
+};
+
+// intersection data of one evaluation, in flat lists that keep their capacity from one
+// evaluation to the next
+struct pcm_intersections {
+  std::vector<tisli> lines;
+  std::vector<int> polyLines;  // the lines of every polygon, polygon by polygon
+  std::vector<tispo> polys;
+  std::vector<tpair> pairs;
+  std::vector<tacar> areas;
+  std::vector<int> areaPolys, facesE, facesF, vertsE, vertsF;
+  // scratch of the chaining and the flood
+  std::vector<int> remaining, degenerate, rank, front, back, freePolys;
+  std::vector<tlineend> ends;
+  std::vector<std::pair<int, std::size_t>> stack;
+  // per face and vertex of E and F, the serial of the last area that took it
+  std::vector<unsigned> markFaceE, markFaceF, markVertE, markVertF;
+  unsigned serial = 0;
+  void clear() {
+    lines.clear();
+    polyLines.clear();
+    polys.clear();
+    pairs.clear();
+    areas.clear();
+    for (std::vector<int>* v : {&areaPolys, &facesE, &facesF, &vertsE, &vertsF}) v->clear();
+  }
+};
+
 // evaluation state of a contact; all vectors in the frame of surface E
 struct twork {
   double rot[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};  // rotation of F into E, row-major
@@ -79,7 +144,8 @@ struct twork {
   std::vector<tacel> acele, acelf;  // elements of E and F (empty when the task uses none)
   // 0-based faces whose elements the current evaluation made active, ascending once summed
   std::vector<int> activee, activef;
-  double penact = 0;  // largest element depth since definition
+  double penact = 0;       // largest element depth since definition
+  pcm_intersections isec;  // buffers of the intersection-polygon method
 };
 
 struct tcont {
