@@ -437,21 +437,29 @@ int pcm_calcactiveelements(tcont* cont, pcm_intersections* data) {
       const tspan others = ofE ? area.facesF : area.facesE;
       const std::vector<int>& ownIds = ofE ? data->facesE : data->facesF;
       const std::vector<int>& otherIds = ofE ? data->facesF : data->facesE;
+      std::vector<tfacegeo>& faces = data->faces;
+      faces.resize(others.size());
+      for (int m = 0; m < others.size(); ++m) {
+        tfacegeo& g = faces[m];
+        faceOf(!ofE, otherIds[others.begin + m] - 1, g.v, &g.c, &g.n);
+        g.offset = pcm_dot(g.n.data(), g.c.data());
+      }
       for (int k = own.begin; k < own.end; ++k) {
         const int id = ownIds[k];
         pcm_vec3 va[3], ca, na;
         faceOf(ofE, id - 1, va, &ca, &na);
+        double u[3], v[3];
+        pcm_lineframe(va, na, u, v);
         // the nearest crossing of the face's line with a face of the other surface
         int result = 0;
         double depth = 0;
         int nearest = 0;
-        for (int m = others.begin; m < others.end; ++m) {
-          const int other = otherIds[m];
-          pcm_vec3 vb[3], cb, nb;
-          faceOf(!ofE, other - 1, vb, &cb, &nb);
+        for (int m = 0; m < others.size(); ++m) {
+          const tfacegeo& g = faces[m];
           double d = 0;
-          int r = pcm_linedepth(va, ca, na, vb, cb, nb, limit, &d);
-          if (r != 0 && (result == 0 || d <= depth)) result = r, depth = d, nearest = other;
+          int r = pcm_linedepth_in(u, v, ca, na, g.v, g.n, g.offset, limit, &d);
+          if (r != 0 && (result == 0 || d <= depth))
+            result = r, depth = d, nearest = otherIds[others.begin + m];
         }
         if (result == 0) continue;
         tacel& el = ofE ? w.acele[id - 1] : w.acelf[id - 1];
