@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <new>
 #include <string>
 #include <vector>
@@ -236,6 +237,12 @@ TEST_F(ContactTest, IntersectionPolygonsFindThePenetrationLineElements) {
             EXPECT_LT(area.facesF.size(), cont->cosuf->nface / 5);
           }
           for (const tispo& poly : data.polys) EXPECT_TRUE(poly.closed);
+          // the areas again, the serial of their marks running over: the same faces
+          const std::vector<int> facesE = data.facesE, facesF = data.facesF;
+          data.serial = std::numeric_limits<unsigned>::max();
+          ASSERT_EQ(pcm_findactiveareas(cont, &data), c.areas);
+          EXPECT_EQ(data.facesE, facesE);
+          EXPECT_EQ(data.facesF, facesF);
         }
         PCM_Contact_Destroy(h);
       }
