@@ -134,15 +134,20 @@ int walk(Search& s, const tbvtr* e, const tbvtr* f) {
 
 }  // namespace
 
-int pcm_linedepth(const pcm_vec3* va, const pcm_vec3& ca, const pcm_vec3& na, const pcm_vec3* vb,
-                  const pcm_vec3& cb, const pcm_vec3& nb, double penmax, double* depth) {
-  const double b = pcm_dot(nb.data(), na.data());
-  if (!(std::fabs(b) > 1e-12)) return 0;
-  // frame in A's plane: u along A's first edge, w = nA x u
-  double u[3], w[3];
+void pcm_lineframe(const pcm_vec3* va, const pcm_vec3& na, double u[3], double w[3]) {
   pcm_sub(va[1].data(), va[0].data(), u);
   pcm_normalize(u);
   pcm_cross(na.data(), u, w);
+}
+
+int pcm_linedepth_in(const double* u, const double* w, const pcm_vec3& ca, const pcm_vec3& na,
+                     const pcm_vec3* vb, const pcm_vec3& nb, double offset, double penmax,
+                     double* depth) {
+  const double b = pcm_dot(nb.data(), na.data());
+  if (!(std::fabs(b) > 1e-12)) return 0;
+  // t: signed distance from cA along nA to B's plane
+  const double t = (offset - pcm_dot(nb.data(), ca.data())) / b;
+  if (!(t < 0 && t >= -penmax)) return 0;
   double px[3], py[3];
   for (int k = 0; k < 3; ++k) {
     double r[3];
@@ -156,11 +161,18 @@ int pcm_linedepth(const pcm_vec3* va, const pcm_vec3& ca, const pcm_vec3& na, co
     double side = px[k] * (py[q] - py[k]) - py[k] * (px[q] - px[k]);
     if (b >= 0 ? side < -1e-12 : side > 1e-12) return 0;
   }
-  // t: signed distance from cA along nA to B's plane
-  const double t = (pcm_dot(nb.data(), cb.data()) - pcm_dot(nb.data(), ca.data())) / b;
-  if (!(t < 0 && t >= -penmax)) return 0;
   *depth = -t;
   return b < 0 ? 1 : 2;
+}
+
+int pcm_linedepth(const pcm_vec3* va, const pcm_vec3& ca, const pcm_vec3& na, const pcm_vec3* vb,
+                  const pcm_vec3& cb, const pcm_vec3& nb, double penmax, double* depth) {
+  // B's plane first: the frame is the costly part
+  const double b = pcm_dot(nb.data(), na.data());
+  if (!(std::fabs(b) > 1e-12)) return 0;
+  double u[3], w[3];
+  pcm_lineframe(va, na, u, w);
+  return pcm_linedepth_in(u, w, ca, na, vb, nb, pcm_dot(nb.data(), cb.data()), penmax, depth);
 }
 
 int pcm_coldet(tcont* cont, int pass, int* npairs, int* nprim) {

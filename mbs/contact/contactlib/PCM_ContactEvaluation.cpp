@@ -66,7 +66,8 @@ void pcm_calcont(int id, const double rot[9], const double pos[3], const double 
   int npairs = 0, nprim = 0, hits = 0;
   if (cont->penmode == 0) {
     // intersection polygons; task 0 stops at the first intersecting face pair
-    pcm_intersections data;
+    pcm_intersections& data = w.isec;
+    data.clear();
     int result = cont->task == 0 ? pcm_coldet(cont, 0, &npairs, &nprim)
                                  : pcm_coldet_segments(cont, &data, &npairs, &nprim);
     if (result < 0) {

@@ -198,15 +198,16 @@ void PCM_ContactInterface::skew(const Vec3& v, Mat3& S) {
   S << 0, -v[2], v[1], v[2], 0, -v[0], -v[1], v[0], 0;
 }
 
-void PCM_ContactInterface::computePCMInputsOutOfMBSData(const Eigen::VectorXd& qe,
-                                                        const Eigen::VectorXd& qf,
-                                                        const Eigen::VectorXd& qde,
-                                                        const Eigen::VectorXd& qdf) {
-  const Vec3 rE = qe.head<3>(), rF = qf.head<3>();
-  computeRotationMatrixFromEulerParameters(qe.tail<4>(), AE);
-  computeRotationMatrixFromEulerParameters(qf.tail<4>(), AF);
-  computeAngularVelocityFromEulerParameters(qe.tail<4>(), qde.tail<4>(), omegaBarE);
-  computeAngularVelocityFromEulerParameters(qf.tail<4>(), qdf.tail<4>(), omegaBarF);
+void PCM_ContactInterface::computePCMInputsOutOfMBSData(const double* qe, const double* qf,
+                                                        const double* qde, const double* qdf) {
+  using Vec4 = Eigen::Vector4d;
+  const Vec3 rE = Eigen::Map<const Vec3>(qe), rF = Eigen::Map<const Vec3>(qf);
+  const Vec4 pE = Eigen::Map<const Vec4>(qe + 3), pF = Eigen::Map<const Vec4>(qf + 3);
+  const Vec4 pdE = Eigen::Map<const Vec4>(qde + 3), pdF = Eigen::Map<const Vec4>(qdf + 3);
+  computeRotationMatrixFromEulerParameters(pE, AE);
+  computeRotationMatrixFromEulerParameters(pF, AF);
+  computeAngularVelocityFromEulerParameters(pE, pdE, omegaBarE);
+  computeAngularVelocityFromEulerParameters(pF, pdF, omegaBarF);
   BE = AE * CE.transpose();
   BF = AF * CF.transpose();
   oE = rE + BE * offE;
@@ -220,8 +221,8 @@ void PCM_ContactInterface::computePCMInputsOutOfMBSData(const Eigen::VectorXd& q
   // w = R C_F wbar_F - C_E wbar_E
   wRel = Rcol * CwF - CwE;
   // v = B_E^T (rd_F - rd_E) + R ((C_F wbar_F) x off_F) - (C_E wbar_E) x (off_E + p)
-  vRel = BE.transpose() * (qdf.head<3>() - qde.head<3>()) + Rcol * CwF.cross(offF) -
-         CwE.cross(offE + pRel);
+  vRel = BE.transpose() * (Eigen::Map<const Vec3>(qdf) - Eigen::Map<const Vec3>(qde)) +
+         Rcol * CwF.cross(offF) - CwE.cross(offE + pRel);
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) relRotation[3 * i + j] = Rcol(i, j);
 }
@@ -232,9 +233,7 @@ bool PCM_ContactInterface::updateContactForce(double* qE_, double* qF_, double* 
   std::memcpy(qF, qF_, sizeof(qF));
   std::memcpy(qdE, qdE_, sizeof(qdE));
   std::memcpy(qdF, qdF_, sizeof(qdF));
-  computePCMInputsOutOfMBSData(
-      Eigen::Map<Eigen::VectorXd>(qE, 7), Eigen::Map<Eigen::VectorXd>(qF, 7),
-      Eigen::Map<Eigen::VectorXd>(qdE, 7), Eigen::Map<Eigen::VectorXd>(qdF, 7));
+  computePCMInputsOutOfMBSData(qE, qF, qdE, qdF);
   if (contactId <= 0) {
     setNoContact();
     return false;

@@ -58,8 +58,9 @@ class CONTACTLIB_API PCM_ContactInterface {
 
   double* block(int base, int a, int b);
   void setNoContact();
-  void computePCMInputsOutOfMBSData(const Eigen::VectorXd& qE, const Eigen::VectorXd& qF,
-                                    const Eigen::VectorXd& qdE, const Eigen::VectorXd& qdF);
+  // from the bodies' states, 7 doubles each
+  void computePCMInputsOutOfMBSData(const double* qE, const double* qF, const double* qdE,
+                                    const double* qdF);
   // A(p), body axes to world axes, without normalising p
   static void computeRotationMatrixFromEulerParameters(const Eigen::Vector4d& p, Mat3& A);
   // 2 Gbar(p)

@@ -310,33 +310,6 @@ void pcm_freemem(int* status) {
   pcm_setroot(nullptr);
 }
 
-void pcm_cross(const double* a, const double* b, double* out) {
-  double x = a[1] * b[2] - a[2] * b[1];
-  double y = a[2] * b[0] - a[0] * b[2];
-  double z = a[0] * b[1] - a[1] * b[0];
-  out[0] = x;
-  out[1] = y;
-  out[2] = z;
-}
-
-double pcm_dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-void pcm_sub(const double* a, const double* b, double* out) {
-  for (int i = 0; i < 3; ++i) out[i] = a[i] - b[i];
-}
-
-double pcm_norm(const double* a) { return std::sqrt(pcm_dot(a, a)); }
-
-double pcm_normalize(double* a) {
-  double length = pcm_norm(a);
-  if (!(length > 1e-37)) {
-    a[0] = a[1] = a[2] = 0.0;
-    return 0.0;
-  }
-  for (int i = 0; i < 3; ++i) a[i] /= length;
-  return length;
-}
-
 namespace {
 
 // out = rot x + shift (shift null: rotation only)

@@ -5,9 +5,11 @@
 // element arrays are indexed by the 0-based face index. Not re-entrant: one call at a time.
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using pcm_vec3 = std::array<double, 3>;
@@ -68,6 +70,77 @@ struct tacel {
   double areae = 0;
 };
 
+// range [begin, end) of one of the flat lists of the intersection data
+struct tspan {
+  int begin = 0, end = 0;
+  int size() const { return end - begin; }
+};
+
+// intersection segment of a face of E and a face of F
+struct tisli {
+  int state = 0;           // 0 new, 1 degenerate, 2 valid
+  int idfe = 0, idff = 0;  // 1-based faces
+  pcm_vec3 covp{}, covn{};
+};
+
+// consecutive line pair of a polygon, one of them valid, that crosses from face `from` into face
+// `to` of one surface (1-based); ia, ib the lines
+struct tpair {
+  int from = 0, to = 0, ia = 0, ib = 0;
+};
+
+// end point of a line (end 0 covp, 1 covn) by its projection on a fixed direction
+struct tlineend {
+  double key = 0;
+  int line = 0, end = 0;
+};
+
+// a face in E's frame: vertices, centre, normal and the plane's offset n.c
+struct tfacegeo {
+  pcm_vec3 v[3], c, n;
+  double offset = 0;
+};
+
+// chain of lines; a closed polygon's last line is followed by its first. Its line pairs by the
+// faces of E and of F, each sorted by (from, to)
+struct tispo {
+  tspan lines, pairsE, pairsF;
+  bool closed = false;
+};
+
+// active area: its polygons, and the 1-based faces and vertices of E and F in it, ascending once
+// the area is complete
+struct tacar {
+  tspan ispo, facesE, facesF, vertsE, vertsF;
+};
+
+// intersection data of one evaluation, in flat lists that keep their capacity from one
+// evaluation to the next
+struct pcm_intersections {
+  std::vector<tisli> lines;
+  std::vector<int> polyLines;  // the lines of every polygon, polygon by polygon
+  std::vector<tispo> polys;
+  std::vector<tpair> pairs;
+  std::vector<tacar> areas;
+  std::vector<int> areaPolys, facesE, facesF, vertsE, vertsF;
+  // scratch of the chaining and the flood
+  std::vector<int> remaining, degenerate, rank, front, back, freePolys;
+  std::vector<tlineend> ends;
+  std::vector<tfacegeo> faces;  // the other surface's faces of an area
+  std::vector<std::pair<int, std::size_t>> stack;
+  // per face and vertex of E and F, the serial of the last area that took it
+  std::vector<unsigned> markFaceE, markFaceF, markVertE, markVertF;
+  unsigned serial = 0;
+  void clear() {
+    lines.clear();
+    polyLines.clear();
+    polys.clear();
+    pairs.clear();
+    areas.clear();
+    for (std::vector<int>* v : {&areaPolys, &facesE, &facesF, &vertsE, &vertsF}) v->clear();
+  }
+};
+
 // evaluation state of a contact; all vectors in the frame of surface E
 struct twork {
   double rot[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};  // rotation of F into E, row-major
@@ -79,7 +152,8 @@ struct twork {
   std::vector<tacel> acele, acelf;  // elements of E and F (empty when the task uses none)
   // 0-based faces whose elements the current evaluation made active, ascending once summed
   std::vector<int> activee, activef;
-  double penact = 0;  // largest element depth since definition
+  double penact = 0;       // largest element depth since definition
+  pcm_intersections isec;  // buffers of the intersection-polygon method
 };
 
 struct tcont {
@@ -155,6 +229,12 @@ int pcm_coldet(tcont* cont, int pass, int* npairs, int* nprim);
 // line of face A against triangle B: 0 no hit, 1 opposed normals, 2 same direction
 int pcm_linedepth(const pcm_vec3* va, const pcm_vec3& ca, const pcm_vec3& na, const pcm_vec3* vb,
                   const pcm_vec3& cb, const pcm_vec3& nb, double penmax, double* depth);
+// the same test in two parts: the frame of A in its plane (u along its first edge, w = nA x u),
+// and the test of one B with its plane's offset nB.cB
+void pcm_lineframe(const pcm_vec3* va, const pcm_vec3& na, double u[3], double w[3]);
+int pcm_linedepth_in(const double* u, const double* w, const pcm_vec3& ca, const pcm_vec3& na,
+                     const pcm_vec3* vb, const pcm_vec3& nb, double offset, double penmax,
+                     double* depth);
 
 // evaluates a contact for the pose and motion of F relative to E, in E
 void pcm_calcont(int id, const double rot[9], const double pos[3], const double omega[3],
@@ -163,11 +243,31 @@ void pcm_calcont(int id, const double rot[9], const double pos[3], const double 
 int pcm_sumforces(tcont* cont, double force[3], double torque[3], double* stat);
 
 // 3-vectors; an output may be one of the inputs
-void pcm_cross(const double* a, const double* b, double* out);
-double pcm_dot(const double* a, const double* b);
-void pcm_sub(const double* a, const double* b, double* out);
-double pcm_norm(const double* a);
-double pcm_normalize(double* a);
+inline void pcm_cross(const double* a, const double* b, double* out) {
+  const double x = a[1] * b[2] - a[2] * b[1];
+  const double y = a[2] * b[0] - a[0] * b[2];
+  const double z = a[0] * b[1] - a[1] * b[0];
+  out[0] = x;
+  out[1] = y;
+  out[2] = z;
+}
+inline double pcm_dot(const double* a, const double* b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+inline void pcm_sub(const double* a, const double* b, double* out) {
+  for (int i = 0; i < 3; ++i) out[i] = a[i] - b[i];
+}
+inline double pcm_norm(const double* a) { return std::sqrt(pcm_dot(a, a)); }
+// the length before; a vector of length up to 1e-37 becomes 0
+inline double pcm_normalize(double* a) {
+  const double length = pcm_norm(a);
+  if (!(length > 1e-37)) {
+    a[0] = a[1] = a[2] = 0.0;
+    return 0.0;
+  }
+  for (int i = 0; i < 3; ++i) a[i] /= length;
+  return length;
+}
 // F geometry in E, cached per evaluation (0-based indices)
 void pcm_fvert(tcont* cont, int i, double* out);
 void pcm_fcent(tcont* cont, int i, double* out);

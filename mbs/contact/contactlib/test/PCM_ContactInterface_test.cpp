@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <Eigen/Geometry>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -11,6 +15,24 @@
 #include "PCM_TestMeshes.h"
 #include "TV_FiniteDifference.h"
 #include "TV_TempDir.h"
+
+// operator new counts its calls while counting is on; kept out of line, so that the compiler
+// does not pair the malloc and free of its inlined bodies
+namespace {
+std::atomic<bool> countingAllocations{false};
+std::atomic<long> allocations{0};
+}  // namespace
+
+__attribute__((noinline)) void* operator new(std::size_t size) {
+  if (countingAllocations) ++allocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+__attribute__((noinline)) void* operator new[](std::size_t size) { return operator new(size); }
+__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete[](void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -215,6 +237,12 @@ TEST_F(ContactTest, IntersectionPolygonsFindThePenetrationLineElements) {
             EXPECT_LT(area.facesF.size(), cont->cosuf->nface / 5);
           }
           for (const tispo& poly : data.polys) EXPECT_TRUE(poly.closed);
+          // the areas again, the serial of their marks running over: the same faces
+          const std::vector<int> facesE = data.facesE, facesF = data.facesF;
+          data.serial = std::numeric_limits<unsigned>::max();
+          ASSERT_EQ(pcm_findactiveareas(cont, &data), c.areas);
+          EXPECT_EQ(data.facesE, facesE);
+          EXPECT_EQ(data.facesF, facesF);
         }
         PCM_Contact_Destroy(h);
       }
@@ -450,6 +478,48 @@ TEST_F(ContactTest, JacobianOfASphereOnAPlaneIsTheDerivativeOfTheClosedForm) {
     // the force on E lies along z, whatever way the sphere moves sideways
     EXPECT_NEAR(J(0, 7 + 0), 0.0, 1e-6 * slope);
     EXPECT_NEAR(J(1, 7 + 1), 0.0, 1e-6 * slope);
+    PCM_Contact_Destroy(h);
+  }
+}
+
+// Once an evaluation and its Jacobian have run at the states of a stretch of steps, running them
+// again there takes nothing from operator new, for lines and for polygons.
+TEST_F(ContactTest, EvaluationsAndJacobiansAllocateNothingOnceWarm) {
+  const std::string ball = dir.write("ball.obj", pcmtest::sphereObj(0.1, 22, 23));
+  const std::string plane = dir.write("plane.obj", pcmtest::planeObj(0.08, 16));
+  for (int task : {-1, 1, 2}) {
+    SCOPED_TRACE(task);
+    SetUp();
+    ContactSetup s;
+    s.task = task;
+    s.penmax = 0.02;
+    s.pathE = task == 2 ? plane : ball;
+    s.pathF = ball;
+    s.rF0 = s.gF = Vec3(0.003, -0.002, task == 2 ? 0.098 : 0.198);
+    s.dcomp = s.dexp = 1e9;
+    s.mu = 0.3;
+    PCM_ContactHandle h = create(s);
+    ASSERT_NE(h, nullptr);
+    double qE[7], qF[2][7], qdE[7] = {}, qdF[7] = {0.01, 0, -0.001, 0, 0, 0, 0};
+    const std::vector<double> e = state(s.rE0, s.RE0);
+    std::copy(e.begin(), e.end(), qE);
+    for (int k = 0; k < 2; ++k) {
+      const std::vector<double> f =
+          state(s.rF0 + Vec3(0.0003 * k, 0, -0.0005 * k), rotation(0.01 * k, 0, 0.02 * k));
+      std::copy(f.begin(), f.end(), qF[k]);
+    }
+    long counted = 0;
+    for (int round = 0; round < 2; ++round) {
+      countingAllocations = round == 1;
+      for (auto& q : qF) {
+        EXPECT_EQ(PCM_Contact_UpdateContactForce(h, qE, q, qdE, qdF), 1);
+        EXPECT_EQ(PCM_Contact_UpdateContactForceJacobian(h, qE, q, qdE, qdF), 1);
+      }
+      countingAllocations = false;
+      counted = allocations.exchange(0);
+    }
+    EXPECT_TRUE(PCM_Contact_IsInContact(h));
+    EXPECT_EQ(counted, 0);
     PCM_Contact_Destroy(h);
   }
 }
