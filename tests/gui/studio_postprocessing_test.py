@@ -3,7 +3,7 @@ Postprocessing dialog the slider shows the bob where the state results put it (t
 one screen mapping), Play runs to the last step, Rewind and Record write one frame picture per
 step that differ, Reload imports the run again; closing the dialog puts the bob back; Save
 Picture writes PNG, TIFF and JPEG pictures; result files of another run or broken ones are
-refused with their messages."""
+refused with their messages, files with "\r\n" line ends read as with "\n"."""
 import os
 import re
 import shutil
@@ -207,17 +207,29 @@ def test(kit):
         state = f.read()
     with open(os.path.join(folder, "pendulum.vrf")) as f:
         velocity = f.read()
+    with open(os.path.join(folder, "pendulum.frf")) as f:
+        force = f.read()
     lines = state.splitlines(True)
+    crlf = lambda text: text.replace("\n", "\r\n")
+    success = "^Info\nImport of results successful$"
     cases = [
         ("shorter", {".srf": state, ".vrf": "".join(velocity.splitlines(True)[:-4])},
          ["^Error!\nshorter.vrf holds 49 output steps, the state results 51: it is left from "
-          "another run.\nImport was terminated.$", "^Info\nImport of results successful$"]),
+          "another run.\nImport was terminated.$", success]),
         ("bodies", {".srf": "".join(lines[:14] + ["1 2\n"] + lines[15:])},
          ["^Error!\nNumber of Bodies does not match database!\nImport was terminated.$",
           "^Error!\nCould not import results!\nOperation was terminated.$"]),
         ("cut", {".srf": "".join(lines[:-1])},
          ["^Error!\ncut.srf ends inside output step 51.\nImport was terminated.$",
           "^Error!\nCould not import results!\nOperation was terminated.$"]),
+        ("forces cut", {".srf": state, ".frf": "".join(force.splitlines(True)[:-1])},
+         ["^Error!\n" + re.escape("forces cut.frf ends inside output step 51.\nImport of "
+                                  "ForceResultFile (*.frf) was terminated.") + "$", success]),
+        ("other body", {".srf": state, ".vrf": "".join(
+            velocity.splitlines(True)[:14] + ["7\n"] + velocity.splitlines(True)[15:])},
+         ["^Error!\nother body.vrf names other bodies than the state results: it is left from "
+          "another run.\nImport was terminated.$", success]),
+        ("crlf", {".srf": crlf(state), ".vrf": crlf(velocity), ".frf": crlf(force)}, [success]),
     ]
     for base, files, expected in cases:
         for ext, content in files.items():

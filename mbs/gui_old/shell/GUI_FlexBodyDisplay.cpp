@@ -213,10 +213,6 @@ void GUI_FlexBodyDisplay::ShowDeformation(FlexibleBodyModel& body,
 }
 
 void GUI_FlexBodyDisplay::ShowPlain(FlexibleBodyModel& body) {
-  std::copy(body.position, body.position + 3, body.displayPosition);
-  std::copy(body.xAxis, body.xAxis + 3, body.displayXAxis);
-  std::copy(body.yAxis, body.yAxis + 3, body.displayYAxis);
-  std::copy(body.zAxis, body.zAxis + 3, body.displayZAxis);
   vtkPolyData* surface = surfaceOf(body);
   if (surface != nullptr && body.mtxContent) {
     const auto& nodes = body.mtxContent->nodeContainer->nodes;
@@ -227,7 +223,7 @@ void GUI_FlexBodyDisplay::ShowPlain(FlexibleBodyModel& body) {
     points->Modified();
     body.meshActor->mapper->ScalarVisibilityOff();
   }
-  UpdatePose(body);
+  FlexibleBodyImport::ShowPlain(body);
 }
 
 std::vector<double> GUI_modeDisplacement(const FlexibleBodyModel& body, unsigned mode) {

@@ -25,9 +25,9 @@ class GUI_FlexBodyDisplay : public FlexibleBodyFileImport {
   /// Moves every node by its displacement times scale (three values per node of the modal
   /// data, in file order) and colours it by the unscaled length over 0 to maxDeformation.
   void ShowDeformation(FlexibleBodyModel& body, const std::vector<double>& displacement,
-                       double scale);
+                       double scale) override;
   /// The undeformed surface in the body's colour, at its model pose.
-  void ShowPlain(FlexibleBodyModel& body);
+  void ShowPlain(FlexibleBodyModel& body) override;
 
  private:
   VTK* view_;

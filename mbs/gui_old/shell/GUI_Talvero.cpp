@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "DATABASE.h"
+#include "GUI_FlexBodyDisplay.h"
 #include "GUI_Globals.h"
 #include "GUI_Gravity.h"
 #include "GUI_Message.h"
@@ -449,6 +450,8 @@ void Talvero::LeavePostprocessingMode() {
     GUI_bodyFrameMatrix(*b, m);
     gView->SetUserTransform(b->bodyActor, m);
   }
+  for (FlexibleBodyModel* body : gDatabase->flexibleBodies)
+    if (body != nullptr && gFlexDisplay != nullptr) gFlexDisplay->ShowPlain(*body);
   for (StudioProp* marker : forceAndConstraintMarkers(*gDatabase)) gView->AddProp(marker);
   gView->Render();
   const wxSize size = GetSize();

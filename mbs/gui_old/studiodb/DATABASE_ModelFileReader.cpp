@@ -778,6 +778,14 @@ std::string FlexibleBodyImport::FormatInterfaceNodes(const FlexibleBodyModel& bo
   return text;
 }
 
+void FlexibleBodyImport::ShowPlain(FlexibleBodyModel& body) {
+  std::copy(body.position, body.position + 3, body.displayPosition);
+  std::copy(body.xAxis, body.xAxis + 3, body.displayXAxis);
+  std::copy(body.yAxis, body.yAxis + 3, body.displayYAxis);
+  std::copy(body.zAxis, body.zAxis + 3, body.displayZAxis);
+  UpdatePose(body);
+}
+
 void FlexibleBodyImport::SetColour(FlexibleBodyModel& body, const StudioColour& colour) {
   body.color = colour;
 }

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "DATABASE.h"
+#include "FlexibleBodyFileImport.h"
 
 namespace {
 
 constexpr int kIdentifierLine = 15;  // of the body, measure and (gravity off + 2) force files
+constexpr int kMaxResultModes = 200;
 
 class ResultLines {
  public:
@@ -185,16 +187,31 @@ bool DATABASE::LoadStateResults(std::string path) {
     return false;
   }
   std::vector<BodyStateResult> results(bodies);
+  // a flexible body's line holds the coordinates of its modes after the pose
+  for (int f = 0; f < counts.flexibleBodies; ++f) {
+    if (flexibleBodies[f] == nullptr) continue;
+    const FlexibleBodyModel& body = *flexibleBodies[f];
+    const int modes = FlexibleBodyModeCount(body);
+    std::vector<double> u;
+    int missingNode = -1;
+    const std::vector<double> zero(modes, 0.0);
+    std::string refusal;
+    if (modes > kMaxResultModes)
+      refusal = "The flexible body " + body.name + " has " + std::to_string(modes) +
+                " modes; results are read for at most " + std::to_string(kMaxResultModes) + ".";
+    else if (modes > 0 && !FlexibleBodyDisplacement(body, zero.data(), zero.size(), u, missingNode))
+      refusal = "The modes of the flexible body " + body.name + " hold no displacement of node " +
+                std::to_string(missingNode) + ".";
+    if (!refusal.empty()) {
+      messages->Show(refusal + "\nImport was terminated.", "Error!");
+      return false;
+    }
+    results[counts.rigidBodies + f].modeCount = modes;
+  }
   std::vector<double> times;
-  bool firstStep = true;
   auto readBody = [&](int b, const std::vector<double>& v) {
-    if (v.size() < 12) return false;
     BodyStateResult& r = results[b];
-    const bool flexible = b >= counts.rigidBodies;
-    // a flexible body's modes are the values past the pose, as many in every step
-    if (firstStep && flexible) r.modeCount = static_cast<int>(v.size()) - 12;
-    if (b == bodies - 1) firstStep = false;
-    if (flexible && v.size() < 12 + static_cast<std::size_t>(r.modeCount)) return false;
+    if (v.size() < 12 + static_cast<std::size_t>(r.modeCount)) return false;
     const double x = single(v[0]), y = single(v[1]), z = single(v[2]);
     r.pose.insert(r.pose.end(), {x, y, z, std::sqrt(x * x + y * y + z * z)});
     for (int i = 3; i < 12; ++i) r.pose.push_back(single(v[i]));
@@ -528,7 +545,8 @@ void DATABASE::ApplyResultStep(int step) {
     view->SetPropOrigin(b->bodyActor, origin);
     view->SetUserTransform(b->bodyActor, m);
   }
-  // flexible bodies with modal data move with their frame; without it they stay
+  // flexible bodies with modal data: deformed by u = Phi*q of the step, moved with their
+  // frame; without modal data they stay
   for (FlexibleBodyModel* body : flexibleBodies) {
     double r[3], R[9];
     if (body != nullptr && body->hasModalData && bodyAt(*this, index, s, r, R)) {
@@ -538,7 +556,18 @@ void DATABASE::ApplyResultStep(int step) {
         body->displayYAxis[i] = R[3 + i];
         body->displayZAxis[i] = R[6 + i];
       }
-      flexImport->UpdatePose(*body);
+      const BodyStateResult& result = stateResults[index];
+      const std::size_t from = static_cast<std::size_t>(s) * result.modeCount;
+      std::vector<double> u;
+      int missingNode = -1;
+      // the mode count is the import's: modes changed since then leave the body undeformed
+      if (result.modeCount == FlexibleBodyModeCount(*body) &&
+          from + result.modeCount <= result.modal.size() &&
+          FlexibleBodyDisplacement(*body, result.modal.data() + from, result.modeCount, u,
+                                   missingNode))
+        flexImport->ShowDeformation(*body, u, body->deformationScale);
+      else
+        flexImport->UpdatePose(*body);
     }
     ++index;
   }

@@ -1,6 +1,8 @@
 #include "FlexibleBodyFileImport.h"
 
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -112,5 +114,40 @@ bool FlexibleBodyFileImport::ImportMeshFaces(FlexibleBodyModel& body, const std:
   std::fclose(f);
   body.facesRead = true;
   BuildDisplay(body);
+  return true;
+}
+
+int FlexibleBodyModeCount(const FlexibleBodyModel& body) {
+  if (!body.mtxContent || !body.mtxContent->modes) return 0;
+  return static_cast<int>(FeLib_FeDisplacementShapes::getNumOfShapes(body.mtxContent->modes.get()));
+}
+
+bool FlexibleBodyDisplacement(const FlexibleBodyModel& body, const double* q, std::size_t count,
+                              std::vector<double>& u, int& missingNode) {
+  u.clear();
+  missingNode = -1;
+  if (!body.mtxContent || !body.mtxContent->nodeContainer) return false;
+  const FeLib_FeModes* modes = body.mtxContent->modes.get();
+  const std::size_t shapes = FlexibleBodyModeCount(body);
+  if (modes == nullptr || !modes->dofMapper || !modes->shapeMatrix || count < shapes) return false;
+  const MBM_GeneralDenseMatrix& phi = *modes->shapeMatrix;
+  const auto& nodes = body.mtxContent->nodeContainer->nodes;
+  u.assign(3 * nodes.size(), 0.0);
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const std::array<int32_t, 6>* rows = modes->dofMapper->getDofRows(nodes[i]->label);
+    for (int k = 0; k < 3; ++k) {
+      const int32_t row = rows ? (*rows)[k] : -1;
+      if (row < 0 || static_cast<uint32_t>(row) >= phi.numRows ||
+          row == static_cast<int32_t>(modes->dofMapper->absentMarker) || phi.numCols < shapes) {
+        missingNode = static_cast<int>(nodes[i]->label);
+        u.clear();
+        return false;
+      }
+      double sum = 0;
+      for (std::size_t j = 0; j < shapes; ++j)
+        sum += phi.getValue(static_cast<unsigned>(row), static_cast<unsigned>(j)) * q[j];
+      u[3 * i + k] = sum;
+    }
+  }
   return true;
 }

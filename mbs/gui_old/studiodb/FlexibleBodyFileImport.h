@@ -3,6 +3,7 @@
 // The flexible body's imports over the FE data library: modes from an MTX file, faces from a
 // face-list report. The display is left to BuildDisplay, which the studio's view fills in.
 #include <string>
+#include <vector>
 
 #include "StudioView.h"
 
@@ -20,3 +21,12 @@ class FlexibleBodyFileImport : public FlexibleBodyImport {
   /// Rebuilds the body's display after an import; nothing here.
   virtual void BuildDisplay(FlexibleBodyModel& /*body*/) {}
 };
+
+/// Number of mode shapes of the body's modal data; 0 without modal data.
+int FlexibleBodyModeCount(const FlexibleBodyModel& body);
+
+/// u = Phi*q over the nodes of the body's modal data: three translations per node, in file
+/// order; q holds one coordinate per mode shape. False, u empty and the node's label in
+/// missingNode, when a node has no translational rows in the shapes or q is too short.
+bool FlexibleBodyDisplacement(const FlexibleBodyModel& body, const double* q, std::size_t count,
+                              std::vector<double>& u, int& missingNode);

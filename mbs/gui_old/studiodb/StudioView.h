@@ -4,6 +4,7 @@
 // flexible-body import. The studio's shell fills these with its window objects; the plain forms
 // here do nothing (no window, no display), which is what batch mode and the tests start from.
 #include <string>
+#include <vector>
 
 #include "StudioRecords.h"
 
@@ -117,6 +118,14 @@ class FlexibleBodyImport {
   virtual std::string FormatInterfaceNodes(const FlexibleBodyModel& body);
   virtual void SetColour(FlexibleBodyModel& body, const StudioColour& colour);
   virtual void UpdatePose(FlexibleBodyModel& /*body*/) {}
+  /// The body at its display pose, each node moved by its displacement (three per node of the
+  /// modal data) times scale and coloured by the displacement's length.
+  virtual void ShowDeformation(FlexibleBodyModel& body, const std::vector<double>& /*u*/,
+                               double /*scale*/) {
+    UpdatePose(body);
+  }
+  /// The undeformed body at its model pose.
+  virtual void ShowPlain(FlexibleBodyModel& body);
   virtual void ApplyLook(FlexibleBodyModel& /*body*/) {}
   virtual void Show(FlexibleBodyModel& /*body*/) {}
 };

@@ -3,9 +3,12 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "DATABASE.h"
+#include "FlexibleBodyFileImport.h"
 #include "StudioModels.h"
+#include "TV_BeamMtx.h"
 #include "TV_TempDir.h"
 
 using namespace studiotest;
@@ -292,4 +295,84 @@ TEST(DATABASE_Results, ApplyResultStepPlacesBodiesArrowsAndCamera) {
   EXPECT_NEAR(f[0] * f[0] + f[1] * f[1] + (f[2] - 10) * (f[2] - 10), 100, 1e-6);
   EXPECT_NEAR(f[1] / f[0], 0, 1e-6);  // aimed along +x and down, at b
   EXPECT_GT(f[0], 0);
+}
+
+namespace {
+
+// Records what the playback shows of a flexible body.
+class DeformationRecorder : public FlexibleBodyFileImport {
+ public:
+  void ShowDeformation(FlexibleBodyModel& body, const std::vector<double>& u,
+                       double scale) override {
+    shown = u;
+    shownScale = scale;
+    shownAt = body.displayPosition[2];
+  }
+  std::vector<double> shown;
+  double shownScale = 0, shownAt = 0;
+};
+
+// a state file of one flexible body at (0, 0, -k) in step k with the modal coordinates q(k)
+std::string flexSrf(int steps, int modes, const std::function<double(int, int)>& q) {
+  return commonHeader("State Result File (.srf)") + topology("1") + rows(steps, 1, [&](int k, int) {
+           std::string line = "0 0 " + std::to_string(-k) + " 1 0 0 0 1 0 0 0 1";
+           for (int j = 0; j < modes; ++j) line += " " + std::to_string(q(k, j));
+           return line;
+         });
+}
+
+}  // namespace
+
+// A flexible body's step shows it deformed by u = Phi*q of that step's modal coordinates with
+// its deformation scale, at the step's pose; the modes past 200 or a line short of the body's
+// modes refuse the state file, and nothing is read past what was loaded.
+TEST(DATABASE_Results, FlexibleBodyDeformsByItsModalCoordinates) {
+  for (unsigned modes : {3u, 201u}) {
+    SCOPED_TRACE(modes);
+    tvtest::BeamSpec spec;
+    spec.elements = modes > 3 ? 34 : 4;  // 6 * 35 dofs hold 201 elastic modes
+    spec.modes = modes;
+    const tvtest::BeamModel beam = tvtest::buildBeamModel(spec);
+    tvtest::TempDir dir;
+    tvtest::writeBeamMtx(beam, dir.file("beam.mtx"), tvtest::MtxStorage::FullRows, false);
+    RecordingView view;
+    RecordingTree tree;
+    RecordingMessages messages;
+    DeformationRecorder flex;
+    DATABASE db(&view, &tree, &messages, &flex);
+    SetNewModelDefaults(db);
+    auto* body = new FlexibleBodyModel("beam");
+    ASSERT_TRUE(flex.ImportModes(*body, dir.file("beam.mtx"), messages)) << messages.all();
+    body->deformationScale = 20;
+    db.AddFlexibleBody(body);
+    auto q = [](int k, int j) { return 0.01 * k * (j + 1); };
+    const int n = static_cast<int>(modes);
+    if (modes > 200) {
+      dir.write("run.srf", flexSrf(2, n, q));
+      EXPECT_FALSE(db.ImportResults(dir.file("run")));
+      EXPECT_NE(messages.all().find("The flexible body beam has 201 modes; results are read for "
+                                    "at most 200."),
+                std::string::npos)
+          << messages.all();
+      continue;
+    }
+    dir.write("short.srf", flexSrf(2, n - 1, q));
+    EXPECT_FALSE(db.ImportResults(dir.file("short")));
+    EXPECT_NE(messages.all().find("short.srf has a short or broken line"), std::string::npos)
+        << messages.all();
+    dir.write("run.srf", flexSrf(3, n, q));
+    ASSERT_TRUE(db.ImportResults(dir.file("run"))) << messages.all();
+    ASSERT_EQ(db.stateResults[0].modeCount, n);
+    db.ApplyResultStep(2);
+    const std::size_t nodes = beam.nodeX.size();
+    ASSERT_EQ(flex.shown.size(), 3 * nodes);
+    EXPECT_EQ(flex.shownScale, 20);
+    EXPECT_EQ(flex.shownAt, -2);
+    for (std::size_t p = 0; p < nodes; ++p)
+      for (unsigned d = 0; d < 3; ++d) {
+        double u = 0;
+        for (int j = 0; j < n; ++j) u += beam.phi(6 * p + d, j) * static_cast<float>(q(2, j));
+        EXPECT_NEAR(flex.shown[3 * p + d], u, 1e-9) << p << " " << d;
+      }
+  }
 }
