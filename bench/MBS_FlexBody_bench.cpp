@@ -167,7 +167,7 @@ void BM_HHT_FlexPendulum(benchmark::State& state) {
   }
   if (steps > 0.0) {
     state.counters["us/step"] = 1e6 * seconds / steps;
-    state.counters["steps"] = steps / state.iterations();
+    state.counters["steps"] = steps / static_cast<double>(state.iterations());
   }
 }
 

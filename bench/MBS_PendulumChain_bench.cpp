@@ -148,7 +148,7 @@ void BM_HHT_PendulumChain(benchmark::State& state) {
   const ChainKind kind = static_cast<ChainKind>(state.range(0));
   const Factorisations factorisations = static_cast<Factorisations>(state.range(1));
   const int n = static_cast<int>(state.range(2));
-  const double endTime = state.range(3) / 1000.0;
+  const double endTime = static_cast<double>(state.range(3)) / 1000.0;
   state.SetLabel(std::string(kind == revolute ? "revolute" : "spherical") +
                  (factorisations == fresh ? ", fresh LU" : ", reuse"));
   char folder[] = "/tmp/tv_chain_XXXXXX";
@@ -203,8 +203,8 @@ void BM_HHT_PendulumChain(benchmark::State& state) {
     solver->setEndTimeEnforced(true);
     double kineticStart = 0.0, potentialStart = 0.0;
     chainEnergies(*solver, kind, n, &kineticStart, &potentialStart);
-    const double solvesBefore = hht->sparseSolver->numSolves;
-    const double refinementBefore = hht->sparseSolver->numRefinementSteps;
+    const double solvesBefore = static_cast<double>(hht->sparseSolver->numSolves);
+    const double refinementBefore = static_cast<double>(hht->sparseSolver->numRefinementSteps);
     const double updatesBefore = hht->numFactorizations + hht->numReuseCorrections;
     const double factorizationsBefore = hht->numFactorizations;
     state.ResumeTiming();
@@ -234,8 +234,9 @@ void BM_HHT_PendulumChain(benchmark::State& state) {
     // rejected attempts count too
     correctorUpdates += hht->numFactorizations + hht->numReuseCorrections - updatesBefore;
     factorizations += hht->numFactorizations - factorizationsBefore;
-    solves += hht->sparseSolver->numSolves - solvesBefore;
-    refinementSteps += hht->sparseSolver->numRefinementSteps - refinementBefore;
+    solves += static_cast<double>(hht->sparseSolver->numSolves) - solvesBefore;
+    refinementSteps +=
+        static_cast<double>(hht->sparseSolver->numRefinementSteps) - refinementBefore;
     factorEntries = hht->sparseSolver->iparm[17];
     timeFactorisations(hht->sparseJacobian, &newPivotsMs, &samePivotsMs);
     // the final state is the same in every iteration
@@ -249,8 +250,8 @@ void BM_HHT_PendulumChain(benchmark::State& state) {
     state.ResumeTiming();
   }
   if (steps > 0.0) {
-    state.counters["s/simulated_s"] = seconds / (endTime * state.iterations());
-    state.counters["steps"] = steps / state.iterations();
+    state.counters["s/simulated_s"] = seconds / (endTime * static_cast<double>(state.iterations()));
+    state.counters["steps"] = steps / static_cast<double>(state.iterations());
     state.counters["us/body/step"] = 1e6 * seconds / steps / n;
     state.counters["newton/step"] = correctorUpdates / steps;
     // the time per body and Newton correction, apart from how many corrections a step takes
@@ -263,7 +264,7 @@ void BM_HHT_PendulumChain(benchmark::State& state) {
     state.counters["ms/LU_same"] = samePivotsMs;
     state.counters["cpu/wall"] = cpuSeconds / seconds;
     // reading, building and initialising the model
-    state.counters["build_s"] = buildSeconds / state.iterations();
+    state.counters["build_s"] = buildSeconds / static_cast<double>(state.iterations());
     // the resident peak of the process while the chain was built and stepped (before the
     // factorisation timings), and the part of it above the resident size before, per body
     state.counters["peakRSS_MB"] = peakKilobytes / 1024.0;

@@ -114,13 +114,13 @@ void evaluate(benchmark::State& st, const Scene& scene, int task, int jacobian) 
 }
 
 void BM_Contact_Spheres1e3(benchmark::State& st) {
-  evaluate(st, spheres(22), st.range(0), st.range(1));
+  evaluate(st, spheres(22), static_cast<int>(st.range(0)), static_cast<int>(st.range(1)));
 }
 void BM_Contact_Spheres1e4(benchmark::State& st) {
-  evaluate(st, spheres(70), st.range(0), st.range(1));
+  evaluate(st, spheres(70), static_cast<int>(st.range(0)), static_cast<int>(st.range(1)));
 }
 void BM_Contact_BoxOnPlane(benchmark::State& st) {
-  evaluate(st, boxOnPlane(400), st.range(0), st.range(1));
+  evaluate(st, boxOnPlane(400), static_cast<int>(st.range(0)), static_cast<int>(st.range(1)));
 }
 
 // A ball of radius 0.05 and mass 1 (31 rings of 30 segments, 1,800 triangles) 1 cm above the

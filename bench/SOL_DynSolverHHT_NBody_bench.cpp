@@ -59,7 +59,7 @@ IO_DataModelBlock* hhtBlock() {
 
 void BM_HHT_FreeRigidBodies(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const double endTime = state.range(1) / 1000.0;
+  const double endTime = static_cast<double>(state.range(1)) / 1000.0;
   double steps = 0.0, correctorUpdates = 0.0, factorizations = 0.0, seconds = 0.0;
   double solves = 0.0, refinementSteps = 0.0, factorEntries = 0.0;
   double peakKilobytes = 0.0, modelKilobytes = 0.0;
@@ -90,8 +90,8 @@ void BM_HHT_FreeRigidBodies(benchmark::State& state) {
     const auto* hht = static_cast<const SOL_DynSolverHHT*>(solver.get());
     const double updatesBefore = hht->numFactorizations + hht->numReuseCorrections;
     const double factorizationsBefore = hht->numFactorizations;
-    const double solvesBefore = hht->sparseSolver->numSolves;
-    const double refinementBefore = hht->sparseSolver->numRefinementSteps;
+    const double solvesBefore = static_cast<double>(hht->sparseSolver->numSolves);
+    const double refinementBefore = static_cast<double>(hht->sparseSolver->numRefinementSteps);
     state.ResumeTiming();
 
     const auto begin = std::chrono::steady_clock::now();
@@ -116,8 +116,9 @@ void BM_HHT_FreeRigidBodies(benchmark::State& state) {
     steps += accepted;
     correctorUpdates += hht->numFactorizations + hht->numReuseCorrections - updatesBefore;
     factorizations += hht->numFactorizations - factorizationsBefore;
-    solves += hht->sparseSolver->numSolves - solvesBefore;
-    refinementSteps += hht->sparseSolver->numRefinementSteps - refinementBefore;
+    solves += static_cast<double>(hht->sparseSolver->numSolves) - solvesBefore;
+    refinementSteps +=
+        static_cast<double>(hht->sparseSolver->numRefinementSteps) - refinementBefore;
     factorEntries = hht->sparseSolver->iparm[17];
     solver.reset();
     model.reset();

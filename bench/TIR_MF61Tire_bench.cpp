@@ -64,7 +64,8 @@ void runTyre(benchmark::State& st, const std::string& tirPath, bool withJacobian
     benchmark::DoNotOptimize(tyre->forceJacobian);
   }
   st.SetItemsProcessed(st.iterations());
-  st.counters["passes"] = benchmark::Counter(static_cast<double>(passes) / st.iterations());
+  st.counters["passes"] =
+      benchmark::Counter(static_cast<double>(passes) / static_cast<double>(st.iterations()));
 }
 
 void BM_TyreUpdate(benchmark::State& st, const std::string& tirPath, bool compiled) {

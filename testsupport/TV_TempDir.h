@@ -55,7 +55,7 @@ class TempDir {
       if (DIR* dir = opendir(p.c_str())) {
         while (dirent* entry = readdir(dir)) {
           std::string name = entry->d_name;
-          if (name != "." && name != "..") removeTree(p + "/" + name);
+          if (name != "." && name != "..") removeTree(name.insert(0, p + '/'));
         }
         closedir(dir);
       }

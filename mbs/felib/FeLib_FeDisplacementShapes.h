@@ -41,7 +41,7 @@ class FeLib_FeDisplacementShapes : public FeLib_Item {
 
  protected:
   FeLib_FeDisplacementShapes() = default;
-  FeLib_FeDisplacementShapes(const FeLib_FeDisplacementShapes&) : FeLib_Item() {}
+  FeLib_FeDisplacementShapes(const FeLib_FeDisplacementShapes& other) : FeLib_Item(other) {}
   /// Phi, q, dof pattern, dof mapper, u and shape numbers from the source (q and u zero).
   void copyShapesFrom(const FeLib_FeDisplacementShapes& source);
 };

@@ -21,7 +21,8 @@ FeLib_Mesh::FeLib_Mesh(const FeLib_Mesh& source) : FeLib_Item(source) {
     element->attribute = from->attribute;
     // the node-label count is kept as a 16-bit number
     const std::size_t count = from->nodeLabels.size() % 65536;
-    element->nodeLabels.assign(from->nodeLabels.begin(), from->nodeLabels.begin() + count);
+    element->nodeLabels.assign(from->nodeLabels.begin(),
+                               from->nodeLabels.begin() + static_cast<std::ptrdiff_t>(count));
     elementContainer->addElement(element);
   }
 }

@@ -209,7 +209,7 @@ void MBM_SparseMat_CSR3::multiplyDenseVector(const MBM_DenseVector* x, MBM_Dense
 }
 
 bool MBM_SparseMat_CSR3::solveLinearSystem(MBM_DenseVector* x, const MBM_DenseVector* b,
-                                           std::string matrixKind,
+                                           const std::string& matrixKind,
                                            std::string* failureMessage) const {
   if (matrixKind != "GENERAL") return false;
   if (numRows != numCols || numRows > static_cast<unsigned>(INT_MAX) - 1u || !rowStart || !x ||

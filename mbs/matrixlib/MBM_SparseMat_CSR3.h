@@ -60,7 +60,8 @@ class MBM_SparseMat_CSR3 : public MBM_SparseMatrix {
   /// is not changed. A failed phase gives false and its message with the solver's error code,
   /// printed to standard output, or stored in *failureMessage instead when that is given (for
   /// a caller that routes it); the solver memory is released on every path.
-  bool solveLinearSystem(MBM_DenseVector* x, const MBM_DenseVector* b, std::string matrixKind,
+  bool solveLinearSystem(MBM_DenseVector* x, const MBM_DenseVector* b,
+                         const std::string& matrixKind,
                          std::string* failureMessage = nullptr) const;
 
   /// Replaces the arrays by one block for n entries and numRows + 1 row starts, not set.

@@ -333,6 +333,7 @@ TEST(Talvero, FailuresGiveTheirTextsAndExitCodes) {
        kInputFailed,
        {"ERROR: Failed to solve system.",
         "ERROR: Key <Alpha> not found in read list of keys! Please check your input file!",
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one text over two lines
         "ERROR: Key <MaxNumberOfInnerIterations> not found in read list of keys! Please check "
         "your input file!",
         "ERROR: Key <GlobalErrorTolerance> not found in read list of keys! Please check your "

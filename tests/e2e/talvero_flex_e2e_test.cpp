@@ -174,7 +174,7 @@ TEST(FlexibleCantilever, FreeVibrationHasTheFirstBendingFrequency) {
     if (z[k - 1] < mean && z[k] >= mean)
       upward.push_back(tz[k - 1] + (tz[k] - tz[k - 1]) * (mean - z[k - 1]) / (z[k] - z[k - 1]));
   ASSERT_GE(upward.size(), 3u);
-  const double period = (upward.back() - upward.front()) / (upward.size() - 1);
+  const double period = (upward.back() - upward.front()) / static_cast<double>(upward.size() - 1);
   const double beta = 1.8751040687119611;
   const double f1 = beta * beta / (2.0 * kPi) *
                     std::sqrt(bendingStiffness() / (massPerLength() * std::pow(b.spec.length, 4)));
@@ -252,7 +252,7 @@ TEST(FlexibleBody, BadMtxFilesAreRefused) {
     std::string text;
   } cases[] = {
       {"no file", "", "ERROR: Could not open file : "},
-      {"garbage bytes", std::string("\x01\xff\x00garbage\n\x7f\x80", 14), ""},
+      {"garbage bytes", std::string("\x01\xff\x00garbage\n\x7f\x80", 13), ""},
       // the file ends in the block-name lines of its head: the reader has no text of its own
       {"truncated head", good.substr(0, names + 40), ""},
       {"truncated mode block", good.substr(0, selmod + 60), "SELMOD: error when reading block\n"},

@@ -555,7 +555,8 @@ TEST(HorizontalChains, StayPutAndCarryTheirWeightInTheJoints) {
     for (std::size_t k = 0; k < n; ++k) {
       const std::vector<double>& x = states.rows.back()[k];
       ASSERT_GE(x.size(), 3u);
-      moved = std::max({moved, std::fabs(x[0] - (k + 0.5)), std::fabs(x[1]), std::fabs(x[2])});
+      moved = std::max({moved, std::fabs(x[0] - (static_cast<double>(k) + 0.5)), std::fabs(x[1]),
+                        std::fabs(x[2])});
     }
     EXPECT_LT(moved, 1e-6);
     // rows per joint in the order dx, ax, dy, ay, dz: point, force, point, torque on body 1

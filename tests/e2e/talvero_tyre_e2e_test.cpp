@@ -246,6 +246,7 @@ std::string vehicle(const std::string& tirFile, double brake, double steer, doub
       text(kChassisMass) +
       "\n\tLocationCenterMass = 0,0,0.5\n"
       "\tInertia = 400,1600,1800\n\tOrientationPAI = 1,0,0,0,1,0,0,0,1\nEndBody\n";
+  // NOLINTBEGIN(performance-inefficient-string-concatenation): model text, read as written
   for (int i = 1; i <= 4; ++i) {
     const std::string id = std::to_string(i);
     const double x = i <= 2 ? 0.5 * kWheelbase : -0.5 * kWheelbase;
@@ -273,6 +274,7 @@ std::string vehicle(const std::string& tirFile, double brake, double steer, doub
                ", 5\n\tTorqueExpression = " + text(-brake) +
                "\n\tAxis = 0, 1, 0\n\tAxisType = BodyFixed\nEndForce\n";
   }
+  // NOLINTEND(performance-inefficient-string-concatenation)
   return model +
          "Force Gravity\n\tForceID = gravity\n\tGravityAccVector = 0, 0, -9.81\nEndForce\n"
          "Simulation Dynamic\n\tSimulationTimeEnd = " +

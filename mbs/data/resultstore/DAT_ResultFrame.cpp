@@ -160,7 +160,7 @@ long DAT_ResultFrame::findSection(const std::string& id) const {
   return position == 0 ? 0 : position + 4;
 }
 
-void DAT_ResultFrame::setDataUsingID(std::string id, const double* values) {
+void DAT_ResultFrame::setDataUsingID(const std::string& id, const double* values) {
   const long section = findSection(id);
   if (section < 0 || values == nullptr) return;
   const uint32_t count = vecOfDataCounts[static_cast<std::size_t>(section)];
@@ -168,7 +168,7 @@ void DAT_ResultFrame::setDataUsingID(std::string id, const double* values) {
             frameData + vecOfDataOffsets[static_cast<std::size_t>(section)]);
 }
 
-void DAT_ResultFrame::getDataUsingID(std::string id, double* values) const {
+void DAT_ResultFrame::getDataUsingID(const std::string& id, double* values) const {
   const long section = findSection(id);
   if (section < 0 || values == nullptr) return;
   const double* start = frameData + vecOfDataOffsets[static_cast<std::size_t>(section)];

@@ -44,9 +44,9 @@ class RESULTSTORE_API DAT_ResultFrame {
 
   /// Copies the section count of the first section with this identifier from values into the
   /// frame; nothing for an unknown identifier.
-  void setDataUsingID(std::string id, const double* values);
+  void setDataUsingID(const std::string& id, const double* values);
   /// Copies the section count of the first section with this identifier out of the frame.
-  void getDataUsingID(std::string id, double* values) const;
+  void getDataUsingID(const std::string& id, double* values) const;
 
   /// numberOfDataPerTimeFrame doubles, owned; null for an empty frame
   double* frameData = nullptr;

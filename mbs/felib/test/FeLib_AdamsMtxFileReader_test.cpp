@@ -217,9 +217,13 @@ TEST(FeLib_AdamsMtxFileReader, massMomentAndReplacedBlocks) {
 std::string modeFile(unsigned tColumns, const std::string& lineEnd) {
   std::string t, rot;
   for (unsigned d = 0; d < 3; ++d) {
+    auto entry = [d](unsigned c) {
+      const unsigned node = c / 3, mode = c % 3;
+      return 100.0 * node + 10.0 * mode + d;
+    };
     std::vector<double> row, rrow;
-    for (unsigned c = 0; c < tColumns; ++c) row.push_back(100.0 * (c / 3) + 10.0 * (c % 3) + d);
-    for (unsigned c = 0; c < 6; ++c) rrow.push_back(-(100.0 * (c / 3) + 10.0 * (c % 3) + d));
+    for (unsigned c = 0; c < tColumns; ++c) row.push_back(entry(c));
+    for (unsigned c = 0; c < 6; ++c) rrow.push_back(-entry(c));
     t += lines(row, 3);
     rot += lines(rrow, 3);
   }

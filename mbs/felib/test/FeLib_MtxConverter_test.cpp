@@ -109,6 +109,7 @@ TEST(FeLib_MtxConverter, blockLayoutsAndDamping) {
 TEST(FeLib_MtxConverter, massNormalisedModesAreRescaled) {
   const std::vector<double> f = {1, 2, 3};
   std::vector<double> omega2;
+  omega2.reserve(f.size());
   for (double fi : f) omega2.push_back(twoPi * twoPi * fi * fi);
   auto c = makeContent(f, {1, 1, 1}, omega2);
   const MBM_GeneralDenseMatrix wtfBefore(*c->invariants[4]);

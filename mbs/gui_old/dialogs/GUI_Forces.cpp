@@ -121,9 +121,9 @@ void GUI_ForceDialog::CheckBodyPair(wxChoice* choice1, wxChoice* choice2, std::s
   }
 }
 
-template <class Record>
-void GUI_ForceDialog::Store(const Record& record, void (DATABASE::*add)(Record),
-                            void (DATABASE::*modify)(std::string, Record)) {
+template <class Record, class Modified>
+void GUI_ForceDialog::Store(const Record& record, void (DATABASE::*add)(const Record&),
+                            void (DATABASE::*modify)(std::string, Modified)) {
   if (createMode) {
     (gDatabase->*add)(record);
     Handed();
@@ -134,7 +134,7 @@ void GUI_ForceDialog::Store(const Record& record, void (DATABASE::*add)(Record),
 }
 
 template <class Record>
-void GUI_ForceDialog::Revert(Record& record, void (DATABASE::*get)(std::string, Record&)) {
+void GUI_ForceDialog::Revert(Record& record, void (DATABASE::*get)(const std::string&, Record&)) {
   if (createMode)
     Dropped();
   else

@@ -50,12 +50,12 @@ class GUI_ForceDialog : public wxDialog {
                      bool first, const char* emptyMessage, bool sameMessage);
 
   /// OK's end: the record added (its marker now the element's) or the opened element modified.
-  template <class Record>
-  void Store(const Record& record, void (DATABASE::*add)(Record),
-             void (DATABASE::*modify)(std::string, Record));
+  template <class Record, class Modified>
+  void Store(const Record& record, void (DATABASE::*add)(const Record&),
+             void (DATABASE::*modify)(std::string, Modified));
   /// Cancel's end: a new element's marker released, or the record read again.
   template <class Record>
-  void Revert(Record& record, void (DATABASE::*get)(std::string, Record&));
+  void Revert(Record& record, void (DATABASE::*get)(const std::string&, Record&));
 
   GUI_NumberFields numbers;
 

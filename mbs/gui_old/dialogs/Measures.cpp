@@ -126,8 +126,8 @@ wxBEGIN_EVENT_TABLE(Measures, wxDialog)
 wxEND_EVENT_TABLE()
     // clang-format on
 
-    Measures::Measures(wxWindow* parent, wxString name)
-    : originalName(std::move(name)), isNew(originalName.empty()) {
+    Measures::Measures(wxWindow* parent, const wxString& name)
+    : originalName(name), isNew(originalName.empty()) {
   SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
   Create(parent, kDialog, wxGetTranslation("Measure"), wxDefaultPosition, wxSize(600, 450),
          kElementDialogStyle);

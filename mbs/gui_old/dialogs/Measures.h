@@ -19,7 +19,7 @@ class Measures : public wxDialog {
  public:
   Measures() = default;
   /// Create mode for an empty name, else edit mode for the stored measure of that name.
-  Measures(wxWindow* parent, wxString name);
+  Measures(wxWindow* parent, const wxString& name);
 
   wxNotebook* notebook = nullptr;
   wxPanel* translationalPage = nullptr;

@@ -34,7 +34,7 @@ wxBEGIN_EVENT_TABLE(Torque_Generic, wxDialog)
 wxEND_EVENT_TABLE()
     // clang-format on
 
-    Torque_Generic::Torque_Generic(wxWindow* parent, wxString name)
+    Torque_Generic::Torque_Generic(wxWindow* parent, const wxString& name)
     : GUI_ForceDialog(name) {
   LayoutControls(parent, wxGetTranslation("Generic Torque"), wxSize(400, 300));
 }

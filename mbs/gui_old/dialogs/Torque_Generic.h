@@ -7,7 +7,7 @@
 class Torque_Generic : public GUI_ForceDialog {
  public:
   Torque_Generic() = default;
-  Torque_Generic(wxWindow* parent, wxString name);
+  Torque_Generic(wxWindow* parent, const wxString& name);
 
   GenericTorqueRecord record;
   wxTextCtrl* nameCtrl = nullptr;

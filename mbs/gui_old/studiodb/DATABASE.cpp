@@ -155,8 +155,9 @@ void DATABASE::ClearDatabase() {
   tree->ResetCategories();
 }
 
+// NOLINTBEGIN(bugprone-macro-parentheses): Record names a type
 #define TV_DELETE_WITH_MARKER(Operation, Record, head, cursor) \
-  void DATABASE::Operation(std::string name) {                 \
+  void DATABASE::Operation(const std::string& name) {          \
     Record* record = findByName(head, cursor, name);           \
     if (record == nullptr) return;                             \
     view->RemoveProp(record->markerActor);                     \
@@ -166,14 +167,15 @@ void DATABASE::ClearDatabase() {
     tree->UpdateTreeCounts(CountElements());                   \
   }
 #define TV_DELETE_PLAIN(Operation, Record, head, cursor) \
-  void DATABASE::Operation(std::string name) {           \
+  void DATABASE::Operation(const std::string& name) {    \
     Record* record = findByName(head, cursor, name);     \
     if (record == nullptr) return;                       \
     unlink(head, record);                                \
     tree->UpdateTreeCounts(CountElements());             \
   }
+// NOLINTEND(bugprone-macro-parentheses)
 
-void DATABASE::DeleteRigidBody(std::string name) {
+void DATABASE::DeleteRigidBody(const std::string& name) {
   RigidBodyRecord* record = findByName(rigidBodyHead, rigidBodyCursor, name);
   if (record == nullptr) return;
   view->RemoveProp(record->bodyActor);
@@ -361,7 +363,7 @@ void DATABASE::HighlightSelection(std::string name, int kind) {
 
 // ---- lookups ----
 
-int DATABASE::GetBodyId(std::string name) {
+int DATABASE::GetBodyId(const std::string& name) {
   int id = 1;
   for (rigidBodyCursor = rigidBodyHead; rigidBodyCursor != nullptr;
        rigidBodyCursor = rigidBodyCursor->next, ++id)
@@ -373,7 +375,7 @@ int DATABASE::GetBodyId(std::string name) {
   return -1;
 }
 
-void DATABASE::GetRigidBodyFrame(std::string name, double position[3], double xAxis[3],
+void DATABASE::GetRigidBodyFrame(const std::string& name, double position[3], double xAxis[3],
                                  double yAxis[3], double zAxis[3]) {
   for (rigidBodyCursor = rigidBodyHead; rigidBodyCursor != nullptr;
        rigidBodyCursor = rigidBodyCursor->next) {
@@ -385,9 +387,11 @@ void DATABASE::GetRigidBodyFrame(std::string name, double position[3], double xA
   }
 }
 
-bool DATABASE::IsFlexibleBody(std::string name) const { return GetFlexibleBody(name) != nullptr; }
+bool DATABASE::IsFlexibleBody(const std::string& name) const {
+  return GetFlexibleBody(name) != nullptr;
+}
 
-FlexibleBodyModel* DATABASE::GetFlexibleBody(std::string name) const {
+FlexibleBodyModel* DATABASE::GetFlexibleBody(const std::string& name) const {
   for (FlexibleBodyModel* body : flexibleBodies)
     if (body->name == name) return body;
   return nullptr;
@@ -413,14 +417,16 @@ StudioElementCounts DATABASE::CountElements() {
 
 // ---- adding ----
 
+// NOLINTBEGIN(bugprone-macro-parentheses): Record names a type
 #define TV_ADD(Operation, Record, head, cursor, kind)       \
-  void DATABASE::Operation(Record record) {                 \
+  void DATABASE::Operation(const Record& record) {          \
     Record* added = appendCopy(head, cursor, record);       \
     tree->Upsert(StudioElementKind::kind, "", added->name); \
     tree->UpdateTreeCounts(CountElements());                \
   }
+// NOLINTEND(bugprone-macro-parentheses)
 
-void DATABASE::AddRigidBody(RigidBodyRecord record) {
+void DATABASE::AddRigidBody(const RigidBodyRecord& record) {
   RigidBodyRecord* added = appendCopy(rigidBodyHead, rigidBodyCursor, record);
   view->SetPropOrigin(added->bodyActor, added->cog);
   tree->Upsert(StudioElementKind::RigidBody, "", added->name);
@@ -446,7 +452,7 @@ TV_ADD(AddParameter, ParameterRecord, parameterHead, parameterCursor, Parameter)
 TV_ADD(AddSpline, SplineRecord, splineHead, splineCursor, Spline)
 #undef TV_ADD
 
-void DATABASE::AddExtSubForce(ExtSubForceRecord record) {
+void DATABASE::AddExtSubForce(const ExtSubForceRecord& record) {
   ExtSubForceRecord stored;
   copyKeepingLinks(stored, record);
   for (std::string& slot : stored.measureNames) slot.clear();
@@ -459,10 +465,12 @@ void DATABASE::AddExtSubForce(ExtSubForceRecord record) {
 
 // ---- reading and modifying ----
 
+// NOLINTBEGIN(bugprone-macro-parentheses): Record names a type
 #define TV_GET(Operation, Record, head, cursor)                                           \
-  void DATABASE::Operation(std::string name, Record& record) {                            \
+  void DATABASE::Operation(const std::string& name, Record& record) {                     \
     if (Record* found = findByName(head, cursor, name)) copyKeepingLinks(record, *found); \
   }
+// NOLINTEND(bugprone-macro-parentheses)
 TV_GET(GetRigidBody, RigidBodyRecord, rigidBodyHead, rigidBodyCursor)
 TV_GET(GetConstraint, ConstraintRecord, constraintHead, constraintCursor)
 TV_GET(GetGear, GearRecord, gearHead, gearCursor)
@@ -476,7 +484,7 @@ TV_GET(GetSpline, SplineRecord, splineHead, splineCursor)
 TV_GET(GetParameter, ParameterRecord, parameterHead, parameterCursor)
 #undef TV_GET
 
-void DATABASE::GetExtSubForce(std::string name, ExtSubForceRecord& record) {
+void DATABASE::GetExtSubForce(const std::string& name, ExtSubForceRecord& record) {
   ExtSubForceRecord* found = findByName(extSubForceHead, extSubForceCursor, name);
   if (found == nullptr) return;
   std::string kept[ExtSubForceRecord::kMeasureSlots];
@@ -486,13 +494,18 @@ void DATABASE::GetExtSubForce(std::string name, ExtSubForceRecord& record) {
   copyMeasureNames(record, *found);
 }
 
-#define TV_MODIFY(Operation, Record, head, cursor, kind)         \
-  void DATABASE::Operation(std::string oldName, Record record) { \
-    Record* found = findByName(head, cursor, oldName);           \
-    if (found == nullptr) return;                                \
-    copyKeepingLinks(*found, record);                            \
-    tree->Upsert(StudioElementKind::kind, oldName, record.name); \
+// The old name is taken by value: it may be the stored record's own name, which the
+// modification overwrites.
+// NOLINTBEGIN(performance-unnecessary-value-param)
+// NOLINTBEGIN(bugprone-macro-parentheses): Record names a type
+#define TV_MODIFY(Operation, Record, head, cursor, kind)                \
+  void DATABASE::Operation(std::string oldName, const Record& record) { \
+    Record* found = findByName(head, cursor, oldName);                  \
+    if (found == nullptr) return;                                       \
+    copyKeepingLinks(*found, record);                                   \
+    tree->Upsert(StudioElementKind::kind, oldName, record.name);        \
   }
+// NOLINTEND(bugprone-macro-parentheses)
 TV_MODIFY(ModifyMotion, MotionRecord, motionHead, motionCursor, Motion)
 TV_MODIFY(ModifyGenericForce, GenericForceRecord, genericForceHead, genericForceCursor,
           GenericForce)
@@ -525,6 +538,7 @@ void DATABASE::ModifyExtSubForce(std::string oldName, ExtSubForceRecord record) 
   copyMeasureNames(*found, record);
   tree->Upsert(StudioElementKind::ExtSubForce, oldName, record.name);
 }
+// NOLINTEND(performance-unnecessary-value-param)
 
 // ---- helpers ----
 

@@ -64,18 +64,18 @@ class DATABASE {
 
   // clearing, deleting, results
   void ClearDatabase();
-  void DeleteRigidBody(std::string name);
-  void DeleteConstraint(std::string name);
-  void DeleteGear(std::string name);
-  void DeleteMotion(std::string name);
-  void DeleteGenericForce(std::string name);
-  void DeleteGenericTorque(std::string name);
-  void DeleteExtSubForce(std::string name);
-  void DeleteTireForce(std::string name);
-  void DeleteContactForce(std::string name);
-  void DeleteMeasure(std::string name);
-  void DeleteParameter(std::string name);
-  void DeleteSpline(std::string name);
+  void DeleteRigidBody(const std::string& name);
+  void DeleteConstraint(const std::string& name);
+  void DeleteGear(const std::string& name);
+  void DeleteMotion(const std::string& name);
+  void DeleteGenericForce(const std::string& name);
+  void DeleteGenericTorque(const std::string& name);
+  void DeleteExtSubForce(const std::string& name);
+  void DeleteTireForce(const std::string& name);
+  void DeleteContactForce(const std::string& name);
+  void DeleteMeasure(const std::string& name);
+  void DeleteParameter(const std::string& name);
+  void DeleteSpline(const std::string& name);
   void FreeStateResults();
   void FreeVelocityResults();
   void FreeAccelerationResults();
@@ -112,49 +112,49 @@ class DATABASE {
   void HighlightSelection(std::string name, int kind);
 
   // lookups
-  int GetBodyId(std::string name);
-  void GetRigidBodyFrame(std::string name, double position[3], double xAxis[3], double yAxis[3],
-                         double zAxis[3]);
-  bool IsFlexibleBody(std::string name) const;
-  FlexibleBodyModel* GetFlexibleBody(std::string name) const;
+  int GetBodyId(const std::string& name);
+  void GetRigidBodyFrame(const std::string& name, double position[3], double xAxis[3],
+                         double yAxis[3], double zAxis[3]);
+  bool IsFlexibleBody(const std::string& name) const;
+  FlexibleBodyModel* GetFlexibleBody(const std::string& name) const;
   StudioElementCounts CountElements();
 
   // adding
-  void AddRigidBody(RigidBodyRecord record);
+  void AddRigidBody(const RigidBodyRecord& record);
   void AddFlexibleBody(FlexibleBodyModel* body);
-  void AddConstraint(ConstraintRecord record);
-  void AddGear(GearRecord record);
-  void AddMotion(MotionRecord record);
-  void AddGenericForce(GenericForceRecord record);
-  void AddGenericTorque(GenericTorqueRecord record);
-  void AddTireForce(TireForceRecord record);
-  void AddContactForce(ContactForceRecord record);
-  void AddExtSubForce(ExtSubForceRecord record);
-  void AddMeasure(MeasureRecord record);
-  void AddParameter(ParameterRecord record);
-  void AddSpline(SplineRecord record);
+  void AddConstraint(const ConstraintRecord& record);
+  void AddGear(const GearRecord& record);
+  void AddMotion(const MotionRecord& record);
+  void AddGenericForce(const GenericForceRecord& record);
+  void AddGenericTorque(const GenericTorqueRecord& record);
+  void AddTireForce(const TireForceRecord& record);
+  void AddContactForce(const ContactForceRecord& record);
+  void AddExtSubForce(const ExtSubForceRecord& record);
+  void AddMeasure(const MeasureRecord& record);
+  void AddParameter(const ParameterRecord& record);
+  void AddSpline(const SplineRecord& record);
 
   // reading and modifying by name
-  void GetRigidBody(std::string name, RigidBodyRecord& record);
-  void GetConstraint(std::string name, ConstraintRecord& record);
-  void GetGear(std::string name, GearRecord& record);
-  void GetMotion(std::string name, MotionRecord& record);
-  void GetExtSubForce(std::string name, ExtSubForceRecord& record);
-  void GetTireForce(std::string name, TireForceRecord& record);
-  void GetGenericForce(std::string name, GenericForceRecord& record);
-  void GetGenericTorque(std::string name, GenericTorqueRecord& record);
-  void GetContactForce(std::string name, ContactForceRecord& record);
-  void GetMeasure(std::string name, MeasureRecord& record);
-  void GetSpline(std::string name, SplineRecord& record);
-  void GetParameter(std::string name, ParameterRecord& record);
+  void GetRigidBody(const std::string& name, RigidBodyRecord& record);
+  void GetConstraint(const std::string& name, ConstraintRecord& record);
+  void GetGear(const std::string& name, GearRecord& record);
+  void GetMotion(const std::string& name, MotionRecord& record);
+  void GetExtSubForce(const std::string& name, ExtSubForceRecord& record);
+  void GetTireForce(const std::string& name, TireForceRecord& record);
+  void GetGenericForce(const std::string& name, GenericForceRecord& record);
+  void GetGenericTorque(const std::string& name, GenericTorqueRecord& record);
+  void GetContactForce(const std::string& name, ContactForceRecord& record);
+  void GetMeasure(const std::string& name, MeasureRecord& record);
+  void GetSpline(const std::string& name, SplineRecord& record);
+  void GetParameter(const std::string& name, ParameterRecord& record);
   void ModifyRigidBody(std::string oldName, RigidBodyRecord record);
-  void ModifyMotion(std::string oldName, MotionRecord record);
+  void ModifyMotion(std::string oldName, const MotionRecord& record);
   void ModifyExtSubForce(std::string oldName, ExtSubForceRecord record);
-  void ModifyGenericForce(std::string oldName, GenericForceRecord record);
-  void ModifyGenericTorque(std::string oldName, GenericTorqueRecord record);
-  void ModifyContactForce(std::string oldName, ContactForceRecord record);
-  void ModifyMeasure(std::string oldName, MeasureRecord record);
-  void ModifySpline(std::string oldName, SplineRecord record);
+  void ModifyGenericForce(std::string oldName, const GenericForceRecord& record);
+  void ModifyGenericTorque(std::string oldName, const GenericTorqueRecord& record);
+  void ModifyContactForce(std::string oldName, const ContactForceRecord& record);
+  void ModifyMeasure(std::string oldName, const MeasureRecord& record);
+  void ModifySpline(std::string oldName, const SplineRecord& record);
 
   // files
   /// Writes <modelDirectory><analysisName>.tvs; false (after a message) when the model has no

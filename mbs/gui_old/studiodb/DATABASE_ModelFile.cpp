@@ -34,6 +34,7 @@ std::string StudioBaseName(const std::string& path) {
 
 std::string StudioDirectoryOf(const std::string& path) { return directoryOf(path); }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): a copy, callers pass modelPath
 bool DATABASE::SaveModelDatabase(std::string path) {
   StudioFileWriter writer(path);
   if (writer.file() == nullptr) {

@@ -197,6 +197,7 @@ class TvdBlock {
 
 #define TV_BLOCK(word) TvdBlock b(in, loadPath, word, *messages, loadFailed)
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): a copy, callers pass modelPath
 bool DATABASE::LoadModelDatabase(std::string path) {
   std::FILE* file = std::fopen(path.c_str(), "r");
   if (file == nullptr) {

@@ -77,6 +77,7 @@ struct MotionRecord {
   MotionRecord* next = nullptr;
 };
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the index of the implicit copy of measureNames
 struct ExtSubForceRecord {
   static constexpr unsigned kMeasureSlots = 100;
   StudioProp* markerActor = nullptr;

@@ -119,6 +119,7 @@ int StudioPrintf(std::FILE* file, const char* format, ...) {
     if (*p == '\0') break;
     const char type = *p++;
     const std::string spec(start, p);
+    // NOLINTBEGIN(bugprone-branch-clone): the branches read arguments of different types
     if (std::strchr("fFeEgG", type) != nullptr) {
       const double v = va_arg(args, double);
       std::snprintf(text, sizeof(text), spec.c_str(), v);
@@ -145,6 +146,7 @@ int StudioPrintf(std::FILE* file, const char* format, ...) {
     } else {
       text[0] = '\0';
     }
+    // NOLINTEND(bugprone-branch-clone)
     out += text;
   }
   va_end(args);

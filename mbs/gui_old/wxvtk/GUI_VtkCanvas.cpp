@@ -240,7 +240,7 @@ void GUI_VtkCanvas::onKey(wxKeyEvent& event) {
   }
   // VTK names keys by their character; keys without one (arrows, F keys) pass with code 0
   const wxChar unicode = event.GetUnicodeKey();
-  const char code = (unicode != WXK_NONE && unicode < 128) ? static_cast<char>(unicode) : 0;
+  const char code = (unicode != WXK_NONE && unicode < 128) ? static_cast<char>(unicode) : '\0';
   // the interactor style's "3" switches stereo rendering on, which nothing here asks for
   if (code == '3') {
     event.Skip();
@@ -312,9 +312,7 @@ void GUI_VtkCanvas::onRenderWindowEvent(vtkObject*, unsigned long eventId, void*
       }
       break;
     }
-    case vtkCommand::ExitEvent:
-      // the style's exit keys do not end the program
-      break;
+    case vtkCommand::ExitEvent:  // the style's exit keys do not end the program
     default: break;
   }
 }

@@ -17,7 +17,7 @@ unsigned XYPlotPage::FindLayerName(const wxString& name) const {
   return static_cast<unsigned>(-1);
 }
 
-void XYPlotPage::DeleteLayer(wxString name) {
+void XYPlotPage::DeleteLayer(const wxString& name) {
   // the first user layer of that name: the page's own layers of the same name are passed over
   mpLayer* found = nullptr;
   for (unsigned i = 0; i < m_chart->CountAllLayers() && found == nullptr; ++i) {

@@ -17,7 +17,7 @@ class XYPlotPage {
 
   /// Deletes the first user layer of the chart with that name and its entry of m_layerNames;
   /// the page's own layers are never deleted, and a name no user layer has changes nothing.
-  void DeleteLayer(wxString name);
+  void DeleteLayer(const wxString& name);
   /// Deletes every user layer of the page and empties m_layerNames, also when a listed name
   /// finds no user layer of its own; the page's own layers stay.
   void DeleteAllLayers();

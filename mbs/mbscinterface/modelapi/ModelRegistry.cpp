@@ -56,6 +56,7 @@ ModelRegistry& modelRegistry() {
 void copyTextToBuffer(const std::string& text, char* buffer) {
   if (buffer == nullptr) return;
   const std::size_t n = std::min(text.size(), static_cast<std::size_t>(MODELAPI_TEXT_SIZE - 1));
+  // NOLINTNEXTLINE(bugprone-not-null-terminated-result): the memset below ends the text
   std::memcpy(buffer, text.data(), n);
   std::memset(buffer + n, 0, MODELAPI_TEXT_SIZE - n);
 }

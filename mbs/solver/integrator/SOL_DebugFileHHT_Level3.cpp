@@ -21,6 +21,7 @@ void SOL_DebugFileHHT_Level3::writeHeader(std::string*) {
   const unsigned m = numOfConstraintDof;
   const std::vector<unsigned> counts = {1, n, n, n, n, m, m};
   std::vector<std::string> countTexts;
+  countTexts.reserve(counts.size());
   for (unsigned count : counts) countTexts.push_back(std::to_string(count));
   lineStream << std::left;
   writeHeaderLine({"t", "q^T", "qd^T", "qdd^T", "e1^T", "lambda^T", "e2^T"}, counts);

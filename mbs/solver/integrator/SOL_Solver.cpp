@@ -106,7 +106,7 @@ void SOL_Solver::setEndTimeEnforced(bool enforced) {
   if (parameter != nullptr) parameter->endTimeEnforced = enforced;
 }
 
-void SOL_Solver::writeSolverError(std::string message) {
+void SOL_Solver::writeSolverError(const std::string& message) {
   errorText += message;
   if (messageSink == nullptr) return;
   messageSink->writeStatusMessage(

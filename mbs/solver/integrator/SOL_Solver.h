@@ -55,7 +55,7 @@ class INTEGRATOR_API SOL_Solver : public SOL_Item {
 
  protected:
   /// Appends the message to errorText and prints it in the error banner.
-  void writeSolverError(std::string message);
+  void writeSolverError(const std::string& message);
 
  public:
   /// positions: per body 3 translations, 4 Euler parameters, modal coordinates

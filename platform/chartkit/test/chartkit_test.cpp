@@ -102,7 +102,8 @@ class ChartWindow : public ::testing::Test {
   }
   void TearDown() override { frame->Destroy(); }
 
-  mpFXYVector* addSeries(const wxString& name, std::vector<double> xs, std::vector<double> ys) {
+  mpFXYVector* addSeries(const wxString& name, const std::vector<double>& xs,
+                         const std::vector<double>& ys) {
     auto* series = new mpFXYVector(name, 3);
     series->SetData(xs, ys);
     series->SetContinuity(true);

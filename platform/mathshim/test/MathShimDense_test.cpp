@@ -185,7 +185,8 @@ TEST(MathShimDense, DomataddMatchesNaiveLoopsAndAllowsAliasing) {
     for (char tb : {'N', 'T'}) {
       const bool tA = ta == 'T', tB = tb == 'T';
       auto expected = [&](std::size_t i, std::size_t j) {
-        return 1.5 * op(a0, ld, tA, i, j) - 0.25 * op(b0, ld, tB, i, j);
+        const int l = static_cast<int>(ld), r = static_cast<int>(i), s = static_cast<int>(j);
+        return 1.5 * op(a0, l, tA, r, s) - 0.25 * op(b0, l, tB, r, s);
       };
       // separate target
       std::vector<double> c(ld * n, 42.0);

@@ -517,7 +517,8 @@ TEST(PardisoShim, SolvesToTheLastBitAsKluOnTheSameFactors) {
     SCOPED_TRACE(c.name);
     // other values on the same pattern, for the refactorisation
     Csr B = c.A;
-    for (std::size_t p = 0; p < B.a.size(); ++p) B.a[p] *= 1.0 + 0.1 * std::sin(0.3 * p);
+    for (std::size_t p = 0; p < B.a.size(); ++p)
+      B.a[p] *= 1.0 + 0.1 * std::sin(0.3 * static_cast<double>(p));
     std::vector<double> b(c.A.n);
     for (int i = 0; i < c.A.n; ++i) b[i] = std::cos(0.7 * i) + 0.01 * i;
 
@@ -585,11 +586,12 @@ TEST(PardisoShim, CompactFactorsReadFromKluEqualTheExtractedOnes) {
     for (int& v : start) --v;
     for (int& v : index) --v;
     Csr B = c.A;
-    for (std::size_t p = 0; p < B.a.size(); ++p) B.a[p] *= 1.0 + 0.1 * std::sin(0.3 * p);
+    for (std::size_t p = 0; p < B.a.size(); ++p)
+      B.a[p] *= 1.0 + 0.1 * std::sin(0.3 * static_cast<double>(p));
     // values far from those of the pivots: a growth well below 1
     Csr unstable = c.A;
     for (std::size_t p = 0; p < unstable.a.size(); ++p)
-      unstable.a[p] *= p % 3 == 0 ? 1e-5 : 1.0 + 0.5 * std::sin(0.7 * p);
+      unstable.a[p] *= p % 3 == 0 ? 1e-5 : 1.0 + 0.5 * std::sin(0.7 * static_cast<double>(p));
     klu_common common;
     klu_defaults(&common);
     common.ordering = 1;

@@ -174,6 +174,7 @@ TEST(SolverInputFile, BlocksOfEveryElementKind) {
        "\t MeasurePlaneVec1 = 1.000000,0.000000,0.000000\n"
        "\t MeasurePlaneVec2 = 0.000000,1.000000,0.000000\n\t UseInitialValueAsOffset = no\n"
        "EndMeasure\n%\n%---------------- Solver"},
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one text over two lines
       {"Force Gravity\n    ForceID = 1\n    GravityAccVector = 0.000000, 0.000000, -9.810000\n"
        "    ActivationTime = 0.000000\nEndForce\n%\n",
        "Force GenericForce\n\t ForceID = 2\n\t BodyIDs = 1,0\n"
@@ -184,6 +185,7 @@ TEST(SolverInputFile, BlocksOfEveryElementKind) {
        "\t ForceID = 3\n", "\t ForceDirectionType = SpaceFixed\n\t ForceDirection = 1.000000,",
        "Force GenericTorque\n\t ForceID = 4\n\t BodyIDs = 1,0\n\t AxisType = BodyFixed\n"
        "\t Axis = 0.000000,0.000000,1.000000\n\t TorqueExpression = 0.1\nEndForce\n%\n"},
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one text over two lines
       {"Force TireForce\n\t ForceID = 2\n\t BodyIDs = 1, 0\n\t Path2TirePar = /models/tyre.tir\n"
        "\t UnitSystem = meter\nEndForce\n%\n",
        "Force RigidContact\n\t ForceID = 3\n\t BodyIDs = 1,2\n\t Task = -2\n"
@@ -224,6 +226,7 @@ TEST(SolverInputFile, BlocksOfEveryElementKind) {
        "\t UseInitialValueAsOffset = yes\nEndMeasure\nMeasure Translational\n",
        "\t MeasureMode = vel\n\t MeasureCoordinate = Y\n",
        "\t MeasureMode = acc\n\t MeasureCoordinate = Z\n", "\t MeasureCoordinate = AngleVel\n",
+       // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one text over two lines
        "Measure EP\n\t MeasureName = m6\n\t MeasureID = 6\n\t BodyIDs = 1,0\n"
        "\t EulerParameterIndex = 2\n\t IsStateMeasure  = yes\nEndMeasure\n"
        "Measure EP\n\t MeasureName = m7\n\t MeasureID = 7\n\t BodyIDs = 1,0\n"

@@ -32,7 +32,7 @@ const tvtest::BeamModel& beam() {
 }
 
 std::string beamMtx(const TempDir& dir) {
-  const std::string path = dir.file("beam.mtx");
+  std::string path = dir.file("beam.mtx");
   tvtest::writeBeamMtx(beam(), path, tvtest::MtxStorage::FullRows, false);
   return path;
 }
@@ -80,7 +80,7 @@ TEST(FlexibleBodyFileImport, BadModalFilesFailWithTheirMessage) {
   const std::string good = TempDir::read(beamMtx(dir));
   auto without = [&good](const char* keyword) {
     const std::size_t at = good.find(keyword);
-    const std::size_t next = good.find("\n", good.find("\n", at) + 1);
+    const std::size_t next = good.find('\n', good.find('\n', at) + 1);
     // the keyword line and one data line go: the block is cut short
     return good.substr(0, at) + good.substr(next + 1);
   };

@@ -47,7 +47,8 @@ class Lookup : public ::testing::Test {
     db.velocityResults.resize(3);
     for (int b = 0; b < 3; ++b)
       for (int s = 0; s < 2; ++s)
-        for (int e = 0; e < 8; ++e) db.velocityResults[b].motion.push_back(-(100 * b + 10 * s + e));
+        for (int e = 0; e < 8; ++e)
+          db.velocityResults[b].motion.push_back(static_cast<float>(-(100 * b + 10 * s + e)));
     db.velocityResults[2].modeCount = 3;
     db.velocityResults[2].modal = {7, 8, 9, 17, 18, 19};
     db.velocityResultsLoaded = true;

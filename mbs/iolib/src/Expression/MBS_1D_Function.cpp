@@ -1,14 +1,12 @@
 #include "MBS_1D_Function.h"
 
-#include <utility>
-
 #include "MBS_FunctionExpression.h"
 
 MBS_1D_Function::MBS_1D_Function(MBS_InternalModel* model, MBS_1D_DataObject* dataObject,
-                                 std::string argumentText)
+                                 const std::string& argumentText)
     : MBS_Item(), dataObject(dataObject) {
   if (dataObject == nullptr) return;
-  argument.reset(new MBS_FunctionExpression(model, std::move(argumentText)));
+  argument.reset(new MBS_FunctionExpression(model, argumentText));
   if (argument->isErrorOccured()) appendErrorString(argument->getErrorString());
 }
 

@@ -16,7 +16,7 @@ class MBS_1D_Function : public MBS_Item {
   /// With a data object, builds the argument expression from the text and appends its error
   /// text; without one, builds nothing.
   MBS_1D_Function(MBS_InternalModel* model, MBS_1D_DataObject* dataObject,
-                  std::string argumentText);
+                  const std::string& argumentText);
   MBS_1D_Function(const MBS_1D_Function&) = delete;
   MBS_1D_Function& operator=(const MBS_1D_Function&) = delete;
 

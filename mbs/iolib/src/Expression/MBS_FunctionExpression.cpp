@@ -44,7 +44,8 @@ std::size_t countOf(const std::string& text, char c) {
 
 }  // namespace
 
-MBS_FunctionExpression::MBS_FunctionExpression(MBS_InternalModel* model, std::string givenText)
+MBS_FunctionExpression::MBS_FunctionExpression(MBS_InternalModel* model,
+                                               const std::string& givenText)
     : MBS_Item(), model(model) {
   text = lowerCase(givenText);
 
@@ -372,7 +373,7 @@ void MBS_FunctionExpression::computeParameterDerivatives(double t) {
   if (parameterCount > 0) formula->computePartialDerivatives("par", parameterDerivatives->data);
 }
 
-int32_t MBS_FunctionExpression::getIndexOfParameter(std::string label) {
+int32_t MBS_FunctionExpression::getIndexOfParameter(const std::string& label) {
   for (std::size_t i = 0; i < parameters.size(); ++i)
     if (equalsLowerCase(label, parameters[i]->label)) return static_cast<int32_t>(i);
   return -1;

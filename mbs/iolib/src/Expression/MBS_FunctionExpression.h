@@ -34,7 +34,7 @@ class MBS_FunctionExpression : public MBS_Item {
  public:
   /// Builds the symbols from the text and evaluates it once, with the measures evaluated at the
   /// model's initial state; model may be null (then every lookup fails).
-  MBS_FunctionExpression(MBS_InternalModel* model, std::string text);
+  MBS_FunctionExpression(MBS_InternalModel* model, const std::string& text);
   MBS_FunctionExpression(const MBS_FunctionExpression&) = delete;
   MBS_FunctionExpression& operator=(const MBS_FunctionExpression&) = delete;
 
@@ -62,7 +62,7 @@ class MBS_FunctionExpression : public MBS_Item {
   void computeParameterDerivatives(double t);
   /// Index in parameters of the first parameter whose lower-case label equals label (compared
   /// unchanged, so give it in lower case); -1 when there is none.
-  int32_t getIndexOfParameter(std::string label);
+  int32_t getIndexOfParameter(const std::string& label);
 
   /// the text, or one of its function terms, depends on time
   bool timeDependent = false;

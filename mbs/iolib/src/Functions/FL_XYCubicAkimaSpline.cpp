@@ -43,6 +43,7 @@ void FL_XYCubicAkimaSpline::computeCoefficients() {
   for (std::size_t k = 0; k < n; ++k) {
     const long kk = static_cast<long>(k);
     const double s1 = slope(kk - 2), s2 = slope(kk - 1), s3 = slope(kk), s4 = slope(kk + 1);
+    // NOLINTBEGIN(bugprone-branch-clone): the method's cases in its order
     if (s2 == s3)
       b[k] = s3;
     else if (s1 == s2 && s3 != s4)
@@ -55,6 +56,7 @@ void FL_XYCubicAkimaSpline::computeCoefficients() {
       // b = (|s4 - s3| s2 + |s2 - s1| s3) / (|s4 - s3| + |s2 - s1|)
       b[k] = (std::fabs(s4 - s3) * s2 + std::fabs(s2 - s1) * s3) /
              (std::fabs(s4 - s3) + std::fabs(s2 - s1));
+    // NOLINTEND(bugprone-branch-clone)
   }
 
   c.resize(n, 0.0);

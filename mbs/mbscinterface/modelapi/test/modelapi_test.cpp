@@ -876,3 +876,34 @@ TEST(modelapi, PlugInExceptionsEndTheCallWithTheirText) {
   EXPECT_EQ(ok, 1);
   deleteTalveroModel(&id, &ok);
 }
+
+// What a plug-in throws while it is created or while a run steps past its last time stays
+// inside the library: the model is refused or the run stops, each with the plug-in's text.
+TEST(modelapi, PlugInExceptionsInABuildOrARunStayInside) {
+  TempDir parameters;
+  const std::string parameterFile = parameters.write("force.par", "1 0 0 0 0 0\n");
+  // without a parameter file the plug-in throws from its create entry
+  auto withPlugin = [](const std::string& parameterKey) {
+    const std::string force =
+        "Force ExternalSubroutine\n\tForceID = user\n\tBodyIDs = 1, 0\n"
+        "\tForceDirectionType = SpaceFixed\n\tPath2Dll = " +
+        std::string(TALVERO_PLUGIN_DIR) + "/libtv_constant_force_throwing.so\n" + parameterKey +
+        "\tPointOfApplication_Body1 = 0, 0, 0\nEndForce\n";
+    return replaced(replaced(pendulum(), "Force Gravity", force + "Force Gravity"),
+                    "SimulationTimeEnd = 0.5", "SimulationTimeEnd = 1.0");
+  };
+  Model run(withPlugin("\tPath2Par = " + parameterFile + "\n"));
+  ASSERT_GT(run.id, 0) << run.creationText;
+  EXPECT_EQ(run.initialAndSolve(), 0);
+  EXPECT_NE(run.error().find("ERROR: A user-subroutine plug-in threw an exception at time <"),
+            std::string::npos)
+      << run.error();
+  EXPECT_NE(run.error().find("no force defined after the time 0.5!"), std::string::npos);
+
+  Model build(withPlugin(""));
+  EXPECT_EQ(build.id, -1);
+  EXPECT_NE(build.creationText.find(
+                "threw an exception in <createExteralSubroutine>: no parameter file!"),
+            std::string::npos)
+      << build.creationText;
+}

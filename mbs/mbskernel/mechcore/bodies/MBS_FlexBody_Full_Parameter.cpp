@@ -78,7 +78,7 @@ void MBS_FlexBody_Full_Parameter::getInertiaComponents(double out[6]) const {
   out[5] = Itt_tt->getValue(1, 2);
 }
 
-void MBS_FlexBody_Full_Parameter::loadMtxFile(std::string path) {
+void MBS_FlexBody_Full_Parameter::loadMtxFile(const std::string& path) {
   FeLib_AdamsMtxFileReader reader(path);
   mtxContent = std::make_unique<FeLib_MtxContent>();
   const std::string invalid = "Flex body matrices are not valid! Please check mtx-file!\n";

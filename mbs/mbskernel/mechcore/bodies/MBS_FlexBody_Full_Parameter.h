@@ -28,7 +28,7 @@ class MBS_FlexBody_Full_Parameter : public MBS_BodyParameter {
   /// Ixx, Iyy, Izz, Ixy, Ixz, Iyz of .Itt_tt, as stored
   void getInertiaComponents(double out[6]) const override;
   /// Reads and converts the file; fills the members or appends an error text.
-  void loadMtxFile(std::string path);
+  void loadMtxFile(const std::string& path);
 
   bool isItfActive = false;
   bool isQuadraticTermActive = false;

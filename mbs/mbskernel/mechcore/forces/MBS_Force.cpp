@@ -33,7 +33,7 @@ void MBS_Force::getForceResults(MBS_ModelPhysicalDofVector*, MBS_ModelPhysicalDo
                                 MBM_DenseVector*, MBM_DenseVector*) {}
 
 void MBS_Force::getForceDPar(double, MBS_ModelPhysicalDofVector*, MBS_ModelPhysicalDofVector*,
-                             MBS_ModelPhysicalDofVector*, std::string,
+                             MBS_ModelPhysicalDofVector*, const std::string&,
                              MBS_ModelPhysicalDofVector*) {}
 
 void MBS_Force::appendMessageToModel(const std::string& text) {

@@ -55,7 +55,7 @@ class MBS_Force : public MBS_ModelObject {
   virtual bool isSingleBodyForce() const { return false; }
   /// out += dQ/d(parameter name); nothing in the base.
   virtual void getForceDPar(double t, MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
-                            MBS_ModelPhysicalDofVector* qdd, std::string name,
+                            MBS_ModelPhysicalDofVector* qdd, const std::string& name,
                             MBS_ModelPhysicalDofVector* out);
   /// The gravity acceleration (3 values) of a force whose isGravity is true; writes nothing
   /// in the base.

@@ -152,7 +152,7 @@ void MBS_RiBoRiBoForceVector::getForceResults(
 
 void MBS_RiBoRiBoForceVector::getForceDPar(double t, MBS_ModelPhysicalDofVector* q,
                                            MBS_ModelPhysicalDofVector* qd,
-                                           MBS_ModelPhysicalDofVector*, std::string name,
+                                           MBS_ModelPhysicalDofVector*, const std::string& name,
                                            MBS_ModelPhysicalDofVector* out) {
   if (expression == nullptr || direction == nullptr) return;
   double d = 0.0;

@@ -153,7 +153,7 @@ void MBS_SingleRiBoForceVector::getForceResults(
 
 void MBS_SingleRiBoForceVector::getForceDPar(double t, MBS_ModelPhysicalDofVector* q,
                                              MBS_ModelPhysicalDofVector* qd,
-                                             MBS_ModelPhysicalDofVector*, std::string name,
+                                             MBS_ModelPhysicalDofVector*, const std::string& name,
                                              MBS_ModelPhysicalDofVector* out) {
   if (expression == nullptr || direction == nullptr) return;
   double gamma = 0.0;

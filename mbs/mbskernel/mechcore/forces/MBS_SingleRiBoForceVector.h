@@ -48,7 +48,7 @@ class MBS_SingleRiBoForceVector : public MBS_SingleBodyForce {
   /// out += dQ/dpar for the parameter called name (direction held fixed); nothing when the
   /// expression has no such parameter. The force's own state is left as it was.
   void getForceDPar(double t, MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
-                    MBS_ModelPhysicalDofVector* qdd, std::string name,
+                    MBS_ModelPhysicalDofVector* qdd, const std::string& name,
                     MBS_ModelPhysicalDofVector* out) override;
 
   /// entries of Qe_qPieces (and of Qe_qdPieces): one per model body

@@ -108,7 +108,7 @@ void MBS_SingleRiBoTorqueVector::getForceResults(
 
 void MBS_SingleRiBoTorqueVector::getForceDPar(double t, MBS_ModelPhysicalDofVector* q,
                                               MBS_ModelPhysicalDofVector* qd,
-                                              MBS_ModelPhysicalDofVector*, std::string name,
+                                              MBS_ModelPhysicalDofVector*, const std::string& name,
                                               MBS_ModelPhysicalDofVector* out) {
   if (expression == nullptr || axis == nullptr || bodyCommons == nullptr) return;
   double gamma = 0.0;

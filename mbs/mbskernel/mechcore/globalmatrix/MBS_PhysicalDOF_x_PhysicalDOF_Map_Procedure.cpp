@@ -126,8 +126,9 @@ void negatedProduct(const double* x, const double* p, double* w) {
 }  // namespace
 
 MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure(
-    MBS_InternalModel* model, unsigned rowOffset, unsigned colOffset, std::vector<unsigned> kinds,
-    std::vector<double*> scalingAddresses, bool modifiedHHT)
+    MBS_InternalModel* model, unsigned rowOffset, unsigned colOffset,
+    const std::vector<unsigned>& kinds, const std::vector<double*>& scalingAddresses,
+    bool modifiedHHT)
     : model(model),
       numOfBodies(model ? model->getNumOfBodies() : 0),
       rowOffset(rowOffset),

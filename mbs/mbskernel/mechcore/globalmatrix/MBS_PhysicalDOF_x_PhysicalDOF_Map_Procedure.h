@@ -29,8 +29,9 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   /// the accumulation blocks. A piece list shorter than its kinds or pair lists need, or a
   /// body index outside the model, leaves the procedure invalid.
   MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure(MBS_InternalModel* model, unsigned rowOffset,
-                                              unsigned colOffset, std::vector<unsigned> kinds,
-                                              std::vector<double*> scalingAddresses,
+                                              unsigned colOffset,
+                                              const std::vector<unsigned>& kinds,
+                                              const std::vector<double*>& scalingAddresses,
                                               bool modifiedHHT);
   MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure(const MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure&) =
       delete;

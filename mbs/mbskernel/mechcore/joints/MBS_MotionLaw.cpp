@@ -58,7 +58,7 @@ bool MBS_MotionLaw::findMeasure(IO_DataModelBlock* block, MBS_Model* model,
 }
 
 std::string MBS_MotionLaw::createExpressionAndRunIn(MBS_Model* model, const std::string& text) {
-  const std::string lawError = createExpression(internalModel(model), text);
+  std::string lawError = createExpression(internalModel(model), text);
   if (lawError.empty()) computeRunIn(model);
   return lawError;
 }

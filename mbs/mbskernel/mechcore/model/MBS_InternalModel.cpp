@@ -201,7 +201,7 @@ void MBS_InternalModel::countModelDofs() {
 
 // ---- lookups ----
 
-MBS_Body* MBS_InternalModel::getBodyByID(std::string id) {
+MBS_Body* MBS_InternalModel::getBodyByID(const std::string& id) {
   // index what was appended since the last lookup, keeping the first position of an identifier
   if (indexedBodyIdentifiers > bodyIdentifiers.size()) {
     bodyPositionOfID.clear();
@@ -219,14 +219,14 @@ MBS_Body* MBS_InternalModel::getBodyByID(std::string id) {
   return nullptr;
 }
 
-MBS_Measure* MBS_InternalModel::getMeasureByLabel(std::string label) {
+MBS_Measure* MBS_InternalModel::getMeasureByLabel(const std::string& label) {
   const std::string key = lowerCaseAscii(label);
   for (MBS_Measure* measure : measures)
     if (measure->label == key) return measure;
   return nullptr;
 }
 
-MBS_DataObject* MBS_InternalModel::getDataObjectByLabel(std::string label) {
+MBS_DataObject* MBS_InternalModel::getDataObjectByLabel(const std::string& label) {
   const std::string key = lowerCaseAscii(label);
   for (MBS_DataObject* dataObject : dataObjects)
     if (dataObject != nullptr && dataObject->label == key) return dataObject;

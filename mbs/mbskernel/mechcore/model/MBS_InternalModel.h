@@ -187,11 +187,11 @@ class MBS_InternalModel : public MBS_Model {
   void placeLockTerms();
 
   /// First body whose identifier equals id exactly; null when none does.
-  MBS_Body* getBodyByID(std::string id);
+  MBS_Body* getBodyByID(const std::string& id);
   /// First measure whose label equals the lower-cased key; null when none does.
-  MBS_Measure* getMeasureByLabel(std::string label);
+  MBS_Measure* getMeasureByLabel(const std::string& label);
   /// The same over the data objects, empty entries skipped.
-  MBS_DataObject* getDataObjectByLabel(std::string label);
+  MBS_DataObject* getDataObjectByLabel(const std::string& label);
   /// The actor (block type "Actor") or data object with the block's identifier; null for
   /// every other element.
   MBS_ModelObject* getModelObjectOfBlock(IO_DataModelBlock* block);

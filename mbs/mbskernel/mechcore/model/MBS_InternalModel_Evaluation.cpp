@@ -83,9 +83,10 @@ void MBS_InternalModel::FetchList::add(const void* p, std::size_t bytes) {
   const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(p) & ~(line - 1);
   const std::uintptr_t last = (reinterpret_cast<std::uintptr_t>(p) + bytes - 1) & ~(line - 1);
   for (std::uintptr_t a = first; a <= last; a += line) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): a cache line's address, only prefetched
     const void* address = reinterpret_cast<const void*>(a);
-    if (std::find(lines.begin() + starts.back(), lines.end(), address) == lines.end())
-      lines.push_back(address);
+    const auto from = lines.begin() + static_cast<std::ptrdiff_t>(starts.back());
+    if (std::find(from, lines.end(), address) == lines.end()) lines.push_back(address);
   }
 }
 
@@ -192,6 +193,7 @@ void MBS_InternalModel::makeEvaluationLists() {
     if (const auto* mass = massLeftOut ? nullptr
                                        : dynamic_cast<const MBS_RigidBody_EulerP_PAI_MassMatrix*>(
                                              body->massMatrix)) {
+      // NOLINTNEXTLINE(bugprone-sizeof-expression): the pointer member's own line
       bodyUpdateLines.add(&mass->blocks[1][1], sizeof mass->blocks[1][1]);
       bodyUpdateLines.addRange(&mass->isZeroMass,
                                reinterpret_cast<const char*>(mass) + sizeof *mass);
@@ -211,6 +213,7 @@ void MBS_InternalModel::makeEvaluationLists() {
         dynamic_cast<const MBS_RiBo_RiBo_RotFix*>(constraint) == nullptr) {
       residualLines.add(constraint);
       if (constraint->commons != nullptr)
+        // NOLINTNEXTLINE(bugprone-sizeof-expression): the pointer member's own line
         residualLines.add(&constraint->commons, sizeof constraint->commons);
       for (const MBS_General_CqT* piece : constraint->CqTPieces)
         if (piece != nullptr && piece->formedWithRows)

@@ -14,7 +14,7 @@ class MECHCORE_API MBS_Item {
 
   virtual std::string getClassName() const { return "MBS_Item"; }
   /// Appends the text unchanged to the error text.
-  virtual void appendErrorString(std::string text);
+  virtual void appendErrorString(const std::string& text);
   virtual void appendErrorString(std::string* text);
 
   bool isErrorOccured() const { return !errorString.empty(); }

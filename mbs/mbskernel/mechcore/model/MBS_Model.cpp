@@ -56,7 +56,7 @@ MBS_Model* MBS_Model::makeModel(IO_DataModel* dataModel, IO_OutputManager* outpu
   return model;
 }
 
-void MBS_Model::appendErrorString(std::string text) {
+void MBS_Model::appendErrorString(const std::string& text) {
   if (outputManager != nullptr && outputManager->statusOutput != nullptr)
     outputManager->statusOutput->writeStatusMessage(text);
   errorString += "\n";

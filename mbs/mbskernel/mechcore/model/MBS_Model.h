@@ -38,7 +38,7 @@ class MECHCORE_API MBS_Model : public MBS_Item {
 
  protected:
   /// Echoes the text through the output manager's status output, then appends "\n" + text.
-  void appendErrorString(std::string text) override;
+  void appendErrorString(const std::string& text) override;
   /// Appends the text and "\n" to the status file only (no console), then the text itself.
   void appendErrorString(std::string* text) override;
 

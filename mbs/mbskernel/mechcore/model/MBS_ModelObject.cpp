@@ -21,7 +21,7 @@ MBS_ModelObject::MBS_ModelObject(IO_DataModelBlock* block, MBS_Model* owner)
   if (block->hasKey("active")) block->getValue("active", &active);
 }
 
-void MBS_ModelObject::appendErrorString(std::string text) {
+void MBS_ModelObject::appendErrorString(const std::string& text) {
   errorString += text;
   if (owner != nullptr) owner->appendErrorString(text);
 }

@@ -21,7 +21,7 @@ class MBS_ModelObject : public MBS_Item {
 
   std::string getClassName() const override { return "MBS_ModelObject"; }
   /// Appends the text here, then passes a copy to the owner.
-  void appendErrorString(std::string text) override;
+  void appendErrorString(const std::string& text) override;
   /// Appends the text here, then passes the same pointer to the owner.
   void appendErrorString(std::string* text) override;
   ~MBS_ModelObject() override = default;

@@ -70,6 +70,7 @@ MBS_ResultFileManager::MBS_ResultFileManager(MBS_InternalModel* model, IO_Output
   // without a model or an output manager there is nothing to write or to name the files after
   if (model == nullptr || outputs == nullptr || settings == nullptr) return;
   const std::string outputBase = outputs->getOutputBase();
+  auto fileOf = [&outputBase](const std::string& key) { return outputBase + "." + key; };
   for (const WriterRow& row : writerTable) {
     bool requested = false;
     if (settings->hasKey(row.settingsKey)) settings->getValue(row.settingsKey, &requested);
@@ -78,7 +79,7 @@ MBS_ResultFileManager::MBS_ResultFileManager(MBS_InternalModel* model, IO_Output
     if (row.kind == MEASURE && model->getNumOfMeasures() == 0) continue;
     const std::string key = row.extension;
     const bool appendMode = outputs->isKeyRegistered(key);
-    writers.push_back(createWriter(row.kind, outputBase + "." + key, model, appendMode));
+    writers.push_back(createWriter(row.kind, fileOf(key), model, appendMode));
     outputs->registerKey(key);
   }
   // one lap-joint file per lap-joint force with output requested, named after its identifier
@@ -89,8 +90,7 @@ MBS_ResultFileManager::MBS_ResultFileManager(MBS_InternalModel* model, IO_Output
     if (!isIdentifierValidForFileName(joint->identifier, &errorText)) continue;
     const std::string key = joint->identifier + "jrf";
     const bool appendMode = outputs->isKeyRegistered(key);
-    writers.push_back(
-        new MBS_JointForceFileWriter(outputBase + "." + key, model, appendMode, joint));
+    writers.push_back(new MBS_JointForceFileWriter(fileOf(key), model, appendMode, joint));
     outputs->registerKey(key);
   }
   openAllResultFiles();

@@ -582,6 +582,7 @@ namespace {
 // joints, under gravity along -z.
 std::string sphericalChain(int links, double x0) {
   std::string text;
+  // NOLINTBEGIN(performance-inefficient-string-concatenation): model text, read as written
   for (int i = 1; i <= links; ++i) {
     const std::string y = i % 2 ? "0.2" : "0", yJoint = "0.1";
     const std::string x = std::to_string(x0 + i), xJoint = std::to_string(x0 + i - 0.5);
@@ -593,6 +594,7 @@ std::string sphericalChain(int links, double x0) {
             id + "\nBodyIDs = " + id + ", " + previous + "\nLocation = " + xJoint + ", " + yJoint +
             ", 0\ndxFixed = yes\ndyFixed = yes\ndzFixed = yes\nEndConstraint\n";
   }
+  // NOLINTEND(performance-inefficient-string-concatenation)
   return text + "Force Gravity\nForceID = g\nGravityAccVector = 0, 0, -9.81\nEndForce\n";
 }
 
@@ -664,6 +666,7 @@ TEST(SOL_DynSolverHHT, FusedPassesGiveTheBitsOfTheSeparateOnes) {
     auto expectSameBits = [](const std::vector<double>& a, const std::vector<double>& b) {
       ASSERT_EQ(a.size(), b.size());
       for (std::size_t i = 0; i < a.size(); ++i)
+        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit identity is the point
         ASSERT_EQ(std::memcmp(&a[i], &b[i], sizeof(double)), 0)
             << i << ": " << a[i] << ", " << b[i];
     };

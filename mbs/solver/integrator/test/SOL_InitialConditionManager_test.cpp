@@ -62,10 +62,10 @@ TEST_F(InitialState, AccelerationsOfTheTorqueFreeSpin) {
       "*************************************\n\n",
       "Checking if the system is overconstrained ...\n",
       "Correct: The system is not overconstrained!\n",
-      "Checking the constraint equation C(q)=0 ...\n",
-      "Constraint equation is fulfilled!\n",
+      "Checking the constraint equation C(q)=0 ...\n", "Constraint equation is fulfilled!\n",
       "Checking the first time derivative of the constraint (Cq*qd = 0) ...\n",
       "First time derivative of constraint equations is fulfilled!\n",
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one text over two lines
       "Computing the acceleration and the Lagrange multipliers for the given initial conditions "
       "...\n",
       "The acceleration and the Lagrange multipliers have been successfully computed for the given "

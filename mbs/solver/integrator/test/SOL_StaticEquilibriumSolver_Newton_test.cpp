@@ -20,7 +20,8 @@
 namespace {
 
 struct StaticSolver {
-  StaticSolver(const std::string& omega, std::vector<std::pair<std::string, std::string>> keys)
+  StaticSolver(const std::string& omega,
+               const std::vector<std::pair<std::string, std::string>>& keys)
       : m(rigidBody("1", omega)) {
     solver.reset(static_cast<SOL_StaticEquilibriumSolver_Newton*>(SOL_Solver::makeSolver(
         m.model.get(), m.solverBlock("NEWTON", keys), m.output.get(), nullptr)));

@@ -443,7 +443,7 @@ TEST(MBS_ExpressionForces, ParameterDerivativeMatchesCentralDifferences) {
     auto valueOf = [&](double x) {
       const double kept = k->value;
       k->value = x;
-      const std::vector<double> Qx = bench.generalizedForce(element.get());
+      std::vector<double> Qx = bench.generalizedForce(element.get());
       k->value = kept;
       return Qx;
     };

@@ -71,7 +71,7 @@ std::string writeBeam(const MBS_TestDir& dir) {
   spec.elements = 4;
   spec.modes = 2;
   const tvtest::BeamModel beam = tvtest::buildBeamModel(spec);
-  const std::string path = dir.file("beam.mtx");
+  std::string path = dir.file("beam.mtx");
   tvtest::writeBeamMtx(beam, path, tvtest::MtxStorage::FullRows, false);
   return path;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "IO_DataModelBlock.h"
@@ -47,7 +48,7 @@ class CallbackCqT : public MBS_General_CqT {
  public:
   using Fill = std::function<void(MBS_General_CqT*, MBS_ModelPhysicalDofVector*,
                                   MBS_ModelPhysicalDofVector*)>;
-  CallbackCqT(unsigned m, Fill fill) : MBS_General_CqT(3, 4, 0, m), fill(fill) {}
+  CallbackCqT(unsigned m, Fill fill) : MBS_General_CqT(3, 4, 0, m), fill(std::move(fill)) {}
   void update(double, MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
               MBS_ModelPhysicalDofVector*) override {
     fill(this, q, qd);
@@ -60,7 +61,8 @@ class CallbackPiece : public MBS_GeneralBodyBodyMatrix {
  public:
   using Fill = std::function<void(MBS_GeneralBodyBodyMatrix*, MBS_ModelPhysicalDofVector*,
                                   MBS_ModelPhysicalDofVector*, MBS_ModelConstraintDofVector*)>;
-  explicit CallbackPiece(Fill fill) : MBS_GeneralBodyBodyMatrix(3, 4, 0, 3, 4, 0), fill(fill) {}
+  explicit CallbackPiece(Fill fill)
+      : MBS_GeneralBodyBodyMatrix(3, 4, 0, 3, 4, 0), fill(std::move(fill)) {}
   void update(double, MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
               MBS_ModelPhysicalDofVector*, MBS_ModelConstraintDofVector* lambda) override {
     fill(this, q, qd, lambda);

@@ -160,14 +160,14 @@ TEST(MBS_ModelEvaluation, ConstraintForcesOfOtherColumnsBetweenTheLocks) {
     MBS_RiBo_RiBo_TransFix alone(b.built.block("Constraint", 2), b.model, 3, 0);
     ASSERT_EQ(alone.errorString, "");
     std::vector<MBS_ExtConstraint*>& list = b.model->externalConstraints;
-    if (at < 6) list.insert(list.begin() + at, &alone);
+    if (at < 6) list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), &alone);
     b.model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(0.0, &b.q, &b.qd,
                                                                              &b.qd, &b.c);
     MBS_ModelPhysicalDofVector out(b.model), expected(b.model);
     std::fill(out.wholeVector->data, out.wholeVector->data + out.getNumOfDof(), 7.0);
     b.model->getConstraintForces(&b.lambda, &out);
     const std::vector<double> own = ownConstraintForces(b, expected);
-    if (at < 6) list.erase(list.begin() + at);
+    if (at < 6) list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
     EXPECT_EQ(values(out.wholeVector), own);
   }
 }

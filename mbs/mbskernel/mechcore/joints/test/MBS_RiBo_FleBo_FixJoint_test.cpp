@@ -26,7 +26,7 @@ const tvtest::BeamModel& beam() {
 }
 
 std::string beamFile(const MBS_TestDir& dir) {
-  const std::string path = dir.file("beam.mtx");
+  std::string path = dir.file("beam.mtx");
   tvtest::writeBeamMtx(beam(), path, tvtest::MtxStorage::Sparse, false);
   return path;
 }

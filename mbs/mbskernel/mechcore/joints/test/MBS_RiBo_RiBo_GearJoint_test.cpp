@@ -96,7 +96,7 @@ TEST(MBS_GearAngle, MatchesClosedFormRowsAndRates) {
     unsigned branch;
     std::vector<double> row, rate;  // rate empty: not checked
   };
-  const std::vector<double> I = identity();
+  const std::vector<double>& I = identity();
   const Case cases[] = {
       {"identity start",
        {0, 0, 1},

@@ -105,6 +105,7 @@ TEST(MBS_Actor, ReadsItsKeysAndJoinsTheBodyOnlyWhenComplete) {
 TEST(MBS_Actor, TableGrowsByFiftySlots) {
   Bench bench;
   std::vector<std::unique_ptr<MBS_Actor>> actors;
+  actors.reserve(201);
   for (int i = 0; i < 201; ++i) actors.push_back(bench.make(actorKeys(), "id" + std::to_string(i)));
   EXPECT_EQ(bench.body->actorCapacity, 250u);
   ASSERT_EQ(bench.body->actorIDs.size(), 250u);

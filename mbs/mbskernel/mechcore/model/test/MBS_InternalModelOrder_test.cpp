@@ -68,7 +68,7 @@ struct LogForce : MBS_Force {
   explicit LogForce(MBS_Model* m) : MBS_Force(nullptr, m) {}
   ~LogForce() override { callLog.push_back("~force"); }
   void getForceDPar(double, MBS_ModelPhysicalDofVector*, MBS_ModelPhysicalDofVector*,
-                    MBS_ModelPhysicalDofVector*, std::string name,
+                    MBS_ModelPhysicalDofVector*, const std::string& name,
                     MBS_ModelPhysicalDofVector*) override {
     callLog.push_back("force.dpar " + name);
   }
