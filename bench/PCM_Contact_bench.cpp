@@ -218,8 +218,8 @@ void BM_Contact_BallDrop(benchmark::State& st) {
     st.ResumeTiming();
   }
   if (seconds > 0.0) {
-    st.counters["s/simulated_s"] = seconds / st.iterations();
-    st.counters["steps"] = steps / st.iterations();
+    st.counters["s/simulated_s"] = seconds / static_cast<double>(st.iterations());
+    st.counters["steps"] = steps / static_cast<double>(st.iterations());
     // the rest depth under the law's sphere closed form m g = pi k R d^2 is 1.118 mm
     st.counters["depth_mm"] = 1e3 * (0.05 - z);
     st.counters["vz_end"] = vz;

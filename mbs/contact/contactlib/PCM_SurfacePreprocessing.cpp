@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <ctime>
 #include <numeric>
 
@@ -87,8 +88,9 @@ std::unique_ptr<tbvtr> buildNode(const tcosu& s, std::vector<int>& faces, double
     // a split that leaves almost every face on one side (one face boxing all others) would make
     // the tree as deep as the face count: such a split becomes a median split
     if (n >= 32 && std::min(left.size(), right.size()) < n / 16) {
-      left.assign(faces.begin(), faces.begin() + n / 2);
-      right.assign(faces.begin() + n / 2, faces.end());
+      const auto half = static_cast<std::ptrdiff_t>(n / 2);
+      left.assign(faces.begin(), faces.begin() + half);
+      right.assign(faces.begin() + half, faces.end());
       lbox = faceBox(s, left[0], depth);
       for (int f : left) lbox.add(faceBox(s, f, depth));
       rbox = faceBox(s, right[0], depth);
@@ -231,7 +233,7 @@ int pcm_creadcel(tcosu* surf) {
           break;
         }
       tedge* current = unsorted[start];
-      unsorted.erase(unsorted.begin() + start);
+      unsorted.erase(unsorted.begin() + static_cast<std::ptrdiff_t>(start));
       for (;;) {
         sorted.push_back(current);
         if ((current->vto == j && !current->nextr) || unsorted.empty()) break;

@@ -31,6 +31,8 @@ void isect2(const V3& v0, const V3& v1, const V3& v2, double p0, double p1, doub
 // true when the triangle lies in the other's plane
 bool intervals(const V3& v0, const V3& v1, const V3& v2, double p0, double p1, double p2, double d0,
                double d1, double d2, double* t0, double* t1, V3* x0, V3* x1) {
+  // the cases d1 != 0 and d2 != 0 repeat the vertex orders of the first two for other signs
+  // NOLINTBEGIN(bugprone-branch-clone)
   if (d0 * d1 > 0)
     isect2(v2, v0, v1, p2, p0, p1, d2, d0, d1, t0, t1, x0, x1);
   else if (d0 * d2 > 0)
@@ -43,6 +45,7 @@ bool intervals(const V3& v0, const V3& v1, const V3& v2, double p0, double p1, d
     isect2(v2, v0, v1, p2, p0, p1, d2, d0, d1, t0, t1, x0, x1);
   else
     return true;
+  // NOLINTEND(bugprone-branch-clone)
   return false;
 }
 

@@ -9,7 +9,7 @@
 #include "GUI_ResultWindows.h"
 #include "GUI_Talvero.h"
 
-void Talvero::ImportResultFiles(wxString basePath) {
+void Talvero::ImportResultFiles(const wxString& basePath) {
   DATABASE& db = *gDatabase;
   if (!db.ImportResults(std::string(basePath.utf8_str()))) {
     GUI_showMessage(this, "Could not import results!\nOperation was terminated.", "Error!",

@@ -86,12 +86,12 @@ class DATABASE {
   /// Reads a state result file (.srf) in place of the loaded state results; false (after a
   /// message naming the file) when it cannot be opened, does not fit the model or is broken,
   /// leaving earlier results as they were.
-  bool LoadStateResults(std::string path);
+  bool LoadStateResults(const std::string& path);
   /// Releases every result, reads basePath + ".srf" and then the optional ".vrf", ".arf",
   /// ".frf" and ".mrf" and rebuilds the force arrows. A file that does not fit the model or the
   /// state results (other counts, other bodies, other step count, broken or truncated) is
   /// refused with a message and its kind stays released. True when the state results loaded.
-  bool ImportResults(std::string basePath);
+  bool ImportResults(const std::string& basePath);
   /// Places every body, the camera and the force arrows at an output step (clamped to the
   /// loaded steps) and renders.
   void ApplyResultStep(int step);

@@ -163,7 +163,7 @@ void columns(const double x[3], const double y[3], const double z[3], double out
 
 }  // namespace
 
-bool DATABASE::LoadStateResults(std::string path) {
+bool DATABASE::LoadStateResults(const std::string& path) {
   lastStateResultPath = path;
   ResultLines in(path);
   if (!in.isOpen()) {
@@ -384,7 +384,7 @@ bool DATABASE::ReadMeasureResults(const std::string& path) {
   return true;
 }
 
-bool DATABASE::ImportResults(std::string basePath) {
+bool DATABASE::ImportResults(const std::string& basePath) {
   FreeStateResults();
   FreeVelocityResults();
   FreeAccelerationResults();

@@ -71,7 +71,8 @@ Files handMadeSet() {
 std::string writeSet(const tvtest::TempDir& dir, const Files& files,
                      const std::string& name = "/joint") {
   mkdir(dir.file("ContactData").c_str(), 0755);
-  for (const auto& [suffix, content] : files) dir.write("ContactData" + name + suffix, content);
+  for (const auto& [suffix, content] : files)
+    dir.write(std::string("ContactData").append(name).append(suffix), content);
   return dir.path + name;
 }
 

@@ -6,6 +6,7 @@ namespace {
 
 std::vector<double> timesOf(int steps, double dt) {
   std::vector<double> times;
+  times.reserve(steps);
   for (int k = 0; k < steps; ++k) times.push_back(k * dt);
   return times;
 }
