@@ -518,8 +518,11 @@ TEST(Talvero, NewtonSolversOnAFreeBody) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.solverBlock);
-    ModelRun run(rigidBodyModel("0,0,0", "0,0,0", "1,0,0,0,1,0,0,0,1", "", c.solverBlock));
+    // the output-time switch, which the studio writes for every simulation, is no warning
+    ModelRun run(rigidBodyModel("0,0,0", "0,0,0", "1,0,0,0,1,0,0,0,1",
+                                "\t isExactOutputTimeEnforced = yes\n", c.solverBlock));
     ASSERT_EQ(run.exitCode, kSuccess) << run.console();
+    EXPECT_EQ(run.status().find("WARNING: Key <"), std::string::npos) << run.status();
     const ResultFile states = run.result(".srf");
     ASSERT_EQ(states.times.size(), 2u);
     EXPECT_EQ(states.times[0], 0.0);
