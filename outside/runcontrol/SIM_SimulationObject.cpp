@@ -244,6 +244,8 @@ bool SIM_SimulationObject::create() {
       reportError(simulationBlock->getErrorString());
       return false;
     }
+    // written by the studio into every simulation block; no setting of these solvers
+    simulationBlock->hasKey("isExactOutputTimeEnforced");
   }
 
   // the solver block is the debug block too

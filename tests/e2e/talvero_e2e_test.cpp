@@ -519,8 +519,11 @@ TEST(Talvero, NewtonSolversOnAFreeBody) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.solverBlock);
-    ModelRun run(rigidBodyModel("0,0,0", "0,0,0", "1,0,0,0,1,0,0,0,1", "", c.solverBlock));
+    // the output-time switch, which the studio writes for every simulation, is no warning
+    ModelRun run(rigidBodyModel("0,0,0", "0,0,0", "1,0,0,0,1,0,0,0,1",
+                                "\t isExactOutputTimeEnforced = yes\n", c.solverBlock));
     ASSERT_EQ(run.exitCode, kSuccess) << run.console();
+    EXPECT_EQ(run.status().find("WARNING: Key <"), std::string::npos) << run.status();
     const ResultFile states = run.result(".srf");
     ASSERT_EQ(states.times.size(), 2u);
     EXPECT_EQ(states.times[0], 0.0);
@@ -599,6 +602,54 @@ TEST(Talvero, UnusedKeysAreNamedInWarnings) {
   for (std::size_t at = 0; (at = status.find("WARNING: Key <", at)) != std::string::npos; ++at)
     ++warnings;
   EXPECT_EQ(warnings, 4u) << status;
+}
+
+// The studio writes a few keys into every measure and motion block of a kind, also where the
+// element made from it has no use for them (a velocity's second point, a rate's offset switch, a
+// single-body motion's ground point): they give no warning, a misspelt key beside them does.
+TEST(Talvero, KeysTheStudioWritesForEveryBlockOfAKindGiveNoWarning) {
+  std::string tvs = rigidBodyModel("1,0,0", "0,0,0");
+  const std::string offset = "\t UseInitialValueAsOffset = yes\n";
+  const std::string points =
+      "\t MeasureLocation_Body1 = 0.5,-1,2\n"
+      "\t MeasureLocation_Body2 = 0,0,0\n";
+  const std::string vectors =
+      "\t MeasureVec = 1,0,0\n\t MeasurePlaneVec1 = 1,0,0\n"
+      "\t MeasurePlaneVec2 = 0,1,0\n";
+  tvs.insert(
+      tvs.find("Simulation Dynamic"),
+      "Measure Translational\n\t MeasureName = speed\n\t MeasureID = 1\n\t BodyIDs = 1,0\n"
+      "\t MeasureMode = vel\n\t MeasureCoordinate = X\n" +
+          points + offset +
+          "\t MeasureLocation_Body3 = 0,0,0\nEndMeasure\n"
+          "Measure Translational\n\t MeasureName = heave\n\t MeasureID = 2\n\t BodyIDs = 1,0\n"
+          "\t MeasureMode = acc\n\t MeasureCoordinate = Z\n" +
+          points + offset +
+          "EndMeasure\n"
+          "Measure Rotational\n\t MeasureName = turn\n\t MeasureID = 3\n\t BodyIDs = 1,0\n"
+          "\t MeasureCoordinate = Angle\n" +
+          vectors +
+          "\t UseInitialValueAsOffset = no\n"
+          "EndMeasure\n"
+          "Measure Rotational\n\t MeasureName = rate\n\t MeasureID = 4\n\t BodyIDs = 1,0\n"
+          "\t MeasureCoordinate = AngleVel\n" +
+          vectors + offset +
+          "EndMeasure\n"
+          "Constraint TimeMotion\n\t ConstraintID = 1\n"
+          "\t PointOfApplication_Body1 =  0.5, -1, 2\n\t PointOfApplication_Body2 =  0, 0, 0\n"
+          "\t BodyIDs = 1, 0\n\t Measure = turn\n\t MotionExpression = 0\n"
+          "\t ActivationPeriod = 0.1\nEndConstraint\n");
+  ModelRun run(tvs);
+  EXPECT_EQ(run.exitCode, kSuccess) << run.console();
+  const std::string status = run.status();
+  EXPECT_TRUE(contains(status,
+                       "WARNING: Key <MeasureLocation_Body3> of block <Measure "
+                       "Translational>"))
+      << status;
+  std::size_t warnings = 0;
+  for (std::size_t at = 0; (at = status.find("WARNING: Key <", at)) != std::string::npos; ++at)
+    ++warnings;
+  EXPECT_EQ(warnings, 1u) << status;
 }
 
 }  // namespace

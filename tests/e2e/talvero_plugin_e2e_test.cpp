@@ -113,6 +113,8 @@ TEST(PlugInForces, ConstantLoadsMoveTheBodiesAsTheClosedFormSays) {
     ModelRun run(model(bodies + extSub(c.bodies, c.type, keys), "1"),
                  {{"constant.par", c.parameters}});
     ASSERT_EQ(run.exitCode, kSuccess) << run.status();
+    // the second point, which the studio writes also for a force on one body, is a known key
+    EXPECT_EQ(run.status().find("WARNING: Key <"), std::string::npos) << run.status();
     const ResultFile states = run.states(two ? 2 : 1);
     ASSERT_EQ(states.times.size(), 11u);
     double worst = 0.0;

@@ -73,10 +73,11 @@ class Dialog:
         time.sleep(0.2)
 
     def choose(self, control, downs):
-        """Opens the choice and picks the entry `downs` steps below the top of its list."""
+        """Opens the choice and picks entry `downs` of its list (1 the top one); the pop-up list
+        wraps around at its ends, so the count starts from its first entry (Home)."""
         self.click(control)
         time.sleep(0.4)
-        self.window.key(*(["Up"] * 12), *(["Down"] * (downs - 1)), "Return", delay=0.05)
+        self.window.key("Home", *(["Down"] * (downs - 1)), "Return", delay=0.05)
         time.sleep(0.3)
 
     def colour_of(self, control, label):

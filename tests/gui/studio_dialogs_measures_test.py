@@ -154,6 +154,8 @@ def test(kit):
                          text=True, timeout=120)
     check(run.returncode == 2, "talvero ended with %d:\n%s" % (run.returncode,
                                                              (run.stdout + run.stderr)[-3000:]))
+    # every key the studio writes is one the solver knows
+    check("WARNING" not in run.stdout, "talvero warns about the studio's input:\n%s" % run.stdout)
     check(os.path.exists(os.path.join(folder, "vehicle.mrf")), "talvero wrote no measure results")
     app.program.stop()
 

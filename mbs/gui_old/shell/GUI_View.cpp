@@ -375,7 +375,7 @@ void VTK::ShowGravityArrow(const double gravity[3]) {
   mapper->SetInputConnection(arrow->GetOutputPort());
   vtkNew<vtkActor> actor;
   actor->SetMapper(mapper);
-  actor->GetProperty()->SetColor(0.2, 0.2, 0.8);
+  actor->GetProperty()->SetColor(0, 0, 0);
   // the arrow source points along +x: turn +x into the gravity direction
   const double d[3] = {gravity[0] / length, gravity[1] / length, gravity[2] / length};
   double axis[3] = {0, -d[2], d[1]};  // x cross d

@@ -127,7 +127,10 @@ bool MBS_ExtSubForceForms::readKeys(IO_DataModelBlock* block, MBS_InternalModel*
     keys->path2Par = resolvePath(block, text);
   }
   block->getValue("PointOfApplication_Body1", keys->point1, IO_DOUBLE_VECTOR_3);
-  if (twoBodies) block->getValue("PointOfApplication_Body2", keys->point2, IO_DOUBLE_VECTOR_3);
+  if (twoBodies)
+    block->getValue("PointOfApplication_Body2", keys->point2, IO_DOUBLE_VECTOR_3);
+  else
+    block->hasKey("PointOfApplication_Body2");  // the studio writes it for every force
 
   // "Measure_0", "Measure_1", ... up to the first missing index
   std::vector<std::string> missingMeasures;

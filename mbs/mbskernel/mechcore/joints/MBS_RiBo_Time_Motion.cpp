@@ -18,6 +18,8 @@ MBS_RiBo_Time_Motion::MBS_RiBo_Time_Motion(IO_DataModelBlock* block, MBS_Model* 
   double P[3] = {0.0, 0.0, 0.0};
   std::string text, error;
   block->getValue("PointOfApplication_Body1", P, IO_DOUBLE_VECTOR_3);
+  // the studio writes the ground's point too; a known key, with no use here
+  block->hasKey("PointOfApplication_Body2");
   if (!law.findMeasure(block, model,
                        {"MBS_RefFrameMeasureRiBo_XDisp", "MBS_RefFrameMeasureRiBo_YDisp",
                         "MBS_RefFrameMeasureRiBo_ZDisp", "MBS_RefFrameMeasureRiBo_Angle"},

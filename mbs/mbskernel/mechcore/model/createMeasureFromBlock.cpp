@@ -107,6 +107,13 @@ MBS_Measure* makeRotational(MBS_InternalModel* model, IO_DataModelBlock* block, 
   return nullptr;
 }
 
+// The studio writes these keys into every block of the kind, also for the measures that have no
+// use for them; they are known keys, not misspelt ones, and give no unused-key warning.
+void acceptKindKeys(IO_DataModelBlock* block, const std::string& type) {
+  if (type == "Translational") block->hasKey("MeasureLocation_Body2");
+  if (type == "Translational" || type == "Rotational") block->hasKey("UseInitialValueAsOffset");
+}
+
 }  // namespace
 
 void createMeasureFromBlock(MBS_InternalModel* model, IO_DataModelBlock* block) {
@@ -128,6 +135,7 @@ void createMeasureFromBlock(MBS_InternalModel* model, IO_DataModelBlock* block) 
   const std::string& type = block->subName;
   MBS_Measure* measure = nullptr;
   if (type == "Translational" || type == "Rotational") {
+    acceptKindKeys(block, type);
     std::string coordinate;
     block->getValue("MeasureCoordinate", &coordinate);
     if (type == "Translational") {
