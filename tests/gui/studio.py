@@ -85,6 +85,44 @@ class Studio:
         x, y, w, h = self.window.geometry()
         return (x + 4, y + 34, w - TREE_WIDTH - 8, h - 64)
 
+    def drawn_extent(self, image):
+        """The (left, top, right, bottom) of the pixels of the 3-D view that are not its white
+        background, the corner markers (orientation and gravity) left out; None when there is
+        none."""
+        x, y, w, h = self.view_box()
+        corner = h * 16 // 100
+        found = None
+        for dy, line in enumerate(image.rows((x, y, w, h))):
+            if line.count(255) == len(line):
+                continue
+            in_corners = dy >= h - corner
+            for i in range(0, len(line), 3):
+                if line[i] > 247 and line[i + 1] > 247 and line[i + 2] > 247:
+                    continue
+                dx = i // 3
+                if in_corners and (dx < corner or dx >= w - corner):
+                    continue
+                px, py = x + dx, y + dy
+                found = (px, py, px, py) if found is None else (
+                    min(found[0], px), min(found[1], py), max(found[2], px), max(found[3], py))
+        return found
+
+    def expect_model_in_view(self, label, timeout=10):
+        """Screenshots until the 3-D view shows the model fitted: what it draws over its
+        background touches none of its edges (no close-up cut off by them) and spans a third of
+        its width or height at least (no speck); returns the screenshot."""
+        x, y, w, h = self.view_box()
+
+        def fitted(image):
+            e = self.drawn_extent(image)
+            return (e is not None and e[0] > x + 2 and e[1] > y + 2 and e[2] < x + w - 3 and
+                    e[3] < y + h - 3 and (e[2] - e[0] >= w // 3 or e[3] - e[1] >= h // 3))
+        image = self.kit.screenshot_when(label, fitted, timeout)
+        check(fitted(image), "the 3-D view does not show the model fitted: it draws over %s of "
+              "the view %s (%s)" % (self.drawn_extent(image), (x, y, x + w - 1, y + h - 1),
+                                    image.path))
+        return image
+
     def status_box(self):
         """The status bar's first field, at the window's bottom edge."""
         x, y, w, h = self.window.geometry()

@@ -51,7 +51,7 @@ class VTK : public StudioView {
   void SetAxisLabels(StudioProp* marker, bool on) override;
   /// Asks for a render, which happens once when the program is next idle.
   void Render() override;
-  /// Fits the camera to the props as they are now (drawing them first), then asks for a render.
+  /// Fits the camera to the visible props where they are now drawn, then asks for a render.
   void ResetCamera() override;
   void SetViewBackground(const StudioColour& colour) override;
   void ShowGravityArrow(const double gravity[3]) override;
