@@ -3,6 +3,7 @@
 import os
 import re
 import shutil
+import time
 
 import guikit
 from guikit import check
@@ -34,6 +35,7 @@ MENUS = {
     "Solver": ["Import results", "Run", "Write input file"],
 }
 TREE_WIDTH = 200
+SETTLED = 0.6  # seconds of one look of the model tree after which it counts as drawn
 
 
 class Studio:
@@ -148,6 +150,33 @@ class Studio:
         return [label for label in labels
                 if not any(re.search(r"(^|[^A-Za-z0-9])" + re.escape(label) + "$", line)
                            for line in lines)], lines
+
+    def open_model(self, path, label, tree_labels, timeout=20):
+        """Project > Open of another model than the one shown, its path typed into the file
+        dialog; waits until the title is the path and the model tree shows tree_labels (read
+        by OCR). Returns the seconds from the Return that chose the file to the dialog's close
+        and to the first look at the screen with that title and the tree as it then stays: the
+        tree is grabbed over and over (no OCR in between) until it has kept one look for
+        `SETTLED` seconds, and counts from the first grab that had that look."""
+        tree = self.tree_box()
+        _, before = self.kit.grab(tree)
+        self.menu("Project", "Open")
+        returned, closed = self.kit.file_dialog("^Select Talvero Model Database File$", path)
+        grabs, titled = [], None
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if titled is None and self.window.name() == path:
+                titled = time.monotonic()
+            grabs.append(self.kit.grab(tree))
+            last_taken, last = grabs[-1]
+            kept = [pixels for taken, pixels in grabs if taken >= last_taken - SETTLED]
+            if (titled is not None and last != before and grabs[0][0] < last_taken - SETTLED
+                    and all(pixels == last for pixels in kept)):
+                break
+        check(titled is not None, "title after Open: %r" % self.window.name())
+        self.expect_tree(label, tree_labels, timeout)
+        first = next(taken for taken, pixels in grabs if pixels == grabs[-1][1])
+        return closed - returned, max(titled, first) - returned
 
     def expect_tree(self, label, labels, timeout=6):
         """Screenshots until the model tree shows every label (a line ending in it), which
