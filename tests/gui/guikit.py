@@ -520,6 +520,21 @@ class Kit:
             print("screenshot: " + path, flush=True)
         return Image.load(path)
 
+    def grab(self, box):
+        """The pixels of box = (x, y, w, h) of the screen now, as bytes (no file), with the
+        monotonic time by which the screen had been read: (time, bytes)."""
+        x, y, w, h = box
+        crop = ["-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", "-depth", "8", "ppm:-"]
+        if os.path.exists(IMPORT):
+            pixels = subprocess.run([IMPORT, "-window", "root"] + crop, capture_output=True,
+                                    check=True, timeout=30).stdout
+            return time.monotonic(), pixels
+        xwd = subprocess.run(["xwd", "-root", "-silent"], capture_output=True, check=True,
+                             timeout=30).stdout
+        taken = time.monotonic()
+        return taken, subprocess.run([CONVERT, "xwd:-"] + crop, input=xwd, capture_output=True,
+                                     check=True, timeout=30).stdout
+
     def screenshot_when(self, label, predicate, timeout=10, keep=True):
         """Screenshots until predicate(image) holds (a window draws after it maps); returns the
         last one either way, for the test to check (keep=False: the file is removed)."""
@@ -566,8 +581,11 @@ class Kit:
     def file_dialog(self, title_regex, path, save=False):
         """Answers a file dialog (GTK file chooser) with a typed path: an open dialog in its
         location field (Ctrl+L), a save dialog in its name field. A dialog still being built
-        may miss keys: the path is typed again while the dialog stays open."""
+        may miss keys: the path is typed again while the dialog stays open. Returns the
+        monotonic times at which the Return that closed it was sent and at which it was seen
+        gone (polled every 10 ms)."""
         dialog = self.window(title_regex)
+        sent = None
         for _ in range(3):
             self.screenshot_when("file-dialog", lambda image: not image.is_uniform(
                 dialog.geometry()) if dialog.exists() else True, 10, keep=False)
@@ -575,11 +593,13 @@ class Kit:
                 break
             dialog.key("ctrl+a") if save else dialog.key("ctrl+l", "ctrl+a")
             dialog.type(path)
+            sent = time.monotonic()
             dialog.key("Return")
-            if wait_for(lambda: not dialog.exists() or self.no_window(title_regex), 10):
-                return
+            if wait_for(lambda: not dialog.exists() or self.no_window(title_regex), 10, 0.01):
+                return sent, time.monotonic()
         check(not dialog.exists() or self.no_window(title_regex),
               "the file dialog '%s' did not close" % title_regex)
+        return sent, time.monotonic()
 
     def finish(self):
         for program in self.programs:

@@ -3,6 +3,7 @@
 import os
 import re
 import shutil
+import time
 
 import guikit
 from guikit import check
@@ -34,6 +35,7 @@ MENUS = {
     "Solver": ["Import results", "Run", "Write input file"],
 }
 TREE_WIDTH = 200
+SETTLED = 0.6  # seconds of one look of the model tree after which it counts as drawn
 
 
 class Studio:
@@ -85,6 +87,44 @@ class Studio:
         x, y, w, h = self.window.geometry()
         return (x + 4, y + 34, w - TREE_WIDTH - 8, h - 64)
 
+    def drawn_extent(self, image):
+        """The (left, top, right, bottom) of the pixels of the 3-D view that are not its white
+        background, the corner markers (orientation and gravity) left out; None when there is
+        none."""
+        x, y, w, h = self.view_box()
+        corner = h * 16 // 100
+        found = None
+        for dy, line in enumerate(image.rows((x, y, w, h))):
+            if line.count(255) == len(line):
+                continue
+            in_corners = dy >= h - corner
+            for i in range(0, len(line), 3):
+                if line[i] > 247 and line[i + 1] > 247 and line[i + 2] > 247:
+                    continue
+                dx = i // 3
+                if in_corners and (dx < corner or dx >= w - corner):
+                    continue
+                px, py = x + dx, y + dy
+                found = (px, py, px, py) if found is None else (
+                    min(found[0], px), min(found[1], py), max(found[2], px), max(found[3], py))
+        return found
+
+    def expect_model_in_view(self, label, timeout=10):
+        """Screenshots until the 3-D view shows the model fitted: what it draws over its
+        background touches none of its edges (no close-up cut off by them) and spans a third of
+        its width or height at least (no speck); returns the screenshot."""
+        x, y, w, h = self.view_box()
+
+        def fitted(image):
+            e = self.drawn_extent(image)
+            return (e is not None and e[0] > x + 2 and e[1] > y + 2 and e[2] < x + w - 3 and
+                    e[3] < y + h - 3 and (e[2] - e[0] >= w // 3 or e[3] - e[1] >= h // 3))
+        image = self.kit.screenshot_when(label, fitted, timeout)
+        check(fitted(image), "the 3-D view does not show the model fitted: it draws over %s of "
+              "the view %s (%s)" % (self.drawn_extent(image), (x, y, x + w - 1, y + h - 1),
+                                    image.path))
+        return image
+
     def status_box(self):
         """The status bar's first field, at the window's bottom edge."""
         x, y, w, h = self.window.geometry()
@@ -110,6 +150,33 @@ class Studio:
         return [label for label in labels
                 if not any(re.search(r"(^|[^A-Za-z0-9])" + re.escape(label) + "$", line)
                            for line in lines)], lines
+
+    def open_model(self, path, label, tree_labels, timeout=20):
+        """Project > Open of another model than the one shown, its path typed into the file
+        dialog; waits until the title is the path and the model tree shows tree_labels (read
+        by OCR). Returns the seconds from the Return that chose the file to the dialog's close
+        and to the first look at the screen with that title and the tree as it then stays: the
+        tree is grabbed over and over (no OCR in between) until it has kept one look for
+        `SETTLED` seconds, and counts from the first grab that had that look."""
+        tree = self.tree_box()
+        _, before = self.kit.grab(tree)
+        self.menu("Project", "Open")
+        returned, closed = self.kit.file_dialog("^Select Talvero Model Database File$", path)
+        grabs, titled = [], None
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if titled is None and self.window.name() == path:
+                titled = time.monotonic()
+            grabs.append(self.kit.grab(tree))
+            last_taken, last = grabs[-1]
+            kept = [pixels for taken, pixels in grabs if taken >= last_taken - SETTLED]
+            if (titled is not None and last != before and grabs[0][0] < last_taken - SETTLED
+                    and all(pixels == last for pixels in kept)):
+                break
+        check(titled is not None, "title after Open: %r" % self.window.name())
+        self.expect_tree(label, tree_labels, timeout)
+        first = next(taken for taken, pixels in grabs if pixels == grabs[-1][1])
+        return closed - returned, max(titled, first) - returned
 
     def expect_tree(self, label, labels, timeout=6):
         """Screenshots until the model tree shows every label (a line ending in it), which

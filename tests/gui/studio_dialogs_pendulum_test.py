@@ -144,7 +144,9 @@ def test(kit):
     app.expect_tree("joint-added", ["Constraints (1)", "pivot"])
     red = lambda r, g, b: r > 150 and g < 80 and b < 80
     x, y, w, h = app.view_box()
-    marked = lambda image: image.fraction((x, y, w, h * 3 // 4), red) > 0.001
+    # right of the orientation axes in the lower left corner, whose x axis is red too
+    beside = (x + w * 16 // 100, y, w - w * 16 // 100, h)
+    marked = lambda image: image.fraction(beside, red) > 0.001
     check(marked(kit.screenshot_when("marker-drawn", marked, 5)), "no marker of the joint in the 3-D view")
 
     # ---- saved and run ----

@@ -1,8 +1,8 @@
 """Start-up with a splash, then a model named on the command line by a relative path, in a
 folder whose name has blanks and dots: the title is its absolute path, the model tree lists
-its elements with the category counts, the 3-D view shows its bodies; Run starts the solver on
-it, whose results are imported into the model and reported in the status bar until another
-model is opened; closing the window with the postprocessing dialog open ends the program
+its elements with the category counts, the 3-D view shows its bodies, fitted in view (also when
+opened again); Run starts the solver on it, whose results are imported into the model and
+reported in the status bar until another model is opened; closing the window with the postprocessing dialog open ends the program
 cleanly."""
 import os
 import sys
@@ -38,6 +38,8 @@ def test(kit):
     # the two bodies' boxes in their colour (10, 20, 30) at transparency 40 over white
     check(shot.fraction(app.view_box(), lambda r, g, b: r < 200 and g < 200 and b < 200) > 0.02,
           "the bodies are not drawn in the 3-D view")
+    # the camera was fitted before the view was first drawn: the model is in view all the same
+    app.expect_model_in_view("model-in-view")
 
     app.menu("Solver", "Run")
     caption, text = app.wait_message("Import of results", timeout=20)
@@ -56,6 +58,7 @@ def test(kit):
     app.wait_message("\nDo you really want to clear current database\\?$", after=before)
     kit.file_dialog("^Select Talvero Model Database File$", model)
     app.expect_tree("reopened", TREE)
+    app.expect_model_in_view("reopened-in-view")
     shot = kit.screenshot_when("reopened-status",
                                lambda image: "imported" not in image.text(status), 10)
     check("imported" not in shot.text(status),

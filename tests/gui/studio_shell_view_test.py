@@ -1,13 +1,13 @@
 """The splash closed by the user before its three seconds end; a model of a box, a sphere, a
 cylinder (all of size 1) and an OBJ plate opened through the file dialog: the tree and the
-title show it, the three solids are equally wide in the XY view, the plate is drawn, the key
+title show it soon after the dialog closes (the figures are printed), the view is fitted to it,
+the three solids are equally wide in the XY view, the plate is drawn, the key
 "3" leaves the colours alone and a selected body shows its principal axes I1, I2, I3; a
 flexible body whose modal data is not read keeps its interface nodes through Open, Save and
 Save As, and a Save As name without extension gets ".tvd"."""
 import os
 import re
 import sys
-import time
 
 import guikit
 import studio
@@ -81,16 +81,15 @@ def widths(image, box):
     return {name: e[2] - e[0] + 1 for name, e in extents(image, box).items()}
 
 
-def open_model(app, path, label, tree_labels):
-    """Project > Open with a typed path; returns the seconds from the dialog's close to the
-    tree and the title showing the model."""
-    app.menu("Project", "Open")
-    app.kit.file_dialog("^Select Talvero Model Database File$", path)
-    closed = time.monotonic()
-    check(guikit.wait_for(lambda: app.window.name() == path, 20),
-          "title after Open: %r" % app.window.name())
-    app.expect_tree(label, tree_labels, timeout=20)
-    return time.monotonic() - closed
+def opened(app, path, label, tree_labels):
+    """Opens a model through Project > Open; the tree and the title show it soon after the file
+    dialog closes (the dialog's own time after the Return is the toolkit's)."""
+    dialog, shown = app.open_model(path, label, tree_labels)
+    print("Open of %s: the file dialog closed %.2f s after the Return; the title and the tree "
+          "showed the model %.2f s after the Return, %.2f s after the dialog closed" % (
+              os.path.basename(path), dialog, shown, shown - dialog), flush=True)
+    check(shown - dialog < 3.0, "the title and the tree showed %s only %.2f s after the file "
+          "dialog closed" % (os.path.basename(path), shown - dialog))
 
 
 def test(kit):
@@ -107,9 +106,8 @@ def test(kit):
     window = app.wait_main_window("^Talvero$", 20)
     check(app.program.running(), "the program ended with the splash")
 
-    seconds = open_model(app, model, "shapes-opened", ["Rigid Bodies (4)", "ball", "block",
-                                                        "drum", "plate"])
-    print("the tree and the title showed the model %.2f s after the file dialog closed" % seconds)
+    opened(app, model, "shapes-opened", ["Rigid Bodies (4)", "ball", "block", "drum", "plate"])
+    app.expect_model_in_view("shapes-in-view")
 
     # XY view: box 1, sphere 1, cylinder 1 (seen across its axis) are equally wide
     app.menu("Display", "XY Plane")
@@ -177,7 +175,7 @@ def test(kit):
     text = FLEX_MODEL.format(folder=folder)
     with open(flex, "w") as f:
         f.write(text)
-    open_model(app, flex, "flex-opened", ["Flexible Bodies (1)", "beam", "clamp"])
+    opened(app, flex, "flex-opened", ["Flexible Bodies (1)", "beam", "clamp"])
     os.utime(flex, (1, 1))
     app.menu("Project", "Save")
     check(guikit.wait_for(lambda: os.stat(flex).st_mtime > 1, 10), "Save did not write the model")

@@ -15,14 +15,8 @@
 
 #include <vtkActor.h>
 #include <vtkAxesActor.h>
-#include <vtkConeSource.h>
-#include <vtkCubeSource.h>
-#include <vtkCylinderSource.h>
-#include <vtkOBJReader.h>
 #include <vtkProperty.h>
 #include <vtkRenderer.h>
-#include <vtkSTLReader.h>
-#include <vtkSphereSource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -628,38 +622,8 @@ void RigidBody::LoadBodyGeometry() {
   vtkActor* actor = actorOf(m_previewActor);
   m_body.geometry = text;
   if (!GUI_isMeshPath(text)) {
-    // simple geometry: the keyword at the start, then its numbers
-    double n[3];
-    int count = 0;
-    const GUI_Shape shape = GUI_readShape(text, n, count);
-    vtkSmartPointer<vtkAlgorithm> source;
-    if (count < GUI_shapeNumberCount(shape)) {
-      // no shape, or numbers missing: the preview keeps its shape
-    } else if (shape == GUI_Shape::Sphere) {
-      auto sphere = vtkSmartPointer<vtkSphereSource>::New();
-      sphere->SetRadius(n[0] * 0.5);
-      sphere->SetThetaResolution(20);
-      sphere->SetPhiResolution(20);
-      source = sphere;
-    } else if (shape == GUI_Shape::Cylinder) {
-      auto cylinder = vtkSmartPointer<vtkCylinderSource>::New();
-      cylinder->SetRadius(n[0] * 0.5);
-      cylinder->SetResolution(20);
-      cylinder->SetHeight(n[1]);
-      source = cylinder;
-    } else if (shape == GUI_Shape::Cone) {
-      auto cone = vtkSmartPointer<vtkConeSource>::New();
-      cone->SetRadius(n[0] * 0.5);
-      cone->SetHeight(n[1]);
-      cone->SetResolution(20);
-      source = cone;
-    } else if (shape == GUI_Shape::Box) {
-      auto box = vtkSmartPointer<vtkCubeSource>::New();
-      box->SetXLength(n[0]);
-      box->SetYLength(n[1]);
-      box->SetZLength(n[2]);
-      source = box;
-    }
+    // simple geometry: a text that makes no shape leaves the preview as it was
+    vtkSmartPointer<vtkAlgorithm> source = GUI_shapeSource(text);
     if (source != nullptr && m_previewMapper != nullptr)
       m_previewMapper->mapper->SetInputConnection(source->GetOutputPort());
     if (actor != nullptr && m_previewMapper != nullptr) {
@@ -678,15 +642,7 @@ void RigidBody::LoadBodyGeometry() {
   }
   m_geometryPicker->SetPath(path);
   if (actor == nullptr || m_previewMapper == nullptr) return;
-  if (text.find(".stl") != std::string::npos) {
-    auto reader = vtkSmartPointer<vtkSTLReader>::New();
-    reader->SetFileName(path.fn_str());
-    m_previewMapper->mapper->SetInputConnection(reader->GetOutputPort());
-  } else {
-    auto reader = vtkSmartPointer<vtkOBJReader>::New();
-    reader->SetFileName(path.fn_str());
-    m_previewMapper->mapper->SetInputConnection(reader->GetOutputPort());
-  }
+  m_previewMapper->mapper->SetInputConnection(GUI_shapeSource(text)->GetOutputPort());
   actor->SetMapper(m_previewMapper->mapper);
   if (gView != nullptr) gView->AddProp(m_previewActor);
   render();

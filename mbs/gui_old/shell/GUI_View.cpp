@@ -3,6 +3,7 @@
 #include <vtkActor.h>
 #include <vtkArrowSource.h>
 #include <vtkAxesActor.h>
+#include <vtkBoundingBox.h>
 #include <vtkCamera.h>
 #include <vtkCaptionActor2D.h>
 #include <vtkConeSource.h>
@@ -30,6 +31,7 @@
 #include <vtkTextProperty.h>
 #include <vtkTransform.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
@@ -47,11 +49,65 @@ vtkSmartPointer<vtkMatrix4x4> toMatrix(const double m[16]) {
   return matrix;
 }
 
-// The poly data of a geometry text: a mesh file path (".stl" or ".obj" anywhere in it, STL
-// when it holds ".stl") or a shape word at its start with its sizes (Sphere D, Cylinder D H,
-// Cone D H: D a diameter; Box X Y Z). Null for any other text and for a size that is not a
-// positive number.
-vtkSmartPointer<vtkAlgorithm> shapeSource(const std::string& geometry) {
+// Where an axes actor is drawn: its three arrows (shaft and tip along each local axis, as
+// thick as the widest of them) under its matrix. The actor's own bounds take a new pose only
+// when it is drawn and are mirrored about the world origin, so they do not serve a camera fit.
+void addAxesBounds(vtkAxesActor* axes, vtkBoundingBox& box) {
+  const double* total = axes->GetTotalLength();
+  const double* shaft = axes->GetNormalizedShaftLength();
+  const double* tip = axes->GetNormalizedTipLength();
+  double length[3], radius = 0;
+  for (int i = 0; i < 3; ++i) {
+    length[i] = total[i] * (shaft[i] + tip[i]);
+    radius = std::max({radius, axes->GetCylinderRadius() * total[i] * shaft[i],
+                       axes->GetConeRadius() * total[i] * tip[i],
+                       axes->GetSphereRadius() * total[i] * tip[i]});
+  }
+  vtkMatrix4x4* matrix = axes->GetMatrix();
+  for (int corner = 0; corner < 8; ++corner) {
+    double local[4] = {0, 0, 0, 1}, world[4];
+    for (int i = 0; i < 3; ++i) local[i] = ((corner >> i) & 1) != 0 ? length[i] : -radius;
+    matrix->MultiplyPoint(local, world);
+    box.AddPoint(world[0] / world[3], world[1] / world[3], world[2] / world[3]);
+  }
+}
+
+// The bounds of the renderer's visible props as they will be drawn (those that count for a
+// camera fit); false when there is none.
+bool drawnBounds(vtkRenderer* renderer, double bounds[6]) {
+  vtkBoundingBox box;
+  vtkPropCollection* props = renderer->GetViewProps();
+  vtkCollectionSimpleIterator it;
+  props->InitTraversal(it);
+  while (vtkProp* prop = props->GetNextProp(it)) {
+    if (prop->GetVisibility() == 0 || prop->GetUseBounds() == 0) continue;
+    if (auto* axes = vtkAxesActor::SafeDownCast(prop)) {
+      addAxesBounds(axes, box);
+      continue;
+    }
+    const double* b = prop->GetBounds();
+    if (b == nullptr || !vtkBoundingBox::IsValid(b)) continue;
+    if (!std::all_of(b, b + 6, [](double v) { return std::isfinite(v); })) continue;
+    box.AddBounds(b);
+  }
+  if (!box.IsValid()) return false;
+  box.GetBounds(bounds);
+  return true;
+}
+
+void setAxesLook(vtkAxesActor* axes, double ambient, double diffuse, double opacity) {
+  for (vtkProperty* p :
+       {axes->GetXAxisShaftProperty(), axes->GetYAxisShaftProperty(), axes->GetZAxisShaftProperty(),
+        axes->GetXAxisTipProperty(), axes->GetYAxisTipProperty(), axes->GetZAxisTipProperty()}) {
+    p->SetAmbient(ambient);
+    p->SetDiffuse(diffuse);
+    p->SetOpacity(opacity);
+  }
+}
+
+}  // namespace
+
+vtkSmartPointer<vtkAlgorithm> GUI_shapeSource(const std::string& geometry) {
   if (geometry.find(".stl") != std::string::npos) {
     auto reader = vtkSmartPointer<vtkSTLReader>::New();
     reader->SetFileName(geometry.c_str());
@@ -111,18 +167,6 @@ vtkSmartPointer<vtkAlgorithm> shapeSource(const std::string& geometry) {
   }
   return nullptr;
 }
-
-void setAxesLook(vtkAxesActor* axes, double ambient, double diffuse, double opacity) {
-  for (vtkProperty* p :
-       {axes->GetXAxisShaftProperty(), axes->GetYAxisShaftProperty(), axes->GetZAxisShaftProperty(),
-        axes->GetXAxisTipProperty(), axes->GetYAxisTipProperty(), axes->GetZAxisTipProperty()}) {
-    p->SetAmbient(ambient);
-    p->SetDiffuse(diffuse);
-    p->SetOpacity(opacity);
-  }
-}
-
-}  // namespace
 
 void GUI_bodyFrameMatrix(const RigidBodyRecord& b, double m[16]) {
   for (int r = 0; r < 3; ++r) {
@@ -198,10 +242,13 @@ void VTK::EnableWidgets() {
 void VTK::Render() { canvas_->requestRender(); }
 
 void VTK::ResetCamera() {
-  // an axes actor takes a new transform into its bounds only when drawn; renders are deferred
-  // to idle time, so draw now, or the camera fits the props as they were at the last draw
-  canvas_->render();
-  renderer_->ResetCamera();
+  // the bounds come from the props' current poses: no draw is needed first, and a view not yet
+  // on the screen is fitted as well
+  double bounds[6];
+  if (drawnBounds(renderer_, bounds))
+    renderer_->ResetCamera(bounds);
+  else
+    renderer_->ResetCamera();
   Render();
 }
 
@@ -254,7 +301,7 @@ bool VTK::SaveScreenshot(const std::string& path, int magnification) {
 }
 
 void VTK::BuildRigidBody(RigidBodyRecord& body) {
-  vtkSmartPointer<vtkAlgorithm> source = shapeSource(body.geometry);
+  vtkSmartPointer<vtkAlgorithm> source = GUI_shapeSource(body.geometry);
   if (source == nullptr) return;
   auto* mapperHandle = new StudioProp;
   mapperHandle->mapper = vtkSmartPointer<vtkPolyDataMapper>::New();

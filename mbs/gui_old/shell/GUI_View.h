@@ -2,6 +2,9 @@
 
 // The studio's 3-D view: the model renderer with its camera, the orientation axes and the
 // gravity arrow, and the props of the model's elements. It is the model database's view.
+#include <vtkAlgorithm.h>
+#include <vtkSmartPointer.h>
+
 #include <string>
 
 #include "StudioView.h"
@@ -12,6 +15,13 @@ class vtkOrientationMarkerWidget;
 class vtkActor;
 
 class GUI_VtkCanvas;
+
+/// The source of the shape of a body's geometry text: a reader of the mesh file it names (".stl"
+/// or ".obj" anywhere in it, STL when it holds ".stl"; the file is read when the view draws), or
+/// for a shape word at its start the shape with its sizes (Sphere D, Cylinder D H, Cone D H: D a
+/// diameter, drawn with resolution 20; Box X Y Z). Null for any other text and for a size that
+/// is not a positive number.
+vtkSmartPointer<vtkAlgorithm> GUI_shapeSource(const std::string& geometry);
 
 /// Row-major 4 x 4 matrix of a rigid body's modelled frame: rotation columns its x, y and z
 /// axes, translation its position.
@@ -51,7 +61,7 @@ class VTK : public StudioView {
   void SetAxisLabels(StudioProp* marker, bool on) override;
   /// Asks for a render, which happens once when the program is next idle.
   void Render() override;
-  /// Fits the camera to the props as they are now (drawing them first), then asks for a render.
+  /// Fits the camera to the visible props where they are now drawn, then asks for a render.
   void ResetCamera() override;
   void SetViewBackground(const StudioColour& colour) override;
   void ShowGravityArrow(const double gravity[3]) override;
