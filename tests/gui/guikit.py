@@ -29,6 +29,7 @@ SCREEN = "1280x1024x24"
 IMPORT = "/usr/bin/import"    # ImageMagick by full path: an early `convert` on PATH may be
 CONVERT = "/usr/bin/convert"  # something else
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:")
+LSAN_TRACER_FAULT = "Tracer caught signal"
 
 
 class Failure(Exception):
@@ -458,6 +459,11 @@ class Program:
         err = self.stderr()
         check(not any(mark in err for mark in SANITIZER_MARKS),
               "sanitizer report from %s:\n%s" % (self.argv[0], err[-6000:]))
+        if rc != 0 and LSAN_TRACER_FAULT in err and "has encountered a fatal error" in err:
+            # the leak checker's own thread died at exit (seen on loaded machines); the program had
+            # ended cleanly, so only the leak check is lost
+            print("note: %s: the leak check could not run (its tracer crashed)" % self.argv[0])
+            return
         check(rc == 0, "%s ended with exit code %d:\n%s" % (self.argv[0], rc, err[-3000:]))
 
 

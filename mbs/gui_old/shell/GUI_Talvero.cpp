@@ -375,7 +375,7 @@ void Talvero::OnClose(wxCloseEvent& event) {
   event.Skip();
 }
 
-void Talvero::OpenModelDatabase(wxString path) {
+void Talvero::OpenModelDatabase(const wxString& path) {
   gDatabase->LoadModelDatabase(absolutePath(path));
   SetTitleFromModel();
   hasModelFile = true;

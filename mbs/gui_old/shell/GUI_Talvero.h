@@ -16,7 +16,7 @@ class Talvero : public wxFrame {
 
   void CreateMainMenus();
   /// Opens a model database file named on the command line.
-  void OpenModelDatabase(wxString path);
+  void OpenModelDatabase(const wxString& path);
   /// Replaces the imported results by those of basePath + ".srf" and reports the outcome.
   void ImportResultFiles(const wxString& basePath);
   /// Shows the tree pane again and restores the model after the postprocessing dialog closed.
