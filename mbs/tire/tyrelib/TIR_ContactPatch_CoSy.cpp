@@ -14,7 +14,9 @@ using Dual = TIR_Duals<7>;
 TIR_ContactPatch_CoSy::TIR_ContactPatch_CoSy(const TIR_Tire_CoSy* wheel, const TIR_Road_CoSy* road)
     : wheelFrame(wheel), roadFrame(road) {}
 
-void TIR_ContactPatch_CoSy::update(const double* q, const double* /*road*/) {
+// every dual operation inlined: the update runs once per tyre evaluation
+__attribute__((flatten)) void TIR_ContactPatch_CoSy::update(const double* q,
+                                                            const double* /*road*/) {
   const double* s = wheelFrame->spinAxis();
   const double* W = wheelFrame->origin;
   const double* c = roadFrame->origin;
