@@ -189,26 +189,41 @@ S dot3(const S* a, const S* b) {
   return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-/// Contact-patch axes x, y and contact point P from the spin axis s, road normal n, wheel
-/// centre W and road point c: x = n x s/|n x s|, y = ((n.n) s - (n.s) n)/|n x s|,
-/// P = W + [n.(c - W)/(n.d)] d with d = (s.s) n - (n.s) s.
+/// Contact-patch axes x = n x s/|n x s|, y = ((n.n) s - (n.s) n)/|n x s| from the spin axis s and
+/// the road normal n.
 template <class S>
-void contactGeometry(const S* s, const S* n, const S* W, const S* c, S* x, S* y, S* P) {
+void contactAxes(const S* s, const S* n, S* x, S* y) {
   const S cross[3] = {n[1] * s[2] - n[2] * s[1], n[2] * s[0] - n[0] * s[2],
                       n[0] * s[1] - n[1] * s[0]};
   using std::sqrt;
   const S length = sqrt(dot3(cross, cross));
   const S ns = dot3(n, s);
   const S nn = dot3(n, n);
+  for (int k = 0; k < 3; ++k) {
+    x[k] = cross[k] / length;
+    y[k] = (nn * s[k] - ns * n[k]) / length;
+  }
+}
+
+/// Contact point P = W + [n.(c - W)/(n.d)] d with d = (s.s) n - (n.s) s, from the spin axis s,
+/// road normal n, wheel centre W and road point c.
+template <class S>
+void contactPoint(const S* s, const S* n, const S* W, const S* c, S* P) {
+  const S ns = dot3(n, s);
   const S ss = dot3(s, s);
   S d[3];
   S cw[3];
   for (int k = 0; k < 3; ++k) {
-    x[k] = cross[k] / length;
-    y[k] = (nn * s[k] - ns * n[k]) / length;
     d[k] = ss * n[k] - ns * s[k];
     cw[k] = c[k] - W[k];
   }
   const S t = dot3(n, cw) / dot3(n, d);
   for (int k = 0; k < 3; ++k) P[k] = W[k] + t * d[k];
+}
+
+/// Contact-patch axes x, y and contact point P.
+template <class S>
+void contactGeometry(const S* s, const S* n, const S* W, const S* c, S* x, S* y, S* P) {
+  contactAxes(s, n, x, y);
+  contactPoint(s, n, W, c, P);
 }

@@ -87,6 +87,9 @@ void TIR_FunctionGroup::bindCompiled(TIR_TireParameters* parameters) {
     else
       return;  // unbound: the interpreted text is invalid, and evaluates so
   }
+  constants.resize(static_cast<std::size_t>(c.numConstants) +
+                   static_cast<std::size_t>(c.numHoisted));
+  c.hoist(constants.data());
   auto indexOf = [&](const TIR_Function* node) {
     for (std::size_t i = 0; i < nodes.size(); ++i)
       if (nodes[i].get() == node) return static_cast<int>(i);

@@ -32,7 +32,8 @@ std::vector<TIR_PreparedRow> TIR_prepareRows(const TIR_NodeRow* rows, int numRow
 std::string TIR_rowSignature(const TIR_NodeRow* rows, int numRows);
 
 /// A node table translated to C++ at build time. values writes every node after the inputs
-/// (nodes 0 to numInputs - 1) through v, reading the constants c and the quantity cells q;
+/// (nodes 0 to numInputs - 1) through v, reading the constants c (with the hoisted cells) and
+/// the quantity cells q;
 /// derivatives writes the derivative texts of the computed nodes in row order into d, each
 /// node's partials in quantity order, then its dependencies' derivatives.
 struct TIR_CompiledGroup {
@@ -44,6 +45,10 @@ struct TIR_CompiledGroup {
   int numConstants;
   const char* const* variables;
   int numVariables;
+  /// cells after the constants that hoist fills from them (sub-expressions of constants only,
+  /// computed once per tyre); values reads them
+  int numHoisted;
+  void (*hoist)(double* c);
   void (*values)(const double* c, const double* q, double* const* v);
   void (*derivatives)(const double* c, const double* q, double* const* v, double* d);
 };

@@ -121,6 +121,7 @@ void TIR_Tire::computeStandstillForce() {
 }
 
 void TIR_Tire::assembleJacobians() {
+  state->contactFrame.updateRotationDerivative();
   const TIR_ContactPatch_CoSy& frame = state->contactFrame;
   const double* Ac = frame.rotation;
   const double* r = frame.radius;

@@ -81,9 +81,58 @@ std::string nameList(const std::string& id, const std::vector<std::string>& name
   return out + "nullptr};\n";
 }
 
+// Whether a C++ text of the translator reads constants only (c[...] and literals, no node or
+// quantity) and at least one constant.
+bool isConstantText(const std::string& t) {
+  if (t.find("c[") == std::string::npos || t.find("q[") != std::string::npos) return false;
+  for (std::size_t i = 0; i + 1 < t.size(); ++i)
+    if (t[i] == 'n' && std::isdigit(static_cast<unsigned char>(t[i + 1])) &&
+        (i == 0 || !std::isalnum(static_cast<unsigned char>(t[i - 1]))))
+      return false;
+  return true;
+}
+
+// Replaces each largest sub-expression of a translated text that reads constants only with a
+// cell "c[@k]" of its own (k its index in *hoisted, a text once); a call counts with its name.
+// The cells are filled once per tyre by the same expressions, so the values are the same bits.
+std::string hoistConstants(const std::string& t, std::vector<std::string>* hoisted) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < t.size()) {
+    std::size_t start = i, open = std::string::npos;
+    if (t[i] == '(') {
+      open = i;
+    } else if (t.compare(i, 5, "std::") == 0) {
+      open = t.find('(', i);
+    }
+    if (open == std::string::npos) {
+      out += t[i++];
+      continue;
+    }
+    std::size_t end = open + 1;
+    for (int depth = 1; end < t.size() && depth > 0; ++end)
+      depth += t[end] == '(' ? 1 : t[end] == ')' ? -1 : 0;
+    const std::string group = t.substr(start, end - start);
+    const std::string inner = t.substr(open + 1, end - open - 2);
+    const bool single = start == open && inner.rfind("c[", 0) == 0 &&
+                        inner.find_first_not_of("0123456789", 2) == inner.size() - 1;
+    if (isConstantText(group) && !single) {
+      auto it = std::find(hoisted->begin(), hoisted->end(), group);
+      if (it == hoisted->end()) it = hoisted->insert(hoisted->end(), group);
+      out += "c[@" + std::to_string(it - hoisted->begin()) + "]";
+      i = end;
+      continue;
+    }
+    // a call's name and parenthesis as they are, then its arguments
+    out += t.substr(start, open + 1 - start);
+    i = open + 1;
+  }
+  return out;
+}
+
 // One table as C++; false with a message when a text does not translate.
 bool translateTable(const std::vector<std::vector<std::string>>& fields, int index,
-                    std::string* code, std::string* error) {
+                    std::string* code, int* numHoisted, std::string* error) {
   std::vector<TIR_NodeRow> rows;
   for (const auto& f : fields)
     rows.push_back({f[0].c_str(), f[1].c_str(), f[2].c_str(), f[3].c_str()});
@@ -109,6 +158,8 @@ bool translateTable(const std::vector<std::vector<std::string>>& fields, int ind
   std::vector<bool> valueRead(rows.size(), false), derivativeRead(rows.size(), false);
   bool inDerivative = false;
   std::string values, derivatives;
+  // constant sub-expressions of the value texts, cells after the constants
+  std::vector<std::string> hoisted;
   int slot = 0;
   for (int r = numInputs; r < numRows; ++r) {
     const TIR_PreparedRow& p = prepared[static_cast<std::size_t>(r)];
@@ -136,8 +187,8 @@ bool translateTable(const std::vector<std::vector<std::string>>& fields, int ind
     inDerivative = false;
     if (!TIR_FormulaDerivative::toCpp(fields[static_cast<std::size_t>(r)][1], symbol, &text, error))
       return false;
-    values += "  const double n" + std::to_string(r) + " = " + text + ";\n  *v[" +
-              std::to_string(r) + "] = n" + std::to_string(r) + ";\n";
+    values += "  const double n" + std::to_string(r) + " = " + hoistConstants(text, &hoisted) +
+              ";\n  *v[" + std::to_string(r) + "] = n" + std::to_string(r) + ";\n";
     std::vector<std::string> texts;
     for (const auto& q : p.partials) texts.push_back(q.second);
     // the library registers the dependencies found among the earlier rows
@@ -161,9 +212,26 @@ bool translateTable(const std::vector<std::vector<std::string>>& fields, int ind
     if (k < numInputs && valueRead[static_cast<std::size_t>(k)]) valueLoads += load;
     if (derivativeRead[static_cast<std::size_t>(k)]) derivativeLoads += load;
   }
+  // the hoisted cells follow the constants
+  const int numConstants = static_cast<int>(constants.size());
+  auto placeCells = [&](std::string t) {
+    for (std::size_t at = t.find("c[@"); at != std::string::npos; at = t.find("c[@", at)) {
+      const std::size_t end = t.find(']', at);
+      const int k = std::stoi(t.substr(at + 3, end - at - 3));
+      t.replace(at, end - at, "c[" + std::to_string(numConstants + k));
+    }
+    return t;
+  };
+  values = placeCells(values);
+  std::string hoist;
+  for (std::size_t k = 0; k < hoisted.size(); ++k)
+    hoist +=
+        "  c[" + std::to_string(numConstants + static_cast<int>(k)) + "] = " + hoisted[k] + ";\n";
   const std::string id = std::to_string(index);
   std::string& out = *code;
   out += "// " + fields.back()[0] + "\n";
+  out += "void hoist" + id + "(double* c) {\n  (void)c;\n" + hoist + "}\n";
+  *numHoisted = static_cast<int>(hoisted.size());
   out += "void values" + id +
          "(const double* c, const double* q, double* const* v) {\n"
          "  (void)c, (void)q;\n" +
@@ -199,7 +267,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::string error;
-    if (!translateTable(fields, index, &code, &error)) {
+    int numHoisted = 0;
+    if (!translateTable(fields, index, &code, &numHoisted, &error)) {
       std::cerr << "tyrelib_generate: " << argv[a] << ": " << error << "\n";
       return 1;
     }
@@ -227,8 +296,8 @@ int main(int argc, char** argv) {
     table += "    {signature" + id + ", " + std::to_string(numInputs) + ", " +
              std::to_string(numSlots) + ", constants" + id + ", int(sizeof constants" + id +
              " / sizeof constants" + id + "[0]) - 1, variables" + id + ", int(sizeof variables" +
-             id + " / sizeof variables" + id + "[0]) - 1, values" + id + ", derivatives" + id +
-             "},\n";
+             id + " / sizeof variables" + id + "[0]) - 1, " + std::to_string(numHoisted) +
+             ", hoist" + id + ", values" + id + ", derivatives" + id + "},\n";
     ++index;
   }
   code += table +

@@ -106,6 +106,7 @@ TEST(KinematicState, FrameDerivativesMatchCentralDifferences) {
   const double road[3] = {0.01, 0.05, -0.03};
   K state(0.0, 0.0);
   state.updateGeometry(q.data(), road);
+  state.contactFrame.updateRotationDerivative();
   // outputs: contact rotation columns x, y (6), contact point (3), radius vector (3)
   auto outputs = [&](const double* x, double* y) {
     std::vector<double> qq(q);
