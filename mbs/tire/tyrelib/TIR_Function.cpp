@@ -75,7 +75,7 @@ void TIR_Function::addVariableToAllExpressions(const std::string& symbol, double
     if (p) bind(*p);
 }
 
-void TIR_Function::setPartialDerivative(std::string quantity, std::string text) {
+void TIR_Function::setPartialDerivative(const std::string& quantity, const std::string& text) {
   for (int i = 0; i < numQuantities; ++i) {
     if (state->quantityNames[i] != quantity) continue;
     if (partials[i]) return;
@@ -94,7 +94,7 @@ int TIR_Function::findReached(const TIR_Function* node) const {
   return -1;
 }
 
-void TIR_Function::addDependency(TIR_Function* node, std::string text) {
+void TIR_Function::addDependency(TIR_Function* node, const std::string& text) {
   if (!node) return;
   Direct d;
   d.node = node;

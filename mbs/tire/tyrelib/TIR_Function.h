@@ -34,10 +34,10 @@ class TIR_Function : public TIR_Item {
 
   /// Registers the derivative with respect to a kinematic quantity; an unknown name does
   /// nothing.
-  void setPartialDerivative(std::string quantity, std::string formula);
+  void setPartialDerivative(const std::string& quantity, const std::string& formula);
   /// Registers node (complete with its own dependencies) with the derivative with respect to
   /// its value; a null node does nothing.
-  void addDependency(TIR_Function* node, std::string formula);
+  void addDependency(TIR_Function* node, const std::string& formula);
   /// Address of the total derivative with respect to the named node; null when not reached.
   double* getDependencyDerivative(const std::string& nodeName);
 

@@ -41,7 +41,7 @@ std::string lower(std::string s) {
 
 TIR_FunctionGroup::TIR_FunctionGroup(TIR_KinematicState* state, TIR_TireParameters* parameters,
                                      const TIR_NodeRow* rows, int numRows,
-                                     std::vector<std::string> inputNames) {
+                                     const std::vector<std::string>& inputNames) {
   const PreparedTable& table = preparedTable(rows, numRows);
   errorText = table.errorText;
   for (int r = 0; r < numRows; ++r) {

@@ -15,7 +15,8 @@
 class TIR_FunctionGroup {
  public:
   TIR_FunctionGroup(TIR_KinematicState* state, TIR_TireParameters* parameters,
-                    const TIR_NodeRow* rows, int numRows, std::vector<std::string> inputNames);
+                    const TIR_NodeRow* rows, int numRows,
+                    const std::vector<std::string>& inputNames);
   /// Writes input k.
   void setInput(int k, double v) { inputs[static_cast<std::size_t>(k)]->value = v; }
   /// Evaluates the computed nodes in creation order; returns the output's value.

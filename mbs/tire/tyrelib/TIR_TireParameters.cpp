@@ -69,9 +69,15 @@ void TIR_TireParameters::loadTirFile() {
       const double value = std::strtod(begin, &end);
       // a required key counts only with a whole, finite number
       if (text.empty() || end != begin + text.size() || !std::isfinite(value)) {
-        warningText += "WARNING: In tyre property file <" + reader.path + ">, block <" +
-                       block->blockType + ">: value <" + text + "> of key <" + key +
-                       "> is not a number!\n";
+        warningText.append("WARNING: In tyre property file <")
+            .append(reader.path)
+            .append(">, block <")
+            .append(block->blockType)
+            .append(">: value <")
+            .append(text)
+            .append("> of key <")
+            .append(key)
+            .append("> is not a number!\n");
         if (std::find(badKeys.begin(), badKeys.end(), key) == badKeys.end()) badKeys.push_back(key);
         continue;
       }

@@ -134,6 +134,7 @@ std::string hoistConstants(const std::string& t, std::vector<std::string>* hoist
 bool translateTable(const std::vector<std::vector<std::string>>& fields, int index,
                     std::string* code, int* numHoisted, std::string* error) {
   std::vector<TIR_NodeRow> rows;
+  rows.reserve(fields.size());
   for (const auto& f : fields)
     rows.push_back({f[0].c_str(), f[1].c_str(), f[2].c_str(), f[3].c_str()});
   const int numRows = static_cast<int>(rows.size());
@@ -276,6 +277,7 @@ int main(int argc, char** argv) {
     int numInputs = 0, numSlots = 0;
     {
       std::vector<TIR_NodeRow> rows;
+      rows.reserve(fields.size());
       for (const auto& f : fields)
         rows.push_back({f[0].c_str(), f[1].c_str(), f[2].c_str(), f[3].c_str()});
       std::string ignored;
@@ -293,11 +295,13 @@ int main(int argc, char** argv) {
             }
       }
     }
+    // NOLINTBEGIN(performance-inefficient-string-concatenation): one table line per group, at build
     table += "    {signature" + id + ", " + std::to_string(numInputs) + ", " +
              std::to_string(numSlots) + ", constants" + id + ", int(sizeof constants" + id +
              " / sizeof constants" + id + "[0]) - 1, variables" + id + ", int(sizeof variables" +
              id + " / sizeof variables" + id + "[0]) - 1, " + std::to_string(numHoisted) +
              ", hoist" + id + ", values" + id + ", derivatives" + id + "},\n";
+    // NOLINTEND(performance-inefficient-string-concatenation)
     ++index;
   }
   code += table +

@@ -15,7 +15,7 @@
 namespace {
 
 std::string writeFile(const std::string& name, const std::string& content) {
-  const std::string path = ::testing::TempDir() + name;
+  std::string path = ::testing::TempDir() + name;
   std::ofstream(path, std::ios::binary) << content;
   return path;
 }
@@ -84,7 +84,7 @@ TEST(MakeTire, BadInputGivesNullAndAClearText) {
   std::string binary(
       "\x7f"
       "ELF\0\0\x01\x02[\x00\xff\xfe=\x80\n\x01",
-      17);
+      16);
   struct Case {
     const char* name;
     std::string content;
