@@ -12,15 +12,12 @@
 #include <memory>
 #include <string>
 
-#include "IO_DataModel.h"
-#include "IO_DataModelBlock.h"
-#include "IO_TvsFileReader.h"
+#include "BenchSimulation.h"
 #include "MBS_BodyCommons.h"
 #include "MBS_FlexBody_Full.h"
 #include "MBS_GeneralBodyBodyMatrix.h"
 #include "MBS_ModelConstraintDofVector.h"
 #include "MBS_ModelPhysicalDofVector.h"
-#include "SIM_SimulationObject.h"
 #include "SOL_Solver.h"
 #include "TV_BeamMtx.h"
 
@@ -127,20 +124,9 @@ void BM_HHT_FlexPendulum(benchmark::State& state) {
   double steps = 0.0, seconds = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
-    IO_TvsFileReader reader(path);
-    std::string name = reader.getModelName();
-    std::string directory = reader.getModelDirectory();
-    std::string outputMode = "FILE";
-    SIM_SimulationObject simulation(&name, &directory, &outputMode, false);
-    IO_DataModel* dataModel = reader.getDataModel();
-    for (int32_t i = 0; i < dataModel->getNumOfBlocks(); ++i) {
-      IO_DataModelBlock* block = dataModel->getBlock(static_cast<uint32_t>(i));
-      if (block->blockType != "Simulation" && block->blockType != "Solver")
-        simulation.addModelBlock(block);
-    }
-    simulation.setSimulationSettings(dataModel->getFirstBlockOfType("Simulation"));
-    simulation.setSolverSettings(dataModel->getFirstBlockOfType("Solver"));
-    if (reader.isErrorOccured() || !simulation.create() || !simulation.initialize()) {
+    bench::FileSimulation run(path);
+    SIM_SimulationObject& simulation = run.simulation;
+    if (!run.ok) {
       state.SkipWithError("the pendulum could not be set up");
       break;
     }

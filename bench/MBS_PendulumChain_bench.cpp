@@ -25,14 +25,11 @@
 #include <string>
 
 #include "BenchResident.h"
-#include "IO_DataModel.h"
-#include "IO_DataModelBlock.h"
-#include "IO_TvsFileReader.h"
+#include "BenchSimulation.h"
 #include "MBM_SparseMat_CSR3.h"
 #include "MBS_Model.h"
 #include "MBS_ModelConstraintDofVector.h"
 #include "MBS_ModelPhysicalDofVector.h"
-#include "SIM_SimulationObject.h"
 #include "SOL_DynSolverHHT.h"
 #include "SOL_Solver.h"
 #include "SparseSolver.h"
@@ -174,20 +171,9 @@ void BM_HHT_PendulumChain(benchmark::State& state) {
     const bool peakReset = bench::resetResidentPeak();
     const double residentBefore = bench::residentKilobytes("VmRSS:");
     const auto buildBegin = std::chrono::steady_clock::now();
-    IO_TvsFileReader reader(path);
-    std::string name = reader.getModelName();
-    std::string directory = reader.getModelDirectory();
-    std::string outputMode = "FILE";
-    SIM_SimulationObject simulation(&name, &directory, &outputMode, false);
-    IO_DataModel* dataModel = reader.getDataModel();
-    for (int32_t i = 0; i < dataModel->getNumOfBlocks(); ++i) {
-      IO_DataModelBlock* block = dataModel->getBlock(static_cast<uint32_t>(i));
-      if (block->blockType != "Simulation" && block->blockType != "Solver")
-        simulation.addModelBlock(block);
-    }
-    simulation.setSimulationSettings(dataModel->getFirstBlockOfType("Simulation"));
-    simulation.setSolverSettings(dataModel->getFirstBlockOfType("Solver"));
-    if (reader.isErrorOccured() || !simulation.create() || !simulation.initialize()) {
+    bench::FileSimulation run(path);
+    SIM_SimulationObject& simulation = run.simulation;
+    if (!run.ok) {
       state.SkipWithError("the chain could not be set up");
       break;
     }

@@ -21,13 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "IO_DataModel.h"
-#include "IO_DataModelBlock.h"
-#include "IO_TvsFileReader.h"
+#include "BenchSimulation.h"
 #include "PCM_ContactInterface.h"
 #include "PCM_Core.h"
 #include "PCM_TestMeshes.h"
-#include "SIM_SimulationObject.h"
 #include "SOL_Solver.h"
 #include "TV_TempDir.h"
 
@@ -175,20 +172,9 @@ void BM_Contact_BallDrop(benchmark::State& st) {
   for (auto _ : st) {
     st.PauseTiming();
     QuietStdout quiet;
-    IO_TvsFileReader reader(path);
-    std::string name = reader.getModelName();
-    std::string directory = reader.getModelDirectory();
-    std::string outputMode = "FILE";
-    SIM_SimulationObject simulation(&name, &directory, &outputMode, false);
-    IO_DataModel* dataModel = reader.getDataModel();
-    for (int32_t i = 0; i < dataModel->getNumOfBlocks(); ++i) {
-      IO_DataModelBlock* block = dataModel->getBlock(static_cast<uint32_t>(i));
-      if (block->blockType != "Simulation" && block->blockType != "Solver")
-        simulation.addModelBlock(block);
-    }
-    simulation.setSimulationSettings(dataModel->getFirstBlockOfType("Simulation"));
-    simulation.setSolverSettings(dataModel->getFirstBlockOfType("Solver"));
-    if (reader.isErrorOccured() || !simulation.create() || !simulation.initialize()) {
+    bench::FileSimulation run(path);
+    SIM_SimulationObject& simulation = run.simulation;
+    if (!run.ok) {
       st.SkipWithError("the ball drop could not be set up");
       break;
     }

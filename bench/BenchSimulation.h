@@ -1,0 +1,40 @@
+// A simulation of the solver program built from a model file, for the benchmarks that time runs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "IO_DataModel.h"
+#include "IO_DataModelBlock.h"
+#include "IO_TvsFileReader.h"
+#include "SIM_SimulationObject.h"
+
+namespace bench {
+
+// The file's model in a simulation that writes result files only, created and initialised;
+// `ok` is false when the file, the model or its initialisation failed. The texts the simulation
+// points to live here.
+struct FileSimulation {
+  explicit FileSimulation(const std::string& path)
+      : reader(path),
+        name(reader.getModelName()),
+        directory(reader.getModelDirectory()),
+        simulation(&name, &directory, &outputMode, false) {
+    IO_DataModel* dataModel = reader.getDataModel();
+    for (int32_t i = 0; i < dataModel->getNumOfBlocks(); ++i) {
+      IO_DataModelBlock* block = dataModel->getBlock(static_cast<uint32_t>(i));
+      if (block->blockType != "Simulation" && block->blockType != "Solver")
+        simulation.addModelBlock(block);
+    }
+    simulation.setSimulationSettings(dataModel->getFirstBlockOfType("Simulation"));
+    simulation.setSolverSettings(dataModel->getFirstBlockOfType("Solver"));
+    ok = !reader.isErrorOccured() && simulation.create() && simulation.initialize();
+  }
+
+  IO_TvsFileReader reader;
+  std::string name, directory, outputMode = "FILE";
+  SIM_SimulationObject simulation;
+  bool ok = false;
+};
+
+}  // namespace bench
