@@ -459,7 +459,9 @@ class Program:
         err = self.stderr()
         check(not any(mark in err for mark in SANITIZER_MARKS),
               "sanitizer report from %s:\n%s" % (self.argv[0], err[-6000:]))
-        if rc != 0 and LSAN_TRACER_FAULT in err and "has encountered a fatal error" in err:
+        # (only this process's own fatal line counts: the solver it starts shares its stderr)
+        fatal = "==%d==LeakSanitizer has encountered a fatal error" % self.proc.pid
+        if rc in (1, -signal.SIGABRT) and LSAN_TRACER_FAULT in err and fatal in err:
             # the leak checker's own thread died at exit (seen on loaded machines); the program had
             # ended cleanly, so only the leak check is lost
             print("note: %s: the leak check could not run (its tracer crashed)" % self.argv[0])

@@ -173,9 +173,16 @@ class Studio:
             if (titled is not None and last != before and grabs[0][0] < last_taken - SETTLED
                     and all(pixels == last for pixels in kept)):
                 break
-        check(titled is not None, "title after Open: %r" % self.window.name())
+        else:
+            check(titled is not None, "title after Open: %r" % self.window.name())
+            check(False, "the model tree did not settle within %d s of Open" % timeout)
         self.expect_tree(label, tree_labels, timeout)
-        first = next(taken for taken, pixels in grabs if pixels == grabs[-1][1])
+        # the start of the last unbroken run of grabs with the final look
+        first = grabs[-1][0]
+        for taken, pixels in reversed(grabs):
+            if pixels != grabs[-1][1]:
+                break
+            first = taken
         return closed - returned, max(titled, first) - returned
 
     def expect_tree(self, label, labels, timeout=6):
