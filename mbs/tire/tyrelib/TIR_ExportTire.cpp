@@ -47,9 +47,14 @@ TIR_ExportTire* TIR_ExportTire::makeTire(IO_DataModelBlock* block, std::string* 
   return tyre;
 }
 
+bool TIR_ExportTire::hasJacobians() const {
+  const auto* tyre = dynamic_cast<const TIR_Tire*>(this);
+  return tyre && !tyre->reducedMode;
+}
+
 bool TIR_ExportTire::getJacobians(double t, double* forceJacobian, double* torqueJacobian) {
-  auto* tyre = dynamic_cast<TIR_Tire*>(this);
-  if (!tyre || tyre->reducedMode) return false;
+  if (!hasJacobians()) return false;
+  auto* tyre = static_cast<TIR_Tire*>(this);
   tyre->updateJac(t);
   // lengths and velocities of the host are those of the tyre over the length factor
   for (int j = 0; j < 14; ++j) {

@@ -43,4 +43,6 @@ class TYRELIB_API TIR_ExportTire {
   /// mode the torque leaves out the spin, which carries over between passes): the host forms
   /// difference quotients then.
   bool getJacobians(double t, double* forceJacobian, double* torqueJacobian);
+  /// Whether getJacobians gives them: a tyre of this library, not in reduced mode.
+  bool hasJacobians() const;
 };

@@ -166,6 +166,7 @@ void MBS_SingleRiBoTireForce::evaluateTire(double t, double* v, MBM_DenseVector*
 }
 
 bool MBS_SingleRiBoTireForce::evaluateTireJacobians(double t, const double* v) {
+  if (!tire->hasJacobians()) return false;
   if (jacobianHeld && t == jacobianTime && std::equal(v, v + 14, jacobianInput)) return true;
   jacobianHeld = false;
   std::copy(v, v + 14, jacobianInput);
