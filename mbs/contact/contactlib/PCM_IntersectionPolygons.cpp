@@ -224,12 +224,14 @@ int pcm_creaispo(tcont* cont, pcm_intersections* data) {
   order.insert(order.end(), degenerate.begin(), degenerate.end());
   rank.resize(n);
   for (int k = 0; k < n; ++k) rank[order[k]] = k;
-  // the end points of the lines; they do not change while their line is free
+  // the end points of the lines; they do not change while their line is free. A point that is
+  // not finite is never near another (and would break the sort's order)
   std::vector<tlineend>& ends = data->ends;
   ends.clear();
   for (int k = 0; k < n; ++k) {
-    ends.push_back({along(lines[k].covp), k, 0});
-    ends.push_back({along(lines[k].covn), k, 1});
+    const double keyP = along(lines[k].covp), keyN = along(lines[k].covn);
+    if (std::isfinite(keyP)) ends.push_back({keyP, k, 0});
+    if (std::isfinite(keyN)) ends.push_back({keyN, k, 1});
   }
   std::sort(ends.begin(), ends.end(),
             [](const tlineend& a, const tlineend& b) { return a.key < b.key; });
