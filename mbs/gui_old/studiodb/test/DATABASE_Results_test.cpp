@@ -325,7 +325,7 @@ std::string flexSrf(int steps, int modes, const std::function<double(int, int)>&
 
 // A flexible body's step shows it deformed by u = Phi*q of that step's modal coordinates with
 // its deformation scale, at the step's pose; the modes past 200 or a line short of the body's
-// modes refuse the state file, and nothing is read past what was loaded.
+// modes refuse the state file.
 TEST(DATABASE_Results, FlexibleBodyDeformsByItsModalCoordinates) {
   for (unsigned modes : {3u, 201u}) {
     SCOPED_TRACE(modes);
