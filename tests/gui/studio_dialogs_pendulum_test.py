@@ -4,6 +4,7 @@ axes at OK) and a generic constraint to the ground with one rotation free. The s
 holds what was entered, Run solves the written solver-input file and imports the results. Then
 the body is modified: a small mass keeps its value, a mesh file is previewed, and Cancel puts
 every value of the opening back."""
+import difflib
 import os
 import re
 import shutil
@@ -210,8 +211,10 @@ def test(kit):
     body.enter("position", "3,3,3")
     body.click("browse")
     kit.file_dialog("^Select a file containing geometry mesh info:$", mesh)
-    # the picker shows the start of the long path
-    shown = lambda image: body.text_of("geometry", image, 130).startswith(mesh[:20])
+    # the picker shows the start of the long path (OCR may misread a character of it)
+    def shown(image):
+        start = body.text_of("geometry", image, 130)[:22]
+        return difflib.SequenceMatcher(None, start, mesh[:20]).ratio() >= 0.85
     shot = kit.screenshot_when("mesh-chosen", shown, 5)
     check(shown(shot), "the picker reads %r" % body.text_of("geometry", shot, 130))
     body.window.key("Escape")
