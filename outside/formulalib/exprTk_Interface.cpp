@@ -48,6 +48,7 @@ Parser::settings_t parserSettings() {
 struct exprTk_Interface::Compiled {
   exprtk::symbol_table<double> table;
   exprtk::expression<double> expression;
+  double pi = ::pi;
 };
 
 exprTk_Interface::exprTk_Interface() = default;
@@ -162,7 +163,8 @@ bool exprTk_Interface::translate(std::string& lowerText, Compiled& c) {
       std::string name;
       while (j < n && (isNameStart(s[j]) || isDigit(s[j]))) name += toLower(s[j++]);
       if (name == "swap") return false;
-      const Symbol* symbol = findSymbol(name);
+      auto found = symbols.find(name);
+      Symbol* symbol = found == symbols.end() ? nullptr : &found->second;
       std::size_t k = j;
       while (k < n && isBlank(s[k])) ++k;
       if (k < n && s[k] == '[') {
@@ -191,14 +193,14 @@ bool exprTk_Interface::translate(std::string& lowerText, Compiled& c) {
       }
       if (symbol != nullptr && !c.table.symbol_exists(name)) {
         if (symbol->kind == SymbolKind::Vector) return false;  // a whole vector is no scalar
-        if (symbol->kind == SymbolKind::Variable) {
-          if (symbol->address == nullptr || !c.table.add_variable(name, *symbol->address))
-            return false;
-        } else if (!c.table.add_constant(name, symbol->constant)) {
-          return false;
-        }
+        // a constant binds as a variable over its copy: ExprTk folds and regroups the
+        // operands it knows as constants, and the text's operations would then round apart
+        // from the same text compiled
+        double* address =
+            symbol->kind == SymbolKind::Variable ? symbol->address : &symbol->constant;
+        if (address == nullptr || !c.table.add_variable(name, *address)) return false;
       } else if (symbol == nullptr && name == "pi" && !c.table.symbol_exists(name)) {
-        c.table.add_constant(name, pi);
+        c.table.add_variable(name, c.pi);
       }
       lowerText += name;
       i = j;

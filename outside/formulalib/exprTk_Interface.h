@@ -13,6 +13,8 @@
 /// - `name[k]` with a literal index k addresses element k of a vector symbol; a vector
 ///   is used only so;
 /// - `pi` is the constant pi unless a symbol of that name is bound;
+/// - named constants, `pi` among them, are not folded into one another: the operations that
+///   read them are done in the text's order;
 /// - the text never writes to bound storage: assignments (`:=`, `+=`, ...), swaps and
 ///   variable definitions make it invalid, and so do loops, which could only run never or
 ///   forever without them.

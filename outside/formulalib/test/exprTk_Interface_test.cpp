@@ -310,3 +310,28 @@ TEST(ExprTkInterface, NumbersIgnoreTheGlobalLocale) {
 }
 
 }  // namespace
+
+// Named constants keep the text's order of operations: a + (b + x*y) is not regrouped as
+// (a + b) + x*y, which rounds apart (here to 0), nor x*y*a*b as (x*y)*(a*b).
+TEST(ExprTkInterface, ConstantsAreNotRegrouped) {
+  struct Case {
+    const char* text;
+    double a, b, x, y, expected;
+  };
+  volatile double one = 1.0, tiny = 1e-16, minusOne = -1.0, p = 0.1, q = 0.2, r = 0.3;
+  const Case cases[] = {
+      {"a + (b + x*y)", one, tiny, one, minusOne, one + (tiny + one * minusOne)},
+      {"x*y*a*b", p, r, p, q, ((p * q) * p) * r},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    exprTk_Interface e;
+    double x = c.x, y = c.y;
+    bindConstant(e, "a", c.a);
+    bindConstant(e, "b", c.b);
+    bindVariable(e, "x", &x);
+    bindVariable(e, "y", &y);
+    setText(e, c.text);
+    EXPECT_EQ(e.evaluateExpression(), c.expected);
+  }
+}
