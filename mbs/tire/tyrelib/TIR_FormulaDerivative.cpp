@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -385,6 +386,28 @@ bool printCpp(const Ptr& e, const std::function<std::string(const std::string&)>
     if (!arg(1)) return false;
     out += " : ";
     if (!arg(2)) return false;
+    out += ")";
+    return true;
+  }
+  // a whole power of at most 60 of anything but a name or a number is a product, as the
+  // interpreter forms it (powOf, in the generated file); of a name it is the library's pow
+  if (f == "pow" && e->args[0]->kind != Kind::Name && e->args[0]->kind != Kind::Number) {
+    const Ptr& x = e->args[1];
+    const bool negative = x->kind == Kind::Negate && x->args[0]->kind == Kind::Number;
+    const double n = negative ? -x->args[0]->number : x->kind == Kind::Number ? x->number : 0.5;
+    if (n == std::trunc(n) && std::fabs(n) <= 60.0) {
+      out += n < 0.0 ? "(1.0/powOf<" : "(powOf<";
+      out += std::to_string(static_cast<int>(std::fabs(n))) + ">(";
+      if (!arg(0)) return false;
+      out += "))";
+      return true;
+    }
+  }
+  // the library's square of a name, without its call where it must be the product
+  // (squareOf, in the generated file)
+  if (f == "pow" && e->args[0]->kind == Kind::Name && isNumber(e->args[1], 2.0)) {
+    out += "squareOf(";
+    if (!arg(0)) return false;
     out += ")";
     return true;
   }

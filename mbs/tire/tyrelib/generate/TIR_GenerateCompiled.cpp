@@ -102,7 +102,8 @@ std::string hoistConstants(const std::string& t, std::vector<std::string>* hoist
     std::size_t start = i, open = std::string::npos;
     if (t[i] == '(') {
       open = i;
-    } else if (t.compare(i, 5, "std::") == 0) {
+    } else if (t.compare(i, 5, "std::") == 0 || t.compare(i, 9, "squareOf(") == 0 ||
+               t.compare(i, 6, "powOf<") == 0) {
       open = t.find('(', i);
     }
     if (open == std::string::npos) {
@@ -129,6 +130,71 @@ std::string hoistConstants(const std::string& t, std::vector<std::string>* hoist
   }
   return out;
 }
+
+// Where the next call of a library function or of the generated powers starts, from i on.
+std::size_t nextCall(const std::string& t, std::size_t i) {
+  std::size_t at = std::string::npos;
+  for (const char* name : {"std::", "squareOf(", "powOf<"}) at = std::min(at, t.find(name, i));
+  return at;
+}
+
+// The end of the call whose name starts at i ("std::f(...)"): one past its closing parenthesis.
+std::size_t callEnd(const std::string& t, std::size_t i) {
+  std::size_t end = t.find('(', i) + 1;
+  for (int depth = 1; end < t.size() && depth > 0; ++end)
+    depth += t[end] == '(' ? 1 : t[end] == ')' ? -1 : 0;
+  return end;
+}
+
+// Calls of one function's statements computed once each: a call text that occurs more
+// than once (at any depth) becomes a local "tK", defined before the first statement that uses
+// it. The calls read only constants, quantities and earlier nodes, none of which a statement
+// changes, so every occurrence has the same value; the order of the operations inside a call is
+// kept, and so are the bits.
+class CallTemporaries {
+ public:
+  void count(const std::string& t) {
+    for (std::size_t i = nextCall(t, 0); i != std::string::npos; i = nextCall(t, i + 1))
+      ++counts[t.substr(i, callEnd(t, i) - i)];
+  }
+  // The statement "lhs = t;" with repeated calls replaced, after the definitions it needs.
+  std::string statement(const std::string& lhs, const std::string& t) {
+    std::string definitions;
+    const std::string rhs = rewrite(t, &definitions);
+    return definitions + lhs + " = " + rhs + ";\n";
+  }
+
+ private:
+  std::string rewrite(const std::string& t, std::string* definitions) {
+    std::string out;
+    std::size_t i = 0;
+    for (std::size_t at = nextCall(t, 0); at != std::string::npos; at = nextCall(t, i)) {
+      out += t.substr(i, at - i);
+      const std::size_t end = callEnd(t, at), open = t.find('(', at);
+      const std::string call = t.substr(at, end - at);
+      auto named = names.find(call);
+      if (named != names.end()) {
+        out += named->second;
+      } else {
+        const std::string inner = t.substr(open + 1, end - open - 2);
+        const std::string text = t.substr(at, open + 1 - at) + rewrite(inner, definitions) + ")";
+        if (counts[call] > 1) {
+          const std::string name = "t" + std::to_string(names.size());
+          *definitions += "  const double " + name + " = " + text + ";\n";
+          names.emplace(call, name);
+          out += name;
+        } else {
+          out += text;
+        }
+      }
+      i = end;
+    }
+    return out + t.substr(i);
+  }
+
+  std::map<std::string, int> counts;
+  std::map<std::string, std::string> names;
+};
 
 // One table as C++; false with a message when a text does not translate.
 bool translateTable(const std::vector<std::vector<std::string>>& fields, int index,
@@ -158,7 +224,8 @@ bool translateTable(const std::vector<std::vector<std::string>>& fields, int ind
   // nodes read by the value texts and by the derivative texts
   std::vector<bool> valueRead(rows.size(), false), derivativeRead(rows.size(), false);
   bool inDerivative = false;
-  std::string values, derivatives;
+  // (left side, expression) of each function's statements
+  std::vector<std::pair<std::string, std::string>> values, derivatives;
   // constant sub-expressions of the value texts, cells after the constants
   std::vector<std::string> hoisted;
   int slot = 0;
@@ -188,8 +255,7 @@ bool translateTable(const std::vector<std::vector<std::string>>& fields, int ind
     inDerivative = false;
     if (!TIR_FormulaDerivative::toCpp(fields[static_cast<std::size_t>(r)][1], symbol, &text, error))
       return false;
-    values += "  const double n" + std::to_string(r) + " = " + hoistConstants(text, &hoisted) +
-              ";\n  *v[" + std::to_string(r) + "] = n" + std::to_string(r) + ";\n";
+    values.emplace_back(std::to_string(r), hoistConstants(text, &hoisted));
     std::vector<std::string> texts;
     for (const auto& q : p.partials) texts.push_back(q.second);
     // the library registers the dependencies found among the earlier rows
@@ -202,7 +268,7 @@ bool translateTable(const std::vector<std::vector<std::string>>& fields, int ind
     inDerivative = true;
     for (const std::string& t : texts) {
       if (!TIR_FormulaDerivative::toCpp(t, symbol, &text, error)) return false;
-      derivatives += "  d[" + std::to_string(slot++) + "] = " + text + ";\n";
+      derivatives.emplace_back("  d[" + std::to_string(slot++) + "]", text);
     }
   }
   // inputs that the values read, every node that a derivative reads
@@ -223,7 +289,14 @@ bool translateTable(const std::vector<std::vector<std::string>>& fields, int ind
     }
     return t;
   };
-  values = placeCells(values);
+  std::string valueCode, derivativeCode;
+  CallTemporaries valueCalls, derivativeCalls;
+  for (auto& e : values) valueCalls.count(e.second = placeCells(e.second));
+  for (const auto& e : values)
+    valueCode += valueCalls.statement("  const double n" + e.first, e.second) + "  *v[" + e.first +
+                 "] = n" + e.first + ";\n";
+  for (const auto& e : derivatives) derivativeCalls.count(e.second);
+  for (const auto& e : derivatives) derivativeCode += derivativeCalls.statement(e.first, e.second);
   std::string hoist;
   for (std::size_t k = 0; k < hoisted.size(); ++k)
     hoist +=
@@ -236,11 +309,11 @@ bool translateTable(const std::vector<std::vector<std::string>>& fields, int ind
   out += "void values" + id +
          "(const double* c, const double* q, double* const* v) {\n"
          "  (void)c, (void)q;\n" +
-         valueLoads + values + "}\n";
+         valueLoads + valueCode + "}\n";
   out += "void derivatives" + id +
          "(const double* c, const double* q, double* const* v, double* d) {\n"
          "  (void)c, (void)q, (void)v, (void)d;\n" +
-         derivativeLoads + derivatives + "}\n";
+         derivativeLoads + derivativeCode + "}\n";
   out += nameList("constants" + id, constants) + nameList("variables" + id, variables);
   std::string signature;
   for (const auto& f : fields) signature += f[0] + "|" + f[1] + "|" + f[2] + "|" + f[3] + "\n";
@@ -258,7 +331,32 @@ int main(int argc, char** argv) {
   std::string code =
       "// Generated by mbs/tire/tyrelib/generate/TIR_GenerateCompiled.cpp from the node tables of\n"
       "// the tyre parts; do not edit by hand.\n"
-      "#include <cmath>\n#include <string>\n\n#include \"TIR_NodeTable.h\"\n\nnamespace {\n\n";
+      "#include <cmath>\n#include <cstdint>\n#include <cstring>\n#include <string>\n\n#include "
+      "\"TIR_NodeTable.h\"\n\nnamespace {\n\n"
+      "// pow(x, 2) of the C library, which is x*x but for the rare x whose square lies near a\n"
+      "// midpoint between two doubles: its error is at most 0.54 units in the last place, so\n"
+      "// where the exact square is within 7/16 of a unit of x*x, x*x is the only result it\n"
+      "// can give\n"
+      "double squareOf(double x) {\n  const double p = x * x, a = std::fabs(p);\n"
+      "  if (a == 0.0) return p;\n  if (a > 0x1p-900 && a < 0x1p+900) {\n"
+      "    // x*x - p exactly, from x split into halves of 26 bits\n"
+      "    const double c = 134217729.0 * x, h = c - (c - x), l = x - h;\n"
+      "    const double e = ((h * h - p) + 2.0 * h * l) + l * l;\n"
+      "    std::uint64_t bits;\n    std::memcpy(&bits, &p, sizeof bits);\n"
+      "    bits &= 0x7ff0000000000000ULL;  // 2^exponent\n    double scale;\n"
+      "    std::memcpy(&scale, &bits, sizeof scale);\n"
+      "    if (std::fabs(e) < 0x1.cp-54 * scale) return p;\n  }\n  return std::pow(x, 2.0);\n}\n\n"
+      "// v to the power N by the interpreter's sequence of products\n"
+      "template <unsigned N>\ndouble powOf(double v) {\n"
+      "  if constexpr (N == 0) {\n    return 1.0;\n  } else if constexpr (N == 1) {\n"
+      "    return v;\n  } else if constexpr (N == 2) {\n    return v * v;\n"
+      "  } else if constexpr (N == 3) {\n    return v * v * v;\n"
+      "  } else if constexpr (N == 4 || N == 6 || N == 8 || N == 10) {\n"
+      "    const double h = powOf<N / 2>(v);\n    return h * h;\n"
+      "  } else if constexpr (N == 5 || N == 7 || N == 9) {\n    return powOf<N - 1>(v) * v;\n"
+      "  } else {\n    double l = 1.0;\n    for (unsigned k = N; k;) {\n"
+      "      if (k % 2 == 1) {\n        l *= v;\n        --k;\n      }\n"
+      "      v *= v;\n      k /= 2;\n    }\n    return l;\n  }\n}\n\n";
   std::string table = "const TIR_CompiledGroup groups[] = {\n";
   int index = 0;
   for (int a = 2; a < argc; ++a) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -463,8 +464,9 @@ TEST(PAC2002Tire, AligningTorqueWithoutLongitudinalSlip) {
 
 }  // namespace
 
-// The node tables run compiled, and give the interpreted texts' node values, results and
-// Jacobians at every wheel state of the table, in normal and in reduced mode.
+// The node tables run compiled, and give the interpreted texts' node values and results bit
+// for bit, and their Jacobians, at every wheel state of the table, in normal and in reduced
+// mode.
 TYPED_TEST(TyreModel, CompiledTextsGiveTheInterpretedResults) {
   for (const char* reduced : {"no", "yes"}) {
     SCOPED_TRACE(reduced);
@@ -502,8 +504,9 @@ TYPED_TEST(TyreModel, CompiledTextsGiveTheInterpretedResults) {
         tyre->setTimeOfLastSuccessfulStep(t);
       }
       const Results a = results(compiled.get()), b = results(interpreted.get());
-      EXPECT_TRUE(equal(a.forceCP, b.forceCP, 3) && equal(a.torqueCP, b.torqueCP, 3) &&
-                  equal(a.force, b.force, 3) && equal(a.torque, b.torque, 3));
+      auto same = [](const double* x, const double* y) { return std::equal(x, x + 3, y); };
+      EXPECT_TRUE(same(a.forceCP, b.forceCP) && same(a.torqueCP, b.torqueCP) &&
+                  same(a.force, b.force) && same(a.torque, b.torque));
       EXPECT_TRUE(equal(&compiled->forceJacobian[0][0], &interpreted->forceJacobian[0][0], 42));
       EXPECT_TRUE(equal(&compiled->torqueJacobian[0][0], &interpreted->torqueJacobian[0][0], 42));
       EXPECT_EQ(compiled->passes, interpreted->passes);
@@ -512,7 +515,7 @@ TYPED_TEST(TyreModel, CompiledTextsGiveTheInterpretedResults) {
       for (std::size_t g = 0; g < ga.size(); ++g)
         for (std::size_t i = 0; i < ga[g]->nodes.size(); ++i) {
           const double x = ga[g]->nodes[i]->value, y = gb[g]->nodes[i]->value;
-          EXPECT_TRUE(x == y || equal(&x, &y, 1) || (std::isnan(x) && std::isnan(y)))
+          EXPECT_TRUE(x == y || (std::isnan(x) && std::isnan(y)))
               << ga[g]->nodes[i]->name << " " << x << " " << y;
         }
     }
