@@ -390,13 +390,13 @@ bool printCpp(const Ptr& e, const std::function<std::string(const std::string&)>
     return true;
   }
   // a whole power of at most 60 of anything but a name or a number is a product, as the
-  // interpreter forms it (powOf, in the generated file); of a name it is the library's pow
+  // interpreter forms it (TIR_powOf); of a name it is the library's pow
   if (f == "pow" && e->args[0]->kind != Kind::Name && e->args[0]->kind != Kind::Number) {
     const Ptr& x = e->args[1];
     const bool negative = x->kind == Kind::Negate && x->args[0]->kind == Kind::Number;
     const double n = negative ? -x->args[0]->number : x->kind == Kind::Number ? x->number : 0.5;
     if (n == std::trunc(n) && std::fabs(n) <= 60.0) {
-      out += n < 0.0 ? "(1.0/powOf<" : "(powOf<";
+      out += n < 0.0 ? "(1.0/TIR_powOf<" : "(TIR_powOf<";
       out += std::to_string(static_cast<int>(std::fabs(n))) + ">(";
       if (!arg(0)) return false;
       out += "))";
@@ -404,9 +404,9 @@ bool printCpp(const Ptr& e, const std::function<std::string(const std::string&)>
     }
   }
   // the library's square of a name, without its call where it must be the product
-  // (squareOf, in the generated file)
+  // (TIR_squareOf)
   if (f == "pow" && e->args[0]->kind == Kind::Name && isNumber(e->args[1], 2.0)) {
-    out += "squareOf(";
+    out += "TIR_squareOf(";
     if (!arg(0)) return false;
     out += ")";
     return true;

@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <string>
+#include <utility>
 
 #include "IO_DataModelBlock.h"
 #include "TIR_FormulaDerivative.h"
 #include "TIR_Function.h"
 #include "TIR_KinematicState.h"
+#include "TIR_Powers.h"
 #include "TIR_TireParameters.h"
+#include "exprTk_Interface.h"
 
 namespace {
 
@@ -104,6 +110,46 @@ TEST_F(FunctionTest, UnregisteredQuantityIsNoSymbol) {
   node.setPartialDerivative("KAPPA", "C");
   node.evaluate();
   EXPECT_DOUBLE_EQ(node.value, 6.0);
+}
+
+// The compiled texts' powers give the interpreter's doubles: the library's pow(x, 2), also for
+// the x where it differs from x*x, and the interpreter's products for a whole power of a
+// sub-expression.
+TEST(CompiledPowers, TheInterpretersDoubles) {
+  std::mt19937_64 random(7);
+  volatile double two = 2.0;  // keeps pow a library call
+  int differing = 0;
+  for (int i = 0; i < 400000; ++i) {
+    const std::uint64_t bits = random();
+    double x;
+    std::memcpy(&x, &bits, sizeof x);
+    if (i % 2 == 0) x = std::ldexp(static_cast<double>(bits >> 11), -53 + static_cast<int>(i % 40));
+    if (!std::isfinite(x)) continue;
+    const double expected = std::pow(x, two);
+    differing += expected != x * x;
+    ASSERT_EQ(TIR_squareOf(x), expected) << std::hexfloat << x;
+  }
+  EXPECT_GT(differing, 0);
+
+  exprTk_Interface e;
+  double x = 0.0, y = 0.0;
+  std::string nx = "x", ny = "y";
+  e.addVariableSymbol(&nx, &x);
+  e.addVariableSymbol(&ny, &y);
+  const std::pair<const char*, double (*)(double)> powers[] = {{"pow(x + y, 3)", TIR_powOf<3>},
+                                                               {"pow(x + y, 4)", TIR_powOf<4>},
+                                                               {"pow(x + y, 7)", TIR_powOf<7>},
+                                                               {"pow(x + y, 12)", TIR_powOf<12>}};
+  std::uniform_real_distribution<double> value(-3.0, 3.0);
+  for (const auto& p : powers) {
+    std::string text = p.first;
+    e.setExpression(&text);
+    for (int i = 0; i < 2000; ++i) {
+      x = value(random);
+      y = value(random) * 1e-3;
+      ASSERT_EQ(p.second(x + y), e.evaluateExpression()) << p.first << " " << x << " " << y;
+    }
+  }
 }
 
 }  // namespace
