@@ -55,6 +55,9 @@ class TIR_Function : public TIR_Item {
   double evaluateDirectDerivative(std::size_t j);
   TIR_Function* directNode(std::size_t j) const;
   std::size_t numDirects() const;
+  /// Fills reached[].paths from the registrations; evaluateDependencyDerivatives does it when
+  /// they changed.
+  void buildPaths();
   void evaluateDependencyDerivatives();
   void evaluateGradient();
 
@@ -82,7 +85,6 @@ class TIR_Function : public TIR_Item {
   double interpret(Expression& e);
   void addVariableToAllExpressions(const std::string& symbol, double* address);
   int findReached(const TIR_Function* node) const;
-  void buildPaths();
 
   TIR_KinematicState* state;
   TIR_TireParameters* parameters;

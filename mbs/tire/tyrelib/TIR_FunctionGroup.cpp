@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -90,36 +91,91 @@ void TIR_FunctionGroup::bindCompiled(TIR_TireParameters* parameters) {
   constants.resize(static_cast<std::size_t>(c.numConstants) +
                    static_cast<std::size_t>(c.numHoisted));
   c.hoist(constants.data());
-  auto indexOf = [&](const TIR_Function* node) {
-    for (std::size_t i = 0; i < nodes.size(); ++i)
-      if (nodes[i].get() == node) return static_cast<int>(i);
-    return -1;
-  };
-  // the computed nodes on a path to the output, last first, with their derivative cells
-  sweep.clear();
+  if (!prepareChainRule(c.numSlots)) return;
+  values.clear();
+  for (const auto& node : nodes) values.push_back(&node->value);
+  compiled = &c;
+}
+
+// The chain rule of TIR_Function::evaluateDependencyDerivatives and evaluateGradient as tables
+// over the derivative cells, numbered node after node as chainTerms numbers each node's texts;
+// false when the cells are not numSlots.
+bool TIR_FunctionGroup::prepareChainRule(int numSlots) {
+  std::unordered_map<const TIR_Function*, int> indexOf;
+  for (std::size_t i = 0; i < nodes.size(); ++i)
+    indexOf.emplace(nodes[i].get(), static_cast<int>(i));
+  const int last = static_cast<int>(nodes.size()) - 1;
+  if (last < static_cast<int>(inputs.size())) return false;
+  // each computed node's first derivative cell, its partials' and its directs' cells
+  std::vector<int> firstCell(nodes.size(), 0), firstDirect(nodes.size(), 0);
+  std::vector<std::vector<std::pair<int, int>>> partialCells(nodes.size());
+  std::vector<std::vector<std::pair<TIR_Function*, int>>> directCells(nodes.size());
   int cells = 0;
   for (std::size_t i = inputs.size(); i < nodes.size(); ++i) {
     TIR_Function* node = nodes[i].get();
-    std::vector<std::pair<int, int>> partialCells;
-    std::vector<std::pair<TIR_Function*, int>> directCells;
-    const int first = cells;
-    cells += node->chainTerms(&partialCells, &directCells);
-    if (node != output && !output->getDependencyDerivative(node->name)) continue;
-    Sweep s{static_cast<int>(i), {}, {}};
-    for (const auto& p : partialCells) s.partials.emplace_back(p.first, first + p.second);
-    for (const auto& d : directCells) s.directs.emplace_back(indexOf(d.first), first + d.second);
-    sweep.insert(sweep.begin(), std::move(s));
+    node->buildPaths();
+    firstCell[i] = cells;
+    const int n = node->chainTerms(&partialCells[i], &directCells[i]);
+    firstDirect[i] = cells + n - static_cast<int>(node->numDirects());
+    cells += n;
   }
-  if (cells != c.numSlots || sweep.empty() ||
-      sweep.front().node != static_cast<int>(nodes.size()) - 1)
-    return;
-  derivatives.assign(static_cast<std::size_t>(c.numSlots), 0.0);
-  values.clear();
-  for (const auto& node : nodes) values.push_back(&node->value);
-  adjoints.assign(nodes.size(), 0.0);
-  inputIndices.clear();
-  for (TIR_Function* input : inputs) inputIndices.push_back(indexOf(input));
-  compiled = &c;
+  if (cells != numSlots) return false;
+
+  // the gradients that the output's gradient reads, summed as TIR_Function::evaluateGradient
+  // sums them
+  std::vector<bool> read(nodes.size(), false);
+  read[static_cast<std::size_t>(last)] = true;
+  for (std::size_t i = nodes.size(); i-- > inputs.size();)
+    if (read[i])
+      for (const auto& d : directCells[i]) read[static_cast<std::size_t>(indexOf[d.first])] = true;
+  gradientSums.clear();
+  gradientTerms.clear();
+  for (std::size_t i = inputs.size(); i < nodes.size(); ++i) {
+    if (!read[i]) continue;
+    GradientSum g{static_cast<int>(i), {}, static_cast<int>(gradientTerms.size()), 0};
+    for (int& p : g.partials) p = cells;
+    for (const auto& p : partialCells[i]) g.partials[p.first] = firstCell[i] + p.second;
+    for (const auto& d : directCells[i])
+      gradientTerms.push_back({firstCell[i] + d.second, indexOf[d.first]});
+    g.end = static_cast<int>(gradientTerms.size());
+    gradientSums.push_back(g);
+  }
+  gradients.assign(nodes.size() * TIR_Function::numQuantities, 0.0);
+
+  // the output's derivatives with respect to the inputs, as
+  // TIR_Function::evaluateDependencyDerivatives sums them: the sum of node i for reached[r]
+  // after the sums it reads
+  reachedSums.clear();
+  reachedTerms.clear();
+  std::map<std::pair<int, int>, int> sumOf;
+  std::function<int(int, int)> addSum = [&](int i, int r) {
+    auto it = sumOf.find({i, r});
+    if (it != sumOf.end()) return it->second;
+    const TIR_Function& node = *nodes[static_cast<std::size_t>(i)];
+    std::vector<Term> terms;
+    for (const auto& path : node.reached[static_cast<std::size_t>(r)].paths) {
+      const TIR_Function* from = node.directNode(static_cast<std::size_t>(path.first));
+      terms.push_back({firstDirect[static_cast<std::size_t>(i)] + path.first,
+                       path.second < 0 ? -1 : addSum(indexOf[from], path.second)});
+    }
+    ReachedSum sum{static_cast<int>(reachedTerms.size()), 0};
+    reachedTerms.insert(reachedTerms.end(), terms.begin(), terms.end());
+    sum.end = static_cast<int>(reachedTerms.size());
+    reachedSums.push_back(sum);
+    const int index = static_cast<int>(reachedSums.size()) - 1;
+    sumOf[{i, r}] = index;
+    return index;
+  };
+  inputSums.assign(inputs.size(), -1);
+  for (std::size_t k = 0; k < inputs.size(); ++k)
+    for (std::size_t r = 0; r < output->reached.size(); ++r)
+      if (inputDerivatives[k] == &output->reached[r].derivative)
+        inputSums[k] = addSum(last, static_cast<int>(r));
+  reachedValues.assign(reachedSums.size(), 0.0);
+
+  // the cells, and a zero cell after them
+  derivatives.assign(static_cast<std::size_t>(numSlots) + 1, 0.0);
+  return true;
 }
 
 TIR_Function* TIR_FunctionGroup::find(const std::string& name) const {
@@ -137,24 +193,45 @@ double TIR_FunctionGroup::evaluate() {
   return output->value;
 }
 
+void TIR_FunctionGroup::chainRule() {
+  constexpr int n = TIR_Function::numQuantities;
+  const double* d = derivatives.data();
+  for (const GradientSum& g : gradientSums) {
+    // the partials (the zero cell where none counts), then the directs' terms in order
+    double sum[n];
+#pragma GCC unroll 12
+    for (int i = 0; i < n; ++i) sum[i] = d[g.partials[i]];
+    for (int t = g.first; t < g.end; ++t) {
+      const Term& term = gradientTerms[static_cast<std::size_t>(t)];
+      const double c = d[term.cell];
+      const double* from = &gradients[static_cast<std::size_t>(term.source) * n];
+#pragma GCC unroll 12
+      for (int i = 0; i < n; ++i) sum[i] += c * from[i];
+    }
+    double* row = &gradients[static_cast<std::size_t>(g.node) * n];
+#pragma GCC unroll 12
+    for (int i = 0; i < n; ++i) row[i] = sum[i];
+  }
+  const double* row = &gradients[static_cast<std::size_t>(gradientSums.back().node) * n];
+  for (int i = 0; i < n; ++i) output->gradient[i] = row[i];
+  for (std::size_t s = 0; s < reachedSums.size(); ++s) {
+    double sum = 0.0;
+    for (int t = reachedSums[s].first; t < reachedSums[s].end; ++t) {
+      const Term& term = reachedTerms[static_cast<std::size_t>(t)];
+      sum += term.source < 0 ? d[term.cell]
+                             : d[term.cell] * reachedValues[static_cast<std::size_t>(term.source)];
+    }
+    reachedValues[s] = sum;
+  }
+  for (std::size_t k = 0; k < inputs.size(); ++k)
+    if (inputSums[k] >= 0)
+      *inputDerivatives[k] = reachedValues[static_cast<std::size_t>(inputSums[k])];
+}
+
 void TIR_FunctionGroup::updateJac() {
   if (compiled) {
     compiled->derivatives(constants.data(), quantities, values.data(), derivatives.data());
-    // d output / d node for every node on a path, last first; the gradient on the way
-    double gradient[TIR_Function::numQuantities] = {};
-    for (double& a : adjoints) a = 0.0;
-    adjoints[sweep.front().node] = 1.0;
-    const double* d = derivatives.data();
-    for (const Sweep& s : sweep) {
-      const double a = adjoints[static_cast<std::size_t>(s.node)];
-      for (const auto& p : s.partials) gradient[p.first] += a * d[p.second];
-      for (const auto& e : s.directs)
-        adjoints[static_cast<std::size_t>(e.first)] += a * d[e.second];
-    }
-    for (int i = 0; i < TIR_Function::numQuantities; ++i) output->gradient[i] = gradient[i];
-    for (std::size_t k = 0; k < inputs.size(); ++k)
-      if (inputDerivatives[k])
-        *inputDerivatives[k] = adjoints[static_cast<std::size_t>(inputIndices[k])];
+    chainRule();
     return;
   }
   for (std::size_t i = inputs.size(); i < nodes.size(); ++i) {

@@ -21,10 +21,16 @@ class TIR_FunctionGroup {
   void setInput(int k, double v) { inputs[static_cast<std::size_t>(k)]->value = v; }
   /// Evaluates the computed nodes in creation order; returns the output's value.
   double evaluate();
-  /// The output's gradient and its derivatives with respect to the inputs: interpreted by the
-  /// chain rule forwards through every computed node (which all get their dependency
-  /// derivatives and gradients), compiled by one sweep backwards from the output.
+  /// The output's gradient and its derivatives with respect to the inputs by the chain rule
+  /// forwards through the computed nodes: interpreted, every computed node gets its dependency
+  /// derivatives and gradient; compiled, the same sums over the compiled derivative texts, in
+  /// the same order, for the nodes on a path to the output only.
   void updateJac();
+  /// Compiled: the derivative cells of the last updateJac, numbered node after node as
+  /// TIR_Function::chainTerms numbers each computed node's texts, and the chain rule of
+  /// updateJac over them.
+  double* derivativeCells() { return derivatives.data(); }
+  void chainRule();
   TIR_Function* find(const std::string& name) const;
   bool isCompiled() const { return compiled != nullptr; }
 
@@ -42,20 +48,39 @@ class TIR_FunctionGroup {
 
  private:
   void bindCompiled(TIR_TireParameters* parameters);
+  bool prepareChainRule(int numSlots);
 
   const TIR_CompiledGroup* compiled = nullptr;
   const double* quantities = nullptr;
   std::vector<double> constants;
   std::vector<double*> values;
+  /// the derivative cells and a zero cell after them
   std::vector<double> derivatives;
-  /// the backward sweep: per computed node on a path to the output, last first, its index
-  /// and its terms (quantity or node index, derivative cell)
-  struct Sweep {
-    int node;
-    std::vector<std::pair<int, int>> partials;
-    std::vector<std::pair<int, int>> directs;
+  /// A term of the chain rule: a derivative cell times the source's entry (a node's gradient
+  /// row, a reached derivative; none when -1).
+  struct Term {
+    int cell;
+    int source;
   };
-  std::vector<Sweep> sweep;
-  std::vector<double> adjoints;
-  std::vector<int> inputIndices;
+  /// a node's gradient: the partials' cells (the zero cell where none counts) plus the terms
+  /// [first, end) of its directs
+  struct GradientSum {
+    int node;
+    int partials[TIR_Function::numQuantities];
+    int first, end;
+  };
+  /// the gradients of the output and of the nodes it reads, in creation order; a row of
+  /// gradients per node (the inputs' rows zero)
+  std::vector<GradientSum> gradientSums;
+  std::vector<Term> gradientTerms;
+  std::vector<double> gradients;
+  /// the total derivatives of the nodes on a path to the output with respect to the nodes that
+  /// the inputs' derivatives name, each after the ones it reads; per input its sum or -1
+  struct ReachedSum {
+    int first, end;
+  };
+  std::vector<ReachedSum> reachedSums;
+  std::vector<Term> reachedTerms;
+  std::vector<double> reachedValues;
+  std::vector<int> inputSums;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -462,6 +464,26 @@ TEST(PAC2002Tire, AligningTorqueWithoutLongitudinalSlip) {
   EXPECT_DOUBLE_EQ(mz.find("ArEq")->value, mz.find("Ar")->value);
 }
 
+// A group's derivative texts interpreted at its nodes' values, in the compiled cells' order:
+// node after node, each node's texts numbered as chainTerms numbers them.
+std::vector<double> interpretedCells(TIR_FunctionGroup* g) {
+  std::vector<double> cells;
+  for (std::size_t i = g->inputs.size(); i < g->nodes.size(); ++i) {
+    TIR_Function* node = g->nodes[i].get();
+    std::vector<std::pair<int, int>> partials;
+    std::vector<std::pair<TIR_Function*, int>> directs;
+    const std::size_t first = cells.size(),
+                      n = static_cast<std::size_t>(node->chainTerms(&partials, &directs));
+    cells.resize(first + n, 0.0);
+    for (const auto& p : partials)
+      cells[first + static_cast<std::size_t>(p.second)] = node->evaluatePartial(p.first);
+    const std::size_t firstDirect = first + n - node->numDirects();
+    for (std::size_t j = 0; j < node->numDirects(); ++j)
+      cells[firstDirect + j] = node->evaluateDirectDerivative(j);
+  }
+  return cells;
+}
+
 }  // namespace
 
 // The node tables run compiled, and give the interpreted texts' node values and results bit
@@ -518,6 +540,40 @@ TYPED_TEST(TyreModel, CompiledTextsGiveTheInterpretedResults) {
           EXPECT_TRUE(x == y || (std::isnan(x) && std::isnan(y)))
               << ga[g]->nodes[i]->name << " " << x << " " << y;
         }
+      // the chain rule alone: the compiled cells are the interpreted texts' in their order, and
+      // over the interpreted cells the compiled chain rule gives the interpreted output
+      // gradient and input derivatives bit for bit
+      auto same = [](double x, double y) {
+        std::uint64_t a = 0, b = 0;
+        std::memcpy(&a, &x, sizeof a);
+        std::memcpy(&b, &y, sizeof b);
+        return a == b;
+      };
+      for (TIR_FunctionGroup* g : ga) {
+        SCOPED_TRACE(g->output->name);
+        ASSERT_TRUE(g->isCompiled());
+        g->updateJac();
+        const std::vector<double> cells = interpretedCells(g);
+        double* own = g->derivativeCells();
+        for (std::size_t i = 0; i < cells.size(); ++i)
+          EXPECT_TRUE(equal(&own[i], &cells[i], 1) || (std::isnan(own[i]) && std::isnan(cells[i])))
+              << "cell " << i << " " << own[i] << " " << cells[i];
+        std::copy(cells.begin(), cells.end(), own);
+        g->chainRule();
+        std::vector<double> chained(g->output->gradient,
+                                    g->output->gradient + TIR_Function::numQuantities);
+        for (double* d : g->inputDerivatives) chained.push_back(d ? *d : 0.0);
+        for (std::size_t i = g->inputs.size(); i < g->nodes.size(); ++i) {
+          g->nodes[i]->evaluateDependencyDerivatives();
+          g->nodes[i]->evaluateGradient();
+        }
+        std::vector<double> chainedInterpreted(g->output->gradient,
+                                               g->output->gradient + TIR_Function::numQuantities);
+        for (double* d : g->inputDerivatives) chainedInterpreted.push_back(d ? *d : 0.0);
+        for (std::size_t i = 0; i < chained.size(); ++i)
+          EXPECT_TRUE(same(chained[i], chainedInterpreted[i]))
+              << i << " " << chained[i] << " " << chainedInterpreted[i];
+      }
     }
   }
 }
