@@ -486,9 +486,8 @@ std::vector<double> interpretedCells(TIR_FunctionGroup* g) {
 
 }  // namespace
 
-// The node tables run compiled, and give the interpreted texts' node values and results bit
-// for bit, and their Jacobians, at every wheel state of the table, in normal and in reduced
-// mode.
+// The node tables run compiled, and give the interpreted texts' node values, results and
+// Jacobians bit for bit, at every wheel state of the table, in normal and in reduced mode.
 TYPED_TEST(TyreModel, CompiledTextsGiveTheInterpretedResults) {
   for (const char* reduced : {"no", "yes"}) {
     SCOPED_TRACE(reduced);
@@ -511,9 +510,16 @@ TYPED_TEST(TyreModel, CompiledTextsGiveTheInterpretedResults) {
       for (TIR_FunctionGroup* g : groups(tyre))
         EXPECT_EQ(g->isCompiled(), tyre == compiled.get()) << g->output->name;
     double road[3] = {0.0, 0.0, 0.0};
-    auto equal = [](const double* a, const double* b, int n) {
+    // the same bits (NaNs of one pattern, zeros of one sign)
+    auto same = [](double x, double y) {
+      std::uint64_t a = 0, b = 0;
+      std::memcpy(&a, &x, sizeof a);
+      std::memcpy(&b, &y, sizeof b);
+      return a == b;
+    };
+    auto allSame = [&](const double* a, const double* b, int n) {
       for (int i = 0; i < n; ++i)
-        if (!(std::fabs(a[i] - b[i]) <= 1e-12 * std::fmax(std::fabs(b[i]), 1.0))) return false;
+        if (!same(a[i], b[i])) return false;
       return true;
     };
     double t = 0.0;
@@ -526,29 +532,21 @@ TYPED_TEST(TyreModel, CompiledTextsGiveTheInterpretedResults) {
         tyre->setTimeOfLastSuccessfulStep(t);
       }
       const Results a = results(compiled.get()), b = results(interpreted.get());
-      auto same = [](const double* x, const double* y) { return std::equal(x, x + 3, y); };
-      EXPECT_TRUE(same(a.forceCP, b.forceCP) && same(a.torqueCP, b.torqueCP) &&
-                  same(a.force, b.force) && same(a.torque, b.torque));
-      EXPECT_TRUE(equal(&compiled->forceJacobian[0][0], &interpreted->forceJacobian[0][0], 42));
-      EXPECT_TRUE(equal(&compiled->torqueJacobian[0][0], &interpreted->torqueJacobian[0][0], 42));
+      EXPECT_TRUE(allSame(a.forceCP, b.forceCP, 3) && allSame(a.torqueCP, b.torqueCP, 3) &&
+                  allSame(a.force, b.force, 3) && allSame(a.torque, b.torque, 3));
+      EXPECT_TRUE(allSame(&compiled->forceJacobian[0][0], &interpreted->forceJacobian[0][0], 42));
+      EXPECT_TRUE(allSame(&compiled->torqueJacobian[0][0], &interpreted->torqueJacobian[0][0], 42));
       EXPECT_EQ(compiled->passes, interpreted->passes);
       // every formula's value, not only what reaches the results
       const auto ga = groups(compiled.get()), gb = groups(interpreted.get());
       for (std::size_t g = 0; g < ga.size(); ++g)
         for (std::size_t i = 0; i < ga[g]->nodes.size(); ++i) {
           const double x = ga[g]->nodes[i]->value, y = gb[g]->nodes[i]->value;
-          EXPECT_TRUE(x == y || (std::isnan(x) && std::isnan(y)))
-              << ga[g]->nodes[i]->name << " " << x << " " << y;
+          EXPECT_TRUE(same(x, y)) << ga[g]->nodes[i]->name << " " << x << " " << y;
         }
       // the chain rule alone: the compiled cells are the interpreted texts' in their order, and
-      // over the interpreted cells the compiled chain rule gives the interpreted output
-      // gradient and input derivatives bit for bit
-      auto same = [](double x, double y) {
-        std::uint64_t a = 0, b = 0;
-        std::memcpy(&a, &x, sizeof a);
-        std::memcpy(&b, &y, sizeof b);
-        return a == b;
-      };
+      // over the same cells the compiled chain rule gives the interpreted output gradient and
+      // input derivatives
       for (TIR_FunctionGroup* g : ga) {
         SCOPED_TRACE(g->output->name);
         ASSERT_TRUE(g->isCompiled());
@@ -556,8 +554,7 @@ TYPED_TEST(TyreModel, CompiledTextsGiveTheInterpretedResults) {
         const std::vector<double> cells = interpretedCells(g);
         double* own = g->derivativeCells();
         for (std::size_t i = 0; i < cells.size(); ++i)
-          EXPECT_TRUE(equal(&own[i], &cells[i], 1) || (std::isnan(own[i]) && std::isnan(cells[i])))
-              << "cell " << i << " " << own[i] << " " << cells[i];
+          EXPECT_TRUE(same(own[i], cells[i])) << "cell " << i << " " << own[i] << " " << cells[i];
         std::copy(cells.begin(), cells.end(), own);
         g->chainRule();
         std::vector<double> chained(g->output->gradient,
