@@ -1,10 +1,13 @@
 // The shipped vehicle example (a chassis on four MF 6.1 tyres, braking in a left turn) run for
 // 5 s with its tyres' formula texts compiled and then interpreted, each the best of three
 // runs: wall time of building the simulation and of its steps, and how far the two runs'
-// states are apart at the end and over the run (time, positions and velocities after every
-// step, each measured against the largest of its kind in the state).
+// states are apart at the end and over the run (time, positions and velocities at every output
+// time, each measured against the largest of its kind in the state). The runs step the solver
+// to every output time as the solver program does; beside them the wall time of the program's
+// run, result files written.
 //   tv_vehicle_bench [simulated seconds [runs]]
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,6 +19,29 @@
 
 namespace {
 
+// the example's OutputTimeStepSize
+const double kOutputStep = 0.01;
+
+// The run as the solver program makes it, result files written: wall time of the setup and of
+// the run, the best of runs; false when a run fails.
+bool programRunBest(const std::string& path, int runs, bool compiled, double* best) {
+  for (int k = 0; k < runs; ++k) {
+    TIR_FunctionGroup::compiledEvaluation = compiled;
+    const auto begin = std::chrono::steady_clock::now();
+    bench::FileSimulation run(path);
+    if (run.ok) run.simulation.start(false);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    TIR_FunctionGroup::compiledEvaluation = true;
+    if (!run.ok || run.simulation.getSimulationStatus() != SIM_SimulationObject::statusFinished) {
+      std::fprintf(stderr, "the run of %s failed\n", path.c_str());
+      return false;
+    }
+    if (k == 0 || seconds < *best) *best = seconds;
+  }
+  return true;
+}
+
 // the first run's record, its setup time (which prepares the tyres' formulas for the process
 // when it is the first run of them) and the best times of the runs
 struct Best {
@@ -26,7 +52,7 @@ struct Best {
 bool runBest(const std::string& path, double endTime, int runs, bool compiled, Best* best) {
   for (int k = 0; k < runs; ++k) {
     TIR_FunctionGroup::compiledEvaluation = compiled;
-    bench::StateRecord record = bench::recordRun(path, endTime);
+    bench::StateRecord record = bench::recordRun(path, endTime, kOutputStep);
     TIR_FunctionGroup::compiledEvaluation = true;
     if (!record.ok) {
       std::fprintf(stderr, "%s\n", record.errorText.c_str());
@@ -60,8 +86,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   Best compiled, interpreted;
+  double programCompiled = 0.0, programInterpreted = 0.0;
   if (!runBest(path, endTime, runs, true, &compiled) ||
-      !runBest(path, endTime, runs, false, &interpreted))
+      !runBest(path, endTime, runs, false, &interpreted) ||
+      !programRunBest(path, runs, true, &programCompiled) ||
+      !programRunBest(path, runs, false, &programInterpreted))
     return 1;
   std::printf("examples/vehicle.tvs for %s s, best of %d runs (wall time):\n", endText.c_str(),
               runs);
@@ -70,13 +99,21 @@ int main(int argc, char** argv) {
         "  %-18s setup %.4f s (first run %.4f s), steps %.4f s, together %.4f s; %zu steps\n",
         b == &compiled ? "tyres compiled:" : "tyres interpreted:", b->setupSeconds,
         b->firstSetupSeconds, b->stepSeconds, b->setupSeconds + b->stepSeconds,
-        b->record.states.size());
+        b->record.stepTimes.size());
+  std::printf(
+      "  the solver program's run with its result files: %.4f s compiled, %.4f s "
+      "interpreted\n",
+      programCompiled, programInterpreted);
   const bench::StateComparison c =
       bench::compareRecords(compiled.record, interpreted.record, 1e-12);
-  std::printf("states, compiled against interpreted, relative:\n");
+  std::printf("states at the %zu output times, compiled against interpreted, relative:\n",
+              c.outputsA);
   std::printf("  at the end:        %s\n", c.atEnd.text().c_str());
   std::printf("  largest over run:  %s\n", c.largest.text().c_str());
   if (c.parted) std::printf("  first above 1e-12: %s\n", c.first.text().c_str());
-  if (c.stepsA != c.stepsB) std::printf("  the runs took %zu and %zu steps\n", c.stepsA, c.stepsB);
+  if (c.outputsA != c.outputsB) std::printf("  %zu and %zu output times\n", c.outputsA, c.outputsB);
+  if (c.firstStepApart < std::min(c.stepsA, c.stepsB))
+    std::printf("  the steps part first at step %zu: t = %.17g and %.17g\n", c.firstStepApart,
+                c.stepTimeA, c.stepTimeB);
   return 0;
 }
