@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -172,6 +177,48 @@ TEST(IO_FileIO, writeTruncatesAndAppendExtends) {
   ASSERT_TRUE(file.closeFile());
   EXPECT_EQ(IO_TestTempDir::read(file.path),
             "first\n1.000000000000E+00 -5.000000000000E-01\n%s kept|7|2.50|\n");
+}
+
+// The result files' numbers are printf's "%.12E", for every kind of double.
+TEST(IO_FileIO, numbersAsPrintfWritesThem) {
+  IO_TestTempDir dir;
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                1.0,
+                                -0.5,
+                                0.1,
+                                2.0 / 3.0,
+                                1.0000000000005,  // a tie at the 13th digit, as binary gives it
+                                9.9999999999995,
+                                123456789012345.0,
+                                1e300,
+                                -2.5e-310,  // subnormal
+                                std::numeric_limits<double>::min(),
+                                std::numeric_limits<double>::max(),
+                                std::numeric_limits<double>::denorm_min(),
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN(),
+                                -std::numeric_limits<double>::quiet_NaN()};
+  std::mt19937_64 random(11);
+  for (int i = 0; i < 2000; ++i) {
+    const std::uint64_t bits = random();
+    double x;
+    std::memcpy(&x, &bits, sizeof x);
+    values.push_back(x);
+  }
+  IO_FileIO file(dir.file("numbers.txt"));
+  ASSERT_TRUE(file.openFileToWrite());
+  std::string expected;
+  for (double v : values) {
+    writeDoubleToFile(file.file, v);
+    writeNewLine(file.file);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.12E\n", v);
+    expected += text;
+  }
+  ASSERT_TRUE(file.closeFile());
+  EXPECT_EQ(IO_TestTempDir::read(file.path), expected);
 }
 
 TEST(IO_FileIO, destructorClosesAFileLeftOpen) {

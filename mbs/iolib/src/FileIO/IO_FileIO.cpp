@@ -4,6 +4,7 @@
 
 #include <locale.h>
 #include <cerrno>
+#include <charconv>
 #include <cstdarg>
 #include <cstring>
 
@@ -134,8 +135,14 @@ int readDoubleFromFile(std::FILE* stream, double* value) {
 
 void writeDoubleToFile(std::FILE* stream, double value) {
   if (!stream) return;
-  CLocaleScope scope;
-  std::fprintf(stream, "%.12E", value);
+  // the characters of "%.12E" (to_chars writes what printf writes in the "C" locale, in lower
+  // case), at a fraction of its time: result files are mostly these numbers
+  char text[32];
+  const std::to_chars_result end =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 12);
+  for (char* c = text; c != end.ptr; ++c)
+    if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
+  std::fwrite(text, 1, static_cast<std::size_t>(end.ptr - text), stream);
 }
 
 int writeFormatted(std::FILE* stream, const char* format, ...) {
