@@ -181,7 +181,8 @@ class CallTemporaries {
         const std::string text = t.substr(at, open + 1 - at) + rewrite(inner, definitions) + ")";
         if (counts[call] > 1) {
           const std::string name = "t" + std::to_string(names.size());
-          *definitions += "  const double " + name + " = " + text + ";\n";
+          definitions->append("  const double ").append(name).append(" = ").append(text);
+          definitions->append(";\n");
           names.emplace(call, name);
           out += name;
         } else {
