@@ -335,6 +335,30 @@ void print(const Ptr& e, std::string& out) {
   }
 }
 
+// The value of a sub-expression of numbers only, formed as the interpreter folds it; false
+// for any other.
+bool literalValue(const Ptr& e, double* value) {
+  double a = 0.0, b = 0.0;
+  switch (e->kind) {
+    case Kind::Number: *value = e->number; return true;
+    case Kind::Negate:
+      if (!literalValue(e->args[0], &a)) return false;
+      *value = -a;
+      return true;
+    case Kind::Add:
+    case Kind::Subtract:
+    case Kind::Multiply:
+    case Kind::Divide:
+      if (!literalValue(e->args[0], &a) || !literalValue(e->args[1], &b)) return false;
+      *value = e->kind == Kind::Add        ? a + b
+               : e->kind == Kind::Subtract ? a - b
+               : e->kind == Kind::Multiply ? a * b
+                                           : a / b;
+      return true;
+    default: return false;
+  }
+}
+
 // C++ text, every operation parenthesised.
 bool printCpp(const Ptr& e, const std::function<std::string(const std::string&)>& symbol,
               std::string& out, std::string* error) {
@@ -389,27 +413,26 @@ bool printCpp(const Ptr& e, const std::function<std::string(const std::string&)>
     out += ")";
     return true;
   }
-  // a whole power of at most 60 of anything but a name or a number is a product, as the
-  // interpreter forms it (TIR_powOf); of a name it is the library's pow
-  if (f == "pow" && e->args[0]->kind != Kind::Name && e->args[0]->kind != Kind::Number) {
-    const Ptr& x = e->args[1];
-    const bool negative = x->kind == Kind::Negate && x->args[0]->kind == Kind::Number;
-    const double n = negative ? -x->args[0]->number : x->kind == Kind::Number ? x->number : 0.5;
-    if (n == std::trunc(n) && std::fabs(n) <= 60.0) {
+  // The interpreter folds an exponent of numbers only into one number. It forms a whole power
+  // of at most 60 of anything but a name or numbers as a product (TIR_powOf); a power of a
+  // name it takes from the library's pow, whose square TIR_squareOf gives without the call
+  // where it must be the product.
+  double n = 0.0, base = 0.0;
+  if (f == "pow" && literalValue(e->args[1], &n)) {
+    const bool name = e->args[0]->kind == Kind::Name;
+    if (name && n == 2.0) {
+      out += "TIR_squareOf(";
+      if (!arg(0)) return false;
+      out += ")";
+      return true;
+    }
+    if (!name && !literalValue(e->args[0], &base) && n == std::trunc(n) && std::fabs(n) <= 60.0) {
       out += n < 0.0 ? "(1.0/TIR_powOf<" : "(TIR_powOf<";
       out += std::to_string(static_cast<int>(std::fabs(n))) + ">(";
       if (!arg(0)) return false;
       out += "))";
       return true;
     }
-  }
-  // the library's square of a name, without its call where it must be the product
-  // (TIR_squareOf)
-  if (f == "pow" && e->args[0]->kind == Kind::Name && isNumber(e->args[1], 2.0)) {
-    out += "TIR_squareOf(";
-    if (!arg(0)) return false;
-    out += ")";
-    return true;
   }
   const char* reciprocal = f == "sec" ? "cos" : f == "csc" ? "sin" : f == "cot" ? "tan" : nullptr;
   out += reciprocal ? std::string("(1.0/std::") + reciprocal + "(" : "std::" + f + "(";

@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "IO_DataModelBlock.h"
 #include "TIR_FormulaDerivative.h"
@@ -118,28 +120,52 @@ TEST_F(FunctionTest, UnregisteredQuantityIsNoSymbol) {
 TEST(CompiledPowers, TheInterpretersDoubles) {
   std::mt19937_64 random(7);
   volatile double two = 2.0;  // keeps pow a library call
-  int differing = 0;
+  auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+  const double inf = std::numeric_limits<double>::infinity();
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                1.0,
+                                -1.0,
+                                std::numeric_limits<double>::min(),
+                                inf,
+                                -inf,
+                                1e-200,
+                                1e200,
+                                std::numeric_limits<double>::max(),
+                                1e-310,
+                                -1e-310,
+                                std::numeric_limits<double>::quiet_NaN()};
   for (int i = 0; i < 400000; ++i) {
     const std::uint64_t bits = random();
     double x;
     std::memcpy(&x, &bits, sizeof x);
     if (i % 2 == 0) x = std::ldexp(static_cast<double>(bits >> 11), -53 + static_cast<int>(i % 40));
-    if (!std::isfinite(x)) continue;
+    values.push_back(x);
+  }
+  int differing = 0;
+  for (double x : values) {
     const double expected = std::pow(x, two);
     differing += expected != x * x;
-    ASSERT_EQ(TIR_squareOf(x), expected) << std::hexfloat << x;
+    ASSERT_TRUE(same(TIR_squareOf(x), expected)) << std::hexfloat << x;
   }
   EXPECT_GT(differing, 0);
 
+  // against the interpreter: a name's square, whole powers of a sum
   exprTk_Interface e;
   double x = 0.0, y = 0.0;
   std::string nx = "x", ny = "y";
   e.addVariableSymbol(&nx, &x);
   e.addVariableSymbol(&ny, &y);
-  const std::pair<const char*, double (*)(double)> powers[] = {{"pow(x + y, 3)", TIR_powOf<3>},
-                                                               {"pow(x + y, 4)", TIR_powOf<4>},
-                                                               {"pow(x + y, 7)", TIR_powOf<7>},
-                                                               {"pow(x + y, 12)", TIR_powOf<12>}};
+  const std::pair<const char*, double (*)(double, double)> powers[] = {
+      {"pow(x, 2)", [](double u, double) { return TIR_squareOf(u); }},
+      {"pow(x + y, 3)", [](double u, double v) { return TIR_powOf<3>(u + v); }},
+      {"pow(x + y, 4)", [](double u, double v) { return TIR_powOf<4>(u + v); }},
+      {"pow(x + y, 5)", [](double u, double v) { return TIR_powOf<5>(u + v); }},
+      {"pow(x + y, 6)", [](double u, double v) { return TIR_powOf<6>(u + v); }},
+      {"pow(x + y, 9)", [](double u, double v) { return TIR_powOf<9>(u + v); }},
+      {"pow(x + y, 10)", [](double u, double v) { return TIR_powOf<10>(u + v); }},
+      {"pow(x + y, 12)", [](double u, double v) { return TIR_powOf<12>(u + v); }},
+      {"pow(x + y, -2 - 1)", [](double u, double v) { return 1.0 / TIR_powOf<3>(u + v); }}};
   std::uniform_real_distribution<double> value(-3.0, 3.0);
   for (const auto& p : powers) {
     std::string text = p.first;
@@ -147,8 +173,28 @@ TEST(CompiledPowers, TheInterpretersDoubles) {
     for (int i = 0; i < 2000; ++i) {
       x = value(random);
       y = value(random) * 1e-3;
-      ASSERT_EQ(p.second(x + y), e.evaluateExpression()) << p.first << " " << x << " " << y;
+      ASSERT_EQ(p.second(x, y), e.evaluateExpression()) << p.first << " " << x << " " << y;
     }
+  }
+}
+
+// The translated powers: the interpreter's products for a whole power of a sub-expression, an
+// exponent of numbers folded first; the library's pow for a name's other powers and for numbers.
+TEST(CompiledPowers, TranslatedAsTheInterpreterFormsThem) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"pow(x, 2)", "TIR_squareOf(x)"},
+      {"pow(x + y, 2)", "(TIR_powOf<2>((x+y)))"},
+      {"pow(x + y, -2 - 1)", "(1.0/TIR_powOf<3>((x+y)))"},
+      {"pow(sin(x), 2 + 1)", "(TIR_powOf<3>(std::sin(x)))"},
+      {"pow(x, 3)", "std::pow(x,(3.0))"},
+      {"pow(x + y, 0.5)", "std::pow((x+y),(0.5))"},
+      {"pow(-(0.5), 2)", "std::pow((-(0.5)),(2.0))"}};
+  for (const auto& c : cases) {
+    std::string out, error;
+    ASSERT_TRUE(TIR_FormulaDerivative::toCpp(
+        c.first, [](const std::string& name) { return name; }, &out, &error))
+        << error;
+    EXPECT_EQ(out, c.second) << c.first;
   }
 }
 
