@@ -7,8 +7,9 @@
 // The powers of the compiled tyre texts, each the double the interpreter gives for the same text.
 
 /// pow(x, 2) of the C library, which is x*x but for the rare x whose square lies near a midpoint
-/// between two doubles: its error is at most 0.54 units in the last place, so where the exact
-/// square is within 7/16 of a unit of x*x, x*x is the only result it can give.
+/// between two doubles: glibc's pow (2.28 on) errs by at most 0.54 units in the last place, so
+/// where the exact square is within 7/16 of a unit of x*x, x*x is the only result it can give.
+/// (x*x never rounds up to a power of two, whose unit below is half the one above.)
 inline double TIR_squareOf(double x) {
   const double p = x * x, a = std::fabs(p);
   if (a == 0.0) return p;

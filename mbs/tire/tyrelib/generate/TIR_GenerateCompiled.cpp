@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -92,6 +93,15 @@ bool isConstantText(const std::string& t) {
   return true;
 }
 
+// How the calls of the translated texts begin: the library's functions and the powers.
+const char* const callStarts[] = {"std::", "TIR_squareOf(", "TIR_powOf<"};
+
+bool isCallAt(const std::string& t, std::size_t i) {
+  for (const char* name : callStarts)
+    if (t.compare(i, std::strlen(name), name) == 0) return true;
+  return false;
+}
+
 // Replaces each largest sub-expression of a translated text that reads constants only with a
 // cell "c[@k]" of its own (k its index in *hoisted, a text once); a call counts with its name.
 // The cells are filled once per tyre by the same expressions, so the values are the same bits.
@@ -102,8 +112,7 @@ std::string hoistConstants(const std::string& t, std::vector<std::string>* hoist
     std::size_t start = i, open = std::string::npos;
     if (t[i] == '(') {
       open = i;
-    } else if (t.compare(i, 5, "std::") == 0 || t.compare(i, 13, "TIR_squareOf(") == 0 ||
-               t.compare(i, 10, "TIR_powOf<") == 0) {
+    } else if (isCallAt(t, i)) {
       open = t.find('(', i);
     }
     if (open == std::string::npos) {
@@ -134,8 +143,7 @@ std::string hoistConstants(const std::string& t, std::vector<std::string>* hoist
 // Where the next call of a library function or of the generated powers starts, from i on.
 std::size_t nextCall(const std::string& t, std::size_t i) {
   std::size_t at = std::string::npos;
-  for (const char* name : {"std::", "TIR_squareOf(", "TIR_powOf<"})
-    at = std::min(at, t.find(name, i));
+  for (const char* name : callStarts) at = std::min(at, t.find(name, i));
   return at;
 }
 
