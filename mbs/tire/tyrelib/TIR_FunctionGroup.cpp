@@ -114,6 +114,9 @@ bool TIR_FunctionGroup::prepareChainRule(int numSlots) {
   for (std::size_t i = inputs.size(); i < nodes.size(); ++i) {
     TIR_Function* node = nodes[i].get();
     node->buildPaths();
+    // every node read is one of the group's, which the tables below index
+    for (std::size_t j = 0; j < node->numDirects(); ++j)
+      if (!indexOf.count(node->directNode(j))) return false;
     firstCell[i] = cells;
     const int n = node->chainTerms(&partialCells[i], &directCells[i]);
     firstDirect[i] = cells + n - static_cast<int>(node->numDirects());
@@ -194,6 +197,7 @@ double TIR_FunctionGroup::evaluate() {
 }
 
 void TIR_FunctionGroup::chainRule() {
+  if (!compiled) return;
   constexpr int n = TIR_Function::numQuantities;
   const double* d = derivatives.data();
   for (const GradientSum& g : gradientSums) {

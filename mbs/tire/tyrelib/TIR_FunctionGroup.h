@@ -28,7 +28,8 @@ class TIR_FunctionGroup {
   void updateJac();
   /// Compiled: the derivative cells of the last updateJac, numbered node after node as
   /// TIR_Function::chainTerms numbers each computed node's texts, and the chain rule of
-  /// updateJac over them.
+  /// updateJac over them (for comparisons; chainRule does nothing for a group that runs
+  /// interpreted).
   double* derivativeCells() { return derivatives.data(); }
   void chainRule();
   TIR_Function* find(const std::string& name) const;

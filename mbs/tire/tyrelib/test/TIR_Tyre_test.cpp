@@ -556,17 +556,20 @@ TYPED_TEST(TyreModel, CompiledTextsGiveTheInterpretedResults) {
         for (std::size_t i = 0; i < cells.size(); ++i)
           EXPECT_TRUE(same(own[i], cells[i])) << "cell " << i << " " << own[i] << " " << cells[i];
         std::copy(cells.begin(), cells.end(), own);
+        // the output's gradient, then its derivatives with respect to the inputs
+        auto chainedNow = [g] {
+          std::vector<double> out(g->output->gradient,
+                                  g->output->gradient + TIR_Function::numQuantities);
+          for (double* d : g->inputDerivatives) out.push_back(d ? *d : 0.0);
+          return out;
+        };
         g->chainRule();
-        std::vector<double> chained(g->output->gradient,
-                                    g->output->gradient + TIR_Function::numQuantities);
-        for (double* d : g->inputDerivatives) chained.push_back(d ? *d : 0.0);
+        const std::vector<double> chained = chainedNow();
         for (std::size_t i = g->inputs.size(); i < g->nodes.size(); ++i) {
           g->nodes[i]->evaluateDependencyDerivatives();
           g->nodes[i]->evaluateGradient();
         }
-        std::vector<double> chainedInterpreted(g->output->gradient,
-                                               g->output->gradient + TIR_Function::numQuantities);
-        for (double* d : g->inputDerivatives) chainedInterpreted.push_back(d ? *d : 0.0);
+        const std::vector<double> chainedInterpreted = chainedNow();
         for (std::size_t i = 0; i < chained.size(); ++i)
           EXPECT_TRUE(same(chained[i], chainedInterpreted[i]))
               << i << " " << chained[i] << " " << chainedInterpreted[i];
