@@ -108,8 +108,12 @@ int main(int argc, char** argv) {
       bench::compareRecords(compiled.record, interpreted.record, 1e-12);
   std::printf("states at the %zu output times, compiled against interpreted, relative:\n",
               c.outputsA);
-  std::printf("  at the end:        %s\n", c.atEnd.text().c_str());
-  std::printf("  largest over run:  %s\n", c.largest.text().c_str());
+  if (c.outputsA == c.outputsB && c.largest.relative == 0.0) {
+    std::printf("  identical at every output time\n");
+  } else {
+    std::printf("  at the end:        %s\n", c.atEnd.text().c_str());
+    std::printf("  largest over run:  %s\n", c.largest.text().c_str());
+  }
   if (c.parted) std::printf("  first above 1e-12: %s\n", c.first.text().c_str());
   if (c.outputsA != c.outputsB) std::printf("  %zu and %zu output times\n", c.outputsA, c.outputsB);
   if (c.firstStepApart < std::min(c.stepsA, c.stepsB))

@@ -1,5 +1,5 @@
 // The shipped vehicle example stepped in-process twice, its tyres' formula texts evaluated
-// compiled and interpreted: both runs reach the same states.
+// compiled and interpreted: both runs take the same steps to the same states, bit for bit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,10 +12,9 @@
 #include "TV_TempDir.h"
 
 // Braking in a left turn for 1 s, stepped to every output time as the solver program steps:
-// at every output time both runs have the same time, positions and velocities to 1e-12
-// relative, each value measured against the largest magnitude of its kind in the state
-// (translations, Euler parameters, velocities, Euler-parameter rates), so that values near zero
-// are not judged on their own.
+// both runs take the same steps, and at every output time they have the same time, positions
+// and velocities. (A difference is reported relative to the largest magnitude of its kind in
+// the state: translations, Euler parameters, velocities, Euler-parameter rates.)
 TEST(VehicleExample, CompiledTyresRunAsInterpretedOnes) {
   tvtest::TempDir dir;
   const std::string path = bench::writeVehicleExample(dir, TALVERO_SOURCE_DIR, "1");
@@ -29,8 +28,10 @@ TEST(VehicleExample, CompiledTyresRunAsInterpretedOnes) {
   ASSERT_EQ(compiled.labels.size(), 70u);  // five bodies, q and qd
   ASSERT_EQ(compiled.states.size(), 100u);
 
-  const bench::StateComparison c = bench::compareRecords(compiled, interpreted, 1e-12);
+  const bench::StateComparison c = bench::compareRecords(compiled, interpreted, 0.0);
   EXPECT_EQ(c.outputsA, c.outputsB);
+  EXPECT_EQ(c.stepsA, c.stepsB);
+  EXPECT_EQ(c.firstStepApart, c.stepsA);
   std::ostringstream steps;
   steps.precision(17);
   if (c.firstStepApart < std::min(c.stepsA, c.stepsB))

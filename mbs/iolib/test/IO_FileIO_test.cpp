@@ -188,8 +188,10 @@ TEST(IO_FileIO, numbersAsPrintfWritesThem) {
                                 -0.5,
                                 0.1,
                                 2.0 / 3.0,
-                                1.0000000000005,  // a tie at the 13th digit, as binary gives it
+                                1.0000000000005,  // near ties at the 13th digit
                                 9.9999999999995,
+                                1234567890122.5,  // exact ties: to even
+                                1234567890123.5,
                                 123456789012345.0,
                                 1e300,
                                 -2.5e-310,  // subnormal

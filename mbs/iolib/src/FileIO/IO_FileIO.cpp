@@ -135,8 +135,8 @@ int readDoubleFromFile(std::FILE* stream, double* value) {
 
 void writeDoubleToFile(std::FILE* stream, double value) {
   if (!stream) return;
-  // the characters of "%.12E" (to_chars writes what printf writes in the "C" locale, in lower
-  // case), at a fraction of its time: result files are mostly these numbers
+  // the characters of "%.12E": to_chars writes what printf writes in the "C" locale, in lower
+  // case, without printf's format parsing (result files are mostly these numbers)
   char text[32];
   const std::to_chars_result end =
       std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 12);
