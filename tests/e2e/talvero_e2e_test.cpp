@@ -34,6 +34,14 @@ bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
+// The status text's "WARNING: Key <...>" lines.
+std::size_t keyWarnings(const std::string& status) {
+  std::size_t warnings = 0;
+  for (std::size_t at = 0; (at = status.find("WARNING: Key <", at)) != std::string::npos; ++at)
+    ++warnings;
+  return warnings;
+}
+
 // Runs the program with the arguments (each quoted) and returns its exit code; console output
 // goes to the file.
 int runTalvero(const std::vector<std::string>& arguments, const std::string& consoleFile) {
@@ -598,10 +606,7 @@ TEST(Talvero, UnusedKeysAreNamedInWarnings) {
   EXPECT_TRUE(contains(status, "WARNING: Key <GravityAccVector> of block <ForceID = brake>"))
       << status;
   // the keys that are read give none
-  std::size_t warnings = 0;
-  for (std::size_t at = 0; (at = status.find("WARNING: Key <", at)) != std::string::npos; ++at)
-    ++warnings;
-  EXPECT_EQ(warnings, 4u) << status;
+  EXPECT_EQ(keyWarnings(status), 4u) << status;
 }
 
 // The studio writes a few keys into every measure and motion block of a kind, also where the
@@ -646,10 +651,7 @@ TEST(Talvero, KeysTheStudioWritesForEveryBlockOfAKindGiveNoWarning) {
                        "WARNING: Key <MeasureLocation_Body3> of block <Measure "
                        "Translational>"))
       << status;
-  std::size_t warnings = 0;
-  for (std::size_t at = 0; (at = status.find("WARNING: Key <", at)) != std::string::npos; ++at)
-    ++warnings;
-  EXPECT_EQ(warnings, 1u) << status;
+  EXPECT_EQ(keyWarnings(status), 1u) << status;
 }
 
 }  // namespace
