@@ -2,7 +2,6 @@
 Tab from field to field, the pop-up list of a choice, Alt+O for OK; refusals read from the
 message log."""
 import re
-import time
 
 import guikit
 from guikit import check
@@ -39,7 +38,7 @@ class Form:
         on the current item (the first when none is selected)."""
         self.goto(index)
         self.window.key("space")
-        time.sleep(0.3)  # the pop-up list maps
+        check(self.kit.popup_shown(), "%s: the choice's list does not open" % self.title)
         moves = ["Down"] * (item - current) if item >= current else ["Up"] * (current - item)
         self.window.key(*moves, "Return", delay=0.05)
 
@@ -62,7 +61,8 @@ def refused(app, form, act, *expected):
 
 
 def tree_create(app, row):
-    time.sleep(0.5)  # a pop-up menu gone gives the pointer back
+    # a pop-up menu gone gives the pointer back
+    check(app.kit.no_popups(), "a pop-up menu stays open")
     _, _, w, _ = app.window.geometry()
     app.window.click(w - 130, 40)
     app.window.key("Home", *(["Down"] * row), "Menu", delay=0.05)

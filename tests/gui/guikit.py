@@ -573,6 +573,22 @@ class Kit:
         """Waits until no pop-up menu shows; true when none does."""
         return bool(wait_for(lambda: not x11().popups(), timeout, 0.05))
 
+    def popup_shown(self, timeout=10):
+        """Waits until a pop-up menu or list shows; true when one does."""
+        return bool(wait_for(lambda: x11().popups(), timeout, 0.05))
+
+    def settled(self, box, timeout=10):
+        """Grabs box until two grabs in a row are the same (drawing has ended); true when they
+        were within the timeout."""
+        last = [None]
+
+        def same():
+            _, pixels = self.grab(box)
+            done = pixels == last[0]
+            last[0] = pixels
+            return done
+        return bool(wait_for(same, timeout, 0.05))
+
     def window(self, title_regex, timeout=10):
         """Any visible window whose title matches title_regex (dialogs of a program)."""
         def find():

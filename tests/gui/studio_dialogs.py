@@ -2,7 +2,6 @@
 dialogs' fields by their place in the dialog, the colour a field shows, and the blocks of a
 saved model database file."""
 import re
-import time
 
 import guikit
 from guikit import check
@@ -42,7 +41,7 @@ class Dialog:
     def __init__(self, kit, title, places, timeout=10):
         self.kit, self.title, self.places = kit, title, places
         self.window = kit.window("^" + re.escape(title) + "$", timeout)
-        time.sleep(0.3)  # laid out and drawn
+        check(kit.settled(self.window.geometry(), timeout), "%s: the dialog keeps redrawing" % title)
 
     def point(self, control):
         x, y = self.places[control]
@@ -70,15 +69,15 @@ class Dialog:
         else:
             self.window.key("BackSpace")
         self.window.key("Return")
-        time.sleep(0.2)
+        check(self.kit.settled(self.window.geometry()), "%s: the dialog keeps redrawing" % self.title)
 
     def choose(self, control, downs):
         """Opens the choice and picks entry `downs` of its list (1 the top one); the pop-up list
         wraps around at its ends, so the count starts from its first entry (Home)."""
         self.click(control)
-        time.sleep(0.4)
+        check(self.kit.popup_shown(), "%s: the list of '%s' does not open" % (self.title, control))
         self.window.key("Home", *(["Down"] * (downs - 1)), "Return", delay=0.05)
-        time.sleep(0.3)
+        check(self.kit.no_popups(), "%s: the list of '%s' stays open" % (self.title, control))
 
     def colour_of(self, control, label):
         """'yellow', 'white' or 'other': what the field's background shows."""
@@ -109,7 +108,8 @@ class Dialog:
 def tree_command(app, row, entry):
     """Chooses entry `entry` (1 create or modify, 2 delete) of the context menu of the tree's
     row `row` (0 the first category)."""
-    time.sleep(0.4)  # an earlier pop-up menu has given the pointer back
+    # an earlier pop-up menu has given the pointer back
+    check(app.kit.no_popups(), "a pop-up menu stays open")
     _, _, w, _ = app.window.geometry()
     app.window.click(w - 130, 40)
     app.window.key("Home", *(["Down"] * row), "Menu", delay=0.05)
