@@ -638,7 +638,7 @@ std::string heldWheel(int id, const HeldWheel& w, const std::string& tirFile, do
 
 }  // namespace
 
-// Wheels held in states over slips, camber, loads, speeds and a turn: at every output after
+// Wheels held in states over slips, cambers of -3, 0 and 3 degrees, loads, speeds and a turn: at every output after
 // the first step the tyre's force and moment are the independent evaluation's of the tyre
 // equations at the output's wheel state, to 1e-7 of the load (times the unloaded radius for
 // moments), for MF 6.1 with PECP1 0.5 and 0.8 and for PAC2002.
@@ -646,7 +646,8 @@ TEST(TyreForce, HeldWheelsCarryTheTyreEquationsForcesFromTheFirstStep) {
   const HeldWheel wheels[] = {
       {0.1, 0, 0, 0.012, 20, 0}, {-0.2, 0, 3, 0.028, 5, 0},    {0, 10, 0, 0.028, 20, 0},
       {0, -5, 3, 0.012, 5, 0},   {-0.1, 5, 3, 0.028, 20, 0.3}, {0.05, 8, 0, 0.012, 5, 0.3},
-      {0, 0, 3, 0.012, 20, 0},   {0.2, -10, 3, 0.028, 20, 0},
+      {0, 0, 3, 0.012, 20, 0},   {0.2, -10, 3, 0.028, 20, 0},  {0, 5, -3, 0.028, 20, 0},
+      {0.1, 0, -3, 0.012, 5, 0}, {-0.1, -8, -3, 0.012, 20, 0.3}, {0.05, 5, -3, 0.028, 5, 0},
   };
   const std::size_t n = sizeof wheels / sizeof wheels[0];
   struct File {

@@ -8,7 +8,8 @@ const char* const requiredKeyList[] = {
     "FREFF", "FNOMIN",
     // scaling factors
     "LFZ0", "LCX", "LMUX", "LEX", "LKX", "LHX", "LVX", "LCY", "LMUY", "LEY", "LKY", "LHY", "LVY",
-    "LTR", "LRES", "LXAL", "LYKA", "LVYKA", "LS", "LKYC", "LKZC", "LMUV", "LMX", "LMY",
+    "LTR", "LRES", "LXAL", "LYKA", "LVYKA", "LS", "LKYC", "LKZC", "LMUV", "LMX", "LMY", "LGAX",
+    "LGAY", "LGAZ",
     // longitudinal force
     "PCX1", "PDX1", "PDX2", "PDX3", "PEX1", "PEX2", "PEX3", "PEX4", "PKX1", "PKX2", "PKX3", "PHX1",
     "PHX2", "PVX1", "PVX2", "RBX1", "RBX2", "RBX3", "RCX1", "REX1", "REX2", "RHX1", "PTX1", "PTX2",
@@ -34,7 +35,8 @@ const TIR_TireParameters::Default defaults[] = {
     {"PDX3", 0.0},  {"RBX3", 0.0},  {"QSX4", 0.0},  {"QSX5", 0.0},  {"QSX6", 0.0},  {"QSX7", 0.0},
     {"QSX8", 0.0},  {"QSX9", 0.0},  {"QSX10", 0.0}, {"QSX11", 0.0}, {"QSX12", 0.0}, {"QSX13", 0.0},
     {"QSX14", 0.0}, {"PEY5", 0.0},  {"PKY4", 2.0},  {"PKY5", 0.0},  {"PKY6", 0.0},  {"PKY7", 0.0},
-    {"RBY4", 0.0},  {"QDZ10", 0.0}, {"QDZ11", 0.0}, {"QREO", 1.0}};
+    {"RBY4", 0.0},  {"QDZ10", 0.0}, {"QDZ11", 0.0}, {"QREO", 1.0},  {"LGAX", 1.0},  {"LGAY", 1.0},
+    {"LGAZ", 1.0}};
 
 }  // namespace
 

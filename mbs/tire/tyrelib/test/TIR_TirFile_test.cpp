@@ -204,7 +204,7 @@ TEST(TireParameters, PAC2002KeysAndDefaults) {
   auto block = tyreBlock(writeFile("pac2002.tir", content));
   TIR_TireParameters_PAC2002 parameters(block.get());
   EXPECT_EQ(parameters.getClassName(), "TIR_TireParameters_PAC2002");
-  EXPECT_EQ(parameters.requiredKeys.size(), 157u);
+  EXPECT_EQ(parameters.requiredKeys.size(), 160u);
   EXPECT_EQ(parameters.getParameter("PKY4"), 2.0);
   EXPECT_EQ(parameters.getParameter("QREO"), 1.0);
   EXPECT_EQ(parameters.getParameter("QSX12"), 0.0);
@@ -213,7 +213,9 @@ TEST(TireParameters, PAC2002KeysAndDefaults) {
   EXPECT_EQ(parameters.verticalStiffness, 210000.0);
   // LFZO, as PAC2002 files commonly spell it, is read as LFZ0
   EXPECT_EQ(parameters.getParameter("LFZ0"), 1.0);
-  std::vector<std::string> missing;
+  // the camber scale factors default to 1
+  for (const char* key : {"LGAX", "LGAY", "LGAZ"}) EXPECT_EQ(parameters.getParameter(key), 1.0);
+  std::vector<std::string> missing = {"LGAX", "LGAY", "LGAZ"};
   for (int i = 4; i <= 14; ++i) missing.push_back("QSX" + std::to_string(i));
   missing.push_back("PKY4");
   for (const char* key : {"QDZ10", "QDZ11", "QREO"}) missing.push_back(key);

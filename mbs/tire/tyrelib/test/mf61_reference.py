@@ -7,8 +7,9 @@ Usage: mf61_reference.py <TIR_TyreStates program> <tyre.tir> <states.txt> [equat
        mf61_reference.py --grid <TIR_TyreStates program> <tyre.tir> <module> [KEY=VALUE ...]
 
 The third form compares at a grid of wheel states (longitudinal slip -0.2 to 0.2, slip angle
--10 to 10 degrees, combined slips with a turn, camber 0 and 3 degrees, two loads, two speeds)
-for the property file with the coefficients given set to other values.
+-10 to 10 degrees, combined slips with a turn, camber -3, 0 and 3 degrees, two loads, two
+speeds) for the property file with the coefficients given set to other values (added to the
+file's scaling section where it has no such key).
 
 The second form evaluates moving tyres at wheel states as the solver's result files give them,
 one line each: name, x y z, the rotation matrix column by column, the velocity and the
@@ -225,13 +226,17 @@ def grid_in(program, tir, settings, folder, slips, R0, degree):
         lines = f.read().split("\n")
     for setting in settings:
         key, value = setting.split("=")
-        lines = [key + " = " + value if line.split("=")[0].strip() == key else line for line in lines]
+        if any(line.split("=")[0].strip() == key for line in lines):
+            lines = [key + " = " + value if line.split("=")[0].strip() == key else line for line in lines]
+        else:
+            at = [line.strip() for line in lines].index("[SCALING_COEFFICIENTS]")
+            lines.insert(at + 1, key + " = " + value)
     tir = os.path.join(folder, "grid.tir")
     with open(tir, "w", encoding="latin-1") as f:
         f.write("\n".join(lines))
     states = os.path.join(folder, "grid_states.txt")
     with open(states, "w") as f:
-        for camber in (0.0, 3.0 * degree):
+        for camber in (-3.0 * degree, 0.0, 3.0 * degree):
             for deflection in (0.012, 0.028):
                 for speed in (5.0, 20.0):
                     for kappa, alpha, yaw in slips:

@@ -1,16 +1,21 @@
 """PAC2002 steady-state force and moment equations, written from the published Magic Formula of
 PAC2002 (Pacejka, Tire and Vehicle Dynamics, 2nd ed., chapter 4 and its appendix) in its own
 notation, for the independent evaluation of mf61_reference.py. The wheel quantities are those
-of mf61_equations.py; PAC2002 has no turn slip. The choices that the tyre library makes beyond
-the published text are kept: the slips and speeds floored at a low speed, the rolling
-resistance's sign ramp, the camber forms of each factor, no limit on the curvature factors."""
+of mf61_equations.py; PAC2002 has no turn slip. Camber enters as the PAC2002 equations write
+it: the angle, scaled by LGAX, LGAY and LGAZ in the pure-slip longitudinal, lateral and aligning
+terms, unscaled in the combined-slip DVyk and the arm s. The choices that the tyre library makes
+beyond the published text are kept: the slips and speeds floored at a low speed, the rolling
+resistance's sign ramp, no limit on the curvature factors; the MF 6.1 terms the library admits
+(PEY5, PKY5, RBX3, RBY4, QDZ10, QDZ11, zero unless a file sets them) take the scaled angle of
+their force."""
 
 import math
 
 from mf61_equations import magic, sgn
 
 DEFAULTS = {"PDX3": 0.0, "RBX3": 0.0, "PEY5": 0.0, "PKY4": 2.0, "PKY5": 0.0, "PKY6": 0.0,
-            "PKY7": 0.0, "RBY4": 0.0, "QDZ10": 0.0, "QDZ11": 0.0, "QREO": 1.0}
+            "PKY7": 0.0, "RBY4": 0.0, "QDZ10": 0.0, "QDZ11": 0.0, "QREO": 1.0,
+            "LGAX": 1.0, "LGAY": 1.0, "LGAZ": 1.0}
 DEFAULTS.update({"QSX%d" % i: 0.0 for i in range(4, 15)})
 LOAD_SCALE = "LFZ0"
 
@@ -38,48 +43,52 @@ def effective_radius(p, k, Fz):
 
 
 def longitudinal(p, k, Fz, dfz):
-    kappa, gamma = k["KAPPA"], k["GAMMA"]
+    kappa, gx = k["KAPPA"], k["GAMMA"] * p["LGAX"]
     C = p["PCX1"] * p["LCX"]
-    D = (p["PDX1"] + p["PDX2"] * dfz) * (1.0 - p["PDX3"] * gamma ** 2) * p["LMUX"] * Fz
+    D = (p["PDX1"] + p["PDX2"] * dfz) * (1.0 - p["PDX3"] * gx ** 2) * p["LMUX"] * Fz
     K = Fz * (p["PKX1"] + p["PKX2"] * dfz) * math.exp(p["PKX3"] * dfz)
     SH = (p["PHX1"] + p["PHX2"] * dfz) * p["LHX"]
     SV = Fz * (p["PVX1"] + p["PVX2"] * dfz) * p["LVX"] * p["LMUX"]
     x = kappa + SH
     E = (p["PEX1"] + p["PEX2"] * dfz + p["PEX3"] * dfz ** 2) * (1.0 - p["PEX4"] * sgn(x)) * p["LEX"]
     Fx0 = magic(K / (C * D), C, D, E, x) + SV
-    Bxa = (p["RBX1"] + p["RBX3"] * k["GAMMASTAR"] ** 2) * p["LXAL"] / math.sqrt(1.0 + (p["RBX2"] * kappa) ** 2)
+    Bxa = (p["RBX1"] + p["RBX3"] * gx ** 2) * p["LXAL"] / math.sqrt(1.0 + (p["RBX2"] * kappa) ** 2)
     Cxa, Exa, SHxa = p["RCX1"], p["REX1"] + p["REX2"] * dfz, p["RHX1"]
     weight = lambda a: math.cos(Cxa * math.atan(Bxa * a - Exa * (Bxa * a - math.atan(Bxa * a))))
     return Fx0 * weight(k["ALPHASTAR"] + SHxa) / weight(SHxa)
 
 
-def cornering_stiffness(p, Fz, gs, g2):
+def camber_y(p, k):
+    return k["GAMMA"] * p["LGAY"]
+
+
+def cornering_stiffness(p, Fz, gy):
     Fz0s = p["FNOMIN"] * p[LOAD_SCALE]
-    return (p["PKY1"] * Fz0s * math.sin(p["PKY4"] * math.atan(Fz / ((p["PKY2"] + p["PKY5"] * g2) * Fz0s)))
-            * (1.0 - p["PKY3"] * abs(gs)))
+    return (p["PKY1"] * Fz0s * math.sin(p["PKY4"] * math.atan(Fz / ((p["PKY2"] + p["PKY5"] * gy ** 2) * Fz0s)))
+            * (1.0 - p["PKY3"] * abs(gy)))
 
 
 def lateral_pure(p, k, Fz, dfz):
-    gs = k["GAMMASTAR"]
+    gy = camber_y(p, k)
     C = p["PCY1"] * p["LCY"]
-    mu = (p["PDY1"] + p["PDY2"] * dfz) * (1.0 - p["PDY3"] * gs ** 2) * p["LMUY"]
+    mu = (p["PDY1"] + p["PDY2"] * dfz) * (1.0 - p["PDY3"] * gy ** 2) * p["LMUY"]
     D = mu * Fz
-    Kya = cornering_stiffness(p, Fz, gs, k["GAMMA"] ** 2)
-    # the camber shift of PAC2002: PHY3 gamma
-    SH = (p["PHY1"] + p["PHY2"] * dfz) * p["LHY"] + p["PHY3"] * gs
-    SV = Fz * ((p["PVY1"] + p["PVY2"] * dfz) * p["LVY"] + (p["PVY3"] + p["PVY4"] * dfz) * gs * p["LKYC"]) * p["LMUY"]
+    Kya = cornering_stiffness(p, Fz, gy)
+    # the camber shift of PAC2002: PHY3 gamma_y
+    SH = (p["PHY1"] + p["PHY2"] * dfz) * p["LHY"] + p["PHY3"] * gy
+    SV = Fz * ((p["PVY1"] + p["PVY2"] * dfz) * p["LVY"] + (p["PVY3"] + p["PVY4"] * dfz) * gy * p["LKYC"]) * p["LMUY"]
     x = k["ALPHASTAR"] + SH
-    E = (p["PEY1"] + p["PEY2"] * dfz) * (1.0 + p["PEY5"] * k["GAMMA"] ** 2 - (p["PEY3"] + p["PEY4"] * gs) * sgn(x)) * p["LEY"]
+    E = (p["PEY1"] + p["PEY2"] * dfz) * (1.0 + p["PEY5"] * gy ** 2 - (p["PEY3"] + p["PEY4"] * gy) * sgn(x)) * p["LEY"]
     B = Kya / (C * D)
     return dict(Fy0=magic(B, C, D, E, x) + SV, mu=mu, B=B, C=C, SH=SH, SV=SV)
 
 
 def combined_lateral(p, k, Fz, dfz, mu):
-    gs = k["GAMMASTAR"]
-    Byk = (p["RBY1"] + p["RBY4"] * gs ** 2) * p["LYKA"] / math.sqrt(1.0 + (p["RBY2"] * (k["ALPHASTAR"] - p["RBY3"])) ** 2)
+    gy = camber_y(p, k)
+    Byk = (p["RBY1"] + p["RBY4"] * gy ** 2) * p["LYKA"] / math.sqrt(1.0 + (p["RBY2"] * (k["ALPHASTAR"] - p["RBY3"])) ** 2)
     Cyk, Eyk, SHyk = p["RCY1"], p["REY1"] + p["REY2"] * dfz, p["RHY1"] + p["RHY2"] * dfz
     weight = lambda x: math.cos(Cyk * math.atan(Byk * x - Eyk * (Byk * x - math.atan(Byk * x))))
-    DVyk = mu * Fz * (p["RVY1"] + p["RVY2"] * dfz + p["RVY3"] * gs) / math.sqrt(1.0 + (p["RVY4"] * k["ALPHASTAR"]) ** 2)
+    DVyk = mu * Fz * (p["RVY1"] + p["RVY2"] * dfz + p["RVY3"] * k["GAMMA"]) / math.sqrt(1.0 + (p["RVY4"] * k["ALPHASTAR"]) ** 2)
     SVyk = DVyk * math.sin(p["RVY5"] * math.atan(p["RVY6"] * k["KAPPA"])) * p["LVYKA"]
     return weight(k["KAPPA"] + SHyk) / weight(SHyk), SVyk
 
@@ -102,31 +111,31 @@ def rolling_resistance(p, k, Fz, Fx):
 
 def aligning(p, k, Fz, dfz, Fx, Fy):
     R0, Fz0s = p["UNLOADED_RADIUS"], p["FNOMIN"] * p[LOAD_SCALE]
-    gs, alpha, kappa = k["GAMMASTAR"], k["ALPHA"], k["KAPPA"]
+    gamma, alpha, kappa = k["GAMMA"], k["ALPHA"], k["KAPPA"]
+    gz = gamma * p["LGAZ"]
     y = lateral_pure(p, k, Fz, dfz)
     _, SVyk = combined_lateral(p, k, Fz, dfz, y["mu"])
     Kxk = Fz * (p["PKX1"] + p["PKX2"] * dfz) * math.exp(p["PKX3"] * dfz)
-    # the aligning torque's cornering stiffness takes sin^2 of the camber for PKY5
-    Kya = cornering_stiffness(p, Fz, gs, gs ** 2)
-    SHt = p["QHZ1"] + p["QHZ2"] * dfz + (p["QHZ3"] + p["QHZ4"] * dfz) * gs
+    Kya = cornering_stiffness(p, Fz, camber_y(p, k))
+    SHt = p["QHZ1"] + p["QHZ2"] * dfz + (p["QHZ3"] + p["QHZ4"] * dfz) * gz
     at = k["ALPHASTAR"] + SHt
     at_eq = math.sqrt(at ** 2 + (Kxk / Kya * kappa) ** 2) * sgn(at)
-    Bt = (p["QBZ1"] + p["QBZ2"] * dfz + p["QBZ3"] * dfz ** 2) * (1.0 + p["QBZ4"] * gs + p["QBZ5"] * abs(gs))
+    Bt = (p["QBZ1"] + p["QBZ2"] * dfz + p["QBZ3"] * dfz ** 2) * (1.0 + p["QBZ4"] * gz + p["QBZ5"] * abs(gz))
     Ct = p["QCZ1"]
-    Dt = Fz * R0 / Fz0s * (p["QDZ1"] + p["QDZ2"] * dfz) * (1.0 + p["QDZ3"] * abs(gs) + p["QDZ4"] * gs ** 2) * p["LTR"] * sgn(k["VCX"])
+    Dt = Fz * R0 / Fz0s * (p["QDZ1"] + p["QDZ2"] * dfz) * (1.0 + p["QDZ3"] * gz + p["QDZ4"] * gz ** 2) * p["LTR"] * sgn(k["VCX"])
     Et = (p["QEZ1"] + p["QEZ2"] * dfz + p["QEZ3"] * dfz ** 2) * (
-        1.0 + (p["QEZ4"] + p["QEZ5"] * gs) * 2.0 / math.pi * math.atan(Bt * Ct * at_eq))
+        1.0 + (p["QEZ4"] + p["QEZ5"] * gz) * 2.0 / math.pi * math.atan(Bt * Ct * at_eq))
     t = Dt * math.cos(Ct * math.atan(Bt * at_eq - Et * (Bt * at_eq - math.atan(Bt * at_eq)))) * math.cos(alpha)
     # Fy' of the trail: the lateral force less its slip-induced shift
     Fyp = Fy - SVyk
     By = Kya / (y["C"] * y["mu"] * Fz)
     Br = p["QBZ9"] / p["LMUY"] + p["QBZ10"] * By * y["C"]
     # the residual moment's peak as the tyre library has it, with cos(alpha) in Dr and in Mzr
-    Dr = Fz * R0 * (p["QDZ6"] + p["QDZ7"] * dfz + (p["QDZ8"] + p["QDZ9"] * dfz + (p["QDZ10"] + p["QDZ11"] * dfz) * abs(gs)) * gs) \
+    Dr = Fz * R0 * (p["QDZ6"] + p["QDZ7"] * dfz + (p["QDZ8"] + p["QDZ9"] * dfz + (p["QDZ10"] + p["QDZ11"] * dfz) * abs(gz)) * gz) \
         * p["LMUY"] * sgn(k["VCX"]) * math.cos(alpha)
-    SHf = y["SH"] + y["SV"] / cornering_stiffness(p, Fz, gs, gs ** 2)
+    SHf = y["SH"] + y["SV"] / Kya
     ar = k["ALPHASTAR"] + SHf
     ar_eq = math.sqrt(ar ** 2 + (Kxk / Kya * kappa) ** 2) * sgn(ar)
     Mzr = Dr * math.cos(math.atan(Br * ar_eq)) * math.cos(alpha)
-    s = R0 * (p["SSZ1"] + p["SSZ2"] * Fy / Fz0s + (p["SSZ3"] + p["SSZ4"] * dfz) * gs) * p["LS"]
+    s = R0 * (p["SSZ1"] + p["SSZ2"] * Fy / Fz0s + (p["SSZ3"] + p["SSZ4"] * dfz) * gamma) * p["LS"]
     return -t * Fyp + Mzr + s * Fx
