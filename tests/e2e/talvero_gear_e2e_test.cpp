@@ -304,10 +304,9 @@ TEST(GearedModels, AxesOfAnyLengthGiveTheUnitAxisRatio) {
     }
   }
   TempDir dir;
-  const std::string path =
-      dir.write("zero.tvs", model(body("1", 0.0, 0.0, 0.0) + body("2", 0.4, 0.0, 0.0) +
-                                  bearing("1", 0.0) + bearing("2", 0.4) +
-                                  gear("gear", "1, 2", 1.0, 2.0, "0, 0, 0")));
+  const std::string path = dir.write(
+      "zero.tvs", model(body("1", 0.0, 0.0, 0.0) + body("2", 0.4, 0.0, 0.0) + bearing("1", 0.0) +
+                        bearing("2", 0.4) + gear("gear", "1, 2", 1.0, 2.0, "0, 0, 0")));
   EXPECT_NE(runTalvero(path, dir.file("console.txt")), kSuccess);
   const std::string status = TempDir::read(dir.file("zero.status"));
   EXPECT_NE(status.find("ERROR: Gear-Constraint <gear>: the components of VectorBody2 must be "

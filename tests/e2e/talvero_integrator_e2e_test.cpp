@@ -680,14 +680,16 @@ TEST(CloseBodies, SpringAlongTheirLineOfSightOscillates) {
     double largest = 0.0;
     for (std::size_t i = 0; i < states.times.size(); ++i) {
       const double gap = states.rows[i][1][0] - states.rows[i][0][0];
-      largest = std::max(largest, std::fabs(gap - (free + amplitude * std::cos(w * states.times[i]))));
+      largest =
+          std::max(largest, std::fabs(gap - (free + amplitude * std::cos(w * states.times[i]))));
     }
     EXPECT_LT(largest, 0.01 * amplitude);
     std::printf("gap of 0.5 um on a spring: largest error %.2e of the amplitude\n",
                 largest / amplitude);
   }
   TempDir dir;
-  const std::string path = dir.write("coincident.tvs", model(spring(0.0), "1e-5", "1e-6", solverKeys));
+  const std::string path =
+      dir.write("coincident.tvs", model(spring(0.0), "1e-5", "1e-6", solverKeys));
   ASSERT_EQ(runTalvero(path, dir.file("console.txt")), kSuccess)
       << TempDir::read(dir.file("console.txt"));
   const std::string status = TempDir::read(dir.file("coincident.status"));

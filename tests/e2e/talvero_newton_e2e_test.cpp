@@ -118,7 +118,8 @@ TEST(KinematicSolver, SliderCrankFollowsAMotionOnAMeasure) {
   };
   const Case cases[] = {
       {"crank angle from 0", 0.0, crankAngleMotion(phi, "\tActivationPeriod = 0\n")},
-      {"slider x from 0.4 rad", 0.4, sliderXMotion(sliderX(0.4), sliderX(phi), "\tActivationPeriod = 0\n")},
+      {"slider x from 0.4 rad", 0.4,
+       sliderXMotion(sliderX(0.4), sliderX(phi), "\tActivationPeriod = 0\n")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -181,10 +182,11 @@ TEST(StaticSolver, SpringUnderGravityAndItsRunIn) {
                         {"run-in of 1 s", "\tActivationTime = 1\n", share}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const ModelRun run(model(spring + "Force Gravity\n\tForceID = gravity\n"
+    const ModelRun run(model(spring +
+                                 "Force Gravity\n\tForceID = gravity\n"
                                  "\tGravityAccVector = 0, 0, -9.81\n" +
-                            c.gravityKeys + "EndForce\n",
-                        solver));
+                                 c.gravityKeys + "EndForce\n",
+                             solver));
     ASSERT_EQ(run.exitCode, kSuccess) << run.console();
     const tvtest::ResultFile states = run.states(1);
     ASSERT_EQ(states.times.size(), 2u);

@@ -50,8 +50,9 @@ bool MBS_3DUnitVector_BodyBody::computeLineOfSight(MBS_ModelPhysicalDofVector* q
     lineOfSightColumn.data[i] = lineOfSight.data[i];
   }
   auto length = [](const double* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); };
-  coincidenceLength = 16.0 * std::numeric_limits<double>::epsilon() *
-                      (length(r1) + length(localPoint1.data) + length(r2) + length(localPoint2.data));
+  coincidenceLength =
+      16.0 * std::numeric_limits<double>::epsilon() *
+      (length(r1) + length(localPoint1.data) + length(r2) + length(localPoint2.data));
   return true;
 }
 
@@ -84,7 +85,7 @@ void MBS_3DUnitVector_BodyBody::getUnitVector_q(MBS_ModelPhysicalDofVector* q,
     return;
   }
   if (!computeLineOfSight(q)) return;
-  lineOfSightDerivative(lineOfSight, coincidenceLength, s, Forms::rotationalData(q, bodyIndex), u->data,
-                        &localPoint_p, &inverseLength, &outerProduct, &projection, &pointJacobian,
-                        out);
+  lineOfSightDerivative(lineOfSight, coincidenceLength, s, Forms::rotationalData(q, bodyIndex),
+                        u->data, &localPoint_p, &inverseLength, &outerProduct, &projection,
+                        &pointJacobian, out);
 }

@@ -127,8 +127,8 @@ TEST_F(UnitVectors, LineOfSightThresholds) {
     bool used;
   };
   // two body points: undefined only where they coincide to round-off of their coordinates
-  const std::vector<Case> cases = {{true, 0.0, false},  {true, 1e-15, false}, {true, 1e-12, true},
-                                   {true, 1e-7, true},  {true, 1e-5, true},   {false, 1e-8, true},
+  const std::vector<Case> cases = {{true, 0.0, false},   {true, 1e-15, false}, {true, 1e-12, true},
+                                   {true, 1e-7, true},   {true, 1e-5, true},   {false, 1e-8, true},
                                    {false, 1e-11, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.gap);
