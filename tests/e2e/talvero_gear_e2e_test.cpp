@@ -84,11 +84,12 @@ std::string bearing(const std::string& id, double x) {
          "\tayFixed = yes\nEndConstraint\n";
 }
 
-std::string gear(const std::string& id, const std::string& bodies, double m1, double m2) {
+std::string gear(const std::string& id, const std::string& bodies, double m1, double m2,
+                 const std::string& axis2 = "0, 0, 1") {
   return "Constraint Gear\n\tConstraintID = " + id + "\n\tBodyIDs = " + bodies +
          "\n\tLocationBody1 = 0.1, 0.2, 0\n\tLocationBody2 = 0.3, -0.1, 0\n"
-         "\tVectorBody1 = 0, 0, 1\n\tVectorBody2 = 0, 0, 1\n\tMultiplier = " +
-         text(m1) + ", " + text(m2) + "\nEndConstraint\n";
+         "\tVectorBody1 = 0, 0, 1\n\tVectorBody2 = " +
+         axis2 + "\n\tMultiplier = " + text(m1) + ", " + text(m2) + "\nEndConstraint\n";
 }
 
 // body 1 turned at omega from the start by a motion on its angle about z
@@ -256,4 +257,60 @@ TEST(GearedModels, GearTrainKeepsTheProductRatio) {
       "gear train %g:%g then %g:%g: %.1f turns in, %.1f turns out, largest "
       "|phi3 - %g phi1| %.2e rad\n",
       a1, a2, b1, b2, turns1, turns3, ratio13, largest);
+}
+
+// A constant torque on body 1 of a 1:2 pair spins both up from rest: phi1 = a t^2 / 2 with
+// a = T / (J1 + J2 / 4). An axis given at another length is used normalised, with a warning;
+// a zero axis refuses the gear.
+TEST(GearedModels, AxesOfAnyLengthGiveTheUnitAxisRatio) {
+  const double torque = 1.0, j = 0.03, endTime = 2.0;
+  const double a = torque / (j + 0.25 * j);
+  const std::string warning =
+      "WARNING: Key <VectorBody2> of Gear-Constraint <gear> is not a unit vector (its length "
+      "differs from 1 by 1e-5 or more), so the gear uses it normalised!";
+  struct Case {
+    const char* axis2;
+    bool warned;
+  };
+  for (const Case& c : {Case{"0, 0, 1", false}, Case{"0, 0, 2", true}, Case{"0, 0, 0.3", true}}) {
+    SCOPED_TRACE(c.axis2);
+    TempDir dir;
+    const std::string path = dir.write(
+        "pair.tvs",
+        "Header talveroHeader\n% geared pair\nEndHeader\n" + body("1", 0.0, 0.0, 0.0) +
+            body("2", 0.4, 0.0, 0.0) + bearing("1", 0.0) + bearing("2", 0.4) +
+            gear("gear", "1, 2", 1.0, 2.0, c.axis2) +
+            "Force GenericTorque\n\tForceID = motor\n\tBodyIDs = 1, 0\n\tTorqueExpression = " +
+            text(torque) +
+            "\n\tAxis = 0, 0, 1\n\tAxisType = SpaceFixed\nEndForce\n"
+            "Simulation Dynamic\n\t SimulationTimeEnd = 2\n\t OutputTimeStepSize = 0.01\n"
+            "\t WriteStateResultFile = yes\nEndSimulation\n"
+            "Solver HHT\n\t Alpha = -0.1\n\t MaxNumberOfInnerIterations = 10, 0\n"
+            "\t GlobalErrorTolerance = 1e-6\n\t SolverMaxTimeStep = 1e-3\n"
+            "\t ModifyNewmark = yes\nEndSolver\n");
+    ASSERT_EQ(runTalvero(path, dir.file("console.txt")), kSuccess)
+        << TempDir::read(dir.file("console.txt"));
+    const std::string status = TempDir::read(dir.file("pair.status"));
+    EXPECT_EQ(status.find(warning) != std::string::npos, c.warned) << status;
+    std::vector<double> times;
+    const std::vector<std::vector<double>> angles =
+        turnAngles(readRows(dir.file("pair.srf"), 2, &times));
+    ASSERT_FALSE(times.empty());
+    ASSERT_NEAR(times.back(), endTime, 1e-12);
+    for (std::size_t k = 0; k < times.size(); ++k) {
+      SCOPED_TRACE(testing::Message() << "t = " << times[k]);
+      EXPECT_NEAR(angles[k][1], 0.5 * angles[k][0], 1e-9);
+      EXPECT_NEAR(angles[k][0], 0.5 * a * times[k] * times[k], 1e-4 * (1.0 + angles[k][0]));
+    }
+  }
+  TempDir dir;
+  const std::string path = dir.write(
+      "zero.tvs", model(body("1", 0.0, 0.0, 0.0) + body("2", 0.4, 0.0, 0.0) + bearing("1", 0.0) +
+                        bearing("2", 0.4) + gear("gear", "1, 2", 1.0, 2.0, "0, 0, 0")));
+  EXPECT_NE(runTalvero(path, dir.file("console.txt")), kSuccess);
+  const std::string status = TempDir::read(dir.file("zero.status"));
+  EXPECT_NE(status.find("ERROR: Gear-Constraint <gear>: the components of VectorBody2 must be "
+                        "finite and must not sum to zero!"),
+            std::string::npos)
+      << status;
 }

@@ -634,3 +634,70 @@ TEST(NumericalDamping, KeepsTheEnergyOfADoubleSphericalPendulumDownToAlphaZero) 
 }
 
 }  // namespace
+
+// Two 1e-12 kg bodies 0.5 um apart on a spring of 1e-3 N/m and free length 0.4 um along their
+// line of sight: the gap is 0.4 + 0.1 cos(w t) um with w^2 = k / (m / 2). Coincident points
+// give the line of sight no direction: no load, and one warning with the force and the time.
+TEST(CloseBodies, SpringAlongTheirLineOfSightOscillates) {
+  const double m = 1e-12, k = 1e-3, free = 0.4e-6, amplitude = 0.1e-6;
+  const double w = std::sqrt(k / (0.5 * m));
+  auto spring = [&](double x) {
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text.precision(17);
+    text << "Measure Translational\n\tMeasureID = gap\n\tMeasureName = gap\n\tBodyIDs = 1, 2\n"
+         << "\tMeasureMode = disp\n\tMeasureCoordinate = XYZ\n\tMeasureLocation_Body1 = " << -x
+         << ", 0, 0\n\tMeasureLocation_Body2 = " << x << ", 0, 0\nEndMeasure\n"
+         << "Force GenericForce\n\tForceID = spring\n\tBodyIDs = 1, 2\n\tForceExpression = " << k
+         << " * (meaval[gap] - " << free << ")\n\tPointOfApplication_Body1 = " << -x
+         << ", 0, 0\n\tPointOfApplication_Body2 = " << x
+         << ", 0, 0\n\tForceDirectionType = In-line-of-sight\nEndForce\n";
+    std::ostringstream at1, at2;
+    at1.imbue(std::locale::classic());
+    at2.imbue(std::locale::classic());
+    at1.precision(17);
+    at2.precision(17);
+    at1 << -x << ", 0, 0";
+    at2 << x << ", 0, 0";
+    return body("1", at1.str(), m, "1e-24,1e-24,1e-24") +
+           body("2", at2.str(), m, "1e-24,1e-24,1e-24") + text.str();
+  };
+  const std::string solverKeys =
+      "\t MaxNumberOfInnerIterations = 10, 0\n\t GlobalErrorTolerance = 1e-6\n"
+      "\t SolverMaxTimeStep = 1e-7\n\t ModifyNewmark = yes\n";
+  const std::string warning =
+      "WARNING: The points of application of force <spring> coincide at time <0>: its line of "
+      "sight has no direction there, and the force applies no load!";
+  {
+    TempDir dir;
+    const std::string path =
+        dir.write("close.tvs", model(spring(0.25e-6), "3e-4", "1e-6", solverKeys));
+    ASSERT_EQ(runTalvero(path, dir.file("console.txt")), kSuccess)
+        << TempDir::read(dir.file("console.txt"));
+    EXPECT_EQ(TempDir::read(dir.file("close.status")).find("coincide"), std::string::npos);
+    const ResultFile states = readResultFile(dir.file("close.srf"), 2);
+    ASSERT_EQ(states.times.size(), 301u);
+    double largest = 0.0;
+    for (std::size_t i = 0; i < states.times.size(); ++i) {
+      const double gap = states.rows[i][1][0] - states.rows[i][0][0];
+      largest =
+          std::max(largest, std::fabs(gap - (free + amplitude * std::cos(w * states.times[i]))));
+    }
+    EXPECT_LT(largest, 0.01 * amplitude);
+    std::printf("gap of 0.5 um on a spring: largest error %.2e of the amplitude\n",
+                largest / amplitude);
+  }
+  TempDir dir;
+  const std::string path =
+      dir.write("coincident.tvs", model(spring(0.0), "1e-5", "1e-6", solverKeys));
+  ASSERT_EQ(runTalvero(path, dir.file("console.txt")), kSuccess)
+      << TempDir::read(dir.file("console.txt"));
+  const std::string status = TempDir::read(dir.file("coincident.status"));
+  const std::size_t at = status.find(warning);
+  EXPECT_NE(at, std::string::npos) << status;
+  EXPECT_EQ(status.find(warning, at + 1), std::string::npos) << "reported once";
+  const ResultFile states = readResultFile(dir.file("coincident.srf"), 2);
+  ASSERT_FALSE(states.times.empty());
+  EXPECT_EQ(states.rows.back()[0][0], 0.0);
+  EXPECT_EQ(states.rows.back()[1][0], 0.0);
+}

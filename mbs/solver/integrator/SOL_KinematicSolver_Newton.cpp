@@ -56,6 +56,16 @@ SOL_KinematicSolver_Newton::SOL_KinematicSolver_Newton(MBS_Model* model,
         "ERROR in SOL_KinematicSolver_Newton: The kinematic solver does not take flexible "
         "bodies!");
   parameter = newtonParameter;
+  // the solution is one of time 0, where a run-in still prescribes its measure's start value:
+  // a motion whose expression differs there by more than the tolerance is refused
+  if (model != nullptr && newtonParameter->errorText.empty())
+    for (const MBS_Model::RunIn& motion : model->getMotionsInRunIn(0.0))
+      if (!(std::fabs(motion.value) <= newtonParameter->epsForNormOfPhysicalAndConstraintDOFs))
+        writeSolverError("ERROR in SOL_KinematicSolver_Newton: The time motion <" +
+                         motion.identifier +
+                         "> is in its run-in at time 0, where it prescribes the start value of "
+                         "its measure instead of its MotionExpression! Please set "
+                         "ActivationPeriod = 0 for the kinematic solver.");
 
   setAll(qDelta.wholeVector, 0.0);
   setAll(bBar.wholeVector, 0.0);

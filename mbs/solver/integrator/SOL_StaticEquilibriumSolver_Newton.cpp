@@ -128,7 +128,18 @@ SOL_StaticEquilibriumSolver_Newton::~SOL_StaticEquilibriumSolver_Newton() {
 bool SOL_StaticEquilibriumSolver_Newton::solveNextStep() {
   currentTime += newtonParameter->staticTimeStep;
   const bool found = solveStaticEquilibrium();
-  if (found) model->setTimeOfLastSuccessfulStep(currentTime);
+  if (found) {
+    model->setTimeOfLastSuccessfulStep(currentTime);
+    // the loads were evaluated at the pseudo-time
+    for (const MBS_Model::RunIn& force : model->getForcesInRunIn(currentTime)) {
+      std::ostringstream text;
+      text.imbue(std::locale::classic());
+      text << "WARNING: The static equilibrium at the pseudo-time <" << currentTime
+           << "> holds the load of force <" << force.identifier << "> scaled by its run-in to <"
+           << force.value << "> of its full value!";
+      if (messageSink != nullptr) messageSink->writeStatusMessage(text.str());
+    }
+  }
   return found;
 }
 

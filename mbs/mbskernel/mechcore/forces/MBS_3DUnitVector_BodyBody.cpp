@@ -1,5 +1,8 @@
 #include "MBS_3DUnitVector_BodyBody.h"
 
+#include <cmath>
+#include <limits>
+
 #include "MBM_DenseMatrix.h"
 #include "MBS_Body.h"
 #include "MBS_ExpressionForceForms.h"
@@ -46,14 +49,22 @@ bool MBS_3DUnitVector_BodyBody::computeLineOfSight(MBS_ModelPhysicalDofVector* q
     lineOfSight.data[i] = P2[i] - P1[i];
     lineOfSightColumn.data[i] = lineOfSight.data[i];
   }
+  auto length = [](const double* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); };
+  coincidenceLength =
+      16.0 * std::numeric_limits<double>::epsilon() *
+      (length(r1) + length(localPoint1.data) + length(r2) + length(localPoint2.data));
   return true;
+}
+
+bool MBS_3DUnitVector_BodyBody::pointsCoincide() const {
+  return !(MBM_DenseVector::euclideanNorm(&lineOfSight, nullptr) > coincidenceLength);
 }
 
 bool MBS_3DUnitVector_BodyBody::getUnitVector(MBS_ModelPhysicalDofVector* q,
                                               MBS_ModelPhysicalDofVector*, MBM_DenseVector* out) {
   if (out == nullptr || out->data == nullptr || out->size < 3) return false;
   if (!computeLineOfSight(q)) return false;
-  return unitLineOfSight(lineOfSight, 1e-6, out);
+  return unitLineOfSight(lineOfSight, coincidenceLength, out);
 }
 
 void MBS_3DUnitVector_BodyBody::getUnitVector_q(MBS_ModelPhysicalDofVector* q,
@@ -74,7 +85,7 @@ void MBS_3DUnitVector_BodyBody::getUnitVector_q(MBS_ModelPhysicalDofVector* q,
     return;
   }
   if (!computeLineOfSight(q)) return;
-  lineOfSightDerivative(lineOfSight, 1e-6, s, Forms::rotationalData(q, bodyIndex), u->data,
-                        &localPoint_p, &inverseLength, &outerProduct, &projection, &pointJacobian,
-                        out);
+  lineOfSightDerivative(lineOfSight, coincidenceLength, s, Forms::rotationalData(q, bodyIndex),
+                        u->data, &localPoint_p, &inverseLength, &outerProduct, &projection,
+                        &pointJacobian, out);
 }

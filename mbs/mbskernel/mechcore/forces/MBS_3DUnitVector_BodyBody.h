@@ -8,7 +8,8 @@
 class MBS_Body;
 
 /// The line of sight from a point of body 1 to a point of body 2: e = d / |d| with
-/// d = P2 - P1, Pi = ri + A(pi) ui. Points closer than 1e-6 leave the output unchanged.
+/// d = P2 - P1, Pi = ri + A(pi) ui. Points that coincide to the round-off of their own size
+/// leave the output unchanged.
 class MBS_3DUnitVector_BodyBody : public MBS_3DUnitVector {
  public:
   /// P1 = (x1, y1, z1) on body 1 and P2 = (x2, y2, z2) on body 2, global coordinates of the
@@ -25,6 +26,9 @@ class MBS_3DUnitVector_BodyBody : public MBS_3DUnitVector {
   void getUnitVector_q(MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
                        unsigned bodyIndex, MBM_DenseMatrix* out) override;
 
+  /// true when the points of the last evaluation coincide, so that the direction is undefined
+  bool pointsCoincide() const;
+
   /// u1, u2: the points in body-1 and body-2 coordinates
   MBM_DenseStandAloneVector localPoint1;
   MBM_DenseStandAloneVector localPoint2;
@@ -37,8 +41,11 @@ class MBS_3DUnitVector_BodyBody : public MBS_3DUnitVector {
   MBM_GeneralDenseMatrix outerProduct;       ///< 3 x 3: d d^T / l^3
   MBM_GeneralDenseMatrix pointJacobian;      ///< 3 x 7: s [I | d(A u)/dp]
   MBM_GeneralDenseMatrix lineOfSightColumn;  ///< 3 x 1: d
+  /// |d| at or below which the points coincide: round-off of |r1| + |u1| + |r2| + |u2|
+  double coincidenceLength = 0.0;
 
  private:
-  // P1, P2 and d = P2 - P1 from q into direction and lineOfSight; false when q lacks a body
+  // P1, P2 and d = P2 - P1 from q into direction and lineOfSight, and coincidenceLength;
+  // false when q lacks a body
   bool computeLineOfSight(MBS_ModelPhysicalDofVector* q);
 };

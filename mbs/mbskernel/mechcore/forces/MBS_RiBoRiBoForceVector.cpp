@@ -1,5 +1,8 @@
 #include "MBS_RiBoRiBoForceVector.h"
 
+#include <locale>
+#include <sstream>
+
 #include "IO_DataModelBlock.h"
 #include "MBS_3DUnitVector.h"
 #include "MBS_3DUnitVector_BodyBody.h"
@@ -81,10 +84,11 @@ MBS_RiBoRiBoForceVector::MBS_RiBoRiBoForceVector(IO_DataModelBlock* block, MBS_M
   Forms::toLocalPoint(body1, P1, localPoint1.data);
   Forms::toLocalPoint(body2, P2, localPoint2.data);
 
-  if (type == "In-line-of-sight")
-    direction =
+  if (type == "In-line-of-sight") {
+    lineOfSight =
         new MBS_3DUnitVector_BodyBody(P1[0], P1[1], P1[2], P2[0], P2[1], P2[2], body1, body2);
-  else
+    direction = lineOfSight;
+  } else
     direction = Forms::newFixedDirection(type, D, body1);
   Forms::checkDirection(block, this, direction, "ForceDirection",
                         "ForceDirectionType not defined!\n");
@@ -103,7 +107,20 @@ void MBS_RiBoRiBoForceVector::addExternalForces(double t, MBS_ModelPhysicalDofVe
   if (expression == nullptr || direction == nullptr) return;
   forceValue = Forms::evaluateLoad(expression, direction, t, q, qd, &directionVector);
   // F = f e
-  const double f = forceValue;
+  double f = forceValue;
+  if (lineOfSight != nullptr && lineOfSight->pointsCoincide()) {
+    // no direction between coincident points: no load
+    f = 0.0;
+    if (!coincidenceReported) {
+      coincidenceReported = true;
+      std::ostringstream text;
+      text.imbue(std::locale::classic());
+      text << "WARNING: The points of application of force <" << identifier
+           << "> coincide at time <" << t
+           << ">: its line of sight has no direction there, and the force applies no load!";
+      appendMessageToModel(text.str());
+    }
+  }
   for (unsigned i = 0; i < 3; ++i) forceVector.data[i] = f * directionVector.data[i];
   addLoads(this, q, forceVector, &pointMap, &eulerForce1, &eulerForce2, out);
 }

@@ -8,6 +8,7 @@
 
 class IO_DataModelBlock;
 class MBS_3DUnitVector;
+class MBS_3DUnitVector_BodyBody;
 class MBS_FunctionExpression;
 class MBS_Model;
 
@@ -79,4 +80,8 @@ class MBS_RiBoRiBoForceVector : public MBS_BodyBodyForce {
   /// u_1, u_2: the points of application in body-1 and body-2 coordinates
   MBM_DenseStandAloneVector localPoint1;
   MBM_DenseStandAloneVector localPoint2;
+  /// direction when it is the line of sight, else null; not owned
+  MBS_3DUnitVector_BodyBody* lineOfSight = nullptr;
+  /// true once the coincidence of the points has been reported
+  bool coincidenceReported = false;
 };

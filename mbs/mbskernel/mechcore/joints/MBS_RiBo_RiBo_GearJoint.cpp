@@ -3,8 +3,11 @@
 #include <cmath>
 
 #include "IO_DataModelBlock.h"
+#include "IO_OutputManager.h"
+#include "IO_StatusOutput.h"
 #include "MBS_Body.h"
 #include "MBS_LockForms.h"
+#include "MBS_Model.h"
 #include "MBS_RiBo_RiBo_GearJoint_CqTLe_q_11.h"
 #include "MBS_RiBo_RiBo_GearJoint_CqTLe_q_22.h"
 #include "MBS_RiBo_RiBo_GearJoint_CqT_1.h"
@@ -71,6 +74,8 @@ MBS_RiBo_RiBo_GearJoint::MBS_RiBo_RiBo_GearJoint(IO_DataModelBlock* block, MBS_M
   const bool axis1Valid = checkAxis(block, gearAxis1, "VectorBody1");
   const bool axis2Valid = checkAxis(block, gearAxis2, "VectorBody2");
   if (!axis1Valid || !axis2Valid) return;
+  normalizeAxis(block, &gearAxis1, "VectorBody1");
+  normalizeAxis(block, &gearAxis2, "VectorBody2");
 
   const MBS_Body* body1 = bodies[0];
   const MBS_Body* body2 = bodies[1];
@@ -100,6 +105,24 @@ bool MBS_RiBo_RiBo_GearJoint::checkAxis(IO_DataModelBlock* block,
   appendErrorString(block->getErrorString() + "ERROR: Gear-Constraint <" + identifier +
                     ">: the components of " + key + " must be finite and must not sum to zero!\n");
   return false;
+}
+
+void MBS_RiBo_RiBo_GearJoint::normalizeAxis(IO_DataModelBlock* block,
+                                            MBM_DenseStandAloneVector* axis, const char* key) {
+  double* v = axis->data;
+  const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  if (!(length > 0.0)) return;
+  for (unsigned i = 0; i < 3; ++i) v[i] /= length;
+  if (std::fabs(1.0 - length) < 1e-5) return;
+  // straight to the status output: any text of the gear's, even in the model's error text,
+  // drops the gear
+  if (owner == nullptr || owner->outputManager == nullptr ||
+      owner->outputManager->statusOutput == nullptr)
+    return;
+  owner->outputManager->statusOutput->writeStatusMessage(
+      block->getErrorString() + "WARNING: Key <" + key + "> of Gear-Constraint <" + identifier +
+      "> is not a unit vector (its length differs from 1 by 1e-5 or more), so the gear uses it "
+      "normalised! Please check your input file!\n");
 }
 
 void MBS_RiBo_RiBo_GearJoint::getAndUpdateConstraints(double /*t*/, MBS_ModelPhysicalDofVector* q,

@@ -76,4 +76,7 @@ class MBS_RiBo_RiBo_GearJoint : public MBS_BodyBodyConstraint {
   /// False (with the text) when the component sum of the axis is zero or not
   /// finite.
   bool checkAxis(IO_DataModelBlock* block, const MBM_DenseStandAloneVector& axis, const char* key);
+  // scales the axis (checked before: finite, not summing to zero) to unit length, with a
+  // warning on the status output when it was not of unit length
+  void normalizeAxis(IO_DataModelBlock* block, MBM_DenseStandAloneVector* axis, const char* key);
 };

@@ -174,6 +174,11 @@ class MBS_InternalModel : public MBS_Model {
   /// entry j; (0, 0, 0) and the identity for an empty entry.
   void getCurrentConstraintStateResultFileBlock(MBS_ModelPhysicalDofVector* q,
                                                 std::vector<double*>* rows) override;
+  /// The gravity forces before their activation time, in force order.
+  std::vector<RunIn> getForcesInRunIn(double t) override;
+  /// The time motions before the end of their run-in whose expression differs from the
+  /// polynomial there, in constraint order.
+  std::vector<RunIn> getMotionsInRunIn(double t) override;
 
   /// Creates the elements block type by block type: "DataObject", "Body", "Measure",
   /// "Constraint", "Force", "Actor". Elements left with error text are dropped. Throws

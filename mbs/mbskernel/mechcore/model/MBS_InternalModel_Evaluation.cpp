@@ -668,6 +668,9 @@ void MBS_InternalModel::updateForKinematicSolverAndComputeBbar(MBS_ModelPhysical
       body->ABar4KinSolver->update(0.0, q, nullptr, nullptr, nullptr);
     body->updateForKinematicSolver(q, bbar);
   }
+  // the motions' rows read the measures' stored values: the position-level ones of this q
+  for (MBS_Measure* measure : measures)
+    if (measure->derivativeLevel == 0) measure->evaluate(0.0, q, nullptr, nullptr, nullptr);
   getAndUpdateConstraints(0.0, q, nullptr, nullptr, c);
   for (MBS_ExtConstraint* constraint : externalConstraints)
     for (MBS_General_CqT* piece : constraint->CqTPieces)

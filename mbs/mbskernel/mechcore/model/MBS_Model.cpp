@@ -237,3 +237,6 @@ void MBS_Model::getCurrentMeasureResultFileBlock(MBS_ModelPhysicalDofVector*,
 
 void MBS_Model::getCurrentConstraintStateResultFileBlock(MBS_ModelPhysicalDofVector*,
                                                          std::vector<double*>*) {}
+
+std::vector<MBS_Model::RunIn> MBS_Model::getForcesInRunIn(double) { return {}; }
+std::vector<MBS_Model::RunIn> MBS_Model::getMotionsInRunIn(double) { return {}; }

@@ -161,6 +161,17 @@ class MECHCORE_API MBS_Model : public MBS_Item {
   virtual void getCurrentConstraintStateResultFileBlock(MBS_ModelPhysicalDofVector* q,
                                                         std::vector<double*>* rows);
 
+  /// An element whose run-in is unfinished at a time: its identifier and a value.
+  struct RunIn {
+    std::string identifier;
+    double value;
+  };
+  /// The forces whose load at time t is scaled by a run-in factor below 1, with the factor.
+  virtual std::vector<RunIn> getForcesInRunIn(double t);
+  /// The time motions whose prescribed value at time t is still the run-in's and differs from
+  /// the motion expression, with the expression's value less the prescribed one.
+  virtual std::vector<RunIn> getMotionsInRunIn(double t);
+
   void getModelName(std::string* out) const;
   unsigned getNumOfPhysicalDof() const { return numOfPhysicalDof; }
   unsigned getNumOfExternalConstraintDof() const { return numOfExternalConstraintDof; }

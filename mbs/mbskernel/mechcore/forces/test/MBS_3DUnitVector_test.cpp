@@ -126,8 +126,10 @@ TEST_F(UnitVectors, LineOfSightThresholds) {
     double gap;
     bool used;
   };
-  const std::vector<Case> cases = {
-      {true, 1e-7, false}, {true, 1e-5, true}, {false, 1e-8, true}, {false, 1e-11, false}};
+  // two body points: undefined only where they coincide to round-off of their coordinates
+  const std::vector<Case> cases = {{true, 0.0, false},   {true, 1e-15, false}, {true, 1e-12, true},
+                                   {true, 1e-7, true},   {true, 1e-5, true},   {false, 1e-8, true},
+                                   {false, 1e-11, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.gap);
     std::unique_ptr<MBS_3DUnitVector> v;
