@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ModelRegistry.h"
+#include "PCM_TestMeshes.h"
 #include "TV_BeamMtx.h"
 #include "TV_TempDir.h"
 
@@ -747,6 +748,60 @@ TEST(modelapi, ThousandModelsKeepMemoryFlat) {
   const std::size_t heapAt1000 = heapInUse();
   ASSERT_GT(heapAt100, 0u) << "the heap figure is not measured";
   EXPECT_LT(heapAt1000, heapAt100 + 256u * 1024u) << heapAt100;
+}
+
+// A model with a rigid contact gives its contact and surfaces back when it is deleted.
+TEST(modelapi, ContactModelsKeepMemoryFlat) {
+  TempDir dir;
+  // a ball of 3,480 triangles and radius 0.05 pressed 0.5 mm into a fixed floor
+  const std::string ball = dir.write("ball.obj", pcmtest::sphereObj(0.05, 30, 60));
+  const std::string floor = dir.write("floor.obj", pcmtest::boxObj(-1, 1, -1, 1, -0.1, 0));
+  const auto body = [](const char* id, const char* z, const char* mass) {
+    return std::string("Body Rigid_EulerParameter_PAI\n\tBodyID = ") + id + "\n\tMass = " + mass +
+           "\n\tInertia = 0.001,0.001,0.001\n\tLocationCenterMass = 0,0," + z +
+           "\n\tOrientationPAI = 1,0,0,0,1,0,0,0,1\n\tInitialVelocityVector = 0,0,0\n"
+           "\tInitialOmegaVector = 0,0,0\nEndBody\n";
+  };
+  const std::string tvs =
+      body("1", "0.0495", "1") + body("2", "-0.05", "100") +
+      "Constraint Generic\n\tConstraintID = floor\n\tBodyIDs = 2, 0\n\tLocation = 0,0,-0.05\n"
+      "\tdxFixed = yes\n\tdyFixed = yes\n\tdzFixed = yes\n\taxFixed = yes\n\tayFixed = yes\n"
+      "\tazFixed = yes\nEndConstraint\n"
+      "Force RigidContact\n\tForceID = touch\n\tBodyIDs = 1, 2\n\tPath2ContactSurface1 = " +
+      ball + "\n\tPath2ContactSurface2 = " + floor +
+      "\n\tYoungsModulus1 = 1e6\n\tYoungsModulus2 = 1e6\n\tPoissonsRatio1 = 0\n"
+      "\tPoissonsRatio2 = 0\n\tLayerThickness1 = 0.01\n\tLayerThickness2 = 0.01\n"
+      "\tIsNumericJacobiRequired = yes\n\tTask = -2\n\tMaxPenetration = 0.02\n"
+      "\tDampingCompression = 0\n\tDampingExpansion = 0\n\tModeOfDampingTransition = 0\n"
+      "\tDepthOfDampingTransition = 0\n\tSlidingFrictionCoeff = 0\n"
+      "\tFrictionRegularizationVelocity = 0.01\n\tPositionContactGraphics1 = 0,0,0\nEndForce\n"
+      "Simulation Dynamic\n\tSimulationTimeEnd = 0.002\n\tOutputTimeStepSize = 0.002\n"
+      "EndSimulation\nSolver HHT\n\tAlpha = -0.3\n\tMaxNumberOfInnerIterations = 10, 0\n"
+      "\tGlobalErrorTolerance = 1e-5\n\tSolverMaxTimeStep = 0.001\nEndSolver\n";
+  const std::string path = dir.write("contact.tvs", tvs);
+  std::size_t heapAt100 = 0;
+  for (int i = 0; i < 300; ++i) {
+    int id = -1, ok = 0, count = 0;
+    char text[MODELAPI_TEXT_SIZE];
+    createTalveroModel(path.c_str(), "FILE", &id, text);
+    ASSERT_GT(id, 0) << text;
+    setModelAsActiv(&id, &ok);
+    solveEoM(&ok);
+    if (ok != 1) {
+      int got = 0;
+      getModelErrorString(text, &got);
+      FAIL() << text;
+    }
+    getNumberOfSolutionTimeSteps(&count);
+    ASSERT_EQ(count, 2);
+    deleteTalveroModel(&id, &ok);
+    ASSERT_EQ(ok, 1);
+    if (i == 99) heapAt100 = heapInUse();
+  }
+  // one model's contact core alone is about 0.7 MB
+  const std::size_t heapAt300 = heapInUse();
+  ASSERT_GT(heapAt100, 0u) << "the heap figure is not measured";
+  EXPECT_LT(heapAt300, heapAt100 + 256u * 1024u) << heapAt100;
 }
 
 }  // namespace
