@@ -932,6 +932,66 @@ TEST(modelapi, PlugInExceptionsEndTheCallWithTheirText) {
   deleteTalveroModel(&id, &ok);
 }
 
+// A run that fails part-way answers failure with its text and keeps the frames stored before
+// the failure, those of the earlier interval included, readable.
+TEST(modelapi, FramesStoredBeforeAFailureStayReadable) {
+  TempDir parameters;
+  const std::string force =
+      "Force ExternalSubroutine\n\tForceID = user\n\tBodyIDs = 1, 0\n"
+      "\tForceDirectionType = SpaceFixed\n\tPath2Dll = " +
+      std::string(TALVERO_PLUGIN_DIR) + "/libtv_constant_force_throwing.so\n\tPath2Par = " +
+      parameters.write("force.par", "1 0 0 0 0 0\n") +
+      "\n\tPointOfApplication_Body1 = 0, 0, 0\nEndForce\n";
+  Model model(replaced(replaced(pendulum(), "Force Gravity", force + "Force Gravity"),
+                       "SimulationTimeEnd = 0.5", "SimulationTimeEnd = 1.0"));
+  ASSERT_GT(model.id, 0) << model.creationText;
+  int ok = kUnset;
+  computeInitialConditions(&ok);
+  ASSERT_EQ(ok, 1);
+  // frames at 0, 0.05, ..., 0.2
+  double end = 0.2;
+  solveTimeInterval(&end, &ok);
+  ASSERT_EQ(ok, 1) << model.error();
+  int count = 0;
+  getNumberOfSolutionTimeSteps(&count);
+  ASSERT_EQ(count, 5);
+  std::vector<std::vector<double>> before;
+  for (unsigned k = 1; k <= 5; ++k) {
+    double t = -1.0;
+    std::vector<double> states(12);
+    getStatesViaTimeIndexOfSolverResult(&k, &t, states.data());
+    states.push_back(t);
+    before.push_back(states);
+  }
+
+  // the plug-in throws once the run steps past 0.5
+  end = 1.0;
+  solveTimeInterval(&end, &ok);
+  EXPECT_EQ(ok, 0);
+  EXPECT_NE(model.error().find("no force defined after the time 0.5!"), std::string::npos)
+      << model.error();
+  getNumberOfSolutionTimeSteps(&count);
+  // the frames up to 0.5 of the failing call: 0.25, ..., 0.5
+  ASSERT_EQ(count, 11);
+  for (unsigned k = 1; k <= 11; ++k) {
+    double t = -1.0;
+    std::vector<double> states(12, 0.0), q(7), qd(7), qdd(7), lambda(4);
+    getStatesViaTimeIndexOfSolverResult(&k, &t, states.data());
+    EXPECT_NEAR(t, 0.05 * (k - 1), 1e-12) << k;
+    if (k <= 5) {
+      states.push_back(t);
+      EXPECT_EQ(states, before[k - 1]) << k;
+    }
+    t = -1.0;
+    getStatesViaTimeIndexOfSolverResult2(&k, &t, q.data(), qd.data(), qdd.data(), lambda.data());
+    EXPECT_NEAR(t, 0.05 * (k - 1), 1e-12) << k;
+    EXPECT_EQ(q[0], states[0]) << k;
+  }
+  // a model in error runs no more
+  solveTimeInterval(&end, &ok);
+  EXPECT_EQ(ok, 0);
+}
+
 // What a plug-in throws while it is created or while a run steps past its last time stays
 // inside the library: the model is refused or the run stops, each with the plug-in's text.
 TEST(modelapi, PlugInExceptionsInABuildOrARunStayInside) {
