@@ -718,6 +718,32 @@ std::size_t heapInUse() {
 #endif
 }
 
+// Creates, solves (two frames) and deletes the model of the file `times` times: the heap in
+// use after the last model is within 256 kB of that after the 100th.
+void expectFlatHeap(const std::string& path, int times) {
+  std::size_t heapAt100 = 0;
+  for (int i = 0; i < times; ++i) {
+    int id = -1, ok = 0, count = 0;
+    char text[MODELAPI_TEXT_SIZE];
+    createTalveroModel(path.c_str(), "FILE", &id, text);
+    ASSERT_GT(id, 0) << text;
+    setModelAsActiv(&id, &ok);
+    solveEoM(&ok);
+    if (ok != 1) {
+      getModelErrorString(text, &ok);
+      FAIL() << text;
+    }
+    getNumberOfSolutionTimeSteps(&count);
+    ASSERT_EQ(count, 2);
+    deleteTalveroModel(&id, &ok);
+    ASSERT_EQ(ok, 1);
+    if (i == 99) heapAt100 = heapInUse();
+  }
+  const std::size_t heapAtEnd = heapInUse();
+  ASSERT_GT(heapAt100, 0u) << "the heap figure is not measured";
+  EXPECT_LT(heapAtEnd, heapAt100 + 256u * 1024u) << heapAt100;
+}
+
 // Creating, stepping and deleting many models frees everything each time.
 TEST(modelapi, ThousandModelsKeepMemoryFlat) {
   // one free body, one step of 2 ms, no result files
@@ -729,25 +755,8 @@ TEST(modelapi, ThousandModelsKeepMemoryFlat) {
       "EndSimulation\nSolver HHT\n\tAlpha = -0.3\n\tMaxNumberOfInnerIterations = 10, 0\n"
       "\tGlobalErrorTolerance = 1e-5\n\tSolverMaxTimeStep = 0.002\nEndSolver\n";
   TempDir dir;
-  const std::string path = dir.write("tiny.tvs", tiny);
-  std::size_t heapAt100 = 0;
-  for (int i = 0; i < 1000; ++i) {
-    int id = -1, ok = 0, count = 0;
-    createTalveroModel(path.c_str(), "FILE", &id, nullptr);
-    ASSERT_GT(id, 0);
-    setModelAsActiv(&id, &ok);
-    solveEoM(&ok);
-    ASSERT_EQ(ok, 1);
-    getNumberOfSolutionTimeSteps(&count);
-    ASSERT_EQ(count, 2);
-    deleteTalveroModel(&id, &ok);
-    ASSERT_EQ(ok, 1);
-    if (i == 99) heapAt100 = heapInUse();
-  }
   // every model leaves one empty registry slot behind, nothing else
-  const std::size_t heapAt1000 = heapInUse();
-  ASSERT_GT(heapAt100, 0u) << "the heap figure is not measured";
-  EXPECT_LT(heapAt1000, heapAt100 + 256u * 1024u) << heapAt100;
+  expectFlatHeap(dir.write("tiny.tvs", tiny), 1000);
 }
 
 // A model with a rigid contact gives its contact and surfaces back when it is deleted.
@@ -778,30 +787,8 @@ TEST(modelapi, ContactModelsKeepMemoryFlat) {
       "Simulation Dynamic\n\tSimulationTimeEnd = 0.002\n\tOutputTimeStepSize = 0.002\n"
       "EndSimulation\nSolver HHT\n\tAlpha = -0.3\n\tMaxNumberOfInnerIterations = 10, 0\n"
       "\tGlobalErrorTolerance = 1e-5\n\tSolverMaxTimeStep = 0.001\nEndSolver\n";
-  const std::string path = dir.write("contact.tvs", tvs);
-  std::size_t heapAt100 = 0;
-  for (int i = 0; i < 300; ++i) {
-    int id = -1, ok = 0, count = 0;
-    char text[MODELAPI_TEXT_SIZE];
-    createTalveroModel(path.c_str(), "FILE", &id, text);
-    ASSERT_GT(id, 0) << text;
-    setModelAsActiv(&id, &ok);
-    solveEoM(&ok);
-    if (ok != 1) {
-      int got = 0;
-      getModelErrorString(text, &got);
-      FAIL() << text;
-    }
-    getNumberOfSolutionTimeSteps(&count);
-    ASSERT_EQ(count, 2);
-    deleteTalveroModel(&id, &ok);
-    ASSERT_EQ(ok, 1);
-    if (i == 99) heapAt100 = heapInUse();
-  }
   // one model's contact core alone is about 0.7 MB
-  const std::size_t heapAt300 = heapInUse();
-  ASSERT_GT(heapAt100, 0u) << "the heap figure is not measured";
-  EXPECT_LT(heapAt300, heapAt100 + 256u * 1024u) << heapAt100;
+  expectFlatHeap(dir.write("contact.tvs", tvs), 300);
 }
 
 }  // namespace
