@@ -759,10 +759,9 @@ TEST(modelapi, ThousandModelsKeepMemoryFlat) {
   expectFlatHeap(dir.write("tiny.tvs", tiny), 1000);
 }
 
-// A model with a rigid contact gives its contact and surfaces back when it is deleted.
-TEST(modelapi, ContactModelsKeepMemoryFlat) {
-  TempDir dir;
-  // a ball of 3,480 triangles and radius 0.05 pressed 0.5 mm into a fixed floor
+// A ball of 3,480 triangles and radius 0.05 pressed 0.5 mm into a fixed floor, two frames;
+// the model file and its surfaces in dir.
+std::string ballOnFloorModel(TempDir& dir) {
   const std::string ball = dir.write("ball.obj", pcmtest::sphereObj(0.05, 30, 60));
   const std::string floor = dir.write("floor.obj", pcmtest::boxObj(-1, 1, -1, 1, -0.1, 0));
   const auto body = [](const char* id, const char* z, const char* mass) {
@@ -783,12 +782,41 @@ TEST(modelapi, ContactModelsKeepMemoryFlat) {
       "\tIsNumericJacobiRequired = yes\n\tTask = -2\n\tMaxPenetration = 0.02\n"
       "\tDampingCompression = 0\n\tDampingExpansion = 0\n\tModeOfDampingTransition = 0\n"
       "\tDepthOfDampingTransition = 0\n\tSlidingFrictionCoeff = 0\n"
-      "\tFrictionRegularizationVelocity = 0.01\n\tPositionContactGraphics1 = 0,0,0\nEndForce\n"
+      "\tFrictionRegularizationVelocity = 0.01\n\tPositionContactGraphics1 = 0,0,0.0495\nEndForce\n"
       "Simulation Dynamic\n\tSimulationTimeEnd = 0.002\n\tOutputTimeStepSize = 0.002\n"
       "EndSimulation\nSolver HHT\n\tAlpha = -0.3\n\tMaxNumberOfInnerIterations = 10, 0\n"
       "\tGlobalErrorTolerance = 1e-5\n\tSolverMaxTimeStep = 0.001\nEndSolver\n";
+  return dir.write("contact.tvs", tvs);
+}
+
+// A model with a rigid contact gives its contact and surfaces back when it is deleted.
+TEST(modelapi, ContactModelsKeepMemoryFlat) {
+  TempDir dir;
   // one model's contact core alone is about 0.7 MB
-  expectFlatHeap(dir.write("contact.tvs", tvs), 300);
+  expectFlatHeap(ballOnFloorModel(dir), 300);
+}
+
+// Two models share the surfaces of one file: deleting one leaves the other's contact running.
+TEST(modelapi, DeletingAContactModelLeavesAnotherRunning) {
+  TempDir dir;
+  const std::string path = ballOnFloorModel(dir);
+  Model first(TempDir::read(path)), second(TempDir::read(path));
+  ASSERT_GT(first.id, 0) << first.creationText;
+  ASSERT_GT(second.id, 0) << second.creationText;
+  int ok = 0;
+  deleteTalveroModel(&first.id, &ok);
+  first.id = -1;
+  second.activate();
+  EXPECT_EQ(second.initialAndSolve(), 1) << second.error();
+  // the ball sinks into the floor under the contact force alone: pushed up
+  int count = 0;
+  getNumberOfSolutionTimeSteps(&count);
+  ASSERT_EQ(count, 2);
+  unsigned last = 2;
+  double t = 0.0;
+  std::vector<double> q(14), qd(14), qdd(14), lambda(8);
+  getStatesViaTimeIndexOfSolverResult2(&last, &t, q.data(), qd.data(), qdd.data(), lambda.data());
+  EXPECT_GT(qd[2], 0.0);
 }
 
 }  // namespace
