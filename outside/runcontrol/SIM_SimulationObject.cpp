@@ -641,6 +641,7 @@ bool SIM_SimulationObject::isStateFinite() {
 
 bool SIM_SimulationObject::writeResultRow(double t) {
   if (resultManager != nullptr) storeResultFrame(t);
+  const std::vector<long long> sizes = resultFileManager->getFileSizes();
   const bool written = resultFileManager->writeResultsToFile(t, &solver->q, &solver->qd,
                                                              &solver->qdd, &solver->lambda);
   const std::string element = resultFileManager->getNonFiniteElement();
@@ -652,8 +653,13 @@ bool SIM_SimulationObject::writeResultRow(double t) {
     lastRowTime = t;
     return true;
   }
+  // a full disk or the file-size limit: every file ends with the last row block written whole
+  resultFileManager->cutFilesTo(sizes);
   reportError(resultFileManager->getErrorString() +
-              "ERROR: The result files could not be written at time <" + timeText(t) + ">!");
+              "ERROR: The result files could not be written at time <" + timeText(t) + ">! " +
+              (lastRowTime < 0.0
+                   ? std::string("The result files hold no row.")
+                   : "The result files end at time <" + timeText(lastRowTime) + ">."));
   return false;
 }
 

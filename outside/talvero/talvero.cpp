@@ -4,8 +4,10 @@
 // the status file "<model>.status" beside the input file; every message also goes to the
 // console. Exit codes: 2 success; 1 usage error; 3 the input cannot be run (unreadable file,
 // missing or faulty settings, model errors, result files that cannot be opened); 4 the run
-// failed (initial state, solver error, end time not reached, a plug-in's exception, or
-// SIGTERM, SIGINT or SIGHUP, which end the run after its current step with whole result rows).
+// failed (initial state, solver error, end time not reached, a plug-in's exception, a result
+// file that cannot be written (a full disk or the file-size limit), or SIGTERM, SIGINT or
+// SIGHUP, which end the run after its current step with whole result rows; a second one of
+// them ends the process at once).
 #include <signal.h>
 
 #include <algorithm>
@@ -26,16 +28,33 @@ const int kExitUsage = 1;
 const int kExitInputFailed = 3;
 const int kExitRunFailed = 4;
 
-void onStopSignal(int number) { SIM_SimulationObject::requestInterrupt(number); }
+const int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
-void installStopSignals() {
+// The first stop signal asks the run to end after its step and gives the three signals their
+// default action back, so that a second one ends a run that no longer reaches the end of a step
+// (a plug-in that never returns, say).
+void onStopSignal(int number) {
+  SIM_SimulationObject::requestInterrupt(number);
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  for (int stop : kStopSignals) sigaction(stop, &fallback, nullptr);
+}
+
+void installSignalHandlers() {
   struct sigaction action {};
   action.sa_handler = onStopSignal;
   sigemptyset(&action.sa_mask);
-  // a repeated signal (a process group's, say) finds the run ending already; writes go on
-  // where they were
+  for (int number : kStopSignals) sigaddset(&action.sa_mask, number);
+  // writes interrupted by the first signal go on where they were
   action.sa_flags = SA_RESTART;
-  for (int number : {SIGTERM, SIGINT, SIGHUP}) sigaction(number, &action, nullptr);
+  for (int number : kStopSignals) sigaction(number, &action, nullptr);
+  // a write beyond the file-size limit fails (EFBIG) instead of killing the process, and the
+  // run ends as on a full disk
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 int runSolverInput(std::string path, std::string outputMode) {
@@ -70,11 +89,11 @@ int runSolverInput(std::string path, std::string outputMode) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  installSignalHandlers();
   if (argc != 3 || argv[1][0] == '\0' || std::string(argv[2]) != "SCREENANDFILE") {
     std::fprintf(stderr, "Usage: talvero <solver-input file (.tvs)> SCREENANDFILE\n");
     return kExitUsage;
   }
-  installStopSignals();
   try {
     return runSolverInput(argv[1], argv[2]);
   } catch (const std::exception& error) {

@@ -2,6 +2,7 @@
 // against closed forms and its status texts.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -399,6 +400,87 @@ TEST(Talvero, FailuresGiveTheirTextsAndExitCodes) {
   }
 }
 
+namespace {
+
+// The state, velocity and acceleration files of a run of one body hold whole rows up to one
+// common last time, which the status file names; returns that time (-1 when a file holds no row).
+double checkWholeRowsToOneTime(const TempDir& dir, const std::string& statusText) {
+  std::vector<double> lastTimes;
+  for (const char* extension : {".srf", ".vrf", ".arf"}) {
+    SCOPED_TRACE(extension);
+    const std::string text = TempDir::read(dir.file(std::string("model") + extension));
+    EXPECT_FALSE(text.empty());
+    if (text.empty()) return -1.0;
+    EXPECT_EQ(text.back(), '\n');
+    const ResultFile file = readResultFile(dir.file(std::string("model") + extension), 1);
+    EXPECT_GT(file.times.size(), 10u);
+    if (file.times.empty()) return -1.0;
+    for (const auto& row : file.rows) {
+      EXPECT_EQ(row.size(), 1u);
+      if (row.size() == 1u) {
+        EXPECT_EQ(row[0].size(), file.rows[0][0].size());
+      }
+    }
+    // nothing after the last whole row
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'),
+              static_cast<long>(file.header.size() + 2 * file.times.size()));
+    lastTimes.push_back(file.times.back());
+  }
+  EXPECT_EQ(lastTimes[0], lastTimes[1]);
+  EXPECT_EQ(lastTimes[0], lastTimes[2]);
+  std::ostringstream last;
+  last.imbue(std::locale::classic());
+  last.precision(10);
+  last << lastTimes[0];
+  EXPECT_TRUE(contains(statusText, "The result files end at time <" + last.str() + ">."))
+      << statusText;
+  EXPECT_FALSE(contains(statusText, "Simulation finished successfully"));
+  return lastTimes[0];
+}
+
+// A model that runs for ever, with an output row every 0.01 s.
+std::string endlessModel() {
+  std::string tvs = rigidBodyModel("1,0,0", "0,0,1");
+  tvs.replace(tvs.find("SimulationTimeEnd = 1.0"), 23, "SimulationTimeEnd = 1e6");
+  tvs.replace(tvs.find("OutputTimeStepSize = 0.05"), 25, "OutputTimeStepSize = 0.01");
+  return tvs;
+}
+
+// Starts the solver program on the input with its console in consoleFile; fileSizeLimit > 0
+// sets the child's limit on the size of the files it writes.
+pid_t startTalvero(const std::string& path, const std::string& consoleFile,
+                   rlim_t fileSizeLimit = 0) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const int out = open(consoleFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    dup2(out, 2);
+    if (fileSizeLimit > 0) {
+      const struct rlimit limit = {fileSizeLimit, fileSizeLimit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
+    execl(TALVERO_PROGRAM, TALVERO_PROGRAM, path.c_str(), "SCREENANDFILE", nullptr);
+    _exit(127);
+  }
+  return child;
+}
+
+// The child's wait status once it has ended; false (the child killed) when it has not ended
+// within the time given.
+bool waitForEnd(pid_t child, std::chrono::seconds most, int* status) {
+  pid_t ended = 0;
+  const auto deadline = std::chrono::steady_clock::now() + most;
+  while ((ended = waitpid(child, status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (ended != 0) return true;
+  kill(child, SIGKILL);
+  waitpid(child, status, 0);
+  return false;
+}
+
+}  // namespace
+
 // A signal ends a long run after its current step: every result file holds whole rows up to one
 // common last time, which the status file names, and the exit code is the run-failure code.
 TEST(Talvero, StopSignalsEndTheRunWithWholeRows) {
@@ -407,20 +489,10 @@ TEST(Talvero, StopSignalsEndTheRunWithWholeRows) {
   for (const auto& [number, name] : signals) {
     SCOPED_TRACE(name);
     TempDir dir;
-    std::string tvs = rigidBodyModel("1,0,0", "0,0,1");
-    tvs.replace(tvs.find("SimulationTimeEnd = 1.0"), 23, "SimulationTimeEnd = 1e6");
-    tvs.replace(tvs.find("OutputTimeStepSize = 0.05"), 25, "OutputTimeStepSize = 0.01");
-    const std::string path = dir.write("model.tvs", tvs);
+    const std::string path = dir.write("model.tvs", endlessModel());
     const std::string console = dir.file("console.txt");
-    const pid_t child = fork();
+    const pid_t child = startTalvero(path, console);
     ASSERT_GE(child, 0);
-    if (child == 0) {
-      const int out = open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(out, 1);
-      dup2(out, 2);
-      execl(TALVERO_PROGRAM, TALVERO_PROGRAM, path.c_str(), "SCREENANDFILE", nullptr);
-      _exit(127);
-    }
     // rows have reached the files (their buffers were written out at least once)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     struct stat info {};
@@ -429,49 +501,45 @@ TEST(Talvero, StopSignalsEndTheRunWithWholeRows) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_EQ(kill(child, number), 0);
     int status = 0;
-    pid_t ended = 0;
-    const auto stopDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while ((ended = waitpid(child, &status, WNOHANG)) == 0 &&
-           std::chrono::steady_clock::now() < stopDeadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (ended == 0) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      FAIL() << "the run did not end after " << name;
-    }
+    ASSERT_TRUE(waitForEnd(child, std::chrono::seconds(120), &status))
+        << "the run did not end after " << name;
     ASSERT_TRUE(WIFEXITED(status)) << TempDir::read(console);
     EXPECT_EQ(WEXITSTATUS(status), kRunFailed) << TempDir::read(console);
 
-    std::vector<double> lastTimes;
-    for (const char* extension : {".srf", ".vrf", ".arf"}) {
-      SCOPED_TRACE(extension);
-      const std::string text = TempDir::read(dir.file(std::string("model") + extension));
-      ASSERT_FALSE(text.empty());
-      EXPECT_EQ(text.back(), '\n');
-      const ResultFile file = readResultFile(dir.file(std::string("model") + extension), 1);
-      ASSERT_GT(file.times.size(), 10u);
-      for (const auto& row : file.rows) {
-        ASSERT_EQ(row.size(), 1u);
-        EXPECT_EQ(row[0].size(), file.rows[0][0].size());
-      }
-      // nothing after the last whole row
-      EXPECT_EQ(std::count(text.begin(), text.end(), '\n'),
-                static_cast<long>(file.header.size() + 2 * file.times.size()));
-      lastTimes.push_back(file.times.back());
-    }
-    EXPECT_EQ(lastTimes[0], lastTimes[1]);
-    EXPECT_EQ(lastTimes[0], lastTimes[2]);
     const std::string statusText = TempDir::read(dir.file("model.status"));
     EXPECT_TRUE(contains(statusText,
                          std::string("ERROR: Simulation interrupted by ") + name + " at time <"))
         << statusText;
-    std::ostringstream last;
-    last.imbue(std::locale::classic());
-    last.precision(10);
-    last << lastTimes[0];
-    EXPECT_TRUE(contains(statusText, "The result files end at time <" + last.str() + ">."))
-        << statusText;
-    EXPECT_FALSE(contains(statusText, "Simulation finished successfully"));
+    checkWholeRowsToOneTime(dir, statusText);
+  }
+}
+
+// The file-size limit ends the run as a full disk does: the write fails, no signal kills the
+// process, the files keep their whole rows and the status file names the file.
+TEST(Talvero, FileSizeLimitEndsTheRunWithWholeRows) {
+  TempDir dir;
+  const std::string path = dir.write("model.tvs", endlessModel());
+  const std::string console = dir.file("console.txt");
+  // large enough for the status file and a few dozen rows, and not a whole number of rows
+  const rlim_t limit = 12345;
+  const pid_t child = startTalvero(path, console, limit);
+  ASSERT_GE(child, 0);
+  int status = 0;
+  ASSERT_TRUE(waitForEnd(child, std::chrono::seconds(120), &status))
+      << "the run did not end at the limit";
+  ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), kRunFailed) << TempDir::read(console);
+
+  const std::string statusText = TempDir::read(dir.file("model.status"));
+  EXPECT_TRUE(contains(statusText, "ERROR: Could not write to result file : " + dir.file("model.")))
+      << statusText;
+  EXPECT_TRUE(contains(statusText, "ERROR: The result files could not be written at time <"))
+      << statusText;
+  checkWholeRowsToOneTime(dir, statusText);
+  for (const char* extension : {".srf", ".vrf", ".arf"}) {
+    struct stat info {};
+    ASSERT_EQ(stat(dir.file(std::string("model") + extension).c_str(), &info), 0);
+    EXPECT_LE(info.st_size, static_cast<off_t>(limit)) << extension;
   }
 }
 

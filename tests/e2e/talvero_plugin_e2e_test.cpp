@@ -1,12 +1,21 @@
 // Runs the solver program on models with user-subroutine forces from the example plug-ins and
 // checks the result files against closed forms, and the texts of models that cannot load
 // their plug-in.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <fstream>
+#include <functional>
 #include <locale>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TV_SolverRun.h"
@@ -273,4 +282,79 @@ TEST(PlugInForces, ExceptionsOfThePlugInEndTheRunWithTheirText) {
     for (const std::string& text : c.texts) EXPECT_NE(status.find(text), std::string::npos) << text;
     EXPECT_EQ(status.find("Simulation finished successfully"), std::string::npos);
   }
+}
+
+namespace {
+
+// Whether the signal waits for delivery to the process (/proc/<pid>/status, "ShdPnd" and
+// "SigPnd").
+bool isSignalPending(pid_t pid, int number) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  bool pending = false;
+  while (std::getline(status, line))
+    if (line.rfind("ShdPnd:", 0) == 0 || line.rfind("SigPnd:", 0) == 0)
+      pending = pending || (std::stoull(line.substr(7), nullptr, 16) >> (number - 1) & 1u) != 0;
+  return pending;
+}
+
+}  // namespace
+
+// A run that hangs inside a step does not reach the check after it: the first SIGTERM is taken,
+// the second ends the process at once by the default action.
+TEST(PlugInForces, SecondSigtermEndsARunThatHangsInAPlugIn) {
+  TempDir dir;
+  const std::string parameters = dir.write("loop.par", "\n");
+  const std::string keys = "\tPath2Dll = " + plugin("tv_looping_force") +
+                           "\n\tPath2Par = " + parameters +
+                           "\n\tPointOfApplication_Body1 = 0,0,0\n";
+  const std::string path = dir.write(
+      "model.tvs", model(body("1", "0,0,0", 2.0) + extSub("1, 0", "SpaceFixed", keys), "1"));
+  const std::string console = dir.file("console.txt");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int out = open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    dup2(out, 2);
+    execl(TALVERO_PROGRAM, TALVERO_PROGRAM, path.c_str(), "SCREENANDFILE", nullptr);
+    _exit(127);
+  }
+  struct Reap {
+    pid_t pid;
+    ~Reap() {
+      if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
+    }
+  } reap{child};
+  const auto waitFor = [](const std::function<bool()>& condition, std::chrono::milliseconds most) {
+    const auto deadline = std::chrono::steady_clock::now() + most;
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  };
+  struct stat info {};
+  const std::string marker = parameters + ".looping";
+  ASSERT_TRUE(waitFor([&] { return stat(marker.c_str(), &info) == 0; }, std::chrono::seconds(120)))
+      << TempDir::read(console);
+
+  ASSERT_EQ(kill(child, SIGTERM), 0);
+  // delivered: a second one is not merged into the first
+  ASSERT_TRUE(waitFor([&] { return !isSignalPending(child, SIGTERM); }, std::chrono::seconds(60)));
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "the first SIGTERM ended the run";
+
+  ASSERT_EQ(kill(child, SIGTERM), 0);
+  pid_t ended = 0;
+  EXPECT_TRUE(waitFor([&] { return (ended = waitpid(child, &status, WNOHANG)) == child; },
+                      std::chrono::seconds(2)))
+      << "the run did not end within 2 s of the second SIGTERM";
+  if (ended != child) return;
+  reap.pid = 0;
+  ASSERT_TRUE(WIFSIGNALED(status)) << TempDir::read(console);
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
 }

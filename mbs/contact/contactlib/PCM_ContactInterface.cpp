@@ -153,10 +153,19 @@ PCM_ContactInterface::PCM_ContactInterface(int task_, char* name, char* pathE, c
 }
 
 PCM_ContactInterface::~PCM_ContactInterface() {
-  if (errorFlag == 0) {
+  if (errorFlag == 0 && contactId > 0) {
     int status = 0;
     pcm_freemem(&status);
   }
+}
+
+void PCM_ContactInterface::releaseContact() {
+  if (errorFlag == 0 && contactId > 0) {
+    int status = 0;
+    pcm_freecont(contactId, &status);
+  }
+  contactId = -1;
+  setNoContact();
 }
 
 const char* PCM_ContactInterface::getClassName() const { return "PCM_ContactInterface"; }
@@ -402,6 +411,13 @@ void PCM_Contact_Destroy(PCM_ContactHandle h) {
   if (!h) return;
   h->~PCM_ContactInterface();
   retiredHandles().push_back(h);
+}
+
+void PCM_Contact_Release(PCM_ContactHandle h) {
+  if (!h) return;
+  h->releaseContact();
+  h->~PCM_ContactInterface();
+  ::operator delete(static_cast<void*>(h));
 }
 
 int PCM_Contact_UpdateContactForce(PCM_ContactHandle h, double* qE, double* qF, double* qdE,

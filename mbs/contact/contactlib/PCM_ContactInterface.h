@@ -24,7 +24,12 @@ class CONTACTLIB_API PCM_ContactInterface {
   PCM_ContactInterface(const PCM_ContactInterface&) = default;
   PCM_ContactInterface& operator=(const PCM_ContactInterface&) = default;
   /// releases the whole contact core (every contact of the process) unless the definition failed
+  /// or releaseContact ran
   virtual ~PCM_ContactInterface();
+  /// Releases this object's core contact alone, and the surfaces that no other contact uses;
+  /// the other contacts stay defined. Afterwards every update fails and the destructor leaves
+  /// the core alone. A copy that shares the contact loses it too.
+  void releaseContact();
   virtual const char* getClassName() const;
 
   bool isErrorOccured() const { return errorFlag != 0; }
@@ -107,6 +112,10 @@ PCM_Contact_Create(int task, char* name, char* pathE, char* pathF, double youngE
 // The error messages of the latest PCM_Contact_Create, one a line; "" when it printed none.
 CONTACTLIB_API const char* PCM_Contact_GetCreateErrorText(void);
 CONTACTLIB_API void PCM_Contact_Destroy(PCM_ContactHandle h);
+// Releases h's core contact alone (releaseContact) and frees the object; the other contacts
+// stay usable. A null h is ignored; h is invalid afterwards and its address may come back for a
+// later contact.
+CONTACTLIB_API void PCM_Contact_Release(PCM_ContactHandle h);
 CONTACTLIB_API int PCM_Contact_UpdateContactForce(PCM_ContactHandle h, double* qE, double* qF,
                                                   double* qdE, double* qdF);
 CONTACTLIB_API int PCM_Contact_UpdateContactForceJacobian(PCM_ContactHandle h, double* qE,

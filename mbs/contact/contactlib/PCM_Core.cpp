@@ -1,5 +1,6 @@
 #include "PCM_Core.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -291,23 +292,61 @@ int pcm_addcont(troot* root, int task, int penmode, const char* name, int idse, 
   return id;
 }
 
+namespace {
+
+void reportMaxPenetration(const tcont& cont) {
+  if (cont.task == 0 || !(cont.penmax > 0)) return;
+  double penact = cont.work ? cont.work->penact : 0.0;
+  if (penact > 0.9 * cont.penmax)
+    pcm_print(4,
+              " * Warning: Max. penetration of %s = %.2e [m] is close to user limit = %.2e "
+              "[m].\n",
+              cont.name.c_str(), penact, cont.penmax);
+  else
+    pcm_print(3, " * Max. penetration of %s = %.2e [m].\n", cont.name.c_str(), penact);
+}
+
+}  // namespace
+
 void pcm_freemem(int* status) {
   *status = 0;
   troot* root = pcm_getroot();
   if (!root) return;
-  for (auto& cont : root->conts) {
-    if (cont->task == 0 || !(cont->penmax > 0)) continue;
-    double penact = cont->work ? cont->work->penact : 0.0;
-    if (penact > 0.9 * cont->penmax)
-      pcm_print(4,
-                " * Warning: Max. penetration of %s = %.2e [m] is close to user limit = %.2e "
-                "[m].\n",
-                cont->name.c_str(), penact, cont->penmax);
-    else
-      pcm_print(3, " * Max. penetration of %s = %.2e [m].\n", cont->name.c_str(), penact);
-  }
+  for (auto& cont : root->conts) reportMaxPenetration(*cont);
   pcm_print(2, " * Free PCM memory.\n");
   pcm_setroot(nullptr);
+}
+
+void pcm_freecont(int id, int* status) {
+  *status = 1;
+  troot* root = pcm_getroot();
+  if (!root || id < 1) return;
+  auto found = std::find_if(root->conts.begin(), root->conts.end(),
+                            [id](const std::unique_ptr<tcont>& cont) { return cont->id == id; });
+  if (found == root->conts.end()) return;
+  *status = 0;
+  reportMaxPenetration(**found);
+  pcm_print(2, " * Free PCM contact %d.\n", id);
+  root->conts.erase(found);
+  if (root->conts.empty()) {
+    pcm_setroot(nullptr);
+    return;
+  }
+  // the surfaces (with their trees) that the remaining contacts use stay, renumbered in order
+  std::vector<std::unique_ptr<tcosu>> kept;
+  for (std::unique_ptr<tcosu>& surf : root->surfs) {
+    const bool used = std::any_of(root->conts.begin(), root->conts.end(),
+                                  [&surf](const std::unique_ptr<tcont>& cont) {
+                                    return cont->cosue == surf.get() || cont->cosuf == surf.get();
+                                  });
+    if (used) kept.push_back(std::move(surf));
+  }
+  root->surfs = std::move(kept);
+  for (std::unique_ptr<tcont>& cont : root->conts)
+    for (int s = 0; s < root->nsurf(); ++s) {
+      if (root->surfs[s].get() == cont->cosue) cont->idse = s + 1;
+      if (root->surfs[s].get() == cont->cosuf) cont->idsf = s + 1;
+    }
 }
 
 namespace {

@@ -207,6 +207,9 @@ int pcm_addcont(troot* root, int task, int penmode, const char* name, int idse, 
                 int transmode, double transdepth, double mu, double vreg);
 // releases the whole core; writes 0 to status
 void pcm_freemem(int* status);
+// releases one contact, and the surfaces that no other contact uses (the whole core with the
+// last contact); writes 0 to status, or 1 when no contact has the id
+void pcm_freecont(int id, int* status);
 
 // surface from a Wavefront file: new id, minus the id of a surface used instead, or 0
 int pcm_creacosu(troot* root, int kind, int orient, double scale, const char* path);

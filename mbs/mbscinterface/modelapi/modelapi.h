@@ -9,7 +9,10 @@
  * - Every function returns nothing and takes every argument by pointer.
  * - ok outputs: 1 success, 0 failure (no usable model, missing argument), -1 refused input
  *   or failed initialisation, as each function says; the reason is in the model's error or
- *   warning text.
+ *   warning text. An exception thrown by a plug-in ends the call with its text in the error
+ *   text: ok -1 from computeInitialConditions and from the evaluations (updateSystem, the
+ *   dof-related vectors, getMeasureDerivative, writeResultFile), 0 from solveEoM and
+ *   solveTimeInterval, as any run that does not finish.
  * - Every export but the creation acts on the active model (setModelAsActiv); it is usable
  *   while it exists, has not been deleted and has a built model.
  * - Text outputs go into caller buffers of MODELAPI_TEXT_SIZE characters: the text, cut to
@@ -63,7 +66,9 @@ MODELAPI_API void solveTimeInterval(double* endTime, int* ok);
 
 /* ---- stored results, texts, infos, data objects ---- */
 
-/* Frames stored by the runs since the last solveEoM; 0 before any run. */
+/* Frames stored by the runs since the last solveEoM; 0 before any run. A run that fails keeps
+ * the frames stored before the failure (of earlier calls and of the failing one), and these
+ * exports read them also while the model is in error. */
 MODELAPI_API void getNumberOfSolutionTimeSteps(int* count);
 /* Time and body states (numOfBodyStateData values: per body 3 positions, the rotation matrix
  * column by column, then its modal coordinates) of stored frame timeIndex (1-based). An index

@@ -11,12 +11,12 @@
 
 namespace {
 
-// The active model's frame holding stored frame timeIndex (1-based) when the model can be
-// read; null otherwise. An index without a stored frame leaves the frame as last read.
+// The active model's frame holding stored frame timeIndex (1-based) when the model has a
+// store; null otherwise. An index without a stored frame leaves the frame as last read. The
+// frames stored before a failed run stay readable.
 DAT_ResultFrame* readStoredFrame(const unsigned* timeIndex) {
   ModelRegistry::Model* model = modelRegistry().activeModel();
-  if (model == nullptr || timeIndex == nullptr || model->simulationObject->isErrorOccured())
-    return nullptr;
+  if (model == nullptr || timeIndex == nullptr) return nullptr;
   DAT_ResultManager* store = model->simulationObject->getResultManager();
   DAT_ResultFrame* frame = model->resultFrame.get();
   if (store == nullptr || frame == nullptr || frame->frameData == nullptr) return nullptr;
@@ -74,7 +74,7 @@ MODELAPI_API void getNumberOfSolutionTimeSteps(int* count) {
   if (count == nullptr) return;
   *count = 0;
   ModelRegistry::Model* model = modelRegistry().activeModel();
-  if (model == nullptr || model->simulationObject->isErrorOccured()) return;
+  if (model == nullptr) return;
   const DAT_ResultManager* store = model->simulationObject->getResultManager();
   if (store != nullptr) *count = static_cast<int>(store->sizeOfContainer);
 }

@@ -576,6 +576,59 @@ TEST_F(ContactTest, ReleasedCoreFailsEveryUpdateAndHandlesAreNotReused) {
   PCM_Contact_Destroy(nullptr);
 }
 
+// Releasing one contact leaves the others defined and their forces unchanged; a surface goes
+// with the last contact that uses it, the core with the last contact.
+TEST_F(ContactTest, ReleasingOneContactKeepsTheOthers) {
+  const ContactSetup cubes = pressedCubes(-2);
+  ContactSetup ballOnPlane;
+  ballOnPlane.pathE = dir.write("plane.obj", pcmtest::planeObj(0.08, 16));
+  ballOnPlane.pathF = dir.write("ball.obj", pcmtest::sphereObj(0.1, 10, 11));
+  ballOnPlane.rF0 = ballOnPlane.gF = Vec3(0, 0, 0.099);
+  PCM_ContactHandle first = create(cubes);
+  PCM_ContactHandle second = create(cubes);
+  PCM_ContactHandle ball = create(ballOnPlane);
+  ASSERT_TRUE(first != nullptr && second != nullptr && ball != nullptr);
+  // the two cube files hold the same mesh: one surface serves all four cube sides
+  ASSERT_EQ(pcm_getroot()->nsurf(), 3);
+  const std::vector<double> qE = state(cubes.rE0, cubes.RE0), qF = state(cubes.rF0, cubes.RF0);
+  const std::vector<double> qPlane = state(ballOnPlane.rE0, ballOnPlane.RE0);
+  const std::vector<double> qBall = state(ballOnPlane.rF0, ballOnPlane.RF0);
+  ASSERT_TRUE(update(second, qE, qF));
+  const Vec3 cubeForce = vec(PCM_Contact_GetContactForce(second));
+  ASSERT_TRUE(update(ball, qPlane, qBall));
+  const Vec3 ballForce = vec(PCM_Contact_GetContactForce(ball));
+  ASSERT_GT(cubeForce.norm(), 0.0);
+  ASSERT_GT(ballForce.norm(), 0.0);
+
+  ::testing::internal::CaptureStdout();
+  PCM_Contact_Release(first);
+  const std::string report = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(report.find(" * Max. penetration of contact = "), std::string::npos) << report;
+  EXPECT_EQ(pcm_getroot()->nsurf(), 3);
+  ASSERT_TRUE(update(second, qE, qF));
+  EXPECT_EQ(vec(PCM_Contact_GetContactForce(second)), cubeForce);
+
+  ::testing::internal::CaptureStdout();
+  PCM_Contact_Release(second);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(pcm_getroot()->nsurf(), 2);
+  ASSERT_TRUE(update(ball, qPlane, qBall));
+  EXPECT_EQ(vec(PCM_Contact_GetContactForce(ball)), ballForce);
+  // a new contact reads the released surface anew
+  PCM_ContactHandle again = create(cubes);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(pcm_getroot()->nsurf(), 3);
+  ASSERT_TRUE(update(again, qE, qF));
+  EXPECT_EQ(vec(PCM_Contact_GetContactForce(again)), cubeForce);
+
+  ::testing::internal::CaptureStdout();
+  PCM_Contact_Release(ball);
+  PCM_Contact_Release(again);
+  PCM_Contact_Release(nullptr);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(pcm_getroot(), nullptr);
+}
+
 TEST_F(ContactTest, LongPathsAreCutAndFailedDefinitionsGiveNoHandle) {
   ContactSetup s = pressedCubes(-2);
   s.pathF = dir.path + "/" + std::string(1100, 'p');

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ModelRegistry.h"
+#include "PCM_TestMeshes.h"
 #include "TV_BeamMtx.h"
 #include "TV_TempDir.h"
 
@@ -717,6 +718,32 @@ std::size_t heapInUse() {
 #endif
 }
 
+// Creates, solves (two frames) and deletes the model of the file `times` times: the heap in
+// use after the last model is within 256 kB of that after the 100th.
+void expectFlatHeap(const std::string& path, int times) {
+  std::size_t heapAt100 = 0;
+  for (int i = 0; i < times; ++i) {
+    int id = -1, ok = 0, count = 0;
+    char text[MODELAPI_TEXT_SIZE];
+    createTalveroModel(path.c_str(), "FILE", &id, text);
+    ASSERT_GT(id, 0) << text;
+    setModelAsActiv(&id, &ok);
+    solveEoM(&ok);
+    if (ok != 1) {
+      getModelErrorString(text, &ok);
+      FAIL() << text;
+    }
+    getNumberOfSolutionTimeSteps(&count);
+    ASSERT_EQ(count, 2);
+    deleteTalveroModel(&id, &ok);
+    ASSERT_EQ(ok, 1);
+    if (i == 99) heapAt100 = heapInUse();
+  }
+  const std::size_t heapAtEnd = heapInUse();
+  ASSERT_GT(heapAt100, 0u) << "the heap figure is not measured";
+  EXPECT_LT(heapAtEnd, heapAt100 + 256u * 1024u) << heapAt100;
+}
+
 // Creating, stepping and deleting many models frees everything each time.
 TEST(modelapi, ThousandModelsKeepMemoryFlat) {
   // one free body, one step of 2 ms, no result files
@@ -728,25 +755,68 @@ TEST(modelapi, ThousandModelsKeepMemoryFlat) {
       "EndSimulation\nSolver HHT\n\tAlpha = -0.3\n\tMaxNumberOfInnerIterations = 10, 0\n"
       "\tGlobalErrorTolerance = 1e-5\n\tSolverMaxTimeStep = 0.002\nEndSolver\n";
   TempDir dir;
-  const std::string path = dir.write("tiny.tvs", tiny);
-  std::size_t heapAt100 = 0;
-  for (int i = 0; i < 1000; ++i) {
-    int id = -1, ok = 0, count = 0;
-    createTalveroModel(path.c_str(), "FILE", &id, nullptr);
-    ASSERT_GT(id, 0);
-    setModelAsActiv(&id, &ok);
-    solveEoM(&ok);
-    ASSERT_EQ(ok, 1);
-    getNumberOfSolutionTimeSteps(&count);
-    ASSERT_EQ(count, 2);
-    deleteTalveroModel(&id, &ok);
-    ASSERT_EQ(ok, 1);
-    if (i == 99) heapAt100 = heapInUse();
-  }
   // every model leaves one empty registry slot behind, nothing else
-  const std::size_t heapAt1000 = heapInUse();
-  ASSERT_GT(heapAt100, 0u) << "the heap figure is not measured";
-  EXPECT_LT(heapAt1000, heapAt100 + 256u * 1024u) << heapAt100;
+  expectFlatHeap(dir.write("tiny.tvs", tiny), 1000);
+}
+
+// A ball of 3,480 triangles and radius 0.05 pressed 0.5 mm into a fixed floor, two frames;
+// the model file and its surfaces in dir.
+std::string ballOnFloorModel(TempDir& dir) {
+  const std::string ball = dir.write("ball.obj", pcmtest::sphereObj(0.05, 30, 60));
+  const std::string floor = dir.write("floor.obj", pcmtest::boxObj(-1, 1, -1, 1, -0.1, 0));
+  const auto body = [](const char* id, const char* z, const char* mass) {
+    return std::string("Body Rigid_EulerParameter_PAI\n\tBodyID = ") + id + "\n\tMass = " + mass +
+           "\n\tInertia = 0.001,0.001,0.001\n\tLocationCenterMass = 0,0," + z +
+           "\n\tOrientationPAI = 1,0,0,0,1,0,0,0,1\n\tInitialVelocityVector = 0,0,0\n"
+           "\tInitialOmegaVector = 0,0,0\nEndBody\n";
+  };
+  const std::string tvs =
+      body("1", "0.0495", "1") + body("2", "-0.05", "100") +
+      "Constraint Generic\n\tConstraintID = floor\n\tBodyIDs = 2, 0\n\tLocation = 0,0,-0.05\n"
+      "\tdxFixed = yes\n\tdyFixed = yes\n\tdzFixed = yes\n\taxFixed = yes\n\tayFixed = yes\n"
+      "\tazFixed = yes\nEndConstraint\n"
+      "Force RigidContact\n\tForceID = touch\n\tBodyIDs = 1, 2\n\tPath2ContactSurface1 = " +
+      ball + "\n\tPath2ContactSurface2 = " + floor +
+      "\n\tYoungsModulus1 = 1e6\n\tYoungsModulus2 = 1e6\n\tPoissonsRatio1 = 0\n"
+      "\tPoissonsRatio2 = 0\n\tLayerThickness1 = 0.01\n\tLayerThickness2 = 0.01\n"
+      "\tIsNumericJacobiRequired = yes\n\tTask = -2\n\tMaxPenetration = 0.02\n"
+      "\tDampingCompression = 0\n\tDampingExpansion = 0\n\tModeOfDampingTransition = 0\n"
+      "\tDepthOfDampingTransition = 0\n\tSlidingFrictionCoeff = 0\n"
+      "\tFrictionRegularizationVelocity = 0.01\n\tPositionContactGraphics1 = 0,0,0.0495\nEndForce\n"
+      "Simulation Dynamic\n\tSimulationTimeEnd = 0.002\n\tOutputTimeStepSize = 0.002\n"
+      "EndSimulation\nSolver HHT\n\tAlpha = -0.3\n\tMaxNumberOfInnerIterations = 10, 0\n"
+      "\tGlobalErrorTolerance = 1e-5\n\tSolverMaxTimeStep = 0.001\nEndSolver\n";
+  return dir.write("contact.tvs", tvs);
+}
+
+// A model with a rigid contact gives its contact and surfaces back when it is deleted.
+TEST(modelapi, ContactModelsKeepMemoryFlat) {
+  TempDir dir;
+  // one model's contact core alone is about 0.7 MB
+  expectFlatHeap(ballOnFloorModel(dir), 300);
+}
+
+// Two models share the surfaces of one file: deleting one leaves the other's contact running.
+TEST(modelapi, DeletingAContactModelLeavesAnotherRunning) {
+  TempDir dir;
+  const std::string path = ballOnFloorModel(dir);
+  Model first(TempDir::read(path)), second(TempDir::read(path));
+  ASSERT_GT(first.id, 0) << first.creationText;
+  ASSERT_GT(second.id, 0) << second.creationText;
+  int ok = 0;
+  deleteTalveroModel(&first.id, &ok);
+  first.id = -1;
+  second.activate();
+  EXPECT_EQ(second.initialAndSolve(), 1) << second.error();
+  // the ball sinks into the floor under the contact force alone: pushed up
+  int count = 0;
+  getNumberOfSolutionTimeSteps(&count);
+  ASSERT_EQ(count, 2);
+  unsigned last = 2;
+  double t = 0.0;
+  std::vector<double> q(14), qd(14), qdd(14), lambda(8);
+  getStatesViaTimeIndexOfSolverResult2(&last, &t, q.data(), qd.data(), qdd.data(), lambda.data());
+  EXPECT_GT(qd[2], 0.0);
 }
 
 }  // namespace
@@ -875,6 +945,66 @@ TEST(modelapi, PlugInExceptionsEndTheCallWithTheirText) {
   updateSystem(&t, q.data(), qd.data(), qdd.data(), lambda.data(), &ok);
   EXPECT_EQ(ok, 1);
   deleteTalveroModel(&id, &ok);
+}
+
+// A run that fails part-way answers failure with its text and keeps the frames stored before
+// the failure, those of the earlier interval included, readable.
+TEST(modelapi, FramesStoredBeforeAFailureStayReadable) {
+  TempDir parameters;
+  const std::string force =
+      "Force ExternalSubroutine\n\tForceID = user\n\tBodyIDs = 1, 0\n"
+      "\tForceDirectionType = SpaceFixed\n\tPath2Dll = " +
+      std::string(TALVERO_PLUGIN_DIR) + "/libtv_constant_force_throwing.so\n\tPath2Par = " +
+      parameters.write("force.par", "1 0 0 0 0 0\n") +
+      "\n\tPointOfApplication_Body1 = 0, 0, 0\nEndForce\n";
+  Model model(replaced(replaced(pendulum(), "Force Gravity", force + "Force Gravity"),
+                       "SimulationTimeEnd = 0.5", "SimulationTimeEnd = 1.0"));
+  ASSERT_GT(model.id, 0) << model.creationText;
+  int ok = kUnset;
+  computeInitialConditions(&ok);
+  ASSERT_EQ(ok, 1);
+  // frames at 0, 0.05, ..., 0.2
+  double end = 0.2;
+  solveTimeInterval(&end, &ok);
+  ASSERT_EQ(ok, 1) << model.error();
+  int count = 0;
+  getNumberOfSolutionTimeSteps(&count);
+  ASSERT_EQ(count, 5);
+  std::vector<std::vector<double>> before;
+  for (unsigned k = 1; k <= 5; ++k) {
+    double t = -1.0;
+    std::vector<double> states(12);
+    getStatesViaTimeIndexOfSolverResult(&k, &t, states.data());
+    states.push_back(t);
+    before.push_back(states);
+  }
+
+  // the plug-in throws once the run steps past 0.5
+  end = 1.0;
+  solveTimeInterval(&end, &ok);
+  EXPECT_EQ(ok, 0);
+  EXPECT_NE(model.error().find("no force defined after the time 0.5!"), std::string::npos)
+      << model.error();
+  getNumberOfSolutionTimeSteps(&count);
+  // the frames up to 0.5 of the failing call: 0.25, ..., 0.5
+  ASSERT_EQ(count, 11);
+  for (unsigned k = 1; k <= 11; ++k) {
+    double t = -1.0;
+    std::vector<double> states(12, 0.0), q(7), qd(7), qdd(7), lambda(4);
+    getStatesViaTimeIndexOfSolverResult(&k, &t, states.data());
+    EXPECT_NEAR(t, 0.05 * (k - 1), 1e-12) << k;
+    if (k <= 5) {
+      states.push_back(t);
+      EXPECT_EQ(states, before[k - 1]) << k;
+    }
+    t = -1.0;
+    getStatesViaTimeIndexOfSolverResult2(&k, &t, q.data(), qd.data(), qdd.data(), lambda.data());
+    EXPECT_NEAR(t, 0.05 * (k - 1), 1e-12) << k;
+    EXPECT_EQ(q[0], states[0]) << k;
+  }
+  // a model in error runs no more
+  solveTimeInterval(&end, &ok);
+  EXPECT_EQ(ok, 0);
 }
 
 // What a plug-in throws while it is created or while a run steps past its last time stays

@@ -181,8 +181,8 @@ MBS_RiBo_RiBo_Contact::~MBS_RiBo_RiBo_Contact() {
   }
   Qe_qPieces.clear();
   Qe_qdPieces.clear();
-  // the core keeps its contact and surfaces until the process ends
-  if (contact != nullptr) ::operator delete(static_cast<void*>(contact));
+  // this contact alone: the other contacts of the process (of other models too) stay defined
+  PCM_Contact_Release(contact);
 }
 
 bool MBS_RiBo_RiBo_Contact::isInContact() const {

@@ -21,8 +21,8 @@ class MBS_RiBo_RiBo_Contact : public MBS_BodyBodyForce {
  public:
   MBS_RiBo_RiBo_Contact(IO_DataModelBlock* block, MBS_Model* owner);
   std::string getClassName() const override { return "MBS_RiBo_RiBo_Contact"; }
-  /// Deletes the pieces and gives back the contact object's memory without running its
-  /// destructor, which would release contactlib's whole core.
+  /// Deletes the pieces and releases the element's contact (its core contact and the surfaces
+  /// no other contact uses); the other contacts of the process stay defined.
   ~MBS_RiBo_RiBo_Contact() override;
 
   void addExternalForces(double t, MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,

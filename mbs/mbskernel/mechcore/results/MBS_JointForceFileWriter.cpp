@@ -49,6 +49,8 @@ bool MBS_JointForceFileWriter::closeResultFile() {
 
 bool MBS_JointForceFileWriter::isReadyToWrite() const { return contactWriter->file != nullptr; }
 
+std::FILE* MBS_JointForceFileWriter::rowStream() const { return contactWriter->file; }
+
 bool MBS_JointForceFileWriter::flushAndCheck() {
   std::FILE* f = contactWriter->file;
   if (f != nullptr && std::fflush(f) == 0 && std::ferror(f) == 0) return true;

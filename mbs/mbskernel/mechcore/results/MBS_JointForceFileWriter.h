@@ -27,6 +27,7 @@ class MBS_JointForceFileWriter : public MBS_ResultFileWriter {
   bool closeResultFile() override;
   bool isReadyToWrite() const override;
   bool flushAndCheck() override;
+  std::FILE* rowStream() const override;
   void writeHeader() override;
   /// The time, then one line per selected quantity with one value per slave point, from the
   /// calculator's latest evaluation; the vectors are not used.

@@ -1,5 +1,11 @@
 #include "MBS_ResultFileManager.h"
 
+#include <stdio_ext.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "IO_DataModelBlock.h"
 #include "IO_OutputManager.h"
 #include "MBS_AccelerationResultFileWriter.h"
@@ -139,6 +145,28 @@ bool MBS_ResultFileManager::writeResultsToFile(double t, MBS_ModelPhysicalDofVec
 void MBS_ResultFileManager::closeAllResultFiles() {
   for (MBS_ResultFileWriter* writer : writers)
     if (writer->isReadyToWrite()) writer->closeResultFile();
+}
+
+std::vector<long long> MBS_ResultFileManager::getFileSizes() const {
+  std::vector<long long> sizes(writers.size(), -1);
+  for (std::size_t i = 0; i < writers.size(); ++i) {
+    std::FILE* stream = writers[i]->isReadyToWrite() ? writers[i]->rowStream() : nullptr;
+    struct stat info {};
+    if (stream != nullptr && std::fflush(stream) == 0 && fstat(fileno(stream), &info) == 0)
+      sizes[i] = static_cast<long long>(info.st_size);
+  }
+  return sizes;
+}
+
+void MBS_ResultFileManager::cutFilesTo(const std::vector<long long>& sizes) {
+  for (std::size_t i = 0; i < writers.size() && i < sizes.size(); ++i) {
+    std::FILE* stream = writers[i]->isReadyToWrite() ? writers[i]->rowStream() : nullptr;
+    if (stream == nullptr || sizes[i] < 0) continue;
+    // the text a failed write left in the buffer must not reach the file at the close
+    __fpurge(stream);
+    const off_t size = static_cast<off_t>(sizes[i]);
+    if (ftruncate(fileno(stream), size) == 0) fseeko(stream, size, SEEK_SET);
+  }
 }
 
 std::string MBS_ResultFileManager::getNonFiniteElement() const {

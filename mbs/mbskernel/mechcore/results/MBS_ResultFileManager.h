@@ -39,6 +39,13 @@ class MECHCORE_API MBS_ResultFileManager {
   bool writeResultsToFile(double t, MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
                           MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* lambda);
   void closeAllResultFiles();
+  /// The size in bytes of every writer's file, in writer order, its stream flushed first; -1
+  /// for a writer whose file is not open or cannot be measured.
+  std::vector<long long> getFileSizes() const;
+  /// Cuts every open file back to its size in sizes (from getFileSizes) and drops what its
+  /// stream still holds, so that a row block that could not be written whole leaves no part
+  /// of it in any file.
+  void cutFilesTo(const std::vector<long long>& sizes);
 
   /// The element named by the first writer whose last row held a value that is not finite
   /// ("measure <id>"); empty when every value was finite.

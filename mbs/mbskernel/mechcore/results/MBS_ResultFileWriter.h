@@ -42,6 +42,8 @@ class MBS_ResultFileWriter : public IO_FileIO {
   /// Pushes buffered text to the file. False, with an error text the first time, when the
   /// stream reports a write failure or no stream is open.
   virtual bool flushAndCheck();
+  /// The stream that takes the rows; null while none is open.
+  virtual std::FILE* rowStream() const { return file; }
 
   /// 35 '-'
   void writeSeparatorLine();
