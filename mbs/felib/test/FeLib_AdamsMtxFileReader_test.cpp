@@ -406,8 +406,9 @@ TEST(FeLib_AdamsMtxFileReader, countsAndValuesThatAreNoNumbersAreRefused) {
        "the entry count <1.5> is no whole number"},
       {"mode number 1e400", node + "SELMOD FULL RORDER 1 2 2 ( I8 E25.17 )\n   1e400" + e(2),
        "SELMOD", 7, label},
-      {"node label 1.5", "SELNOD FULL RORDER 1 4 4 ( I8 3E25.17 1X )\n     1.5" + e(0) + e(0) + e(0),
-       "SELNOD", 5, label},
+      {"node label 1.5",
+       "SELNOD FULL RORDER 1 4 4 ( I8 3E25.17 1X )\n     1.5" + e(0) + e(0) + e(0), "SELNOD", 5,
+       label},
       {"sparse row 1.0", "INVAR8 SPARSE 2 2 1 ( 2I8 E25.17 )\n     1.0" + i8(1) + e(1) + "\n",
        "INVAR8", 5, "field 1 is no whole number from 1 to 2"},
       {"word for a value", "GENSTIFF FULL RORDER 1 2 2 ( 3E10.3 )\n       abc     1.0e0\n",
@@ -424,8 +425,8 @@ TEST(FeLib_AdamsMtxFileReader, countsAndValuesThatAreNoNumbersAreRefused) {
        "field 1" + noNumber},
       // a block a row short takes the next keyword line as its data
       {"one row short",
-       "INVAR3 FULL RORDER 2 1 2 ( E25.17 )\n" + e(1) + "\n" + invariant("GENSTIFF", "1"),
-       "INVAR3", 6, "field 1" + noNumber},
+       "INVAR3 FULL RORDER 2 1 2 ( E25.17 )\n" + e(1) + "\n" + invariant("GENSTIFF", "1"), "INVAR3",
+       6, "field 1" + noNumber},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -435,8 +436,8 @@ TEST(FeLib_AdamsMtxFileReader, countsAndValuesThatAreNoNumbersAreRefused) {
     FeLib_MtxContent content;
     EXPECT_FALSE(reader.readMtxContent(&content));
     EXPECT_EQ(reader.errorText, std::string(c.keyword) + ": error when reading block (file " +
-                                    path + ", line " + std::to_string(c.line) + ": " +
-                                    c.refusal + ")");
+                                    path + ", line " + std::to_string(c.line) + ": " + c.refusal +
+                                    ")");
     EXPECT_EQ(content.mass, 0.0);
     EXPECT_EQ(content.modes, nullptr);
   }

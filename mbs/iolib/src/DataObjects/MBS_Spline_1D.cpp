@@ -25,8 +25,7 @@ uint32_t numberOfPieces(const IO_DataModelBlock* block, const std::string& key) 
 
 // Why the points cannot make a spline (a value that is no finite number, x values that do not
 // increase strictly), or empty; the spline neither sorts nor merges points.
-std::string pointProblem(const std::string& name, std::size_t n, const double* x,
-                         const double* y) {
+std::string pointProblem(const std::string& name, std::size_t n, const double* x, const double* y) {
   for (std::size_t i = 0; i < n; ++i) {
     std::string problem;
     if (!std::isfinite(x[i]) || !std::isfinite(y[i]))
@@ -119,8 +118,8 @@ FL_XYCubicAkimaSpline* MBS_Spline_1D::readSplineData(IO_DataModelBlock* block) {
     reader.readColumns(columnX, columnY, &spline->xValues, &spline->yValues);
     if (reader.isErrorOccured()) spline->errorText = reader.errorText;
     if (spline->errorText.empty())
-      spline->errorText = pointProblem(block->name, spline->xValues.size(),
-                                       spline->xValues.data(), spline->yValues.data());
+      spline->errorText = pointProblem(block->name, spline->xValues.size(), spline->xValues.data(),
+                                       spline->yValues.data());
     if (!spline->errorText.empty()) {
       // a refused table leaves a spline without points
       spline->xValues.clear();

@@ -8,8 +8,8 @@
 
 /// Reader of a text table of numbers in columns after a number of header lines. Values are
 /// separated by runs of blanks (tabs do not separate); empty lines are skipped; every data line
-/// must hold as many values as the first one, each a finite number. Failures are appended to the error text and hand
-/// out no values.
+/// must hold as many values as the first one, each a finite number. Failures are appended to the
+/// error text and hand out no values.
 class IO_TableDataReader : public IO_FileIO {
  public:
   IO_TableDataReader(const std::string& path, uint32_t numOfHeaderLines);

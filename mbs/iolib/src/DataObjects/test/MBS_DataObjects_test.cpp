@@ -155,7 +155,7 @@ TEST(MBS_DataObjects, RefusedSplinePoints) {
   const std::string rising = "needs x values that increase from point to point (point ";
   struct Case {
     const char* what;
-    std::string x, y;  // inline points, or a table file's text when y is empty
+    std::string x, y;   // inline points, or a table file's text when y is empty
     std::string error;  // after the block header
   };
   const std::string table = dir.file("table.txt");
