@@ -27,14 +27,17 @@ uint32_t numberOfPieces(const IO_DataModelBlock* block, const std::string& key) 
 // increase strictly), or empty; the spline neither sorts nor merges points.
 std::string pointProblem(const std::string& name, std::size_t n, const double* x, const double* y) {
   for (std::size_t i = 0; i < n; ++i) {
-    std::string problem;
+    const char* problem = nullptr;
     if (!std::isfinite(x[i]) || !std::isfinite(y[i]))
-      problem = "has a point that is no finite number";
+      problem = "> has a point that is no finite number (point ";
     else if (i > 0 && !(x[i] > x[i - 1]))
-      problem = "needs x values that increase from point to point";
-    if (!problem.empty())
-      return "ERROR in MBS_Spline_1D: Spline <" + name + "> " + problem + " (point " +
-             std::to_string(i + 1) + ")!";
+      problem = "> needs x values that increase from point to point (point ";
+    if (problem == nullptr) continue;
+    std::string text = "ERROR in MBS_Spline_1D: Spline <" + name;
+    text += problem;
+    text += std::to_string(i + 1);
+    text += ")!";
+    return text;
   }
   return std::string();
 }
