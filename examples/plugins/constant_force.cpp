@@ -1,5 +1,7 @@
 // Example user force plug-in: a constant force and torque, read from the parameter file
-// ("Path2Par"): six numbers, the force x y z and the torque x y z; all zero without a file.
+// ("Path2Par"): six finite numbers, the force x y z and the torque x y z; all zero without a
+// file. A file that cannot be read, holds fewer numbers or one that is not finite is refused
+// by an exception from the create entry, whose text the solver reports.
 // The common entry names serve every element, the single-body and the two-body kind, where
 // body 2 receives the negated vectors.
 //
@@ -7,8 +9,10 @@
 // 2 taking -0.5 times the vectors; built with INCOMPLETE it lacks the result-file and the
 // torque-derivative entries; built with THROWING it throws from its create entry without a
 // parameter file and from its force entry after the time 0.5. The variants are for tests.
+#include <cmath>
 #include <fstream>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #define PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
@@ -39,12 +43,21 @@ void zero(double* to) { to[0] = to[1] = to[2] = 0.0; }
 PLUGIN_EXPORT void createExteralSubroutine(int* /*numOfMeasures*/, char* parameterFilePath,
                                            int* subroutineId) {
   Instance instance;
-  std::ifstream file(parameterFilePath);
+  const std::string path = parameterFilePath != nullptr ? parameterFilePath : "";
 #ifdef THROWING
-  if (!file) throw std::runtime_error("no parameter file");
+  if (path.empty()) throw std::runtime_error("no parameter file");
 #endif
-  for (int i = 0; i < 3 && file; ++i) file >> instance.force[i];
-  for (int i = 0; i < 3 && file; ++i) file >> instance.torque[i];
+  if (!path.empty()) {
+    std::ifstream file(path);
+    if (!file) throw std::runtime_error("cannot open the parameter file <" + path + ">");
+    double* const values[6] = {&instance.force[0],  &instance.force[1],  &instance.force[2],
+                               &instance.torque[0], &instance.torque[1], &instance.torque[2]};
+    for (int i = 0; i < 6; ++i)
+      if (!(file >> *values[i]) || !std::isfinite(*values[i]))
+        throw std::runtime_error("the parameter file <" + path +
+                                 "> does not hold six finite numbers (number " +
+                                 std::to_string(i + 1) + ")");
+  }
   instances.push_back(instance);
   *subroutineId = static_cast<int>(instances.size()) - 1;
 }

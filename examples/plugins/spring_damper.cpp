@@ -2,10 +2,15 @@
 // its rate (the element's "Measure_0" and "Measure_1"):
 //   s = -(k (m0 - L0) + c m1),  force = s d,  torque = s n,
 // with the parameter file ("Path2Par") holding k, c, L0, the direction d (x y z) and,
-// optionally, the torque axis n (x y z, else zero). Missing measures count as zero.
+// optionally, the torque axis n (x y z, else zero), all finite numbers; a file that cannot be
+// read, is cut or holds a value that is not finite is refused by an exception from the create
+// entry, whose text the solver reports. Missing measures count as zero.
 // The vectors are taken in the frame of the element's "ForceDirectionType"; for two bodies
 // they act on body 1 and their negatives on body 2.
+#include <cmath>
 #include <fstream>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #define PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
@@ -53,10 +58,20 @@ PLUGIN_EXPORT void createExteralSubroutine(int* numOfMeasures, char* parameterFi
                                            int* subroutineId) {
   Instance p;
   p.numOfMeasures = *numOfMeasures;
-  std::ifstream file(parameterFilePath);
-  file >> p.k >> p.c >> p.length;
-  for (int i = 0; i < 3 && file; ++i) file >> p.direction[i];
-  for (int i = 0; i < 3 && file; ++i) file >> p.axis[i];
+  const std::string path = parameterFilePath != nullptr ? parameterFilePath : "";
+  std::ifstream file(path);
+  if (!file) throw std::runtime_error("cannot open the parameter file <" + path + ">");
+  double* const values[9] = {
+      &p.k,       &p.c,       &p.length, &p.direction[0], &p.direction[1], &p.direction[2],
+      &p.axis[0], &p.axis[1], &p.axis[2]};
+  for (int i = 0; i < 9; ++i) {
+    // the torque axis may be left out as a whole
+    if (i == 6 && (file >> std::ws).eof()) break;
+    if (!(file >> *values[i]) || !std::isfinite(*values[i]))
+      throw std::runtime_error("the parameter file <" + path +
+                               "> does not hold six or nine finite numbers (number " +
+                               std::to_string(i + 1) + ")");
+  }
   instances.push_back(p);
   *subroutineId = static_cast<int>(instances.size()) - 1;
 }

@@ -1,11 +1,13 @@
 #include "FeLib_AdamsMtxFileReader.h"
 
+#include <locale.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <locale>
 #include <sstream>
@@ -32,8 +34,8 @@ const uint64_t maxBlockEntries = uint64_t{1} << 28;
 
 // Start of the number in a field: white space and one '+' skipped; null when no digit or
 // point (after an optional '-') follows, as for "inf", "nan" or "+-1".
-const char* numberStart(const std::string& text) {
-  const char* p = text.c_str();
+const char* numberStart(const char* text) {
+  const char* p = text;
   while (std::isspace(static_cast<unsigned char>(*p))) ++p;
   const char* q = *p == '+' || *p == '-' ? p + 1 : p;
   if (*p == '+') ++p;
@@ -43,7 +45,7 @@ const char* numberStart(const std::string& text) {
 // Leading integer with stream semantics: white space skipped, the longest integer prefix
 // taken, 0 when the text does not begin with one. No stream per field: files hold millions.
 int64_t leadingInteger(const std::string& text) {
-  const char* p = numberStart(text);
+  const char* p = numberStart(text.c_str());
   if (!p) return 0;
   long long value = 0;
   const auto result = std::from_chars(p, text.c_str() + text.size(), value);
@@ -54,15 +56,43 @@ int64_t leadingInteger(const std::string& text) {
   return value;
 }
 
-// Value of a field: the longest numeric prefix after white space, 0 when there is none.
-double fieldValue(const std::string& text) {
-  const char* p = numberStart(text);
-  if (!p) return 0.0;
-  double value = 0.0;
-  const auto result = std::from_chars(p, text.c_str() + text.size(), value);
-  if (result.ec == std::errc()) return value;
-  string2Double(text, &value);  // out of range: the stream's limit or 0
-  return value;
+// The text between leading and trailing blanks (spaces and tabs).
+std::string trimmedField(const std::string& text) {
+  const std::size_t b = text.find_first_not_of(" \t");
+  if (b == std::string::npos) return std::string();
+  return text.substr(b, text.find_last_not_of(" \t") - b + 1);
+}
+
+// A field that is one finite number and nothing else (one leading '+' allowed).
+bool finiteValue(const std::string& text, double* value) {
+  const std::string t = trimmedField(text);
+  const char* p = t.c_str();
+  const char* end = p + t.size();
+  if (p != end && *p == '+') ++p;
+  if (p == end || *p == '+' || !numberStart(p)) return false;
+  const auto result = std::from_chars(p, end, *value);
+  if (result.ec == std::errc::result_out_of_range && result.ptr == end) {
+    // a value below the smallest normal double is kept as the C library rounds it
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    char* stop = nullptr;
+    *value = strtod_l(p, &stop, cLocale);
+    return stop == end && std::isfinite(*value);
+  }
+  return result.ec == std::errc() && result.ptr == end && std::isfinite(*value);
+}
+
+// A field that is one whole number (digits after an optional sign) between low and high.
+bool wholeNumber(const std::string& text, int64_t low, int64_t high, int64_t* value) {
+  const std::string t = trimmedField(text);
+  const char* p = t.c_str();
+  const char* end = p + t.size();
+  if (p != end && *p == '+') ++p;
+  if (p == end || *p == '+') return false;
+  long long parsed = 0;
+  const auto result = std::from_chars(p, end, parsed);
+  if (result.ec != std::errc() || result.ptr != end || parsed < low || parsed > high) return false;
+  *value = parsed;
+  return true;
 }
 
 std::vector<std::string> tokensOf(const std::string& line) {
@@ -144,9 +174,12 @@ bool FeLib_AdamsMtxFileReader::readBlocks() {
 
     auto matrix = std::make_unique<MBM_GeneralDenseMatrix>();
     auto labels = std::make_unique<std::vector<int32_t>>();
+    blockProblem.clear();
     if (!parseHeader(tokens, &header) || !readBlockData(header, matrix.get(), labels.get())) {
       labelLists[header.block].reset();
-      appendErrorString(*keyword + ": error when reading block");
+      appendErrorString(*keyword + ": error when reading block (file " + path + ", line " +
+                        std::to_string(lineNumber) +
+                        (blockProblem.empty() ? "" : ": " + blockProblem) + ")");
       return false;
     }
     if (header.block == SELMOD && header.labelled && !checkFrequencies(*matrix, labels.get())) {
@@ -164,7 +197,7 @@ bool FeLib_AdamsMtxFileReader::readBlocks() {
 }
 
 bool FeLib_AdamsMtxFileReader::parseHeader(const std::vector<std::string>& tokens,
-                                           BlockHeader* header) const {
+                                           BlockHeader* header) {
   // header words up to "(", then the format group up to ")"
   std::vector<std::string> words;
   std::size_t k = 1;
@@ -191,13 +224,18 @@ bool FeLib_AdamsMtxFileReader::parseHeader(const std::vector<std::string>& token
     return false;
   }
   if (words.size() != firstInteger + 3) return false;
-  int64_t integers[3];
-  for (int i = 0; i < 3; ++i) integers[i] = leadingInteger(words[firstInteger + i]);
-  // negative or out-of-range sizes are refused (the third FULL number is not used)
+  // rows and columns whole and positive, the third number (SPARSE: the entries) whole
   const int64_t limit = std::numeric_limits<int32_t>::max();
-  const int used = header->sparse ? 3 : 2;
-  for (int i = 0; i < used; ++i)
-    if (integers[i] < 0 || integers[i] > limit) return false;
+  const char* const names[3] = {"row count", "column count",
+                                header->sparse ? "entry count" : "third number"};
+  int64_t integers[3] = {0, 0, 0};
+  for (int i = 0; i < 3; ++i) {
+    if (!wholeNumber(words[firstInteger + i], i < 2 ? 1 : 0, limit, &integers[i])) {
+      blockProblem = std::string("the ") + names[i] + " <" + words[firstInteger + i] + "> is no " +
+                     (i < 2 ? "whole positive number" : "whole number");
+      return false;
+    }
+  }
   header->rows = static_cast<uint32_t>(integers[0]);
   header->cols = static_cast<uint32_t>(integers[1]);
   header->entries = header->sparse ? static_cast<uint32_t>(integers[2]) : 0u;
@@ -277,15 +315,28 @@ bool FeLib_AdamsMtxFileReader::readBlockData(const BlockHeader& h, MBM_GeneralDe
     widths = std::move(w);
     return splitAtColumns(currentLine, &fields, widths);
   };
-  auto value = [&fields](std::size_t k) { return fieldValue(fields[k]); };
+  // the value of field k, or false (with the reason) when it is no finite number
+  double number = 0.0;
+  auto valueOf = [&](std::size_t k) {
+    if (finiteValue(fields[k], &number)) return true;
+    blockProblem = "field " + std::to_string(k + 1) + " is no finite number";
+    return false;
+  };
+  auto wholeField = [&](std::size_t k, int64_t low, int64_t high, int64_t* out) {
+    if (wholeNumber(fields[k], low, high, out)) return true;
+    blockProblem = "field " + std::to_string(k + 1) + " is no whole number from " +
+                   std::to_string(low) + " to " + std::to_string(high);
+    return false;
+  };
+  const int64_t maxLabel = std::numeric_limits<int32_t>::max();
 
   if (h.sparse) {
     for (uint32_t k = 0; k < h.entries; ++k) {
       if (!readFields({8, 8, static_cast<int32_t>(W)})) return false;
-      const int64_t row = leadingInteger(fields[0]);
-      const int64_t col = leadingInteger(fields[1]);
-      if (row < 1 || row > h.rows || col < 1 || col > h.cols) return false;
-      matrix->setValue(static_cast<unsigned>(row - 1), static_cast<unsigned>(col - 1), value(2));
+      int64_t row = 0, col = 0;
+      if (!wholeField(0, 1, h.rows, &row) || !wholeField(1, 1, h.cols, &col) || !valueOf(2))
+        return false;
+      matrix->setValue(static_cast<unsigned>(row - 1), static_cast<unsigned>(col - 1), number);
     }
     return true;
   }
@@ -295,8 +346,13 @@ bool FeLib_AdamsMtxFileReader::readBlockData(const BlockHeader& h, MBM_GeneralDe
       std::vector<int32_t> w(1 + V, static_cast<int32_t>(W));
       w[0] = 8;
       if (!readFields(w)) return false;
-      labels->push_back(static_cast<int32_t>(leadingInteger(fields[0])));
-      for (uint32_t k = 0; k < V; ++k) matrix->setValue(r, k, value(1 + k));
+      int64_t label = 0;
+      if (!wholeField(0, 0, maxLabel, &label)) return false;
+      labels->push_back(static_cast<int32_t>(label));
+      for (uint32_t k = 0; k < V; ++k) {
+        if (!valueOf(1 + k)) return false;
+        matrix->setValue(r, k, number);
+      }
     }
     return true;
   }
@@ -310,10 +366,11 @@ bool FeLib_AdamsMtxFileReader::readBlockData(const BlockHeader& h, MBM_GeneralDe
       if (!readFields(std::vector<int32_t>(onLine, static_cast<int32_t>(W)))) return false;
       for (uint64_t k = 0; k < onLine; ++k) {
         const unsigned inner = static_cast<unsigned>(j * perLine + k);
+        if (!valueOf(k)) return false;
         if (h.columnOrder)
-          matrix->setValue(inner, o, value(k));
+          matrix->setValue(inner, o, number);
         else
-          matrix->setValue(o, inner, value(k));
+          matrix->setValue(o, inner, number);
       }
     }
   }

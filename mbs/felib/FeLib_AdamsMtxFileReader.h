@@ -17,8 +17,10 @@
 // and its data lines of fixed-width fields: FULL values row by row (RORDER) or column by column
 // (CORDER), at most three per line (INVAR5: one line of X values per row or column), or one
 // labelled row per line (8-character label, then up to three values); SPARSE one entry per line
-// (8-character row, 8-character column, one value; counted from 1). Failures are collected in
-// the error text; nothing throws.
+// (8-character row, 8-character column, one value; counted from 1). Rows and columns are whole
+// positive numbers, labels whole numbers and every value a finite number. Failures are
+// collected in the error text (a refused block with the file, the line and the reason);
+// nothing throws.
 class FeLib_AdamsMtxFileReader : public IO_FileIO {
  public:
   explicit FeLib_AdamsMtxFileReader(const std::string& path);
@@ -48,7 +50,7 @@ class FeLib_AdamsMtxFileReader : public IO_FileIO {
 
  private:
   struct BlockHeader;
-  bool parseHeader(const std::vector<std::string>& tokens, BlockHeader* header) const;
+  bool parseHeader(const std::vector<std::string>& tokens, BlockHeader* header);
   bool readBlockData(const BlockHeader& header, MBM_GeneralDenseMatrix* matrix,
                      std::vector<int32_t>* labels);
   bool checkFrequencies(const MBM_GeneralDenseMatrix& table, const std::vector<int32_t>* labels);
@@ -56,4 +58,6 @@ class FeLib_AdamsMtxFileReader : public IO_FileIO {
   void checkModes();
   uint64_t remainingBytes();
   uint64_t maxEntriesOfFile();
+  // why the block being read was refused, when a reason is known
+  std::string blockProblem;
 };

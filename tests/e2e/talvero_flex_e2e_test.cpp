@@ -21,6 +21,7 @@ using tvtest::ResultFile;
 using tvtest::TempDir;
 
 const int kSuccess = 2;
+const int kInputFailed = 3;
 const double kPi = 3.14159265358979323846;
 const double kG = 9.81;
 
@@ -246,6 +247,18 @@ TEST(FlexibleBody, BadMtxFilesAreRefused) {
   // the node block once more at the end
   const std::size_t selnod = good.find("SELNOD FULL");
   const std::string repeatedSelnod = good + good.substr(selnod, good.find("SELMOD FULL") - selnod);
+  // the rows of a block's header, the first label of SELMOD and a value of GENSTIFF replaced
+  const auto withRows = [&good](const std::string& keyword, const std::string& rows) {
+    std::string text = good;
+    const std::size_t at = text.find(keyword + " FULL RORDER ") + keyword.size() + 13;
+    return text.replace(at, text.find(' ', at) - at, rows);
+  };
+  std::string modeNumber = good;
+  modeNumber.replace(modeNumber.find('\n', selmod) + 1, 8, "   1e400");
+  std::string word = good;
+  const std::size_t genstiff = word.find('\n', word.find("GENSTIFF FULL")) + 1;
+  word.replace(genstiff, 3, "abc");
+  const std::string refused = ": error when reading block (file ";
   struct Case {
     const char* title;
     std::string content;  // empty: no file
@@ -255,10 +268,18 @@ TEST(FlexibleBody, BadMtxFilesAreRefused) {
       {"garbage bytes", std::string("\x01\xff\x00garbage\n\x7f\x80", 13), ""},
       // the file ends in the block-name lines of its head: the reader has no text of its own
       {"truncated head", good.substr(0, names + 40), ""},
-      {"truncated mode block", good.substr(0, selmod + 60), "SELMOD: error when reading block\n"},
-      {"truncated block", good.substr(0, good.find("INVAR9 FULL") + 200),
-       "INVAR9: error when reading block\n"},
-      {"wrong count", wrongCount, "INVAR6: error when reading block\n"},
+      {"truncated mode block", good.substr(0, selmod + 60), "SELMOD" + refused},
+      {"truncated block", good.substr(0, good.find("INVAR9 FULL") + 200), "INVAR9" + refused},
+      {"wrong count", wrongCount, "INVAR6" + refused},
+      // counts that are no whole positive numbers never read as an empty block
+      {"INVAR1 rows nan", withRows("INVAR1", "nan"),
+       "INVAR1" + refused + "<dir>, line 26: the row count <nan> is no whole positive number)\n"},
+      {"INVAR1 rows abc", withRows("INVAR1", "abc"), "the row count <abc> is no whole"},
+      {"INVAR1 rows 0", withRows("INVAR1", "0"), "the row count <0> is no whole"},
+      {"INVAR1 rows 0.5", withRows("INVAR1", "0.5"), "the row count <0.5> is no whole"},
+      {"INVAR2 rows 0.5", withRows("INVAR2", "0.5"), "INVAR2" + refused},
+      {"mode number 1e400", modeNumber, "SELMOD" + refused},
+      {"word for a value", word, "GENSTIFF" + refused},
       {"repeated node block", repeatedSelnod,
        "ERROR: The MTX file holds 26 nodes, its mode shapes 13!\n"},
       {"unknown unit", unknownUnit, "Unit of mass not valid!"},
@@ -271,10 +292,51 @@ TEST(FlexibleBody, BadMtxFilesAreRefused) {
       run.exitCode =
           tvtest::runSolverProgram(TALVERO_PROGRAM, run.path, run.dir.file("console.txt"));
     }
-    EXPECT_NE(run.exitCode, kSuccess);
+    EXPECT_EQ(run.exitCode, kInputFailed);
     const std::string status = TempDir::read(run.dir.file("cantilever.status"));
-    EXPECT_NE(status.find(c.text), std::string::npos) << status;
+    // a refused block names the file
+    std::string text = c.text;
+    if (text.find("<dir>") != std::string::npos)
+      text.replace(text.find("<dir>"), 5, run.dir.file("bad.mtx"));
+    EXPECT_NE(status.find(text), std::string::npos) << status;
+    if (text.find(refused) != std::string::npos) {
+      EXPECT_NE(status.find(refused + run.dir.file("bad.mtx") + ", line "), std::string::npos)
+          << status;
+    }
     EXPECT_NE(status.find("Flex body matrices are not valid! Please check mtx-file!"),
+              std::string::npos)
+        << status;
+  }
+}
+
+// a mode-shape file of the tip measure that is no 3 x 4 matrix refuses the model
+TEST(FlexibleBody, BadModeShapeFilesAreRefused) {
+  const std::string good = tipShapes();
+  const std::string rows = good.substr(good.find('\n') + 1);
+  std::string word = good;
+  word.replace(word.rfind(' ', word.size() - 3) + 1, 0, "abc ");
+  struct Case {
+    const char* title;
+    std::string content;
+    std::string text;
+  } cases[] = {
+      {"one row short", good.substr(0, good.rfind('\n', good.size() - 2) + 1),
+       "> holds 8 values where its header declares 3 x 4!"},
+      {"header larger than the data", "4 4\n" + rows,
+       "> holds 12 values where its header declares 4 x 4!"},
+      {"a word for a number", word, "> holds a value that is no finite number (value 12)!"},
+      {"half a row", "3.5 4\n" + rows,
+       "> has a row or column count that is no whole positive number!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    CantileverRun run(cantilever("beam.mtx", simulation("1", "1"), kStatic));
+    run.dir.write("tip.mat", c.content);
+    run.exitCode = tvtest::runSolverProgram(TALVERO_PROGRAM, run.path, run.dir.file("console.txt"));
+    EXPECT_EQ(run.exitCode, kInputFailed);
+    const std::string status = TempDir::read(run.dir.file("cantilever.status"));
+    EXPECT_NE(status.find("In Block <Measure> prior to line number "), std::string::npos);
+    EXPECT_NE(status.find("ERROR: ModeShapeFile <" + run.dir.file("tip.mat") + c.text),
               std::string::npos)
         << status;
   }

@@ -290,6 +290,95 @@ TEST(TalveroInputs, WarningNamesTheBodyByItsBodyName) {
   EXPECT_FALSE(contains(run.status(), "noName"));
 }
 
+// A spline's table file lies beside the model file, wherever the program runs; its data and the
+// bodies' masses are checked before any step.
+TEST(TalveroInputs, SplineDataAndMassesAreCheckedBeforeTheRun) {
+  const auto spline = [](const std::string& keys) {
+    return "DataObject Spline_1D\n\tLabel = table\n\tVisualizationID = 1\n" + keys +
+           "EndDataObject\n";
+  };
+  const std::string fromFile = spline(
+      "\tPathToSplineData = table.txt\n\tNumberOfHeaderLines = 1\n\tColumnXData = 0\n"
+      "\tColumnYData = 1\n");
+  // a push on body 2 along x by the spline of the time
+  const std::string push =
+      "Force GenericForce\n\tForceID = push\n\tBodyIDs = 2, 0\n"
+      "\tForceExpression = akispl[simtime[],table]\n\tPointOfApplication_Body1 = 2, 0, 0\n"
+      "\tPointOfApplication_Body2 = 2, 0, 0\n\tForceDirectionType = SpaceFixed\n"
+      "\tForceDirection = 1, 0, 0\nEndForce\n";
+  const std::string table = "t f\n0 0\n0.5 1\n1 0\n";
+  const std::string rising = "needs x values that increase from point to point (point ";
+  struct Case {
+    const char* what;
+    std::string tvs;
+    std::string table;  // the table beside the model; empty: none
+    int exitCode;
+    std::vector<std::string> texts;  // "<dir>" stands for the model's folder
+  };
+  const Case cases[] = {
+      {"table beside the model", twoBodies(fromFile + push), table, kSuccess, {}},
+      {"no table beside the model",
+       twoBodies(fromFile + push),
+       "",
+       kInputFailed,
+       {"File <dir>/table.txt not found.\nERROR in MBS_Spline_1D: files containing spline data "
+        "does not exist!"}},
+      {"nan in the table",
+       twoBodies(fromFile + push),
+       "t f\n0 0\n0.5 nan\n1 0\n",
+       kInputFailed,
+       {"ERROR in line number 3 while reading file <dir>/table.txt.\nValue in column 2 is no "
+        "finite number."}},
+      {"word in the table",
+       twoBodies(fromFile + push),
+       "t f\n0 0\nabc 1\n1 0\n",
+       kInputFailed,
+       {"ERROR in line number 3 while reading file <dir>/table.txt.\nValue in column 1"}},
+      {"falling x in the table",
+       twoBodies(fromFile + push),
+       "t f\n0 0\n1 1\n0.5 0\n",
+       kInputFailed,
+       {"ERROR in MBS_Spline_1D: Spline <table> " + rising + "3)!"}},
+      {"equal x inline",
+       twoBodies(spline("\tNumDataPts = 3\n\tXData = 0, 0.5, 0.5\n\tYData = 0, 1, 0\n") + push),
+       "",
+       kInputFailed,
+       {"ERROR in MBS_Spline_1D: Spline <table> " + rising + "3)!"}},
+      {"body without mass",
+       replaced(twoBodies(""),
+                "BodyID = 2\n\tInitialVelocityVector = 0,0,0\n"
+                "\tInitialOmegaVector = 0,0,0\n\tMass = 1.0",
+                "BodyID = 2\n\tInitialVelocityVector = 0,0,0\n"
+                "\tInitialOmegaVector = 0,0,0\n\tMass = 0"),
+       "",
+       kRunFailed,
+       {"ERROR: The mass matrix of body <Body2> is singular (mass 0, inertia 1, 1, 1)"}},
+      {"body without inertia",
+       replaced(twoBodies(""), "\tInertia = 1,1,1\n", "\tInertia = 0,0,0\n"),
+       "",
+       kRunFailed,
+       {"ERROR: The mass matrix of body <Body1> is singular (mass 1, inertia 0, 0, 0)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir, elsewhere;
+    // the working directory holds a table that would be refused
+    elsewhere.write("table.txt", "t f\nnot a table\n");
+    const std::string input = dir.write("model.tvs", c.tvs);
+    if (!c.table.empty()) dir.write("table.txt", c.table);
+    const int exitCode =
+        tvtest::runSolverProgram(TALVERO_PROGRAM, input, dir.file("console.txt"), elsewhere.path);
+    EXPECT_EQ(exitCode, c.exitCode) << TempDir::read(dir.file("console.txt"));
+    const std::string status = TempDir::read(dir.file("model.status"));
+    for (std::string text : c.texts) {
+      for (std::size_t at = text.find("<dir>"); at != std::string::npos; at = text.find("<dir>"))
+        text.replace(at, 5, dir.path);
+      EXPECT_TRUE(contains(status, text)) << text << "\n---\n" << status;
+    }
+    EXPECT_EQ(contains(status, "Simulation finished successfully"), c.exitCode == kSuccess);
+  }
+}
+
 TEST(TalveroInputs, DirectoryAsInputIsAReadError) {
   TempDir dir;
   const std::string input = dir.file("model.tvs");

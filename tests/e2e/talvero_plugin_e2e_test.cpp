@@ -229,7 +229,8 @@ TEST(PlugInForces, ModelsThatCannotLoadTheirPlugInAreRefused) {
        {"ERROR in MBS_Single_RiBo_ExtSubForceObject: path to dll <" + folder.path +
         "> is not a regular file!\n"}},
       {folder.file("text.so"),
-       {"ERROR: Could not load the dynamic library <" + folder.file("text.so") + ">!\n"}},
+       {"ERROR: Could not load the dynamic library <" + folder.file("text.so") + "> (" +
+        folder.file("text.so") + ": file too short)!\n"}},
       {incomplete,
        {"ERROR in MBS_Single_RiBo_ExtSubForceObject: the dynamic library <" + incomplete +
         "> does not export <get3x1ForceAndTorqueVector4ResultFile>!\n"}},

@@ -163,22 +163,13 @@ TEST(FeLib_AdamsMtxFileReader, blockLayouts) {
        2,
        4,
        {1, 2, 3, 4, 5, 6, 7, 8}},
-      {"numbers: the longest numeric prefix",
-       "INVAR3 FULL RORDER 1 3 3 ( 3E10.3 )\n"
-       "   -1.5e+2  3.0abc  garbage   \n",
+      {"numbers with signs, padding and exponents",
+       "INVAR3 FULL RORDER 1 6 6 ( 3E12.3 )\n"
+       "        +2.5      -.5e-3      1e-400\n"
+       "    -1.5E+02    \t7           1.0e308\n",
        1,
-       3,
-       {-150, 3, 0}},
-      {"numbers without a numeric prefix or out of range",
-       "INVAR3 FULL RORDER 1 12 12 ( 3E12.3 )\n"
-       "        +2.5      -.5e-3     1.0D+00\n"
-       "        1.5e         inf         nan\n"
-       "         +-1           .       1E999\n"
-       "      -1E999      1e-400    \t7      \n",
-       1,
-       12,
-       {2.5, -5e-4, 1, 1.5, 0, 0, 0, 0, std::numeric_limits<double>::max(),
-        -std::numeric_limits<double>::max(), 0, 7}},
+       6,
+       {2.5, -5e-4, 0, -150, 7, 1e308}},
       {"tab tokens and repeated blanks",
        "INVAR3   FULL \t RORDER  1 1 1 (  E25.17  )\n" + e(2.5) + "\n",
        1,
@@ -353,7 +344,7 @@ TEST(FeLib_AdamsMtxFileReader, badFilesGiveTheReaderTexts) {
        "AdamsMtxFileReader: frequency of mode 4 is not positive"},
       {"frequency too small for 1/omega^2", node + mode1 + e(1e-160) + "\n", false,
        "AdamsMtxFileReader: frequency of mode 4 is out of range"},
-      {"frequency too large", node + mode1 + std::string(20, ' ') + "1E999\n", false,
+      {"frequency too large", node + mode1 + e(1e308) + "\n", false,
        "AdamsMtxFileReader: frequency of mode 4 is out of range"},
       {"repeated SELNOD checked against all nodes", node + node + mode1 + e(2) + "\n" + modes1,
        true, "AdamsMtxFileReader: size (columns) of block T_MODE inconsistent"},
@@ -365,7 +356,14 @@ TEST(FeLib_AdamsMtxFileReader, badFilesGiveTheReaderTexts) {
   for (const Case& c : cases) {
     Read r = readText(header + c.blocks);
     EXPECT_EQ(r.ok, c.ok) << c.name;
-    EXPECT_EQ(r.errorText, c.errorText) << c.name;
+    // a refused block goes on with the file and the line
+    const std::string refused = ": error when reading block";
+    if (c.errorText.size() > refused.size() &&
+        c.errorText.compare(c.errorText.size() - refused.size(), refused.size(), refused) == 0) {
+      EXPECT_EQ(r.errorText.rfind(c.errorText + " (file ", 0), 0u) << c.name << ": " << r.errorText;
+    } else {
+      EXPECT_EQ(r.errorText, c.errorText) << c.name;
+    }
     if (!c.errorText.empty()) {
       EXPECT_EQ(r.content->modes, nullptr) << c.name;
     }
@@ -376,6 +374,73 @@ TEST(FeLib_AdamsMtxFileReader, badFilesGiveTheReaderTexts) {
   ASSERT_NE(good.content->modes, nullptr);
   EXPECT_EQ(entries(good.content->modes->shapeMatrix.get()),
             (std::vector<double>{1, 2, 3, 1, 2, 3}));
+}
+
+TEST(FeLib_AdamsMtxFileReader, countsAndValuesThatAreNoNumbersAreRefused) {
+  const std::string node =
+      "SELNOD FULL RORDER 1 4 4 ( I8 3E25.17 1X )\n" + i8(1) + e(0) + e(0) + e(0) + "\n";
+  const auto invariant = [](const char* keyword, const std::string& rows) {
+    return std::string(keyword) + " FULL RORDER " + rows + " 1 1 ( E25.17 )\n" + e(2) + "\n";
+  };
+  struct Case {
+    const char* name;
+    std::string blocks;
+    const char* keyword;
+    int line;
+    std::string refusal;
+  };
+  const std::string rows = "the row count <";
+  const std::string positive = "> is no whole positive number";
+  const std::string label = "field 1 is no whole number from 0 to 2147483647";
+  const std::string noNumber = " is no finite number";
+  const Case cases[] = {
+      {"INVAR1 rows nan", invariant("INVAR1", "nan"), "INVAR1", 4, rows + "nan" + positive},
+      {"INVAR1 rows abc", invariant("INVAR1", "abc"), "INVAR1", 4, rows + "abc" + positive},
+      {"INVAR1 rows 0", invariant("INVAR1", "0"), "INVAR1", 4, rows + "0" + positive},
+      {"INVAR1 rows 0.5", invariant("INVAR1", "0.5"), "INVAR1", 4, rows + "0.5" + positive},
+      {"INVAR2 rows 1e400", invariant("INVAR2", "1e400"), "INVAR2", 4, rows + "1e400" + positive},
+      {"INVAR2 rows 2.0", invariant("INVAR2", "2.0"), "INVAR2", 4, rows + "2.0" + positive},
+      {"INVAR2 columns 0", "INVAR2 FULL RORDER 1 0 0 ( E25.17 )\n", "INVAR2", 4,
+       "the column count <0" + positive},
+      {"sparse entries 1.5", "INVAR4 SPARSE 1 1 1.5 ( 2I8 E25.17 )\n", "INVAR4", 4,
+       "the entry count <1.5> is no whole number"},
+      {"mode number 1e400", node + "SELMOD FULL RORDER 1 2 2 ( I8 E25.17 )\n   1e400" + e(2),
+       "SELMOD", 7, label},
+      {"node label 1.5",
+       "SELNOD FULL RORDER 1 4 4 ( I8 3E25.17 1X )\n     1.5" + e(0) + e(0) + e(0), "SELNOD", 5,
+       label},
+      {"sparse row 1.0", "INVAR8 SPARSE 2 2 1 ( 2I8 E25.17 )\n     1.0" + i8(1) + e(1) + "\n",
+       "INVAR8", 5, "field 1 is no whole number from 1 to 2"},
+      {"word for a value", "GENSTIFF FULL RORDER 1 2 2 ( 3E10.3 )\n       abc     1.0e0\n",
+       "GENSTIFF", 5, "field 1" + noNumber},
+      {"number with a tail", "GENSTIFF FULL RORDER 1 2 2 ( 3E10.3 )\n       1.0    3.0abc\n",
+       "GENSTIFF", 5, "field 2" + noNumber},
+      {"nan", "INVAR6 FULL CORDER 2 1 2 ( 3E10.3 )\n       1.0       nan\n", "INVAR6", 5,
+       "field 2" + noNumber},
+      {"beyond the doubles", "INVAR3 FULL RORDER 1 1 1 ( E10.3 )\n     1E999\n", "INVAR3", 5,
+       "field 1" + noNumber},
+      {"blank field", "INVAR3 FULL RORDER 1 2 2 ( 3E10.3 )\n       1.0          \n", "INVAR3", 5,
+       "field 2" + noNumber},
+      {"Fortran double exponent", "INVAR3 FULL RORDER 1 1 1 ( E10.3 )\n   1.0D+00\n", "INVAR3", 5,
+       "field 1" + noNumber},
+      // a block a row short takes the next keyword line as its data
+      {"one row short",
+       "INVAR3 FULL RORDER 2 1 2 ( E25.17 )\n" + e(1) + "\n" + invariant("GENSTIFF", "1"), "INVAR3",
+       6, "field 1" + noNumber},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tvtest::TempDir dir;
+    const std::string path = dir.write("body.mtx", header + c.blocks);
+    FeLib_AdamsMtxFileReader reader(path);
+    FeLib_MtxContent content;
+    EXPECT_FALSE(reader.readMtxContent(&content));
+    EXPECT_EQ(reader.errorText, std::string(c.keyword) + ": error when reading block (file " +
+                                    path + ", line " + std::to_string(c.line) + ": " + c.refusal +
+                                    ")");
+    EXPECT_EQ(content.mass, 0.0);
+    EXPECT_EQ(content.modes, nullptr);
+  }
 }
 
 TEST(FeLib_AdamsMtxFileReader, garbageNeverReadsOrWritesOutOfBounds) {

@@ -136,7 +136,10 @@ class TvdBlock {
     char* end = nullptr;
     errno = 0;
     const long parsed = std::strtol(value.c_str(), &end, base);
-    if (end == value.c_str() || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX) {
+    // a whole number only: "0.5" or "1e400" is no integer
+    const bool whole = end != value.c_str() &&
+                       value.find_first_not_of(" \t", end - value.c_str()) == std::string::npos;
+    if (!whole || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX) {
       BadValue(key, value);
       return false;
     }
@@ -184,7 +187,7 @@ class TvdBlock {
   }
   void BadValue(const char* key, const std::string& value) {
     Report("holds \"" + value + "\" in line " + std::to_string(in_.lineNumber()) +
-           ", which is no value for \"" + key + "\"");
+           ", which is no value for \"" + key + "\" of the block $" + word_);
   }
 
   StudioLineReader& in_;
@@ -619,7 +622,9 @@ void DATABASE::ReadSolverBlock(StudioLineReader& in) {
     long iterations[2] = {MaxNumberOfInnerIterations[0], MaxNumberOfInnerIterations[1]};
     std::string value;
     if (b.Value("MaxNumberOfInnerIterations", value)) {
-      if (std::sscanf(value.c_str(), "%ld , %ld", &iterations[0], &iterations[1]) == 2) {
+      int used = -1;
+      if (std::sscanf(value.c_str(), "%ld , %ld %n", &iterations[0], &iterations[1], &used) == 2 &&
+          used == static_cast<int>(value.size())) {
         MaxNumberOfInnerIterations[0] =
             static_cast<int>(std::clamp(iterations[0], 0L, long(INT_MAX)));
         MaxNumberOfInnerIterations[1] =

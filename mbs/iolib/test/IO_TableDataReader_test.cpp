@@ -55,7 +55,7 @@ TEST(IO_TableDataReader, readsTwoChosenColumnsAfterTheHeader) {
        {0, 1, 2},
        {1, 2, 3}},
       {"same column twice", "1 2\n3 4\n", 0, 1, 1, {2, 4}, {2, 4}},
-      {"no numbers read as 0", "1 x\n2 1.5e1abc\n", 0, 0, 1, {1, 2}, {0, 15}},
+      {"signs and exponents", "+1 -2.5E-1\n2e0 .5\n", 0, 0, 1, {1, 2}, {-0.25, 0.5}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -80,6 +80,10 @@ TEST(IO_TableDataReader, badFilesGiveTheirTextAndNoValues) {
   IO_TestTempDir dir;
   const std::string path = dir.file("table.txt");
   const std::string prefix = "ERROR while reading file " + path + ".\n";
+  const auto badValue = [&path](int line, int column) {
+    return "ERROR in line number " + std::to_string(line) + " while reading file " + path +
+           ".\nValue in column " + std::to_string(column) + " is no finite number.\n";
+  };
   struct Case {
     const char* name;
     std::string content;
@@ -93,8 +97,15 @@ TEST(IO_TableDataReader, badFilesGiveTheirTextAndNoValues) {
        prefix + "Unexpected empty line after header block.\n"},
       {"nothing after header", "h\n", 1, 0, 1,
        prefix + "Unexpected empty line after header block.\n"},
-      {"tabs do not separate", "1\t2\n3\t4\n", 0, 0, 1,
+      {"one column", "1\n3\n", 0, 0, 1,
        prefix + "Number of columns inside this file is less than two.\n"},
+      // a piece that is no finite number names its line and column
+      {"tabs do not separate", "1\t2\n3\t4\n", 0, 0, 1, badValue(1, 1)},
+      {"word in the first data line", "h\n1 abc\n2 3\n", 1, 0, 1, badValue(2, 2)},
+      {"number with a tail", "1 2\n2 1.5e1abc\n", 0, 0, 1, badValue(2, 2)},
+      {"nan", "1 2\n\n2 nan\n", 0, 0, 1, badValue(3, 2)},
+      {"infinity", "1 2\n2 3\ninf 4\n", 0, 0, 1, badValue(3, 1)},
+      {"beyond the doubles", "1 2\n1e400 3\n", 0, 0, 1, badValue(2, 1)},
       {"column index too large", "1 2 3\n4 5 6\n", 0, 3, 0,
        prefix + "One of the two column indexes is larger as the maximum available column index.\n"},
       {"row with one value more", "h\n1 2\n\n3 4 5\n6 7\n", 1, 0, 1,
@@ -103,9 +114,7 @@ TEST(IO_TableDataReader, badFilesGiveTheirTextAndNoValues) {
       {"short last row without newline", "1 2\n3 4\n5", 0, 0, 1,
        "ERROR in line number 3 while reading file " + path +
            ".\nNumber of columns does not match prior number of columns.\n"},
-      {"binary garbage", std::string(kGarbage, sizeof kGarbage - 1), 0, 0, 1,
-       "ERROR in line number 2 while reading file " + path +
-           ".\nNumber of columns does not match prior number of columns.\n"},
+      {"binary garbage", std::string(kGarbage, sizeof kGarbage - 1), 0, 0, 1, badValue(1, 1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -277,7 +277,8 @@ bool SOL_InitialConditionManager::computeInitialState(MBS_ModelPhysicalDofVector
     if (!solveAugmented(&x, &b)) {
       reportFailure(
           "ERROR: The computation of the projection of velocities for the given initial conditions "
-          "failed.\n");
+          "failed.\n" +
+          model->describeSingularMassMatrices());
       reportDependentConstraints();
       return false;
     }
@@ -343,7 +344,8 @@ bool SOL_InitialConditionManager::computeInitialState(MBS_ModelPhysicalDofVector
   if (!solveAugmented(&y, &c)) {
     reportFailure(
         "Computation of acceleration and Lagrange multipliers for the given initial conditions "
-        "failed.\n");
+        "failed.\n" +
+        model->describeSingularMassMatrices());
     reportDependentConstraints();
     return false;
   }

@@ -12,8 +12,13 @@ TEST(tv_dynlib, LoadsByPathOnlyAndFindsExportedSymbols) {
   EXPECT_EQ(tv_dynlib::symbol(handle, "createExternalSubroutine"), nullptr);
   tv_dynlib::close(handle);
 
-  // a bare name is a file of the working directory, not a library of the search path
-  EXPECT_EQ(tv_dynlib::open("libc.so.6"), nullptr);
+  // a bare name is a file of the working directory, not a library of the search path; the
+  // loader's reason is handed out
+  std::string reason;
+  EXPECT_EQ(tv_dynlib::open("libc.so.6", &reason), nullptr);
+  EXPECT_EQ(reason, "./libc.so.6: cannot open shared object file: No such file or directory");
+  EXPECT_EQ(tv_dynlib::open("", &reason), nullptr);
+  EXPECT_EQ(reason, "no path given");
   EXPECT_EQ(tv_dynlib::open(""), nullptr);
   EXPECT_EQ(tv_dynlib::symbol(nullptr, "createExteralSubroutine"), nullptr);
   tv_dynlib::close(nullptr);

@@ -368,6 +368,29 @@ TEST(ModelDatabaseFile, BrokenFiles) {
        "which is no value for \"COG\""},
       {"an overflowing number", replaced("position: 0, 0, 0", "position: 0, 0, 1e400"), false, 1, 0,
        "holds \"0, 0, 1e400\" in line 4"},
+      // integer and flag fields take whole numbers only
+      {"an integer of 0.5", replaced("transparency: 0", "transparency: 0.5"), false, 1, 0,
+       "holds \"0.5\" in line 9, which is no value for \"transparency\" of the block "
+       "$RIGID_BODY:"},
+      {"a flag of 1e400",
+       replaced("consider vel inertia forces: 2", "consider vel inertia forces: 1e400"), false, 1,
+       0, "holds \"1e400\" in line 12, which is no value for \"consider vel inertia forces\""},
+      {"a flag with a word after it",
+       replaced("consider vel inertia forces: 2", "consider vel inertia forces: 1 x"), false, 1, 0,
+       "holds \"1 x\" in line 12"},
+      {"a count of 2.5", extSub + "numofmea: 2.5\nn1\nn2\n", false, 0, 1,
+       "holds \"2.5\" in line 10, which is no value for \"numofmea\" of the block "
+       "$FORCE_ExternalSubroutine:"},
+      {"an iteration count of 4.5",
+       "$SOLVER:\nSimulationTimeBegin: 0\nSimulationTimeEnd: 5\nOutputTimeBegin: 0\n"
+       "OutputTimeStepSize: 0.1\nSimulationMinTimeStep: 1e-10\nSimulationMaxTimeStep: 0.5\n"
+       "isExactOutputTimeEnforced: 0\nWriteConstraintForceResultFile: 0\n"
+       "WriteForceResultFile: 1\nWriteStateResultFile: 1\nWriteVelocityResultFile: 0\n"
+       "WriteAccelerationResultFile: 0\nWriteExtConstraintLagrangeResultFile: 0\n"
+       "WriteMeasureResultFile: 0\nDebugLevel: 0\nDebugTimeBegin: 0\nDebugTimeEnd: 1\n"
+       "useSimTimeInterval: 1\nIsInitialPositionFromFileUsed:  0\n"
+       "IsInitialVelocityFromFileUsed:  0\nAlpha: -0.3\nMaxNumberOfInnerIterations: 10, 4.5\n",
+       false, 0, 0, "holds \"10, 4.5\", which is no value for \"MaxNumberOfInnerIterations\""},
       {"an infinite shape number", replaced("Box 1 2 3", "Box 1 inf 3"), false, 1, 0,
        "holds the shape \"Box 1 inf 3\", whose numbers must be finite"},
       {"cut inside a measure name", extSub + "numofmea: 2\nn1\nn", false, 0, 0,

@@ -1,6 +1,7 @@
 #include "MBS_Spline_1D.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +21,25 @@ uint32_t numberOfPieces(const IO_DataModelBlock* block, const std::string& key) 
     return static_cast<uint32_t>(std::count(value.begin(), value.end(), ',')) + 1u;
   }
   return 1u;
+}
+
+// Why the points cannot make a spline (a value that is no finite number, x values that do not
+// increase strictly), or empty; the spline neither sorts nor merges points.
+std::string pointProblem(const std::string& name, std::size_t n, const double* x, const double* y) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const char* problem = nullptr;
+    if (!std::isfinite(x[i]) || !std::isfinite(y[i]))
+      problem = "> has a point that is no finite number (point ";
+    else if (i > 0 && !(x[i] > x[i - 1]))
+      problem = "> needs x values that increase from point to point (point ";
+    if (problem == nullptr) continue;
+    std::string text = "ERROR in MBS_Spline_1D: Spline <" + name;
+    text += problem;
+    text += std::to_string(i + 1);
+    text += ")!";
+    return text;
+  }
+  return std::string();
 }
 
 }  // namespace
@@ -69,7 +89,8 @@ FL_XYCubicAkimaSpline* MBS_Spline_1D::readSplineData(IO_DataModelBlock* block) {
       block->getValue("YData", y.data(), numPoints);
     }
   } else if (block->hasKey("PathToSplineData")) {
-    block->getValue("PathToSplineData", &path);
+    // a relative path lies beside the model file
+    block->getValue("PathToSplineData", &path, IO_FILE_PATH);
     block->getValue("NumberOfHeaderLines", &headerLines);
     block->getValue("ColumnXData", &columnX);
     block->getValue("ColumnYData", &columnY);
@@ -82,9 +103,13 @@ FL_XYCubicAkimaSpline* MBS_Spline_1D::readSplineData(IO_DataModelBlock* block) {
 
   FL_XYCubicAkimaSpline* spline = new FL_XYCubicAkimaSpline();
   if (inlineForm) {
-    spline->setNewXAndYData(numPoints, x.data(), y.data());
+    const std::string problem =
+        numPoints > 2 ? pointProblem(block->name, numPoints, x.data(), y.data()) : "";
+    if (problem.empty())
+      spline->setNewXAndYData(numPoints, x.data(), y.data());
+    else
+      spline->errorText = problem;
   } else {
-    std::replace(path.begin(), path.end(), '\\', '/');
     IO_FileIO check(path);
     if (!check.checkFileExists()) {
       appendErrorString(check.errorText +
@@ -95,6 +120,14 @@ FL_XYCubicAkimaSpline* MBS_Spline_1D::readSplineData(IO_DataModelBlock* block) {
     IO_TableDataReader reader(path, headerLines);
     reader.readColumns(columnX, columnY, &spline->xValues, &spline->yValues);
     if (reader.isErrorOccured()) spline->errorText = reader.errorText;
+    if (spline->errorText.empty())
+      spline->errorText = pointProblem(block->name, spline->xValues.size(), spline->xValues.data(),
+                                       spline->yValues.data());
+    if (!spline->errorText.empty()) {
+      // a refused table leaves a spline without points
+      spline->xValues.clear();
+      spline->yValues.clear();
+    }
     spline->pointCount = spline->xValues.size();
     if (spline->errorText.empty()) spline->computeCoefficients();
   }

@@ -1,30 +1,46 @@
 #include "IO_TableDataReader.h"
 
+#include <cmath>
+
 #include "IO_TextFunctions.h"
 
 IO_TableDataReader::IO_TableDataReader(const std::string& path, uint32_t headerLines)
     : IO_FileIO(path), numOfHeaderLines(headerLines) {}
 
-std::vector<double> IO_TableDataReader::splitValues(const std::string& line) {
+std::vector<double> IO_TableDataReader::splitValues(const std::string& line,
+                                                    std::size_t* firstBad) {
   std::vector<std::string> pieces;
   tokenizeString(line, &pieces, ' ');
   std::vector<double> values;
   values.reserve(pieces.size());
-  for (const std::string& piece : pieces) {
-    // a piece that is no number reads as 0.0
+  *firstBad = pieces.size();
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
     double value = 0.0;
-    string2Double(piece, &value);
+    if ((!string2DoubleChecked(pieces[i], &value) || !std::isfinite(value)) &&
+        *firstBad == pieces.size())
+      *firstBad = i;
     values.push_back(value);
   }
   return values;
 }
 
+void IO_TableDataReader::reportBadValue(std::size_t column) {
+  appendErrorString("ERROR in line number " + int2String(lineNumber) + " while reading file " +
+                    path + ".\nValue in column " + std::to_string(column + 1) +
+                    " is no finite number.\n");
+}
+
 void IO_TableDataReader::parseDataLine() {
   if (currentLine.empty()) return;
-  std::vector<double> values = splitValues(currentLine);
+  std::size_t bad = 0;
+  std::vector<double> values = splitValues(currentLine, &bad);
   if (values.size() != columns.size()) {
     appendErrorString("ERROR in line number " + int2String(lineNumber) + " while reading file " +
                       path + ".\nNumber of columns does not match prior number of columns.\n");
+    return;
+  }
+  if (bad < values.size()) {
+    reportBadValue(bad);
     return;
   }
   for (std::size_t i = 0; i < values.size(); ++i) columns[i].push_back(values[i]);
@@ -51,7 +67,12 @@ void IO_TableDataReader::readColumns(uint32_t colX, uint32_t colY, std::vector<d
     appendErrorString("ERROR while reading file " + path +
                       ".\nUnexpected empty line after header block.\n");
   } else {
-    for (double value : splitValues(currentLine)) columns.push_back(std::vector<double>(1, value));
+    std::size_t bad = 0;
+    std::vector<double> values = splitValues(currentLine, &bad);
+    if (bad < values.size())
+      reportBadValue(bad);
+    else
+      for (double value : values) columns.push_back(std::vector<double>(1, value));
   }
 
   // a last line without a newline is read like the others

@@ -8,8 +8,8 @@
 
 /// Reader of a text table of numbers in columns after a number of header lines. Values are
 /// separated by runs of blanks (tabs do not separate); empty lines are skipped; every data line
-/// must hold as many values as the first one. Failures are appended to the error text and hand
-/// out no values.
+/// must hold as many values as the first one, each a finite number. Failures are appended to the
+/// error text and hand out no values.
 class IO_TableDataReader : public IO_FileIO {
  public:
   IO_TableDataReader(const std::string& path, uint32_t numOfHeaderLines);
@@ -21,7 +21,7 @@ class IO_TableDataReader : public IO_FileIO {
   void readColumns(uint32_t colX, uint32_t colY, std::vector<double>* pCol1,
                    std::vector<double>* pCol2);
   /// Appends the values of the current line to columns; a line with another number of values
-  /// than the columns appends an error text instead.
+  /// than the columns, or with a value that is no finite number, appends an error text instead.
   void parseDataLine();
 
   /// One list per column, each with that column's values in row order.
@@ -29,5 +29,9 @@ class IO_TableDataReader : public IO_FileIO {
   uint32_t numOfHeaderLines;
 
  private:
-  static std::vector<double> splitValues(const std::string& line);
+  // the values of a line; *firstBad is the index of the first piece that is no finite number,
+  // or the number of pieces
+  static std::vector<double> splitValues(const std::string& line, std::size_t* firstBad);
+  // the error text of a value that is no finite number in the current line
+  void reportBadValue(std::size_t column);
 };

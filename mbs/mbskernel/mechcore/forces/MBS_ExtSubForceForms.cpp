@@ -197,10 +197,11 @@ bool MBS_ExtSubForceForms::loadAndCreate(MBS_Force* force, const std::string& cl
                                          bool twoBodies, const Keys& keys, unsigned count,
                                          void** handle, MBS_ExtSubEntries* entries,
                                          bool* usesCommonEntryPoints, int* subroutineId) {
-  void* library = tv_dynlib::open(keys.path2Dll);
+  std::string reason;
+  void* library = tv_dynlib::open(keys.path2Dll, &reason);
   if (library == nullptr) {
-    force->appendErrorString("ERROR: Could not load the dynamic library <" + keys.path2Dll +
-                             ">!\n");
+    force->appendErrorString("ERROR: Could not load the dynamic library <" + keys.path2Dll + "> (" +
+                             reason + ")!\n");
     return false;
   }
 

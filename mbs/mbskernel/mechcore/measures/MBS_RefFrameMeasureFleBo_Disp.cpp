@@ -1,10 +1,60 @@
 #include "MBS_RefFrameMeasureFleBo_Disp.h"
 
+#include <locale.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
 #include "IO_DataModelBlock.h"
 #include "MBM_DenseMatrix.h"
 #include "MBS_Body.h"
 #include "MBS_BodyCommons.h"
 #include "MBS_EulerParameterForms.h"
+
+namespace {
+
+// A token that is a whole positive number below 2^32.
+bool positiveCount(const std::string& token, unsigned long long* value) {
+  if (token.empty() || token.size() > 10 ||
+      token.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  *value = std::stoull(token);
+  return *value > 0 && *value < 4294967296ull;
+}
+
+bool finiteNumber(const std::string& token) {
+  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  char* end = nullptr;
+  const double value = strtod_l(token.c_str(), &end, cLocale);
+  return !token.empty() && end == token.c_str() + token.size() && std::isfinite(value);
+}
+
+// Why the text of a matrix file is not "rows cols" followed by exactly rows*cols finite
+// numbers, or empty.
+std::string matrixFileProblem(const std::string& path) {
+  std::ifstream in(path);
+  std::string token;
+  unsigned long long counts[2] = {0, 0};
+  for (unsigned long long& count : counts) {
+    if (!(in >> token) || !positiveCount(token, &count))
+      return "has a row or column count that is no whole positive number";
+  }
+  const unsigned long long declared = counts[0] * counts[1];
+  unsigned long long values = 0;
+  while (in >> token) {
+    if (!finiteNumber(token))
+      return "holds a value that is no finite number (value " + std::to_string(values + 1) + ")";
+    ++values;
+  }
+  if (values != declared)
+    return "holds " + std::to_string(values) + " values where its header declares " +
+           std::to_string(counts[0]) + " x " + std::to_string(counts[1]);
+  return std::string();
+}
+
+}  // namespace
 
 MBS_RefFrameMeasureFleBo_Disp::MBS_RefFrameMeasureFleBo_Disp(IO_DataModelBlock* block,
                                                              MBS_Model* owner)
@@ -57,6 +107,12 @@ void MBS_RefFrameMeasureFleBo_Disp::checkModeShapes(IO_DataModelBlock* block,
   if (read.errorCode != 0 || read.data == nullptr) {
     appendErrorString(block->getErrorString() + "ERROR: ModeShapeFile <" + path +
                       "> could not be read (" + read.errorText + ")!\n");
+    return;
+  }
+  const std::string problem = matrixFileProblem(path);
+  if (!problem.empty()) {
+    appendErrorString(block->getErrorString() + "ERROR: ModeShapeFile <" + path + "> " + problem +
+                      "!\n");
     return;
   }
   const unsigned modes = body() != nullptr ? body()->numFlexDof : 0;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <locale>
 #include <new>
+#include <sstream>
 
 #include "IO_DataModel.h"
 #include "MBS_Actor.h"
@@ -401,6 +403,25 @@ unsigned MBS_InternalModel::getNumOfConstraintDofOfConstraint(unsigned i) const 
 
 std::string MBS_InternalModel::getConstraintID(unsigned i) const {
   return i < externalConstraints.size() ? externalConstraints[i]->identifier : std::string();
+}
+
+std::string MBS_InternalModel::describeSingularMassMatrices() const {
+  std::string text;
+  for (const MBS_Body* body : bodies) {
+    if (body == nullptr || !body->isRigidBody() || body->parameter == nullptr) continue;
+    double inertia[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    body->parameter->getInertiaComponents(inertia);
+    const double mass = body->parameter->getMass();
+    if (mass != 0.0 && inertia[0] != 0.0 && inertia[1] != 0.0 && inertia[2] != 0.0) continue;
+    std::ostringstream line;
+    line.imbue(std::locale::classic());
+    line << "ERROR: The mass matrix of body <" << body->name << "> is singular (mass " << mass
+         << ", inertia " << inertia[0] << ", " << inertia[1] << ", " << inertia[2]
+         << "): a body without mass or inertia needs constraints on every coordinate that "
+            "lacks it!\n";
+    text += line.str();
+  }
+  return text;
 }
 
 unsigned MBS_InternalModel::getNumOfExternalForces() const {

@@ -153,6 +153,7 @@ class MBS_InternalModel : public MBS_Model {
   unsigned getNumOfExternalConstraints() const override;
   unsigned getNumOfConstraintDofOfConstraint(unsigned index) const override;
   std::string getConstraintID(unsigned index) const override;
+  std::string describeSingularMassMatrices() const override;
   unsigned getNumOfExternalForces() const override;
   unsigned getNumOfMeasures() const override;
   unsigned getNumOfDataObjects() const override;

@@ -219,6 +219,7 @@ unsigned MBS_Model::getNumOfInnerConstraintDofOfBody(unsigned) const { return 0;
 unsigned MBS_Model::getNumOfExternalConstraints() const { return 0; }
 unsigned MBS_Model::getNumOfConstraintDofOfConstraint(unsigned) const { return 0; }
 std::string MBS_Model::getConstraintID(unsigned) const { return std::string(); }
+std::string MBS_Model::describeSingularMassMatrices() const { return std::string(); }
 unsigned MBS_Model::getNumOfExternalForces() const { return 0; }
 unsigned MBS_Model::getNumOfMeasures() const { return 0; }
 unsigned MBS_Model::getNumOfDataObjects() const { return 0; }

@@ -160,6 +160,9 @@ class MECHCORE_API MBS_Model : public MBS_Item {
                                                 std::vector<double*>* rows);
   virtual void getCurrentConstraintStateResultFileBlock(MBS_ModelPhysicalDofVector* q,
                                                         std::vector<double*>* rows);
+  /// One error line per rigid body whose mass matrix is singular (mass or a principal moment
+  /// of inertia 0), for the report of a failed factorisation; "" when there is none.
+  virtual std::string describeSingularMassMatrices() const;
 
   /// An element whose run-in is unfinished at a time: its identifier and a value.
   struct RunIn {

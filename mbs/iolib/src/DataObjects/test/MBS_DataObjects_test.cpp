@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "IO_DataModelBlock.h"
@@ -12,10 +13,11 @@
 
 namespace {
 
-// A "DataObject" block built in memory, closing on line 10.
+// A "DataObject" block built in memory, closing on line 10, of a model in the folder.
 IO_DataModelBlock dataBlock(const std::string& subName,
-                            std::initializer_list<std::pair<const char*, std::string>> keys) {
-  IO_DataModelBlock block("DataObject", "uuid-1", "Data_1", 10, "/tmp");
+                            std::initializer_list<std::pair<const char*, std::string>> keys,
+                            const std::string& folder = "/tmp") {
+  IO_DataModelBlock block("DataObject", "uuid-1", "Data_1", 10, folder);
   block.setSubName(subName);
   for (const auto& key : keys) block.addKeyValue(key.first, key.second);
   return block;
@@ -116,6 +118,89 @@ TEST(MBS_DataObjects, SplineFromATableFile) {
   EXPECT_EQ(
       undefined.errorString,
       std::string(kHeader) + "ERROR in MBS_Spline_1D: Either define PathToSpline or NumDataPts!");
+}
+
+TEST(MBS_DataObjects, TableFileBesideTheModel) {
+  // the working directory holds another table of the same name, which is not read
+  MBS_TestDir model, elsewhere;
+  model.write("table.txt", "0 1\n1 3\n");
+  elsewhere.write("table.txt", "0 100\n1 300\n");
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(elsewhere.path);
+  const auto fileBlock = [&model](const std::string& path) {
+    return dataBlock("Spline_1D",
+                     {{"PathToSplineData", path},
+                      {"NumberOfHeaderLines", "0"},
+                      {"ColumnXData", "0"},
+                      {"ColumnYData", "1"}},
+                     model.path);
+  };
+  IO_DataModelBlock relative = fileBlock("table.txt");
+  MBS_Spline_1D spline(&relative, nullptr);
+  IO_DataModelBlock absent = fileBlock("sub\\absent.txt");
+  MBS_Spline_1D missing(&absent, nullptr);
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(spline.errorString, "");
+  EXPECT_DOUBLE_EQ(spline.getValue(0.5), 2.0);
+  EXPECT_EQ(missing.errorString,
+            "File " + model.path +
+                "/sub/absent.txt not found.\nERROR in MBS_Spline_1D: files containing spline "
+                "data does not exist!");
+  EXPECT_EQ(missing.function, nullptr);
+}
+
+TEST(MBS_DataObjects, RefusedSplinePoints) {
+  MBS_TestDir dir;
+  const std::string problem = "ERROR in MBS_Spline_1D: Spline <Data_1> ";
+  const std::string rising = "needs x values that increase from point to point (point ";
+  struct Case {
+    const char* what;
+    std::string x, y;   // inline points, or a table file's text when y is empty
+    std::string error;  // after the block header
+  };
+  const std::string table = dir.file("table.txt");
+  const Case cases[] = {
+      {"equal x", "0, 1, 1, 2", "0, 1, 2, 3", problem + rising + "3)!"},
+      {"falling x", "0, 2, 1, 3", "0, 1, 2, 3", problem + rising + "3)!"},
+      {"descending x", "3, 2, 1, 0", "0, 1, 2, 3", problem + rising + "2)!"},
+      {"nan in XData", "0, nan, 2, 3", "0, 1, 2, 3", "ERROR: In definition of key <XData>"},
+      {"word in YData", "0, 1, 2, 3", "0, 1, abc, 3", "ERROR: In definition of key <YData>"},
+      {"table with equal x", "0 0\n1 1\n1 2\n", "", problem + rising + "3)!"},
+      {"table with falling x", "% x y\n0 0\n2 1\n1 2\n", "", problem + rising + "3)!"},
+      {"table with nan", "0 0\n1 nan\n", "",
+       "ERROR in line number 2 while reading file " + table +
+           ".\nValue in column 2 is no finite number.\n"},
+      {"table with a word", "0 0\nabc 1\n", "",
+       "ERROR in line number 2 while reading file " + table +
+           ".\nValue in column 1 is no finite number.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool file = c.y.empty();
+    if (file) dir.write("table.txt", c.x);
+    IO_DataModelBlock block =
+        file ? dataBlock("Spline_1D", {{"PathToSplineData", table},
+                                       {"NumberOfHeaderLines", c.x[0] == '%' ? "1" : "0"},
+                                       {"ColumnXData", "0"},
+                                       {"ColumnYData", "1"}})
+             : dataBlock("Spline_1D", {{"NumDataPts", "4"}, {"XData", c.x}, {"YData", c.y}});
+    MBS_Spline_1D spline(&block, nullptr);
+    EXPECT_EQ(spline.errorString.rfind(kHeader, 0), 0u) << spline.errorString;
+    EXPECT_NE(spline.errorString.find(c.error), std::string::npos) << spline.errorString;
+    // no points are kept: nothing is evaluated from them
+    if (spline.function != nullptr) {
+      EXPECT_EQ(spline.getValue(0.5), 0.0);
+    }
+  }
+  // a re-read with falling points keeps the spline as it was
+  IO_DataModelBlock good =
+      dataBlock("Spline_1D", {{"NumDataPts", "3"}, {"XData", "0, 1, 2"}, {"YData", "0, 1, 2"}});
+  MBS_Spline_1D spline(&good, nullptr);
+  IO_DataModelBlock falling =
+      dataBlock("Spline_1D", {{"NumDataPts", "3"}, {"XData", "0, 2, 1"}, {"YData", "0, 1, 2"}});
+  spline.modifyModelElement(&falling);
+  EXPECT_EQ(spline.errorString, kHeader + problem + rising + "3)!");
+  EXPECT_DOUBLE_EQ(spline.getValue(1.5), 1.5);
 }
 
 TEST(MBS_DataObjects, StepFunctionModes) {

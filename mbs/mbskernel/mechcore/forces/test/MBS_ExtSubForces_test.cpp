@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,12 +89,54 @@ TEST(MBS_ExtSubForces, ConstructionMessagesLeaveNothingLoaded) {
   const std::string missingKey =
       "> not found in read list of keys! Please check your input file!\n";
   const std::string incomplete = plugin("tv_constant_force_incomplete");
+  // parameter files the shipped plug-ins refuse
+  const std::string constant = plugin("tv_constant_force");
+  const std::string spring = plugin("tv_spring_damper");
+  dir.write("cut.par", "1 2 3 0.5\n");
+  dir.write("nan.par", "1 2 nan 0.5 -1 2\n");
+  dir.write("huge.par", "1 2 3 0.5 -1 1e400\n");
+  dir.write("axis_cut.par", "40 3 0.5 0.3 -0.6 0.7 0.2\n");
+  std::filesystem::create_directory(dir.file("folder.par"));
+  const auto refusedBy = [&](const std::string& library, const std::string& file,
+                             const std::string& what) {
+    return single + "the dynamic library <" + library +
+           "> threw an exception in <createExteralSubroutine>: the parameter file <" + d + "/" +
+           file + "> does not hold " + what + "!\n";
+  };
+  const std::string six = "six finite numbers (number ";
+  const std::string sixOrNine = "six or nine finite numbers (number ";
   struct Case {
     Element element;
     Keys keys;
     std::string message;
   };
   const std::vector<Case> cases = {
+      {{false, true},
+       withPoints({{"Path2Dll", constant}, {"Path2Par", "cut.par"}}),
+       refusedBy(constant, "cut.par", six + "5)")},
+      {{false, true},
+       withPoints({{"Path2Dll", constant}, {"Path2Par", "nan.par"}}),
+       refusedBy(constant, "nan.par", six + "3)")},
+      {{false, true},
+       withPoints({{"Path2Dll", constant}, {"Path2Par", "huge.par"}}),
+       refusedBy(constant, "huge.par", six + "6)")},
+      {{false, true},
+       withPoints({{"Path2Dll", constant}, {"Path2Par", "folder.par"}}),
+       refusedBy(constant, "folder.par", six + "1)")},
+      {{false, true},
+       withPoints({{"Path2Dll", spring}, {"Path2Par", "cut.par"}}),
+       refusedBy(spring, "cut.par", sixOrNine + "5)")},
+      {{false, true},
+       withPoints({{"Path2Dll", spring}, {"Path2Par", "axis_cut.par"}}),
+       refusedBy(spring, "axis_cut.par", sixOrNine + "8)")},
+      {{false, true},
+       withPoints({{"Path2Dll", spring}, {"Path2Par", "nan.par"}}),
+       refusedBy(spring, "nan.par", sixOrNine + "3)")},
+      {{false, true},
+       withPoints({{"Path2Dll", spring}}),
+       single + "the dynamic library <" + spring +
+           "> threw an exception in <createExteralSubroutine>: cannot open the parameter file "
+           "<>!\n"},
       // a relative name resolves against the block's directory
       {{false, true},
        withPoints({{"Path2Dll", "nothing.so"}}),
@@ -107,7 +150,8 @@ TEST(MBS_ExtSubForces, ConstructionMessagesLeaveNothingLoaded) {
        single + "path to dll <" + d + "> is not a regular file!\n"},
       {{true, true},
        withPoints({{"Path2Dll", "text.so"}}),
-       "ERROR: Could not load the dynamic library <" + d + "/text.so>!\n"},
+       "ERROR: Could not load the dynamic library <" + d + "/text.so> (" + d +
+           "/text.so: file too short)!\n"},
       // every entry point the element calls is required; without measures no derivative
       {{false, true},
        withPoints({{"Path2Dll", incomplete}}),
@@ -205,8 +249,9 @@ TEST(MBS_ExtSubForces, PiecesExistForTheBodiesTheForceDependsOn) {
     }
   }
   // the class names of the pieces
-  auto block =
-      extSubBlock({true, true}, dir.path, withPoints({{"Path2Dll", dll}, {"Measure_0", "vz2"}}));
+  auto block = extSubBlock(
+      {true, true}, dir.path,
+      withPoints({{"Path2Dll", dll}, {"Path2Par", "spring.par"}, {"Measure_0", "vz2"}}));
   MBS_RiBo_RiBo_ExtSub_BodyFixed force(block.get(), bench.model);
   EXPECT_EQ(force.Qe_qPieces[2]->getClassName(), "MBS_RiBo_RiBo_ExtSub_BodyFixed_Qe_q_1x");
   EXPECT_EQ(force.Qe_qPieces[3]->getClassName(), "MBS_RiBo_RiBo_ExtSub_BodyFixed_Qe_q_2x");

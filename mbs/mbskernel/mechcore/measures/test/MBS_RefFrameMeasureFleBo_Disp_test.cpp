@@ -122,6 +122,20 @@ TEST_F(FlexibleMeasure, BackslashesInTheFilePath) {
 TEST_F(FlexibleMeasure, RefusedBlocks) {
   bench.built.dir.write("two_rows.mat", "2 2\n1 2\n3 4\n");
   bench.built.dir.write("one_mode.mat", "3 1\n1\n2\n3\n");
+  // files whose text is no 3 x 2 matrix
+  const std::vector<std::pair<std::string, std::string>> broken = {
+      {"row_short.mat", "3 2\n0.1 -0.2\n0.3 0.4\n"},
+      {"header_larger.mat", "4 2\n0.1 -0.2\n0.3 0.4\n-0.5 0.6\n"},
+      {"extra_values.mat", "3 2\n0.1 -0.2\n0.3 0.4\n-0.5 0.6\n0.7\n"},
+      {"word.mat", "3 2\n0.1 -0.2\n0.3 abc\n-0.5 0.6\n"},
+      {"nan.mat", "3 2\n0.1 -0.2\n0.3 0.4\nnan 0.6\n"},
+      {"huge.mat", "3 2\n0.1 -0.2\n0.3 0.4\n-0.5 1e400\n"},
+      {"half_rows.mat", "3.5 2\n0.1 -0.2\n0.3 0.4\n-0.5 0.6\n"},
+      {"zero_columns.mat", "3 0\n"},
+  };
+  for (const auto& file : broken) bench.built.dir.write(file.first, file.second);
+  const std::string counts = "> has a row or column count that is no whole positive number!\n";
+  const std::string value = "> holds a value that is no finite number (value ";
   const std::string head = "In Block <Measure> prior to line number 0:\n";
   const std::string path = bench.built.dir.path + "/";
   struct Case {
@@ -140,6 +154,24 @@ TEST_F(FlexibleMeasure, RefusedBlocks) {
       {keys("X", "one_mode.mat"),
        head + "ERROR: ModeShapeFile <" + path +
            "one_mode.mat> has 3 rows and 1 columns; at least 3 rows and 2 columns are needed!\n"},
+      {keys("X", "row_short.mat"), head + "ERROR: ModeShapeFile <" + path +
+                                       "row_short.mat> holds 4 values where its header "
+                                       "declares 3 x 2!\n"},
+      {keys("X", "header_larger.mat"), head + "ERROR: ModeShapeFile <" + path +
+                                           "header_larger.mat> holds 6 values where its header "
+                                           "declares 4 x 2!\n"},
+      {keys("X", "extra_values.mat"), head + "ERROR: ModeShapeFile <" + path +
+                                          "extra_values.mat> holds 7 values where its header "
+                                          "declares 3 x 2!\n"},
+      {keys("X", "word.mat"),
+       head + "ERROR: ModeShapeFile <" + path + "word.mat" + value + "4)!\n"},
+      {keys("X", "nan.mat"), head + "ERROR: ModeShapeFile <" + path + "nan.mat" + value + "5)!\n"},
+      {keys("X", "huge.mat"),
+       head + "ERROR: ModeShapeFile <" + path + "huge.mat" + value + "6)!\n"},
+      {keys("X", "half_rows.mat"),
+       head + "ERROR: ModeShapeFile <" + path + "half_rows.mat" + counts},
+      {keys("X", "zero_columns.mat"),
+       head + "ERROR: ModeShapeFile <" + path + "zero_columns.mat" + counts},
   };
   for (const Case& c : cases) {
     std::unique_ptr<MBS_RefFrameMeasureFleBo_Disp> m = make(c.keys);
