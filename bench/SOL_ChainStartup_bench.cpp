@@ -26,19 +26,21 @@
 #include "BenchSimulation.h"
 #include "SOL_Solver.h"
 
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* pointer, size_t size);
-void __libc_free(void* pointer);
-}
-
 namespace {
 
 std::atomic<unsigned long long> allocationCalls{0};
 std::atomic<unsigned long long> allocatedBytes{0};
 
 }  // namespace
+
+// the address sanitizer brings its own allocator: there the counts stay 0
+#ifndef __SANITIZE_ADDRESS__
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* pointer, size_t size);
+void __libc_free(void* pointer);
+}
 
 // every allocation of the process, C++ ones through operator new's default malloc
 extern "C" void* malloc(size_t size) {
@@ -57,6 +59,7 @@ extern "C" void* realloc(void* pointer, size_t size) {
   return __libc_realloc(pointer, size);
 }
 extern "C" void free(void* pointer) { __libc_free(pointer); }
+#endif
 
 namespace {
 
