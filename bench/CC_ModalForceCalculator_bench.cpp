@@ -73,5 +73,8 @@ void lapJointEvaluation(benchmark::State& state) {
 
 BENCHMARK(lapJointEvaluation)
     ->ArgNames({"points", "threads"})
-    ->ArgsProduct({{1000, 10000}, {1, 2, 4, 0}})
+    ->ArgsProduct({{1000, 10000, 100000}, {1, 2, 4, 0}})
+    // wall time, and the CPU time of all threads: a team that spins costs CPU, not wall time
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMicrosecond);

@@ -120,6 +120,29 @@ void BM_Contact_BoxOnPlane(benchmark::State& st) {
   evaluate(st, boxOnPlane(400), static_cast<int>(st.range(0)), static_cast<int>(st.range(1)));
 }
 
+// creation of the box-on-plane contact (320,000 faces of the plane): reading both meshes, their
+// geometry and bounding-volume trees
+void BM_Contact_CreateBoxOnPlane(benchmark::State& st) {
+  const Scene scene = boxOnPlane(400);
+  tvtest::TempDir dir;
+  std::string pathE = dir.write("e.obj", scene.meshE), pathF = dir.write("f.obj", scene.meshF);
+  std::string name = "bench";
+  double zero[3] = {0, 0, 0}, identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  double gF[3] = {0, 0, scene.offsetF};
+  for (auto _ : st) {
+    QuietStdout quiet;
+    PCM_ContactHandle h = PCM_Contact_Create(
+        1, &name[0], &pathE[0], &pathF[0], 2.1e11, 2.1e11, 0.3, 0.3, 0.01, 0.01, 0.01, 1e6, 1e6,
+        0, 0, 0.2, 0.01, zero, identity, gF, identity, zero, identity, gF, identity);
+    if (!h) {
+      st.SkipWithError("contact not defined");
+      return;
+    }
+    PCM_Contact_Destroy(h);
+  }
+}
+BENCHMARK(BM_Contact_CreateBoxOnPlane)->Unit(benchmark::kMillisecond);
+
 // A ball of radius 0.05 and mass 1 (31 rings of 30 segments, 1,800 triangles) 1 cm above the
 // top z = 0 of a floor box, held in x, y and about z; intersection polygons with the elements
 // of the ball (task 2), damped both ways so that it comes to rest within the second.

@@ -628,8 +628,9 @@ bool SIM_SimulationObject::isStateFinite() {
     const long row = firstNonFinite(lambda.externalView);
     if (row >= 0) {
       const std::size_t r = static_cast<std::size_t>(row);
-      element = r < lambda.rowIdentifiers.size() ? "constraint <" + lambda.rowIdentifiers[r] + ">"
-                                                 : "constraint row <" + std::to_string(r + 1) + ">";
+      const std::string id = lambda.rowIdentifier(static_cast<unsigned>(r));
+      element = !id.empty() ? "constraint <" + id + ">"
+                            : "constraint row <" + std::to_string(r + 1) + ">";
       what = "Lagrange multiplier";
     }
   }

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "IO_DataModel.h"
@@ -59,17 +60,17 @@ void installSignalHandlers() {
 
 int runSolverInput(std::string path, std::string outputMode) {
   std::replace(path.begin(), path.end(), '\\', '/');
-  IO_TvsFileReader reader(path);
-  std::string name = reader.getModelName();
-  std::string directory = reader.getModelDirectory();
+  auto reader = std::make_unique<IO_TvsFileReader>(path);
+  std::string name = reader->getModelName();
+  std::string directory = reader->getModelDirectory();
   SIM_SimulationObject simulation(&name, &directory, &outputMode, false);
-  if (reader.isErrorOccured()) {
-    simulation.reportError(reader.errorText);
+  if (reader->isErrorOccured()) {
+    simulation.reportError(reader->errorText);
     return kExitInputFailed;
   }
 
   // every block but the settings describes the model
-  IO_DataModel* dataModel = reader.getDataModel();
+  IO_DataModel* dataModel = reader->getDataModel();
   SIM_ModelInterface modelInterface(&simulation);
   for (int32_t i = 0; i < dataModel->getNumOfBlocks(); ++i) {
     IO_DataModelBlock* block = dataModel->getBlock(static_cast<uint32_t>(i));
@@ -78,6 +79,8 @@ int runSolverInput(std::string path, std::string outputMode) {
   }
   simulation.setSimulationSettings(dataModel->getFirstBlockOfType("Simulation"));
   simulation.setSolverSettings(dataModel->getFirstBlockOfType("Solver"));
+  // the simulation holds copies of the blocks: the file's are not needed for the run
+  reader.reset();
 
   if (!simulation.create()) return kExitInputFailed;
   if (!simulation.initialize()) return kExitRunFailed;

@@ -160,40 +160,10 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
   if (!p.errorText.empty()) writeSolverError(p.errorText);
   parameter = hhtParameter;
 
-  // global matrix: kinds, cells and their scaling at creation
-  const double s = 1.0 / (1.0 + p.alpha);
-  const double creationScaling[12] = {s, 1.0, 1.0, 1.0, 1.0, -1.0, -1.0, 1.0, -1.0, -1.0, 1.0, 1.0};
-  std::vector<unsigned> kinds, rowBlocks, colBlocks;
-  for (unsigned i = 0; i < 12; ++i) {
-    kinds.push_back(kindTable[i].kind);
-    rowBlocks.push_back(kindTable[i].row);
-    colBlocks.push_back(kindTable[i].col);
-    scalingValues[i] = creationScaling[i];
-  }
-  globalMatrix = model->createModelRelatedMatrix(2, 2, &kinds, &rowBlocks, &colBlocks,
-                                                 &scalingValues, p.modifyNewmark);
-  if (globalMatrix != nullptr) sparseJacobian = globalMatrix->getPointerToSparseJacobian();
-  if (sparseJacobian == nullptr)
-    writeSolverError("ERROR: The global model matrix could not be created!\n");
-  if (numOfConstraintDof > 0) {
-    std::vector<unsigned> cqKinds = {MBS_Kind_Cq}, zero = {0};
-    std::vector<double> one = {1.0};
-    constraintJacobian = model->createModelRelatedMatrix(1, 1, &cqKinds, &zero, &zero, &one, false);
-    if (constraintJacobian != nullptr)
-      constraintJacobianSparse = constraintJacobian->getPointerToSparseJacobian();
-  }
-
   // errorDenominator = tol^2 nPhys / (beta - 1/(6 alpha + 6))^2
   const double c = p.beta - 1.0 / (6.0 * p.alpha + 6.0);
   errorDenominator = p.globalErrorTolerance * p.globalErrorTolerance * numOfPhysicalDof / (c * c);
 
-  if (sparseJacobian != nullptr) {
-    sparseSolver = new SparseSolver(sparseJacobian);
-    if (p.usePardisoScalingAndMatching) sparseSolver->enableScalingAndMatching();
-    // the Newton iteration stops at a relative accuracy of tolerance x factor; its
-    // corrections are refined to a thousandth of that
-    sparseSolver->setRequiredBackwardError(1e-3 * p.globalErrorTolerance * p.newtonToleranceFactor);
-  }
   timeManagerHHT = new SOL_SimTimeManagerHHT(hhtParameter);
   timeManager = timeManagerHHT;
   debugManager = new SOL_DebugManagerHHT(debugBlock, model, this, outputManager);
@@ -246,6 +216,42 @@ void SOL_DynSolverHHT::makeBlocks() {
   }
 }
 
+// The global matrix, C_q and the sparse solver, made once the initial state is found: the
+// initial conditions' own matrices are gone by then, and their memory is reused.
+void SOL_DynSolverHHT::createGlobalMatrices() {
+  const SOL_DynSolverHHTParameter& p = *hhtParameter;
+  // global matrix: kinds, cells and their scaling at creation
+  const double s = 1.0 / (1.0 + p.alpha);
+  const double creationScaling[12] = {s, 1.0, 1.0, 1.0, 1.0, -1.0, -1.0, 1.0, -1.0, -1.0, 1.0, 1.0};
+  std::vector<unsigned> kinds, rowBlocks, colBlocks;
+  for (unsigned i = 0; i < 12; ++i) {
+    kinds.push_back(kindTable[i].kind);
+    rowBlocks.push_back(kindTable[i].row);
+    colBlocks.push_back(kindTable[i].col);
+    scalingValues[i] = creationScaling[i];
+  }
+  globalMatrix = model->createModelRelatedMatrix(2, 2, &kinds, &rowBlocks, &colBlocks,
+                                                 &scalingValues, p.modifyNewmark);
+  if (globalMatrix != nullptr) sparseJacobian = globalMatrix->getPointerToSparseJacobian();
+  if (sparseJacobian == nullptr)
+    writeSolverError("ERROR: The global model matrix could not be created!\n");
+  if (numOfConstraintDof > 0) {
+    std::vector<unsigned> cqKinds = {MBS_Kind_Cq}, zero = {0};
+    std::vector<double> one = {1.0};
+    constraintJacobian = model->createModelRelatedMatrix(1, 1, &cqKinds, &zero, &zero, &one, false);
+    if (constraintJacobian != nullptr)
+      constraintJacobianSparse = constraintJacobian->getPointerToSparseJacobian();
+  }
+
+  if (sparseJacobian != nullptr) {
+    sparseSolver = new SparseSolver(sparseJacobian);
+    if (p.usePardisoScalingAndMatching) sparseSolver->enableScalingAndMatching();
+    // the Newton iteration stops at a relative accuracy of tolerance x factor; its
+    // corrections are refined to a thousandth of that
+    sparseSolver->setRequiredBackwardError(1e-3 * p.globalErrorTolerance * p.newtonToleranceFactor);
+  }
+}
+
 SOL_DynSolverHHT::~SOL_DynSolverHHT() {
   const uint64_t updates = static_cast<uint64_t>(numReuseCorrections) + numFactorizations;
   if (messageSink != nullptr)
@@ -288,6 +294,10 @@ bool SOL_DynSolverHHT::initialize() {
     }
     if (messageSink != nullptr)
       messageSink->writeStatusMessage("Finished computation of initial state.");
+  }
+  if (globalMatrix == nullptr) {
+    createGlobalMatrices();
+    if (sparseSolver == nullptr) return false;
   }
   // the initial accelerations are both the Newmark and the true ones
   qPrev = q;

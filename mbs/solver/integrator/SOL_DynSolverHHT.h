@@ -290,6 +290,7 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   std::vector<unsigned> blockBodyEnds;
   std::vector<unsigned> eulerBodies;
   void makeBlocks();
+  void createGlobalMatrices();
   // the norms of saveIterate
   void saveNorms();
   // the passes' work on the entries [begin, end) (correctionEntries keeps qdd in qddSaved

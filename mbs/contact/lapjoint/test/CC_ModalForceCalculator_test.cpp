@@ -307,8 +307,8 @@ TEST(CC_ModalForceCalculator, committedSlipMakesFrictionHysteretic) {
 }
 
 TEST(CC_ModalForceCalculator, parallelLoopsMatchSerial) {
-  // 1000 points, two modes, a mix of contact, stick and slip
-  const unsigned n = 1000, m = 2;
+  // points enough for a team, two modes, a mix of contact, stick and slip
+  const unsigned n = 100000, m = 2;
   std::vector<double> S(3 * n * m), P(3 * n * m), g0(n);
   for (unsigned r = 0; r < 3 * n * m; ++r) {
     S[r] = 0.01 * std::sin(0.37 * r);
@@ -317,15 +317,17 @@ TEST(CC_ModalForceCalculator, parallelLoopsMatchSerial) {
   for (unsigned i = 0; i < n; ++i) g0[i] = 0.002 * (1 + std::sin(0.7 * i));
   tvtest::TempDir dir;
   const std::string path = writeSet(dir, simpleSet(n, m, S, P, g0));
-  for (int law = 0; law < 3; ++law) {
-    std::vector<std::vector<double>> results;
-    for (int threads : {1, 4}) {
-      omp_set_num_threads(threads);
-      CC_ModalForceCalculator calc;
-      // a full team however loaded the machine is
-      omp_set_dynamic(0);
-      calc.readContactData(path);
-      ASSERT_TRUE(calc.isDataRead) << calc.errorText;
+  // per team, the results of the three laws; the data are read once per team
+  std::vector<std::vector<std::vector<double>>> results;
+  for (int threads : {1, 4}) {
+    omp_set_num_threads(threads);
+    CC_ModalForceCalculator calc;
+    // a full team however loaded the machine is
+    omp_set_dynamic(0);
+    calc.readContactData(path);
+    ASSERT_TRUE(calc.isDataRead) << calc.errorText;
+    results.emplace_back();
+    for (int law = 0; law < 3; ++law) {
       calc.setContactModel(law, 1e4, {1e4, law == 2 ? -1e-3 : 50});
       calc.setFrictionModel(0, {0.3, 1e5, 1, 0});
       MBM_DenseStandAloneVector q(m, 0.0), f(m, 0.0);
@@ -335,10 +337,10 @@ TEST(CC_ModalForceCalculator, parallelLoopsMatchSerial) {
       std::vector<double> all(f.data, f.data + m);
       all.insert(all.end(), calc.pressure->data, calc.pressure->data + n);
       all.insert(all.end(), calc.tangentialStress->data, calc.tangentialStress->data + 2 * n);
-      results.push_back(all);
+      results.back().push_back(all);
     }
-    EXPECT_EQ(results[0], results[1]) << "law " << law;
   }
+  for (int law = 0; law < 3; ++law) EXPECT_EQ(results[0][law], results[1][law]) << "law " << law;
   omp_set_num_threads(omp_get_num_procs());
   omp_set_dynamic(1);
 }

@@ -27,17 +27,11 @@ MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure::MBS_ConstraintDOF_x_PhysicalDOF_M
   valid = MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::gatherPieces(
       model, kind == MBS_Kind_CqdT, innerPieces, externalPieces, externalPieceBodies,
       externalPieceConstraints);
-  innerMappers.assign(innerPieces.size(), nullptr);
-  externalMappers.assign(externalPieces.size(), nullptr);
   MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::computeOffsets(model, bodyOffsets, innerOffsets,
                                                                 externalOffsets);
 }
 
-MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure::~MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure() {
-  for (MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3* mapper : innerMappers) delete mapper;
-  for (MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3* mapper : externalMappers)
-    delete mapper;
-}
+MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure::~MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure() {}
 
 void MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure::appendPattern(std::vector<int>& rows,
                                                                   std::vector<int>& cols) const {
@@ -56,26 +50,23 @@ void MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure::appendPattern(std::vector<in
 
 bool MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure::initMappers(MBM_SparseMat_CSR3* matrix) {
   if (!valid) return false;
+  // each piece's mapper lives until its writes are in the transfers
   bool complete = true;
+  transfers = MBS_MapTransfers();
   for (std::size_t j = 0; j < innerPieces.size(); ++j) {
     if (innerPieces[j] == nullptr) continue;
-    delete innerMappers[j];
-    innerMappers[j] = new MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3(
+    const MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3 mapper(
         innerPieces[j], matrix, rowOffset + innerOffsets[j], colOffset + bodyOffsets[j]);
-    if (!MBS_allPlacesFound(innerMappers[j]->subMappers, 3)) complete = false;
+    if (!MBS_allPlacesFound(mapper.subMappers, 3)) complete = false;
+    transfers.append(mapper.subMappers, 3);
   }
   for (std::size_t p = 0; p < externalPieces.size(); ++p) {
-    delete externalMappers[p];
-    externalMappers[p] = new MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3(
+    const MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3 mapper(
         externalPieces[p], matrix, rowOffset + externalOffsets[externalPieceConstraints[p]],
         colOffset + bodyOffsets[externalPieceBodies[p]]);
-    if (!MBS_allPlacesFound(externalMappers[p]->subMappers, 3)) complete = false;
+    if (!MBS_allPlacesFound(mapper.subMappers, 3)) complete = false;
+    transfers.append(mapper.subMappers, 3);
   }
-  transfers = MBS_MapTransfers();
-  for (const MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3* mapper : innerMappers)
-    if (mapper != nullptr) transfers.append(mapper->subMappers, 3);
-  for (const MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3* mapper : externalMappers)
-    if (mapper != nullptr) transfers.append(mapper->subMappers, 3);
   transfers.shrink();
   return complete;
 }

@@ -13,7 +13,8 @@ class MBS_InternalModel;
 /// Serves one constraint x physical cell of a global model matrix: kind 301 places the C_q^T
 /// pieces of the bodies' inner constraints and of the external constraints transposed, as
 /// C_q; kind 302 their time derivatives. Each piece is mapped on its own with the cell's
-/// scaling value. Pieces belong to their bodies and constraints; the mappers to the procedure.
+/// scaling value. Pieces belong to their bodies and constraints; the procedure keeps only
+/// the writes of their mappers.
 class MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure {
  public:
   /// Gathers the pieces of the kind; a model whose lists do not fit leaves the procedure
@@ -50,14 +51,12 @@ class MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure {
   unsigned numOfRowsInner;
   unsigned numOfColsInner;
   unsigned numOfExternalConstraints;
-  /// one per body, null where the body has no inner piece; mappers parallel
+  /// one per body, null where the body has no inner piece
   std::vector<MBS_General_CqT*> innerPieces;
-  std::vector<MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3*> innerMappers;
   /// present external pieces only, by constraint and then body; the other lists parallel
   std::vector<MBS_General_CqT*> externalPieces;
   std::vector<unsigned> externalPieceBodies;
   std::vector<unsigned> externalPieceConstraints;
-  std::vector<MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3*> externalMappers;
   /// first physical coordinate of each body, first inner row of each body and first external
   /// row of each constraint, all zero-based and relative to the cell
   std::vector<unsigned> bodyOffsets;

@@ -1,5 +1,6 @@
 #include "MBS_General_CqT.h"
 
+#include "MBM_DiagonalDenseMatrix.h"
 #include "MBM_GeneralDenseMatrix.h"
 
 MBS_General_CqT::MBS_General_CqT(unsigned rowsTrans, unsigned rowsRot, unsigned rowsFlex,
@@ -46,7 +47,8 @@ bool MBS_General_CqT::placeBlocks(double* storage, unsigned capacity) {
   for (const MBM_DenseStandAloneMatrix* block : blocks) {
     if (block == nullptr) continue;
     // structured kinds keep their own arrays
-    if (block->data == nullptr || block->getClassName() != "MBM_GeneralDenseMatrix") return false;
+    if (block->data == nullptr || dynamic_cast<const MBM_GeneralDenseMatrix*>(block) == nullptr)
+      return false;
     needed += block->numRows * block->numCols;
   }
   if (storage == nullptr || needed > capacity) return false;
@@ -81,7 +83,7 @@ void MBS_General_CqT::appendTransposedPattern(const MBS_General_CqT* piece,
     if (!block) continue;
     // one-based first physical row of the block
     const unsigned first = physicalRowStart + 1 + piece->subOffset(k);
-    if (block->getClassName() == "MBM_DiagonalDenseMatrix") {
+    if (dynamic_cast<const MBM_DiagonalDenseMatrix*>(block) != nullptr) {
       for (unsigned i = 0; i < block->numCols; ++i) {
         rows.push_back(first + i);
         cols.push_back(constraintColStart + 1 + i);

@@ -68,15 +68,10 @@ MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::MBS_PhysicalDOF_x_ConstraintDOF_M
   if (!valid) return;
   valid = gatherPieces(model, kind == MBS_Kind_CqTdT, innerPieces, externalPieces,
                        externalPieceBodies, externalPieceConstraints);
-  innerMappers.assign(innerPieces.size(), nullptr);
-  externalMappers.assign(externalPieces.size(), nullptr);
   computeOffsets(model, bodyOffsets, innerOffsets, externalOffsets);
 }
 
-MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::~MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure() {
-  for (MBS_GeneralTransposedConstrainedJacobianMapperCSR3* mapper : innerMappers) delete mapper;
-  for (MBS_GeneralTransposedConstrainedJacobianMapperCSR3* mapper : externalMappers) delete mapper;
-}
+MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::~MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure() {}
 
 bool MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::gatherPieces(
     MBS_InternalModel* model, bool rate, std::vector<MBS_General_CqT*>& innerPieces,
@@ -173,26 +168,23 @@ void MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::appendPattern(std::vector<in
 
 bool MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::initMappers(MBM_SparseMat_CSR3* matrix) {
   if (!valid) return false;
+  // each piece's mapper lives until its writes are in the transfers
   bool complete = true;
+  transfers = MBS_MapTransfers();
   for (std::size_t j = 0; j < innerPieces.size(); ++j) {
     if (innerPieces[j] == nullptr) continue;
-    delete innerMappers[j];
-    innerMappers[j] = new MBS_GeneralTransposedConstrainedJacobianMapperCSR3(
+    const MBS_GeneralTransposedConstrainedJacobianMapperCSR3 mapper(
         innerPieces[j], matrix, rowOffset + bodyOffsets[j], colOffset + innerOffsets[j]);
-    if (!MBS_allPlacesFound(innerMappers[j]->subMappers, 3)) complete = false;
+    if (!MBS_allPlacesFound(mapper.subMappers, 3)) complete = false;
+    transfers.append(mapper.subMappers, 3);
   }
   for (std::size_t p = 0; p < externalPieces.size(); ++p) {
-    delete externalMappers[p];
-    externalMappers[p] = new MBS_GeneralTransposedConstrainedJacobianMapperCSR3(
+    const MBS_GeneralTransposedConstrainedJacobianMapperCSR3 mapper(
         externalPieces[p], matrix, rowOffset + bodyOffsets[externalPieceBodies[p]],
         colOffset + externalOffsets[externalPieceConstraints[p]]);
-    if (!MBS_allPlacesFound(externalMappers[p]->subMappers, 3)) complete = false;
+    if (!MBS_allPlacesFound(mapper.subMappers, 3)) complete = false;
+    transfers.append(mapper.subMappers, 3);
   }
-  transfers = MBS_MapTransfers();
-  for (const MBS_GeneralTransposedConstrainedJacobianMapperCSR3* mapper : innerMappers)
-    if (mapper != nullptr) transfers.append(mapper->subMappers, 3);
-  for (const MBS_GeneralTransposedConstrainedJacobianMapperCSR3* mapper : externalMappers)
-    if (mapper != nullptr) transfers.append(mapper->subMappers, 3);
   transfers.shrink();
   return complete;
 }

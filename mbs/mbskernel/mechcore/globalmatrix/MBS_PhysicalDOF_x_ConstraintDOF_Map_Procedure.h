@@ -16,7 +16,8 @@ class MBS_ModelPhysicalDofVector;
 /// Serves one physical x constraint cell of a global model matrix: kind 201 places the C_q^T
 /// pieces of the bodies' inner constraints and of the external constraints, kind 202 their
 /// time derivatives. Each piece is mapped on its own with the cell's scaling value; nothing is
-/// summed. Pieces belong to their bodies and constraints; the mappers to the procedure.
+/// summed. Pieces belong to their bodies and constraints; the procedure keeps only
+/// the writes of their mappers.
 class MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure {
  public:
   /// Gathers the pieces of the kind. A constraint whose piece lists are shorter than its
@@ -77,14 +78,12 @@ class MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure {
   unsigned numOfRowsInner;
   unsigned numOfColsInner;
   unsigned numOfExternalConstraints;
-  /// one per body, null where the body has no inner piece; mappers parallel
+  /// one per body, null where the body has no inner piece
   std::vector<MBS_General_CqT*> innerPieces;
-  std::vector<MBS_GeneralTransposedConstrainedJacobianMapperCSR3*> innerMappers;
   /// present external pieces only, by constraint and then body; the other lists parallel
   std::vector<MBS_General_CqT*> externalPieces;
   std::vector<unsigned> externalPieceBodies;
   std::vector<unsigned> externalPieceConstraints;
-  std::vector<MBS_GeneralTransposedConstrainedJacobianMapperCSR3*> externalMappers;
   /// first physical coordinate of each body, first inner row of each body and first external
   /// row of each constraint, all zero-based and relative to the cell
   std::vector<unsigned> bodyOffsets;

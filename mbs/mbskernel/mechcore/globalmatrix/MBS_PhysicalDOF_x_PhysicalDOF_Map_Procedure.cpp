@@ -4,8 +4,12 @@
 #include <cmath>
 #include <iterator>
 
+#include "MBM_DiagonalDenseMatrix.h"
+#include "MBM_GeneralDenseMatrix.h"
 #include "MBM_MatrixMapper.h"
+#include "MBM_SkewSymmetricDenseMatrix.h"
 #include "MBM_SparseMat_CSR3.h"
+#include "MBM_SymmetricDenseMatrix.h"
 #include "MBS_Body.h"
 #include "MBS_BodyBodyMatrixInstance.h"
 #include "MBS_ExtConstraint.h"
@@ -35,7 +39,7 @@ void markRotationalColumnsGeneral(const MBS_GeneralBodyBodyMatrix* piece, std::s
 }
 
 bool isDiagonal(const MBM_DenseStandAloneMatrix* block) {
-  return block->getClassName() == "MBM_DiagonalDenseMatrix";
+  return dynamic_cast<const MBM_DiagonalDenseMatrix*>(block) != nullptr;
 }
 
 bool sameShape(const MBM_DenseMatrix* a, const MBM_DenseMatrix* b) {
@@ -187,9 +191,9 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::mergeOccupancyPattern(
   for (unsigned k = 0; k < 9; ++k) {
     const MBM_DenseStandAloneMatrix* block = piece->blockList[k];
     if (block == nullptr) continue;
-    const std::string name = block->getClassName();
-    if (name == "MBM_GeneralDenseMatrix" || name == "MBM_SymmetricDenseMatrix" ||
-        name == "MBM_SkewSymmetricDenseMatrix")
+    if (dynamic_cast<const MBM_GeneralDenseMatrix*>(block) != nullptr ||
+        dynamic_cast<const MBM_SymmetricDenseMatrix*>(block) != nullptr ||
+        dynamic_cast<const MBM_SkewSymmetricDenseMatrix*>(block) != nullptr)
       pattern[k] = 'G';
     else if (pattern[k] == '0')
       pattern[k] = 'D';

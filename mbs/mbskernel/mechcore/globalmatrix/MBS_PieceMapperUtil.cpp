@@ -3,12 +3,13 @@
 #include "MBM_DenseMatMainDiag_2_CSR3_Mapper.h"
 #include "MBM_DenseStandAloneMatrix.h"
 #include "MBM_Dense_2_CSR3_Mapper.h"
+#include "MBM_DiagonalDenseMatrix.h"
 #include "MBM_SparseMat_CSR3.h"
 #include "MBS_General_CqT.h"
 
 MBM_MatrixMapper* MBS_newBlockMapper(MBM_DenseStandAloneMatrix& block, MBM_SparseMat_CSR3& matrix,
                                      unsigned firstRow, unsigned firstCol, bool transposed) {
-  if (block.getClassName() == "MBM_DiagonalDenseMatrix")
+  if (dynamic_cast<const MBM_DiagonalDenseMatrix*>(&block) != nullptr)
     return new MBM_DenseMatMainDiag_2_CSR3_Mapper(block, matrix, firstRow, firstCol);
   return new MBM_Dense_2_CSR3_Mapper(block, matrix, firstRow, firstCol, transposed);
 }
@@ -41,7 +42,6 @@ void MBS_mapSubMappers(MBM_MatrixMapper* const* subMappers, unsigned count, doub
 }
 
 void MBS_MapTransfers::append(const MBM_MatrixMapper* const* subMappers, unsigned count) {
-  std::vector<double*> places;
   runs.clear();
   blocks.clear();
   for (unsigned k = 0; k < count; ++k) {
@@ -55,6 +55,7 @@ void MBS_MapTransfers::append(const MBM_MatrixMapper* const* subMappers, unsigne
 }
 
 void MBS_MapTransfers::shrink() {
+  std::vector<double*>().swap(places);
   sources.shrink_to_fit();
   targets.shrink_to_fit();
   runs.clear();

@@ -55,6 +55,9 @@ struct MBS_MapTransfers {
     unsigned count;
   };
   std::vector<Block> blocks;
+  /// the target addresses of one sub-mapper while append converts them to positions; kept
+  /// from one append to the next, freed by shrink
+  std::vector<double*> places;
   /// the pairs of each present one of the count sub-mappers, in order; all sub-mappers of
   /// one set of transfers write into the same matrix
   void append(const MBM_MatrixMapper* const* subMappers, unsigned count);

@@ -20,7 +20,7 @@ MBS_ModelConstraintDofVector::MBS_ModelConstraintDofVector()
 MBS_ModelConstraintDofVector::MBS_ModelConstraintDofVector(MBS_Model* m)
     : wholeVector(nullptr), innerView(nullptr), externalView(nullptr), model(m) {
   std::vector<unsigned> inner, external;
-  countsFromModel(m, inner, external, true);
+  countsFromModel(m, inner, external);
   allocateAllFields(inner, external);
 }
 
@@ -57,7 +57,7 @@ MBS_ModelConstraintDofVector::~MBS_ModelConstraintDofVector() { destroyAllFields
 
 void MBS_ModelConstraintDofVector::adaptStructureToModel(MBS_Model* m) {
   std::vector<unsigned> inner, external;
-  countsFromModel(m, inner, external, false);
+  countsFromModel(m, inner, external);
   destroyAllFieldsAndSetToNULL();
   allocateAllFields(inner, external);
 }
@@ -84,19 +84,25 @@ unsigned MBS_ModelConstraintDofVector::getNumOfConstraints() const {
 }
 
 void MBS_ModelConstraintDofVector::countsFromModel(MBS_Model* m, std::vector<unsigned>& inner,
-                                                   std::vector<unsigned>& external,
-                                                   bool keepIdentifiers) {
+                                                   std::vector<unsigned>& external) const {
   if (m == nullptr) return;
   const unsigned nBodies = m->getNumOfBodies();
   const unsigned nConstraints = m->getNumOfExternalConstraints();
   for (unsigned i = 0; i < nBodies; ++i) inner.push_back(m->getNumOfInnerConstraintDofOfBody(i));
-  for (unsigned j = 0; j < nConstraints; ++j) {
-    const unsigned rows = m->getNumOfConstraintDofOfConstraint(j);
-    external.push_back(rows);
-    if (!keepIdentifiers) continue;
-    const std::string id = m->getConstraintID(j);
-    rowIdentifiers.insert(rowIdentifiers.end(), rows, id);
+  for (unsigned j = 0; j < nConstraints; ++j)
+    external.push_back(m->getNumOfConstraintDofOfConstraint(j));
+}
+
+std::string MBS_ModelConstraintDofVector::rowIdentifier(unsigned r) const {
+  if (model == nullptr || externalView == nullptr) return "";
+  // the external views lie in constraint order from offset I on
+  const unsigned row = r + externalView->offset;
+  for (std::size_t j = 0; j < externalViews.size(); ++j) {
+    const MBM_DenseSubVector* view = externalViews[j];
+    if (view != nullptr && row >= view->offset && row - view->offset < view->size)
+      return model->getConstraintID(static_cast<unsigned>(j));
   }
+  return "";
 }
 
 void MBS_ModelConstraintDofVector::allocateAllFields(const std::vector<unsigned>& inner,

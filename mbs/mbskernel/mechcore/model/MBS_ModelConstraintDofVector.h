@@ -18,21 +18,20 @@ class MECHCORE_API MBS_ModelConstraintDofVector : public MBS_ModelDofVector {
  public:
   /// Inner counts {1}, external counts {1}.
   MBS_ModelConstraintDofVector();
-  /// Counts of the model's bodies and external constraints; keeps the model and one
-  /// constraint identifier per external row.
+  /// Counts of the model's bodies and external constraints; keeps the model.
   explicit MBS_ModelConstraintDofVector(MBS_Model* model);
   /// Inner rows per body, rows per external constraint.
   MBS_ModelConstraintDofVector(const std::vector<unsigned>& inner,
                                const std::vector<unsigned>& external);
-  /// Same structure, copied values; neither the model nor the row identifiers are copied.
+  /// Same structure, copied values; the model is not copied.
   MBS_ModelConstraintDofVector(const MBS_ModelConstraintDofVector& other);
   /// Copies this vector's number of values from the start of other; the structure stays.
   MBS_ModelConstraintDofVector& operator=(const MBS_ModelConstraintDofVector& other);
   ~MBS_ModelConstraintDofVector() override;
 
   std::string getClassName() const override { return "MBS_ModelConstraintDofVector"; }
-  /// Rebuilds the structure from the model's counts; values, model pointer and row
-  /// identifiers are not changed.
+  /// Rebuilds the structure from the model's counts; values and model pointer are not
+  /// changed.
   void adaptStructureToModel(MBS_Model* model);
   void adaptStructureToModel(unsigned nBodies, unsigned nConstraints, unsigned* inner,
                              unsigned* external);
@@ -55,8 +54,9 @@ class MECHCORE_API MBS_ModelConstraintDofVector : public MBS_ModelDofVector {
   std::vector<MBM_DenseSubVector*> externalViews;
   /// set by the constructor from a model; not owned
   MBS_Model* model;
-  /// per external row: the identifier of the owning constraint
-  std::vector<std::string> rowIdentifiers;
+  /// The identifier of the constraint that owns external row r (0-based within the E rows),
+  /// from the model; empty without a model or for a row beyond them.
+  std::string rowIdentifier(unsigned r) const;
 
  private:
   // the views above in one array: inner, per body, external, per constraint
@@ -64,6 +64,6 @@ class MECHCORE_API MBS_ModelConstraintDofVector : public MBS_ModelDofVector {
 
   void allocateAllFields(const std::vector<unsigned>& inner, const std::vector<unsigned>& external);
   void destroyAllFieldsAndSetToNULL();
-  void countsFromModel(MBS_Model* m, std::vector<unsigned>& inner, std::vector<unsigned>& external,
-                       bool keepIdentifiers);
+  void countsFromModel(MBS_Model* m, std::vector<unsigned>& inner,
+                       std::vector<unsigned>& external) const;
 };

@@ -69,14 +69,19 @@ TEST(SOL_DynSolverHHT, SetUpFromACompleteBlock) {
     const double alpha = std::stod(c.alpha);
     const double d = c.beta - 1.0 / (6.0 * alpha + 6.0);
     EXPECT_NEAR(s.errorDenominator, 1e-12 * 7 / (d * d), 1e-12 * 1e-12 / (d * d));
-    ASSERT_NE(s.globalMatrix, nullptr);
-    ASSERT_NE(s.sparseJacobian, nullptr);
-    EXPECT_EQ(s.sparseJacobian->numRows, 8u);
-    ASSERT_NE(s.sparseSolver, nullptr);
     EXPECT_EQ(s.timeManager, s.timeManagerHHT);
     EXPECT_EQ(s.timeManagerHHT->h, 0.01);
     EXPECT_EQ(s.eulerParameterVelocityJacobians.size(), 1u);
     EXPECT_EQ(s.getCurrentTime(), 0.0);
+    // the global matrix and its solver follow the initial state, whose matrices are gone then
+    EXPECT_EQ(s.globalMatrix, nullptr);
+    EXPECT_EQ(s.sparseSolver, nullptr);
+    s.setEndTime(1.0);
+    ASSERT_TRUE(s.initialize());
+    ASSERT_NE(s.globalMatrix, nullptr);
+    ASSERT_NE(s.sparseJacobian, nullptr);
+    EXPECT_EQ(s.sparseJacobian->numRows, 8u);
+    ASSERT_NE(s.sparseSolver, nullptr);
   }
 }
 
@@ -114,10 +119,16 @@ TEST(SOL_DynSolverHHT, MissingKeysAreReportedAndTheSolverIsNotRun) {
 TEST(SOL_DynSolverHHT, ModelWithoutGlobalMatrixIsNotRun) {
   struct NoMatrixModel : MBS_InternalModel {
     using MBS_InternalModel::MBS_InternalModel;
-    MBS_GlobalModelMatrix* createModelRelatedMatrix(unsigned, unsigned, std::vector<unsigned>*,
-                                                    std::vector<unsigned>*, std::vector<unsigned>*,
-                                                    std::vector<double>*, bool) override {
-      return nullptr;
+    // the initial state's matrices are made; the solver's one of 12 kinds is not
+    MBS_GlobalModelMatrix* createModelRelatedMatrix(unsigned rows, unsigned cols,
+                                                    std::vector<unsigned>* kinds,
+                                                    std::vector<unsigned>* rowBlocks,
+                                                    std::vector<unsigned>* colBlocks,
+                                                    std::vector<double>* scalings,
+                                                    bool modified) override {
+      if (kinds->size() == 12) return nullptr;
+      return MBS_InternalModel::createModelRelatedMatrix(rows, cols, kinds, rowBlocks, colBlocks,
+                                                         scalings, modified);
     }
   };
   SOL_TestModel m(rigidBody("1"));
@@ -125,10 +136,11 @@ TEST(SOL_DynSolverHHT, ModelWithoutGlobalMatrixIsNotRun) {
   model.buildModelObjects(m.reader->getDataModel());
   model.countModelDofs();
   SOL_DynSolverHHT s(&model, m.solverBlock("HHT", hhtKeys()), m.output.get(), nullptr);
-  EXPECT_EQ(s.errorText, "ERROR: The global model matrix could not be created!\n");
-  EXPECT_EQ(s.sparseSolver, nullptr);
+  model.copyInitialDataIntoPhysicalDofVector(&s.q, &s.qd);
   s.setEndTime(1.0);
   EXPECT_FALSE(s.initialize());
+  EXPECT_EQ(s.errorText, "ERROR: The global model matrix could not be created!\n");
+  EXPECT_EQ(s.sparseSolver, nullptr);
   EXPECT_TRUE(s.solveNextStep());
   EXPECT_FALSE(s.isEndTimeReached());
 }

@@ -106,7 +106,7 @@ TEST(MBS_ModelConstraintDofVector, InnerRowsThenExternalRows) {
   EXPECT_EQ(fromModel.externalView, nullptr);
   EXPECT_TRUE(fromModel.externalViews.empty());
   EXPECT_EQ(fromModel.getNumOfExternalConstraints(), 0u);
-  EXPECT_TRUE(fromModel.rowIdentifiers.empty());
+  EXPECT_EQ(fromModel.rowIdentifier(0), "");
 
   copy.adaptStructureToModel(built.model.get());
   EXPECT_EQ(copy.getNumOfConstraints(), 2u);
@@ -139,10 +139,12 @@ TEST(MBS_ModelConstraintDofVector, RowIdentifiersRepeatPerRow) {
   } counts;
   MBS_ModelConstraintDofVector v(&counts);
   EXPECT_EQ(v.getNumOfConstraints(), 6u);
-  EXPECT_EQ(v.rowIdentifiers, (std::vector<std::string>{"c7", "c7", "c7", "c8"}));
-  // a copy takes the structure, not the model or the identifiers
+  std::vector<std::string> rows;
+  for (unsigned r = 0; r < 5; ++r) rows.push_back(v.rowIdentifier(r));
+  EXPECT_EQ(rows, (std::vector<std::string>{"c7", "c7", "c7", "c8", ""}));
+  // a copy takes the structure, not the model, so no identifiers
   MBS_ModelConstraintDofVector copy(v);
   EXPECT_EQ(copy.model, nullptr);
-  EXPECT_TRUE(copy.rowIdentifiers.empty());
+  EXPECT_EQ(copy.rowIdentifier(0), "");
   EXPECT_EQ(offsetOf(copy.externalViews[1]), 5);
 }
