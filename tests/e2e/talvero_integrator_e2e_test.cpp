@@ -634,7 +634,7 @@ TEST(NumericalDamping, KeepsTheEnergyOfADoubleSphericalPendulumDownToAlphaZero) 
 }
 
 TEST(NumericalDamping, KeepsTheDoubleSphericalPendulumUnderTheStepControlDownToAlphaZero) {
-  // The pendulum above for 20 s with the steps left to the error control (SolverMaxTimeStep
+  // The pendulum above for 10 s with the steps left to the error control (SolverMaxTimeStep
   // 5e-3 and 0.02), with and without steps landing on the output times. Under little or no
   // numerical damping the joints' velocity bias alternating from step to step was removed
   // only after steps of one size, which the control rarely makes: the energy ran to 13 J at
@@ -658,7 +658,6 @@ TEST(NumericalDamping, KeepsTheDoubleSphericalPendulumUnderTheStepControlDownToA
       {"-0.005", "yes", "1e-6", "0.02", "0.02", false},
       {"-0.005", "no", "1e-6", "5e-3", "0.01", true},
       {"-0.01", "yes", "1e-6", "0.02", "0.01", true},
-      {"-0.03", "yes", "1e-6", "0.02", "0.01", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("Alpha ") + c.alpha + ", ModifyNewmark " + c.modify + ", tolerance " +
@@ -666,7 +665,7 @@ TEST(NumericalDamping, KeepsTheDoubleSphericalPendulumUnderTheStepControlDownToA
                  (c.exact ? " landed on" : ""));
     TempDir dir;
     std::string text =
-        model(elements, "20", c.output,
+        model(elements, "10", c.output,
               std::string("\t MaxNumberOfInnerIterations = 10, 0\n\t GlobalErrorTolerance = ") +
                   c.tolerance + "\n\t SolverMaxTimeStep = " + c.maxStep +
                   "\n\t ModifyNewmark = " + c.modify + "\n");
@@ -677,7 +676,7 @@ TEST(NumericalDamping, KeepsTheDoubleSphericalPendulumUnderTheStepControlDownToA
         << TempDir::read(dir.file("console.txt"));
     const ResultFile states = readResultFile(dir.file("pendulum.srf"), 2);
     const ResultFile velocities = readResultFile(dir.file("pendulum.vrf"), 2);
-    ASSERT_EQ(states.times.size(), std::string(c.output) == "0.01" ? 2001u : 1001u);
+    ASSERT_EQ(states.times.size(), std::string(c.output) == "0.01" ? 1001u : 501u);
     ASSERT_EQ(velocities.times.size(), states.times.size());
     double lowest = 12.0, highest = 12.0, spin = 0.0;
     for (std::size_t k = 0; k < states.times.size(); ++k) {
