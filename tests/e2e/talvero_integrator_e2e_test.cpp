@@ -633,6 +633,73 @@ TEST(NumericalDamping, KeepsTheEnergyOfADoubleSphericalPendulumDownToAlphaZero) 
   }
 }
 
+TEST(NumericalDamping, KeepsTheDoubleSphericalPendulumUnderTheStepControlDownToAlphaZero) {
+  // The pendulum above for 10 s with the steps left to the error control (SolverMaxTimeStep
+  // 5e-3 and 0.02), with and without steps landing on the output times. Under little or no
+  // numerical damping the joints' velocity bias alternating from step to step was removed
+  // only after steps of one size, which the control rarely makes: the energy ran to 13 J at
+  // Alpha -0.005, fell below its lowest possible value, or the run stalled at the smallest
+  // step; a long and a short step onto every output time drove the energy up.
+  const double J[3] = {0.01, 1.0 / 12.0, 1.0 / 12.0}, g = 9.81;
+  const std::string inertia = "0.01,0.0833333333333333,0.0833333333333333";
+  const std::string elements =
+      body("1", "0.5,0,0", 1.0, inertia, "0,0,3", "0,1.5,0") +
+      body("2", "1.5,0,0", 1.0, inertia, "0,0,3", "0,4.5,0") +
+      lock("ball1", "1, 0", "0, 0, 0", {"dx", "dy", "dz"}) +
+      lock("ball2", "2, 1", "1, 0, 0", {"dx", "dy", "dz"}) +
+      "Force Gravity\n\tForceID = gravity\n\tGravityAccVector = 0, 0, -9.81\nEndForce\n";
+  const struct {
+    const char *alpha, *modify, *tolerance, *maxStep, *output;
+    bool exact;
+  } cases[] = {
+      {"0", "no", "1e-6", "0.02", "0.01", true},
+      {"0", "yes", "1e-8", "5e-3", "0.02", false},
+      {"-0.001", "yes", "1e-8", "0.02", "0.01", true},
+      {"-0.005", "yes", "1e-6", "0.02", "0.02", false},
+      {"-0.005", "no", "1e-6", "5e-3", "0.01", true},
+      {"-0.01", "yes", "1e-6", "0.02", "0.01", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("Alpha ") + c.alpha + ", ModifyNewmark " + c.modify + ", tolerance " +
+                 c.tolerance + ", SolverMaxTimeStep " + c.maxStep + ", output " + c.output +
+                 (c.exact ? " landed on" : ""));
+    TempDir dir;
+    std::string text =
+        model(elements, "10", c.output,
+              std::string("\t MaxNumberOfInnerIterations = 10, 0\n\t GlobalErrorTolerance = ") +
+                  c.tolerance + "\n\t SolverMaxTimeStep = " + c.maxStep +
+                  "\n\t ModifyNewmark = " + c.modify + "\n");
+    text.replace(text.find("Alpha = -0.1"), 12, std::string("Alpha = ") + c.alpha);
+    if (c.exact) text.insert(text.find("EndSimulation"), "\t isExactOutputTimeEnforced = yes\n");
+    const std::string path = dir.write("pendulum.tvs", text);
+    ASSERT_EQ(runTalvero(path, dir.file("console.txt")), kSuccess)
+        << TempDir::read(dir.file("console.txt"));
+    const ResultFile states = readResultFile(dir.file("pendulum.srf"), 2);
+    const ResultFile velocities = readResultFile(dir.file("pendulum.vrf"), 2);
+    ASSERT_EQ(states.times.size(), std::string(c.output) == "0.01" ? 1001u : 501u);
+    ASSERT_EQ(velocities.times.size(), states.times.size());
+    double lowest = 12.0, highest = 12.0, spin = 0.0;
+    for (std::size_t k = 0; k < states.times.size(); ++k) {
+      double energy = 0.0;
+      for (int b = 0; b < 2; ++b) {
+        const std::vector<double>& x = states.rows[k][b];
+        const std::vector<double>& v = velocities.rows[k][b];
+        ASSERT_GE(x.size(), 3u);
+        ASSERT_EQ(v.size(), 6u);
+        energy += g * x[2];
+        for (int i = 0; i < 3; ++i) energy += 0.5 * (v[i] * v[i] + J[i] * v[3 + i] * v[3 + i]);
+        spin = std::max(spin, std::fabs(v[3]));
+      }
+      lowest = std::min(lowest, energy);
+      highest = std::max(highest, energy);
+    }
+    // 12 J at the start; the damping may take up to 1 %, nothing may be gained
+    EXPECT_GT(lowest, 12.0 - 0.12);
+    EXPECT_LT(highest, 12.0 + 0.01);
+    EXPECT_LT(spin, 0.01);
+  }
+}
+
 }  // namespace
 
 // Two 1e-12 kg bodies 0.5 um apart on a spring of 1e-3 N/m and free length 0.4 um along their

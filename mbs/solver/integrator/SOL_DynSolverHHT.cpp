@@ -86,8 +86,6 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
       constraintJacobianSparse(nullptr),
       velocityResidual(model),
       velocityResidualPrev(model),
-      residualStep(0.0),
-      residualStepPrev(0.0),
       alternatingBias(model),
       constraintTimeDerivative(model),
       constraintProduct(model),
@@ -166,6 +164,7 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
 
   timeManagerHHT = new SOL_SimTimeManagerHHT(hhtParameter);
   timeManager = timeManagerHHT;
+  timeManagerHHT->splitLastTwoSteps = p.alpha > weakDampingAlpha;
   debugManager = new SOL_DebugManagerHHT(debugBlock, model, this, outputManager);
   for (unsigned b = 0; b < numOfBodies; ++b)
     eulerParameterVelocityJacobians.push_back(new MBM_GeneralDenseMatrix(4, 4, 0.0));
@@ -308,7 +307,7 @@ bool SOL_DynSolverHHT::initialize() {
   acceptStep();
   // projected initial velocities carry no bias
   setAll(velocityResidual, 0.0);
-  residualStep = residualStepPrev = 0.0;
+  setAll(velocityResidualPrev, 0.0);
   lastStep = 0.0;
 
   std::string title = "Additional corrector information";
@@ -524,11 +523,8 @@ void SOL_DynSolverHHT::removeConstraintDirections() {
 
 void SOL_DynSolverHHT::recordVelocityResidual() {
   if (constraintJacobianSparse == nullptr || velocityResidual.wholeVector == nullptr) return;
-  if (hhtParameter->alpha > weakDampingAlpha) {
-    velocityResidualPrev = velocityResidual;
-    residualStepPrev = residualStep;
-    residualStep = timeManagerHHT->h;
-  }
+  // the residual the accepted step started from
+  if (hhtParameter->alpha > weakDampingAlpha) velocityResidualPrev = alternatingBias;
   // the model holds the accepted iterate: its last evaluation was at it
   constraintJacobian->update();
   constraintJacobianSparse->multiplyDenseVector(qd.wholeVector, velocityResidual.wholeVector);
@@ -541,17 +537,20 @@ void SOL_DynSolverHHT::recordVelocityResidual() {
 
 void SOL_DynSolverHHT::computeStartVelocities() {
   startVelocities = &qdPrev;
+  if (constraintJacobianSparse == nullptr || velocityResidual.wholeVector == nullptr) return;
+  const bool weak = hhtParameter->alpha > weakDampingAlpha;
+  // without a correction the attempt starts from the accepted residual
+  if (weak) alternatingBias = velocityResidual;
   const double h = timeManagerHHT->h;
-  if (lastStep <= 0.0 || constraintJacobianSparse == nullptr ||
-      !sparseSolver->isFactorizationAvailable())
-    return;
+  if (lastStep <= 0.0 || !sparseSolver->isFactorizationAvailable()) return;
   const double r = std::min(h / lastStep, maxBiasGrowth);
   const double keep = r * r;
-  // a change of a few per mille, as the step-size control makes, leaves no transient to speak of
-  if (std::fabs(1.0 - keep) < 0.01) {
-    if (hhtParameter->alpha > weakDampingAlpha) removeAlternatingBias(h);
+  if (weak) {
+    removeAlternatingBias(keep);
     return;
   }
+  // a change of a few per mille, as the step-size control makes, leaves no transient to speak of
+  if (std::fabs(1.0 - keep) < 0.01) return;
   if (!solveConstraintCorrection(velocityResidual.wholeVector->data)) return;
   const double* w = constraintCorrection.wholeVector->data;
   const double* x = qdPrev.wholeVector->data;
@@ -586,17 +585,23 @@ bool SOL_DynSolverHHT::solveConstraintCorrection(const double* v) {
   return true;
 }
 
-void SOL_DynSolverHHT::removeAlternatingBias(double h) {
-  // the last three steps of one size
-  if (!(residualStepPrev > 0.0) || std::fabs(residualStepPrev / residualStep - 1.0) >= 0.005 ||
-      std::fabs(h / residualStep - 1.0) >= 0.005)
-    return;
-  // v - (v + v_prev) / 2, the part of the bias that alternates from step to step
-  const double* v = velocityResidual.wholeVector->data;
-  const double* vp = velocityResidualPrev.wholeVector->data;
+void SOL_DynSolverHHT::removeAlternatingBias(double keep) {
+  // A step of size h_n from the start residual s_n ends at c_n = -s_n + g h_n^2 (g from the
+  // curvature of the constraints, slowly varying), for steps of any sizes. The part that does
+  // not alternate, (c_n + s_n) / 2 = g h_n^2 / 2, is the fixed point for h_n; a step of size h
+  // starts from keep = (h / h_n)^2 times it.
+  const double* c = velocityResidual.wholeVector->data;
+  const double* s = velocityResidualPrev.wholeVector->data;
   double* target = alternatingBias.wholeVector->data;
-  for (unsigned j = 0; j < numOfConstraintDof; ++j) target[j] = 0.5 * (v[j] - vp[j]);
-  if (!solveConstraintCorrection(target)) return;
+  // c - target, the residual to take out (constraintTimeDerivative is free until the next
+  // accepted state)
+  double* remove = constraintTimeDerivative.wholeVector->data;
+  for (unsigned j = 0; j < numOfConstraintDof; ++j) {
+    const double steady = 0.5 * keep * (c[j] + s[j]);
+    remove[j] = c[j] - steady;
+  }
+  if (!solveConstraintCorrection(remove)) return;
+  for (unsigned j = 0; j < numOfConstraintDof; ++j) target[j] = c[j] - remove[j];
   const double* w = constraintCorrection.wholeVector->data;
   const double* x = qdPrev.wholeVector->data;
   double* y = qdStart.wholeVector->data;

@@ -52,15 +52,19 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   /// Also keeps F and z, records the accepted state in the history, raises the error weights
   /// to |q| and counts towards a forced refactorisation; qdd then holds z.
   void acceptStep() override;
-  /// The start velocities of an attempt of the size of the last two steps, for weak numerical
-  /// damping (alpha above weakDampingAlpha). The velocity bias of a constant step alternates
-  /// in sign from step to step on top of the part the Newmark update needs: at alpha = 0 the
-  /// update maps C_q qd + C_t to its negative (a double eigenvalue -1), the scheme damps it
-  /// only by (1 + alpha) / (1 - alpha) per step, and the turning constraint directions of a
-  /// rotating body feed it until the velocities and the energy run away. The attempt starts
-  /// from qdPrev minus the alternating part (v - v_prev) / 2, taken as in
-  /// computeStartVelocities; positions are not touched.
-  void removeAlternatingBias(double h);
+  /// The start velocities of an attempt under weak numerical damping (alpha above
+  /// weakDampingAlpha), for steps of any sizes; keep = (h / h_n)^2. The velocity bias
+  /// C_q qd + C_t has a part that the Newmark update of a step needs (of order h^2) and a part
+  /// that alternates in sign from step to step: at alpha = 0 a step maps the residual s it
+  /// starts from to -s plus the constraints' curvature term g h^2, whatever the sizes of the
+  /// steps, and the scheme damps the alternating part only by (1 + alpha) / (1 - alpha) per
+  /// step, so that the turning constraint directions of a rotating body feed it until the
+  /// velocities and the energy run away. With c_n at the accepted state and s_n the residual
+  /// its step started from, the part that does not alternate is (c_n + s_n) / 2; the attempt
+  /// starts from qdPrev less what it takes to leave keep times that part, taken in the
+  /// directions of the last factorised matrix; positions are not touched. The residual the
+  /// attempt starts from goes to alternatingBias.
+  void removeAlternatingBias(double keep);
   /// constraintCorrection = w with C_q w = v in the directions of the last factorised matrix;
   /// false when a solve fails or gives no finite w
   bool solveConstraintCorrection(const double* v);
@@ -167,11 +171,9 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   MBM_SparseMat_CSR3* constraintJacobianSparse;
   /// C_q qd + C_t of the last accepted state, and C_t there
   MBS_ModelConstraintDofVector velocityResidual;
-  /// the one of the accepted state before, and the sizes of the steps that ended in the two
-  /// (0 for none)
+  /// under weak damping: the residual the step that ended in the accepted state started from
   MBS_ModelConstraintDofVector velocityResidualPrev;
-  double residualStep, residualStepPrev;
-  /// work vector of removeAlternatingBias
+  /// under weak damping: the residual the current attempt starts from
   MBS_ModelConstraintDofVector alternatingBias;
   /// alpha above it damps the alternating velocity bias by less than 10 % per step
   static constexpr double weakDampingAlpha = -0.05;

@@ -45,12 +45,18 @@ double SOL_SimTimeManagerHHT::advance(double hRequest) {
     errorConstantCount = 0;
   }
   if (h > hMax) h = hMax;
-  // land the last step on tEnd instead of leaving a sliver shorter than 0.1 h
+  // land the last step on tEnd instead of leaving a sliver shorter than 0.1 h; with
+  // splitLastTwoSteps less than two steps to go (not two to round-off) are two halves
   shortenedOntoEnd = false;
-  if (parameter != nullptr && parameter->endTimeEnforced && 1.1 * h > tEnd - t) {
-    shortenedOntoEnd = tEnd - t < h;
-    h = tEnd - t;
-    if (h < minStep()) h = minStep();
+  if (parameter != nullptr && parameter->endTimeEnforced) {
+    const double rest = tEnd - t;
+    if (1.1 * h > rest) {
+      shortenedOntoEnd = rest < h;
+      h = rest;
+      if (h < minStep()) h = minStep();
+    } else if (splitLastTwoSteps && 2.0 * h > rest * (1.0 + 1e-9)) {
+      h = 0.5 * rest;
+    }
   }
   t += h;
   endReached = (t >= tEnd);

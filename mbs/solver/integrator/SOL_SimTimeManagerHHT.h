@@ -22,6 +22,11 @@ class SOL_SimTimeManagerHHT : public SOL_SimTimeManager {
   /// errorEstimate keep their values.
   void reset() override;
 
+  /// With the end time enforced, less than two steps to go are taken as two halves instead of
+  /// a step and a short remainder (set by the integrator under weak numerical damping, where a
+  /// long and a short step at every output time drive the energy). Kept by reset.
+  bool splitLastTwoSteps = false;
+
  private:
   double maxStep() const;
   double minStep() const;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "IO_DataModelBlock.h"
 #include "SOL_SimTimeManagerHHT.h"
@@ -193,4 +194,35 @@ TEST(SOL_SimTimeManagerHHT, ResetKeepsEstimateAndLosesEndTime) {
   // without a new end time the first step already ends the run
   f.manager->advance(-1.0);
   EXPECT_TRUE(f.manager->endReached);
+}
+
+TEST(SOL_SimTimeManagerHHT, SplitLastTwoStepsTakesTwoHalvesOntoTheEnd) {
+  // steps of 1 (requested, hMax 1) from t = 0 to tEnd: the sizes until the end is reached
+  const struct {
+    const char* name;
+    bool split, enforced;
+    double tEnd;
+    std::vector<double> steps;
+  } cases[] = {
+      {"one and a half steps: two halves", true, true, 1.5, {0.75, 0.75}},
+      {"just below two steps: two halves", true, true, 1.99, {0.995, 0.995}},
+      {"two steps to round-off: whole steps", true, true, 2.0 * (1.0 - 1e-12), {1.0, 1.0}},
+      {"two and a half steps: a whole step first", true, true, 2.5, {1.0, 0.75, 0.75}},
+      {"within 1.1 steps: one stretched step", true, true, 1.05, {1.05}},
+      {"not split: a step and the remainder", false, true, 1.5, {1.0, 0.5}},
+      {"without enforcement nothing lands", true, false, 1.5, {1.0, 1.0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TimeManagerFixture f(1.0, 1e-6, c.enforced);
+    f.manager->splitLastTwoSteps = c.split;
+    f.manager->tEnd = c.tEnd;
+    std::vector<double> steps;
+    while (!f.manager->endReached && steps.size() < 5) {
+      f.manager->advance(1.0);
+      steps.push_back(f.manager->h);
+    }
+    ASSERT_EQ(steps.size(), c.steps.size());
+    for (std::size_t k = 0; k < steps.size(); ++k) EXPECT_NEAR(steps[k], c.steps[k], 1e-11);
+  }
 }
