@@ -74,6 +74,10 @@ bool GUI_readIntPair(const std::string& text, int pair[2]) {
     values[i] = static_cast<int>(v);
     start = end + 1;
   }
+  // after the second number only blanks
+  const char* rest = start - 1;
+  while (*rest == ' ' || *rest == '\t') ++rest;
+  if (*rest != '\0') return false;
   pair[0] = values[0];
   pair[1] = values[1];
   return true;

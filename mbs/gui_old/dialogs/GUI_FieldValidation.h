@@ -55,7 +55,7 @@ class GUI_NumberFields {
   /// the program wrote is taken as it stands, a computed axis too); false for a zero or
   /// non-finite vector.
   bool ReadDirection(const wxTextCtrl* field, double values[3]) const;
-  /// One number by the atof rule (GUI_readNumber); false only for a number that is not finite.
+  /// One number in full (GUI_readNumber).
   bool ReadNumber(const wxTextCtrl* field, double& value) const;
   /// True while the field shows the text that Show last wrote into it.
   bool Unchanged(const wxTextCtrl* field) const;

@@ -831,9 +831,11 @@ void ForceExtSub::OnParameterFileCheck(wxCommandEvent&) {
 }
 
 void ForceExtSub::StoreMeasureCount() {
-  const long count = std::strtol(GUI_fieldText(measureCountCtrl).c_str(), nullptr, 10);
-  // out of range counts fail the measure-names check
-  record.numofmea = count < 0 || count > static_cast<long>(ExtSubForceRecord::kMeasureSlots)
+  int count = -1;
+  const bool read = GUI_readInteger(GUI_fieldText(measureCountCtrl), count);
+  GUI_markField(measureCountCtrl, read && count >= 0);
+  // a text that is no count, or one out of range, fails the measure-names check
+  record.numofmea = !read || count < 0 || count > static_cast<int>(ExtSubForceRecord::kMeasureSlots)
                         ? ExtSubForceRecord::kMeasureSlots + 1
                         : static_cast<unsigned>(count);
 }
@@ -851,11 +853,7 @@ void ForceExtSub::CheckMeasureNames() {
   const bool tooLong = names.size() > ExtSubForceRecord::kMeasureSlots;
   if (tooLong || names.size() != record.numofmea) {
     GUI_markField(measureNamesCtrl, false);
-    const long shown = std::strtol(GUI_fieldText(measureCountCtrl).c_str(), nullptr, 10);
-    const int count = shown < INT_MIN   ? INT_MIN
-                      : shown > INT_MAX ? INT_MAX
-                                        : static_cast<int>(shown);
-    GUI_fieldMessage(wxString::Format("%d", count) + " names are requested for Measure Names",
+    GUI_fieldMessage(measureCountCtrl->GetValue() + " names are requested for Measure Names",
                      "Error!");
     invalid = true;
     return;

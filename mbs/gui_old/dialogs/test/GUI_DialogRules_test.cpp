@@ -71,7 +71,7 @@ TEST(DialogRules, IntegerPairAroundOneComma) {
   EXPECT_EQ(pair[1], 10);
   EXPECT_TRUE(GUI_readIntPair(" 10, -2", pair));
   EXPECT_EQ(pair[1], -2);
-  for (const char* text : {"10", "1,2,3", "a,1", "1 ,2", "1,", ",1", "99999999999,1"}) {
+  for (const char* text : {"10", "1,2,3", "a,1", "1 ,2", "1,", ",1", "99999999999,1", "1,2x", "1,2.5"}) {
     int kept[2] = {7, 7};
     EXPECT_FALSE(GUI_readIntPair(text, kept)) << text;
     EXPECT_EQ(kept[0], 7) << text;
