@@ -38,6 +38,8 @@
 #include <locale>
 #include <sstream>
 
+#include "DATABASE.h"
+#include "GUI_Globals.h"
 #include "GUI_ViewProp.h"
 #include "GUI_VtkCanvas.h"
 
@@ -302,6 +304,23 @@ bool VTK::SaveScreenshot(const std::string& path, int magnification) {
 
 void VTK::BuildRigidBody(RigidBodyRecord& body) {
   vtkSmartPointer<vtkAlgorithm> source = GUI_shapeSource(body.geometry);
+  // a mesh file that cannot be read: a wire box of the COG marker's size in its place
+  bool placeholder = false;
+  if (StudioIsMeshGeometry(body.geometry)) {
+    std::FILE* file = std::fopen(body.geometry.c_str(), "rb");
+    if (file != nullptr) std::fclose(file);
+    if (file == nullptr) {
+      const double scale = gDatabase != nullptr && gDatabase->cogMarkerScale > 0
+                               ? gDatabase->cogMarkerScale
+                               : 1.0;
+      auto box = vtkSmartPointer<vtkCubeSource>::New();
+      box->SetXLength(scale);
+      box->SetYLength(scale);
+      box->SetZLength(scale);
+      source = box;
+      placeholder = true;
+    }
+  }
   if (source == nullptr) return;
   auto* mapperHandle = new StudioProp;
   mapperHandle->mapper = vtkSmartPointer<vtkPolyDataMapper>::New();
@@ -313,6 +332,7 @@ void VTK::BuildRigidBody(RigidBodyRecord& body) {
     actor->GetProperty()->SetColor(body.color.red / 255.0, body.color.green / 255.0,
                                    body.color.blue / 255.0);
   actor->GetProperty()->SetOpacity((100 - body.transparency) * 0.01);
+  if (placeholder) actor->GetProperty()->SetRepresentationToWireframe();
   double m[16];
   GUI_bodyFrameMatrix(body, m);
   actor->SetUserMatrix(toMatrix(m));
