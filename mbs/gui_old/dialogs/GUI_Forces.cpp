@@ -783,7 +783,8 @@ void ForceExtSub::OnNameEnter(wxCommandEvent&) {
 }
 
 void ForceExtSub::CheckBodies(bool first) {
-  CheckBodyPair(body1Choice, body2Choice, record.body1, record.body2, first, nullptr, true);
+  CheckBodyPair(body1Choice, body2Choice, record.body1, record.body2, first,
+                first ? "Please select body 1!" : "Please select body 2!", true);
 }
 
 void ForceExtSub::OnBody1Choice(wxCommandEvent&) { CheckBodies(true); }

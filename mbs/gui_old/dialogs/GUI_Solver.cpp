@@ -590,6 +590,7 @@ void Solver::OnSolverTypeChoice(wxCommandEvent&) {
 }
 
 void Solver::OnOK(wxCommandEvent&) {
+  const unsigned messagesBefore = GUI_fieldMessageCount();
   invalid = false;
   CheckAnalysisName();
   for (int id : {kTimeEnd, kOutputBegin, kOutputStep, kMinStep, kMaxStep}) CheckNumber(id);
@@ -614,7 +615,10 @@ void Solver::OnOK(wxCommandEvent&) {
   settings.Mode = modeChoice->GetSelection();
   for (int id : {kForceError, kConstraintError, kNewtonIterations, kReductions})
     ReadNewtonField(id);
-  if (invalid) return;
+  if (invalid) {
+    GUI_explainRefusal(messagesBefore);
+    return;
+  }
   settings.StoreInto(*gDatabase);
   EndModal(wxID_OK);
 }

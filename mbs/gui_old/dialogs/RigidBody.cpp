@@ -682,6 +682,7 @@ void RigidBody::OnCreateSimpleGeometry(wxCommandEvent&) {
 // ---- OK and Cancel ----
 
 void RigidBody::OnOK(wxCommandEvent&) {
+  const unsigned messagesBefore = GUI_fieldMessageCount();
   wxCommandEvent none;
   m_hasError = false;
   m_inertiaAxesNotOrthogonal = false;
@@ -705,7 +706,10 @@ void RigidBody::OnOK(wxCommandEvent&) {
     GUI_fieldMessage("Main axes of inertia must be orthogonal!", "Database info:");
   ValidateVelocity(none);
   ValidateOmega(none);
-  if (m_hasError || m_inertiaAxesNotOrthogonal) return;
+  if (m_hasError || m_inertiaAxesNotOrthogonal) {
+    GUI_explainRefusal(messagesBefore);
+    return;
+  }
 
   m_body.geometryMapper = m_previewMapper;
   m_body.bodyActor = m_previewActor;
