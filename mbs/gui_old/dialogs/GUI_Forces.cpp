@@ -89,12 +89,13 @@ void GUI_ForceDialog::Finish(int code) {
   GUI_elementDialogEnded();
 }
 
-void GUI_ForceDialog::CheckName(wxTextCtrl* field, std::string& name, bool taken) {
+void GUI_ForceDialog::CheckName(wxTextCtrl* field, std::string& name, bool taken,
+                                const char* takenText) {
   const char* refusal = nullptr;
   if (!name.empty() && !GUI_isPlainText(name))
     refusal = "A name must not contain \"%\" or control characters!";
   else if (!name.empty() && taken)
-    refusal = kNameTaken;
+    refusal = takenText;
   const bool ok = !name.empty() && refusal == nullptr;
   GUI_markField(field, ok);  // marked before the message, as the user reads it
   if (refusal != nullptr) GUI_fieldMessage(refusal, "Database info:");

@@ -100,7 +100,7 @@ void Torque_Generic::ValidateName(wxCommandEvent&) {
   DATABASE& db = *gDatabase;
   const bool taken = GUI_findByName(db.genericTorqueHead, db.genericTorqueCursor, record.name) &&
                      record.name != OpeningName();
-  CheckName(nameCtrl, record.name, taken);
+  CheckName(nameCtrl, record.name, taken, "Torque name is already used in database!");
 }
 
 void Torque_Generic::ValidateBody1(wxCommandEvent&) {

@@ -119,6 +119,8 @@ TreeCtrl::TreeCtrl(wxWindow* parent)
   gModelTree = this;
   StudioElementCounts none;
   UpdateTreeCounts(none);
+  // a cleared model's label, until the next count
+  SetItemText(genericForcesItem, "force generic (0)");
 }
 
 TreeCtrl::~TreeCtrl() {

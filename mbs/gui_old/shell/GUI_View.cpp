@@ -332,7 +332,12 @@ void VTK::BuildRigidBody(RigidBodyRecord& body) {
     actor->GetProperty()->SetColor(body.color.red / 255.0, body.color.green / 255.0,
                                    body.color.blue / 255.0);
   actor->GetProperty()->SetOpacity((100 - body.transparency) * 0.01);
-  if (placeholder) actor->GetProperty()->SetRepresentationToWireframe();
+  if (placeholder) {
+    // its edges in the body's colour, unlit, so that they read as a stand-in
+    actor->GetProperty()->SetRepresentationToWireframe();
+    actor->GetProperty()->SetLineWidth(2);
+    actor->GetProperty()->LightingOff();
+  }
   double m[16];
   GUI_bodyFrameMatrix(body, m);
   actor->SetUserMatrix(toMatrix(m));

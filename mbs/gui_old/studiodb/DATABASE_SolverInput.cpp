@@ -253,8 +253,10 @@ void DATABASE::WriteSolverInputText(std::FILE* f) {
     if (g->mode == "Body fixed") StudioPrintf(f, "\t ForceDirectionType = BodyFixed\n");
     if (g->mode == "In-line-of-sight")
       StudioPrintf(f, "\t ForceDirectionType = In-line-of-sight\n");
-    StudioPrintf(f, "\t ForceDirection = %lf,%lf,%lf\n", g->direction[0], g->direction[1],
-                 g->direction[2]);
+    // a force in line of sight takes its direction from the points; the solver reads none
+    if (g->mode != "In-line-of-sight")
+      StudioPrintf(f, "\t ForceDirection = %lf,%lf,%lf\n", g->direction[0], g->direction[1],
+                   g->direction[2]);
     StudioPrintf(f, "\t ForceExpression = %s\nEndForce\n%%\n", g->forceExpression.c_str());
   }
   std::vector<const GenericTorqueRecord*> torques;

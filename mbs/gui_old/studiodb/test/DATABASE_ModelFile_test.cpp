@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -180,8 +181,7 @@ TEST(SolverInputFile, BlocksOfEveryElementKind) {
        "Force GenericForce\n\t ForceID = 2\n\t BodyIDs = 1,0\n"
        "\t PointOfApplication_Body1 = 0.000000,0.000000,0.000000\n"
        "\t PointOfApplication_Body2 = 0.000000,0.000000,1.000000\n"
-       "\t ForceDirectionType = In-line-of-sight\n\t ForceDirection = 0.000000,0.000000,0.000000\n"
-       "\t ForceExpression = -10*(dist-1)\nEndForce\n%\n",
+       "\t ForceDirectionType = In-line-of-sight\n\t ForceExpression = -10*(dist-1)\nEndForce\n%\n",
        "\t ForceID = 3\n", "\t ForceDirectionType = SpaceFixed\n\t ForceDirection = 1.000000,",
        "Force GenericTorque\n\t ForceID = 4\n\t BodyIDs = 1,0\n\t AxisType = BodyFixed\n"
        "\t Axis = 0.000000,0.000000,1.000000\n\t TorqueExpression = 0.1\nEndForce\n%\n"},
@@ -683,4 +683,22 @@ TEST(ModelDatabaseFile, SmallAndLongNumbersKeepTheirValue) {
   EXPECT_EQ(read.inertia[0], 2.5e-7);
   EXPECT_EQ(read.cog[1], 0.1234567891);
   EXPECT_EQ(loaded.db.gravityVector[2], -9.80665);
+}
+
+// A saved file gets the mode a created file has under the process's umask, which saving leaves
+// as it was.
+TEST(ModelDatabaseFile, SavedFileModeFollowsTheUmask) {
+  TempDir dir;
+  Studio s;
+  for (const mode_t mask : {mode_t{022}, mode_t{027}, mode_t{077}}) {
+    const mode_t previous = umask(mask);
+    const std::string path = dir.file("m" + std::to_string(mask) + ".tvd");
+    const bool saved = s.db.SaveModelDatabase(path);
+    const mode_t after = umask(previous);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(after, mask);
+    struct stat file {};
+    ASSERT_EQ(stat(path.c_str(), &file), 0);
+    EXPECT_EQ(file.st_mode & 0777, 0666 & ~mask) << std::oct << mask;
+  }
 }
