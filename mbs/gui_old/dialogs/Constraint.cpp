@@ -93,16 +93,10 @@ void Constraint::FillFromDatabase() {
   if (!m_isCreateMode) {
     db.GetConstraint(std::string(m_constraintName.utf8_str()), m_constraint);
   } else {
-    int count = 0;
-    for (db.constraintCursor = db.constraintHead; db.constraintCursor != nullptr;
-         db.constraintCursor = db.constraintCursor->next)
-      ++count;
-    m_constraint.name = std::string(wxString::Format("new_constraint_%d", count).utf8_str());
-    int bodies = 0;
-    for (db.rigidBodyCursor = db.rigidBodyHead; db.rigidBodyCursor != nullptr;
-         db.rigidBodyCursor = db.rigidBodyCursor->next)
-      ++bodies;
-    if (bodies == 1) {
+    const StudioElementCounts counts = db.CountElements();
+    m_constraint.name =
+        std::string(wxString::Format("new_constraint_%d", counts.constraints).utf8_str());
+    if (counts.rigidBodies == 1) {
       m_constraint.body1 = db.rigidBodyHead->name;
       m_constraint.body2 = kGround;
     }

@@ -53,7 +53,7 @@ wxEND_EVENT_TABLE()
   DATABASE& db = *gDatabase;
   if (createMode) {
     record.name = std::string(
-        wxString::Format("new_param_%d", GUI_countList(db.parameterHead, db.parameterCursor))
+        wxString::Format("new_param_%d", db.CountElements().parameters)
             .utf8_str());
     record.initialValue = 0.0;
   } else {
@@ -165,7 +165,7 @@ wxEND_EVENT_TABLE()
   DATABASE& db = *gDatabase;
   if (createMode) {
     record.name =
-        std::string(wxString::Format("new_spline_%d", GUI_countList(db.splineHead, db.splineCursor))
+        std::string(wxString::Format("new_spline_%d", db.CountElements().splines)
                         .utf8_str());
     record.pathToSplineData.clear();
     record.numberOfHeaderLines = 0;

@@ -184,8 +184,8 @@ wxEND_EVENT_TABLE()
   LayoutControls();
   DATABASE& db = *gDatabase;
   if (createMode) {
-    record.name = newName("new_force", GUI_countList(db.genericForceHead, db.genericForceCursor));
-    const bool one = GUI_countList(db.rigidBodyHead, db.rigidBodyCursor) == 1;
+    record.name = newName("new_force", db.CountElements().genericForces);
+    const bool one = db.CountElements().rigidBodies == 1;
     record.body1 = one ? db.rigidBodyHead->name : "";
     record.body2 = one ? "GROUND" : "";
     record.mode = "Space fixed";
@@ -439,8 +439,8 @@ wxEND_EVENT_TABLE()
   DATABASE& db = *gDatabase;
   ContactForceRecord& r = record;
   // also the start of a modify-mode dialog whose element has gone
-  r.name = newName("new_force", GUI_countList(db.contactForceHead, db.contactForceCursor));
-  const bool two = GUI_countList(db.rigidBodyHead, db.rigidBodyCursor) == 2;
+  r.name = newName("new_force", db.CountElements().contactForces);
+  const bool two = db.CountElements().rigidBodies == 2;
   r.body1 = two ? db.rigidBodyHead->name : "";
   r.body2 = two ? db.rigidBodyHead->next->name : "";
   r.task = "contact/intersection: 2-pass base/target";
@@ -702,8 +702,8 @@ wxEND_EVENT_TABLE()
   DATABASE& db = *gDatabase;
   ExtSubForceRecord& r = record;
   // also the start of a modify-mode dialog whose element has gone
-  r.name = newName("new_force_ext_sub", GUI_countList(db.extSubForceHead, db.extSubForceCursor));
-  const bool one = GUI_countList(db.rigidBodyHead, db.rigidBodyCursor) == 1;
+  r.name = newName("new_force_ext_sub", db.CountElements().extSubForces);
+  const bool one = db.CountElements().rigidBodies == 1;
   r.body1 = one ? db.rigidBodyHead->name : "";
   r.body2 = one ? "GROUND" : "";
   for (int i = 0; i < 3; ++i) r.pointOfApplicationBody1[i] = r.pointOfApplicationBody2[i] = 0;

@@ -118,10 +118,7 @@ wxEND_EVENT_TABLE()
 
   DATABASE& db = *gDatabase;
   if (m_isCreateMode) {
-    int count = 0;
-    for (db.rigidBodyCursor = db.rigidBodyHead; db.rigidBodyCursor != nullptr;
-         db.rigidBodyCursor = db.rigidBodyCursor->next)
-      ++count;
+    const int count = db.CountElements().rigidBodies;
     m_body.name = "new_body" + std::string(wxString::Format("_%d", count).utf8_str());
     m_body.color = StudioColour{200, 200, 200, 200, true};
     m_body.transparency = 50;

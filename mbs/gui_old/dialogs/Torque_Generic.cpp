@@ -73,9 +73,9 @@ void Torque_Generic::LayoutControls(wxWindow* parent, const wxString& title, con
   if (createMode) {
     record.name =
         std::string(wxString::Format("new_torque_%d",
-                                     GUI_countList(db.genericTorqueHead, db.genericTorqueCursor))
+                                     db.CountElements().genericTorques)
                         .utf8_str());
-    const bool one = GUI_countList(db.rigidBodyHead, db.rigidBodyCursor) == 1;
+    const bool one = db.CountElements().rigidBodies == 1;
     record.body1 = one ? db.rigidBodyHead->name : "";
     record.body2 = one ? "GROUND" : "";
     for (double& c : record.direction) c = 0;
