@@ -11,7 +11,8 @@ TEST(DialogRules, CountsAsTypedAndRefusals) {
     unsigned value;
   };
   const Case cases[] = {
-      {"7", true, 7},           {"  12abc", true, 12}, {"3.9", true, 3},
+      {"7", true, 7},           {"  12 ", true, 12},   {"12abc", false, 0},
+      {"3.9", false, 0},        {"1e3", false, 0},
       {"+5", true, 5},          {"0", true, 0},        {"4294967295", true, 4294967295u},
       {"4294967296", false, 0}, {"-1", false, 0},      {" -0", false, 0},
       {"1,5", false, 0},        {"", false, 0},        {"abc", false, 0},
