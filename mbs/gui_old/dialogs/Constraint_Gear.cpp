@@ -169,9 +169,6 @@ void Constraint_Gear::OnNameEnter(wxCommandEvent&) {
 
 void Constraint_Gear::ValidateBody(wxChoice* choice, std::string& body, const std::string& other) {
   body = GUI_choiceText(choice);
-  if (body.empty())
-    GUI_fieldMessage(choice == m_body1Choice ? "Please select body 1!" : "Please select body 2!",
-                     "Database info:");
   const bool valid = !body.empty() && body != other;
   GUI_markField(choice, valid);
   if (!valid) m_hasError = true;

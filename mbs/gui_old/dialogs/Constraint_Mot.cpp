@@ -153,7 +153,6 @@ void Constraint_Mot::OnNameEnter(wxCommandEvent&) {
 
 void Constraint_Mot::OnBody1Choice(wxCommandEvent&) {
   m_motion.body1 = GUI_choiceText(m_body1Choice);
-  if (m_motion.body1.empty()) GUI_fieldMessage("Please select body 1!", "Database info:");
   const bool valid = !m_motion.body1.empty() && m_motion.body1 != m_motion.body2;
   GUI_markField(m_body1Choice, valid);
   if (!valid) m_hasError = true;

@@ -88,10 +88,7 @@ void ForceTire::ValidateName(wxCommandEvent&) {
 void ForceTire::ValidateBody1(wxCommandEvent&) {
   record.body1 = GUI_choiceText(bodyChoice);
   GUI_markField(bodyChoice, !record.body1.empty());
-  if (record.body1.empty()) {
-    GUI_fieldMessage("Please select body 1!", "Database info:");
-    invalid = true;
-  }
+  if (record.body1.empty()) invalid = true;
 }
 
 bool ForceTire::CheckParameterFile() {

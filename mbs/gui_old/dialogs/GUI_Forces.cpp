@@ -573,8 +573,7 @@ void Force_Contact::OnNameEnter(wxCommandEvent&) {
 }
 
 void Force_Contact::CheckBodies(bool first) {
-  CheckBodyPair(body1Choice, body2Choice, record.body1, record.body2, first,
-                first ? "Please select body 1!" : "Please select body 2!", true);
+  CheckBodyPair(body1Choice, body2Choice, record.body1, record.body2, first, nullptr, true);
 }
 
 void Force_Contact::OnBody1Choice(wxCommandEvent&) { CheckBodies(true); }

@@ -282,7 +282,6 @@ void Measures::ValidateName() {
 
 void Measures::ValidateBody1() {
   record.body1 = GUI_choiceText(body1Choice);
-  if (record.body1.empty()) GUI_fieldMessage("Please select body 1!", "Database info:");
   const bool ok = !record.body1.empty() && record.body1 != record.body2;
   GUI_markField(body1Choice, ok);
   if (!ok) invalid = true;
@@ -291,7 +290,6 @@ void Measures::ValidateBody1() {
 void Measures::ValidateBody2() {
   record.body2 = GUI_choiceText(body2Choice);
   if (record.body2.empty()) {
-    GUI_fieldMessage("Please select body 2!", "Database info:");
     GUI_markField(body2Choice, false);
     invalid = true;
   } else if (record.body2 == record.body1) {
