@@ -573,7 +573,8 @@ void Force_Contact::OnNameEnter(wxCommandEvent&) {
 }
 
 void Force_Contact::CheckBodies(bool first) {
-  CheckBodyPair(body1Choice, body2Choice, record.body1, record.body2, first, nullptr, true);
+  CheckBodyPair(body1Choice, body2Choice, record.body1, record.body2, first,
+                first ? "Please select body 1!" : "Please select body 2!", true);
 }
 
 void Force_Contact::OnBody1Choice(wxCommandEvent&) { CheckBodies(true); }
@@ -783,8 +784,7 @@ void ForceExtSub::OnNameEnter(wxCommandEvent&) {
 }
 
 void ForceExtSub::CheckBodies(bool first) {
-  CheckBodyPair(body1Choice, body2Choice, record.body1, record.body2, first,
-                first ? "Please select body 1!" : "Please select body 2!", true);
+  CheckBodyPair(body1Choice, body2Choice, record.body1, record.body2, first, nullptr, true);
 }
 
 void ForceExtSub::OnBody1Choice(wxCommandEvent&) { CheckBodies(true); }

@@ -304,15 +304,18 @@ bool VTK::SaveScreenshot(const std::string& path, int magnification) {
 
 void VTK::BuildRigidBody(RigidBodyRecord& body) {
   vtkSmartPointer<vtkAlgorithm> source = GUI_shapeSource(body.geometry);
-  // a mesh file that cannot be read: a wire box of the COG marker's size in its place
+  // a mesh file that cannot be read: a wire box in its place, the uniform cube of the body's
+  // mass and mean moment of inertia (I = m a^2 / 6), else of the COG marker's size
   bool placeholder = false;
   if (StudioIsMeshGeometry(body.geometry)) {
     std::FILE* file = std::fopen(body.geometry.c_str(), "rb");
     if (file != nullptr) std::fclose(file);
     if (file == nullptr) {
-      const double scale = gDatabase != nullptr && gDatabase->cogMarkerScale > 0
-                               ? gDatabase->cogMarkerScale
-                               : 1.0;
+      const double moment = (body.inertia[0] + body.inertia[1] + body.inertia[2]) / 3;
+      double scale = body.mass > 0 && moment > 0 ? std::sqrt(6 * moment / body.mass) : 0;
+      if (!std::isfinite(scale) || !(scale > 0))
+        scale = gDatabase != nullptr && gDatabase->cogMarkerScale > 0 ? gDatabase->cogMarkerScale
+                                                                       : 1.0;
       auto box = vtkSmartPointer<vtkCubeSource>::New();
       box->SetXLength(scale);
       box->SetYLength(scale);
