@@ -266,8 +266,8 @@ TEST(StudioBatchMode, RelativePathsAreReadBesideTheModel) {
                 TALVERO_STUDIO_PROGRAM + "' model.tvd batch > '" + console + "' 2>&1"),
             1);  // the model is not in the working folder
   EXPECT_EQ(run("cd '" + elsewhere.path + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" +
-                TALVERO_STUDIO_PROGRAM + "' '" + dir.file("model.tvd") + "' batch > '" +
-                console + "' 2>&1"),
+                TALVERO_STUDIO_PROGRAM + "' '" + dir.file("model.tvd") + "' batch > '" + console +
+                "' 2>&1"),
             0)
       << TempDir::read(console);
   EXPECT_EQ(TempDir::read(console).find("Unable to open"), std::string::npos)

@@ -71,10 +71,8 @@ void Torque_Generic::LayoutControls(wxWindow* parent, const wxString& title, con
 
   DATABASE& db = *gDatabase;
   if (createMode) {
-    record.name =
-        std::string(wxString::Format("new_torque_%d",
-                                     db.CountElements().genericTorques)
-                        .utf8_str());
+    record.name = std::string(
+        wxString::Format("new_torque_%d", db.CountElements().genericTorques).utf8_str());
     const bool one = db.CountElements().rigidBodies == 1;
     record.body1 = one ? db.rigidBodyHead->name : "";
     record.body2 = one ? "GROUND" : "";

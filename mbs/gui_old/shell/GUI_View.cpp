@@ -314,8 +314,8 @@ void VTK::BuildRigidBody(RigidBodyRecord& body) {
       const double moment = (body.inertia[0] + body.inertia[1] + body.inertia[2]) / 3;
       double scale = body.mass > 0 && moment > 0 ? std::sqrt(6 * moment / body.mass) : 0;
       if (!std::isfinite(scale) || !(scale > 0))
-        scale = gDatabase != nullptr && gDatabase->cogMarkerScale > 0 ? gDatabase->cogMarkerScale
-                                                                       : 1.0;
+        scale =
+            gDatabase != nullptr && gDatabase->cogMarkerScale > 0 ? gDatabase->cogMarkerScale : 1.0;
       auto box = vtkSmartPointer<vtkCubeSource>::New();
       box->SetXLength(scale);
       box->SetYLength(scale);

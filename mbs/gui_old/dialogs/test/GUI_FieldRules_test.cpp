@@ -46,9 +46,9 @@ TEST(GUI_readNumber, WholeTextReadsAsOneFiniteNumber) {
     bool accepted;
     double value;
   } cases[] = {
-      {"1e-9", true, 1e-9}, {" 400 ", true, 400},  {"-0.5", true, -0.5}, {"+3", true, 3},
-      {"abc", false, 0},    {"l400", false, 0},    {"1.5x", false, 0},   {"5kg", false, 0},
-      {"", false, 0},       {"1 2", false, 0},     {"1,2", false, 0},    {"nan", false, 0},
+      {"1e-9", true, 1e-9}, {" 400 ", true, 400}, {"-0.5", true, -0.5}, {"+3", true, 3},
+      {"abc", false, 0},    {"l400", false, 0},   {"1.5x", false, 0},   {"5kg", false, 0},
+      {"", false, 0},       {"1 2", false, 0},    {"1,2", false, 0},    {"nan", false, 0},
       {"1e400", false, 0},  {"-inf", false, 0},
   };
   for (const auto& c : cases) {
@@ -64,10 +64,9 @@ TEST(GUI_readInteger, WholeNumbersInTheRangeOfInt) {
     bool accepted;
     int value;
   } cases[] = {
-      {"12", true, 12},      {" -3", true, -3},   {"1e3", true, 1000},
-      {"2147483647", true, 2147483647},           {"0.5", false, 0},
-      {"2.5", false, 0},     {"1e400", false, 0}, {"2147483648", false, 0},
-      {"12abc", false, 0},   {"abc", false, 0},   {"", false, 0},
+      {"12", true, 12},    {" -3", true, -3}, {"1e3", true, 1000}, {"2147483647", true, 2147483647},
+      {"0.5", false, 0},   {"2.5", false, 0}, {"1e400", false, 0}, {"2147483648", false, 0},
+      {"12abc", false, 0}, {"abc", false, 0}, {"", false, 0},
   };
   for (const auto& c : cases) {
     int v = 7;

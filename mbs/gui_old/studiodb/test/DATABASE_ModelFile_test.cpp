@@ -439,11 +439,10 @@ TEST(ModelDatabaseFile, BodyWithAMissingMeshIsKept) {
   EXPECT_NE(wheel.bodyActor, nullptr);
   ASSERT_TRUE(s.db.SaveModelDatabase(dir.file("mesh.tvd")));
   const std::string saved = TempDir::read(dir.file("mesh.tvd"));
-  EXPECT_EQ(saved.substr(0, saved.find("\n\n") + 2),
-            [&mesh] {
-              std::string text = mesh;
-              return text.replace(text.find("parts\\"), 6, "parts/");
-            }());
+  EXPECT_EQ(saved.substr(0, saved.find("\n\n") + 2), [&mesh] {
+    std::string text = mesh;
+    return text.replace(text.find("parts\\"), 6, "parts/");
+  }());
 }
 
 // Paths inside the model file's folder are stored relative to it and read against the folder
