@@ -619,7 +619,7 @@ std::string StudioStoredPath(const std::string& path, const std::string& directo
   if (directory.empty() || path.size() <= directory.size() ||
       path.compare(0, directory.size(), directory) != 0)
     return path;
-  const std::string rest = path.substr(directory.size());
+  std::string rest = path.substr(directory.size());
   // a ".." part would leave the folder (and reads as program-relative for flexible bodies)
   const std::string wrapped = "/" + rest + "/";
   if (wrapped.find("/../") != std::string::npos || rest[0] == '/') return path;

@@ -50,7 +50,7 @@ void axes9(std::FILE* f, const double* x, const double* y, const double* z) {
 
 std::string DATABASE::OtherModelOfRunFiles() const {
   if (modelDirectory.empty() || analysisName.empty()) return std::string();
-  const std::string other = modelDirectory + analysisName + ".tvd";
+  std::string other = modelDirectory + analysisName + ".tvd";
   struct stat otherFile {};
   if (::stat(other.c_str(), &otherFile) != 0) return std::string();
   struct stat ownFile {};
@@ -91,9 +91,13 @@ std::string DATABASE::MissingBodyOfElement() {
   add(contactForceHead);
   add(measureHead);
   for (const auto& [element, body] : uses)
-    if (!body.empty() && !isGround(body) && GetBodyId(body) < 0)
-      return "The element " + element + " names the body >>" + body +
-             "<<, which is not in the model!";
+    if (!body.empty() && !isGround(body) && GetBodyId(body) < 0) {
+      std::string text = "The element " + element;
+      text += " names the body >>";
+      text += body;
+      text += "<<, which is not in the model!";
+      return text;
+    }
   return std::string();
 }
 
