@@ -240,3 +240,38 @@ TEST(StudioBatchMode, FailuresExitWithOne) {
   EXPECT_EQ(TempDir::read(dir.file("model.tvs")), "old solver input\n");
   EXPECT_NE(TempDir::read(console).find("failed; the file is unchanged!"), std::string::npos);
 }
+
+// Relative paths of a model file are read against its folder, also when the studio runs from
+// another one: the mesh body loads without a message and the spline table is the model's own.
+TEST(StudioBatchMode, RelativePathsAreReadBesideTheModel) {
+  TempDir dir;
+  Studio built;
+  RigidBodyRecord hull = rigidBody("hull", 1);
+  hull.geometry = dir.write("hull.stl", "solid h\nendsolid h\n");
+  built.view.BuildRigidBody(hull);
+  built.db.AddRigidBody(hull);
+  SplineRecord table;
+  table.name = "table";
+  table.pathToSplineData = dir.write("table.txt", "0 0\n1 1\n");
+  built.db.AddSpline(table);
+  ASSERT_TRUE(built.db.SaveModelDatabase(dir.file("model.tvd")));
+  const std::string tvd = TempDir::read(dir.file("model.tvd"));
+  ASSERT_NE(tvd.find("geometry: hull.stl\n"), std::string::npos) << tvd;
+  ASSERT_NE(tvd.find("PathToSplineData: table.txt\n"), std::string::npos) << tvd;
+
+  TempDir elsewhere;
+  elsewhere.write("table.txt", "0 5\n1 5\n");  // another table where the studio runs
+  const std::string console = dir.file("studio.txt");
+  EXPECT_EQ(run("cd '" + elsewhere.path + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" +
+                TALVERO_STUDIO_PROGRAM + "' model.tvd batch > '" + console + "' 2>&1"),
+            1);  // the model is not in the working folder
+  EXPECT_EQ(run("cd '" + elsewhere.path + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" +
+                TALVERO_STUDIO_PROGRAM + "' '" + dir.file("model.tvd") + "' batch > '" + console +
+                "' 2>&1"),
+            0)
+      << TempDir::read(console);
+  EXPECT_EQ(TempDir::read(console).find("Unable to open"), std::string::npos)
+      << TempDir::read(console);
+  const std::string tvs = TempDir::read(dir.file("model.tvs"));
+  EXPECT_NE(tvs.find(dir.file("table.txt")), std::string::npos) << tvs;
+}

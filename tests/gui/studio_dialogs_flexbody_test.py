@@ -82,7 +82,8 @@ def test(kit):
     app.menu("Project", "Save")
     check(guikit.wait_for(lambda: "FLEX_BODY" in open(model).read(), 10), "Save wrote no body")
     saved = open(model).read()
-    check("mtx: %s\n" % beam in saved and "int_nodes: " in saved, "the saved body:\n" + saved)
+    # the modal file beside the model is stored relative to it
+    check("mtx: %s\n" % os.path.basename(beam) in saved and "int_nodes: " in saved, "the saved body:\n" + saved)
 
     # ---- Cancel in modify and in create mode keeps the model ----
     tree_command(app, ROW_BODY, 1)

@@ -165,13 +165,14 @@ def test(kit):
         saved = f.read()
     with open(tvs) as f:
         solver_input = f.read()
-    for block in ["$DATAOBJECT_SPLINE_1D:\nname: ramp_table\nPathToSplineData: %s\n"
-                  "NumberOfHeaderLines: 1\nColumnXData: 1\nColumnYData: 2\n" % path("ramp.txt"),
+    # files beside the model are stored relative to it, others (the plug-in) as they are
+    for block in ["$DATAOBJECT_SPLINE_1D:\nname: ramp_table\nPathToSplineData: ramp.txt\n"
+                  "NumberOfHeaderLines: 1\nColumnXData: 1\nColumnYData: 2\n",
                   "$DATAOBJECT_PARAMETER:\nname: amp\nInitialValue: 2.000000\n",
                   "direction: 0.000000, 0.000000, 1.000000\n"
                   "ForceExpression: PARVAL[amp]*AKISPL[SIMTIME[],ramp_table]\n",
                   "path2dll: %s\nIsPath2ParUsed:  1\npath2par: %s\nnumofmea: 1\nheight\n"
-                  % (PLUGIN, path("push.txt")),
+                  % (PLUGIN, "push.txt"),
                   "SimulationTimeEnd: 0.100000\n"]:
         check(block in saved, "the saved model lacks %r:\n%s" % (block, saved))
     for block in ["Force RigidContact\n", "\t Path2ContactSurface2 =  %s\n" % path("cube.obj"),

@@ -294,8 +294,10 @@ def test(kit):
             "ay": "0", "az": "1", "position": centre}, "axle%d" % (i + 1))
         expect_axes(block(model, "$CONSTRAINT:", "axle%d" % (i + 1)),
                     {"x_axis": x_axis, "y_axis": y_axis}, "axle%d" % (i + 1))
+        # the tyre file beside the model is stored relative to it
         expect_fields(block(model, "$FORCE_TireForce:", "tyre_%d" % (i + 1)),
-                      {"body1": wheel, "path2par": tyre, "unit": "meter"}, "tyre %d" % (i + 1))
+                      {"body1": wheel, "path2par": os.path.basename(tyre), "unit": "meter"},
+                      "tyre %d" % (i + 1))
         expect_fields(block(model, "$FORCE_GenericTorque:", "brake_%d" % (i + 1)),
                       {"body1": wheel, "body2": "Chassis", "mode": "Body fixed",
                        "direction": "0.000000, 1.000000, 0.000000",

@@ -34,7 +34,9 @@ def test(kit):
         # create on the measures opens a new measure's dialog, modify the body's; Escape closes
         ("measures", 1, "Measure"),
         ("arm", 1, "Rigid Body"),
-        ("arm", 2, ("arm", "Do you really want to delete this rigid body?")),
+        # the joint that uses the body is named
+        ("arm", 2, ("arm", "arm is used by pivot; they will name an element that no longer "
+                           "exists.\nDo you really want to delete this rigid body?")),
     ]
     count = 0
     for step, (row, entry, message) in enumerate(commands, 1):

@@ -168,7 +168,8 @@ def test(kit):
           "the principal axes read %r (%s)" % (text, marked.path))
 
     # a flexible body without modal data (the face list is no .rpt file): its stored interface
-    # nodes and paths come back unchanged from Open and Save, also under Save As
+    # nodes come back unchanged from Open and Save, also under Save As; its paths, in the model's
+    # folder, are stored relative to it
     for name in ("beam.mtx", "beam.txt"):
         open(os.path.join(folder, name), "w").close()
     flex = os.path.join(folder, "beam.tvd")
@@ -181,7 +182,7 @@ def test(kit):
     check(guikit.wait_for(lambda: os.stat(flex).st_mtime > 1, 10), "Save did not write the model")
     with open(flex) as f:
         saved = f.read()
-    for line in ("int_nodes: 1:2 5 \n", "mesh: %s/beam.txt\n" % folder, "int_node: 5\n"):
+    for line in ("int_nodes: 1:2 5 \n", "mtx: beam.mtx\n", "mesh: beam.txt\n", "int_node: 5\n"):
         check(line in saved, "the saved model lacks %r:\n%s" % (line, saved))
 
     app.menu("Project", "Save As")

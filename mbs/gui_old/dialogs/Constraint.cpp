@@ -93,16 +93,10 @@ void Constraint::FillFromDatabase() {
   if (!m_isCreateMode) {
     db.GetConstraint(std::string(m_constraintName.utf8_str()), m_constraint);
   } else {
-    int count = 0;
-    for (db.constraintCursor = db.constraintHead; db.constraintCursor != nullptr;
-         db.constraintCursor = db.constraintCursor->next)
-      ++count;
-    m_constraint.name = std::string(wxString::Format("new_constraint_%d", count).utf8_str());
-    int bodies = 0;
-    for (db.rigidBodyCursor = db.rigidBodyHead; db.rigidBodyCursor != nullptr;
-         db.rigidBodyCursor = db.rigidBodyCursor->next)
-      ++bodies;
-    if (bodies == 1) {
+    const StudioElementCounts counts = db.CountElements();
+    m_constraint.name =
+        std::string(wxString::Format("new_constraint_%d", counts.constraints).utf8_str());
+    if (counts.rigidBodies == 1) {
       m_constraint.body1 = db.rigidBodyHead->name;
       m_constraint.body2 = kGround;
     }
@@ -298,7 +292,10 @@ void Constraint::ValidateName(wxCommandEvent&) {
 
 void Constraint::ValidateBody1(wxCommandEvent&) {
   m_constraint.body1 = GUI_choiceText(m_body1Choice);
-  if (m_constraint.body1.empty()) return Reject(m_body1Choice);
+  if (m_constraint.body1.empty()) {
+    GUI_fieldMessage("Please select body 1!", "Database info:");
+    return Reject(m_body1Choice);
+  }
   if (m_constraint.body1 == m_constraint.body2) {
     GUI_fieldMessage("Body 1 and Body 2 must be different", "Error!");
     return Reject(m_body1Choice);
@@ -311,6 +308,7 @@ void Constraint::ValidateBody1(wxCommandEvent&) {
 void Constraint::ValidateBody2(wxCommandEvent&) {
   m_constraint.body2 = GUI_choiceText(m_body2Choice);
   if (m_constraint.body2.empty()) {
+    GUI_fieldMessage("Please select body 2!", "Database info:");
     Reject(m_body2Choice);
   } else if (m_constraint.body2 == m_constraint.body1) {
     GUI_fieldMessage("Body 1 and Body 2 must be different", "Error!");
@@ -412,6 +410,7 @@ void Constraint::OnAxisRadio(wxCommandEvent& event) {
 
 void Constraint::OnOK(wxCommandEvent&) {
   if (m_ended) return;
+  const unsigned messagesBefore = GUI_fieldMessageCount();
   wxCommandEvent none;
   ValidatePosition(none);
   m_hasError = false;
@@ -431,7 +430,10 @@ void Constraint::OnOK(wxCommandEvent&) {
   ValidateXAxis(none);
   ValidateYAxis(none);
   ValidateZAxis(none);
-  if (m_hasError) return;
+  if (m_hasError) {
+    GUI_explainRefusal(messagesBefore);
+    return;
+  }
 
   if (gView != nullptr) gView->SetAxisLabels(m_constraint.markerActor, false);
   DATABASE& db = *gDatabase;

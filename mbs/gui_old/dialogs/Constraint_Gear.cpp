@@ -78,17 +78,11 @@ void Constraint_Gear::FillFromDatabase() {
   if (!m_isCreateMode) {
     db.GetGear(std::string(m_gearName.utf8_str()), m_gear);
   } else {
-    int count = 0;
-    for (db.gearCursor = db.gearHead; db.gearCursor != nullptr; db.gearCursor = db.gearCursor->next)
-      ++count;
-    m_gear.name = std::string(wxString::Format("new_gear_%d", count).utf8_str());
-    std::vector<std::string> bodies;
-    for (db.rigidBodyCursor = db.rigidBodyHead; db.rigidBodyCursor != nullptr;
-         db.rigidBodyCursor = db.rigidBodyCursor->next)
-      bodies.push_back(db.rigidBodyCursor->name);
-    if (bodies.size() == 2) {
-      m_gear.body1 = bodies[0];
-      m_gear.body2 = bodies[1];
+    const StudioElementCounts counts = db.CountElements();
+    m_gear.name = std::string(wxString::Format("new_gear_%d", counts.gears).utf8_str());
+    if (counts.rigidBodies == 2) {
+      m_gear.body1 = db.rigidBodyHead->name;
+      m_gear.body2 = db.rigidBodyHead->next->name;
     }
     m_gear.gearRatio[0] = m_gear.gearRatio[1] = 1.0;
     if (gView != nullptr) {

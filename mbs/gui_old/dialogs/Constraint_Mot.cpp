@@ -75,16 +75,9 @@ void Constraint_Mot::FillFromDatabase() {
     db.GetMotion(std::string(m_motionName.utf8_str()), m_motion);
     return;
   }
-  int count = 0;
-  for (db.motionCursor = db.motionHead; db.motionCursor != nullptr;
-       db.motionCursor = db.motionCursor->next)
-    ++count;
-  m_motion.name = std::string(wxString::Format("new_motion_%d", count).utf8_str());
-  int bodies = 0;
-  for (db.rigidBodyCursor = db.rigidBodyHead; db.rigidBodyCursor != nullptr;
-       db.rigidBodyCursor = db.rigidBodyCursor->next)
-    ++bodies;
-  if (bodies == 1) {
+  const StudioElementCounts counts = db.CountElements();
+  m_motion.name = std::string(wxString::Format("new_motion_%d", counts.motions).utf8_str());
+  if (counts.rigidBodies == 1) {
     m_motion.body1 = db.rigidBodyHead->name;
     m_motion.body2 = kGround;
   }

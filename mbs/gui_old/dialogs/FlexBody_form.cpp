@@ -468,7 +468,7 @@ void FlexBody_form::OnWireFrame(wxCommandEvent&) {
 void FlexBody_form::ReadNumberField(wxTextCtrl* field, double& value) {
   double v = 0;
   const bool finite = GUI_readNumber(GUI_fieldText(field), v);
-  field->ChangeValue(number(v));
+  if (finite) field->ChangeValue(number(v));
   const bool valid = finite && v > 0;
   GUI_markField(field, valid);
   if (valid)

@@ -59,8 +59,7 @@ wxEND_EVENT_TABLE()
   DATABASE& db = *gDatabase;
   if (createMode) {
     record.name = std::string(
-        wxString::Format("new_force_tire_%d", GUI_countList(db.tireForceHead, db.tireForceCursor))
-            .utf8_str());
+        wxString::Format("new_force_tire_%d", db.CountElements().tireForces).utf8_str());
     record.body1.clear();
     record.path2par.clear();
     record.unit = "millimeter";

@@ -52,9 +52,8 @@ wxEND_EVENT_TABLE()
 
   DATABASE& db = *gDatabase;
   if (createMode) {
-    record.name = std::string(
-        wxString::Format("new_param_%d", GUI_countList(db.parameterHead, db.parameterCursor))
-            .utf8_str());
+    record.name =
+        std::string(wxString::Format("new_param_%d", db.CountElements().parameters).utf8_str());
     record.initialValue = 0.0;
   } else {
     db.GetParameter(std::string(name.utf8_str()), record);
@@ -165,8 +164,7 @@ wxEND_EVENT_TABLE()
   DATABASE& db = *gDatabase;
   if (createMode) {
     record.name =
-        std::string(wxString::Format("new_spline_%d", GUI_countList(db.splineHead, db.splineCursor))
-                        .utf8_str());
+        std::string(wxString::Format("new_spline_%d", db.CountElements().splines).utf8_str());
     record.pathToSplineData.clear();
     record.numberOfHeaderLines = 0;
     record.columnXData = 1;

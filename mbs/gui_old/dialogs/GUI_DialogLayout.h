@@ -58,10 +58,3 @@ Record* GUI_findByName(Record* head, Record*& cursor, const std::string& name) {
     if (cursor->name == name) return cursor;
   return nullptr;
 }
-
-template <class Record>
-int GUI_countList(Record* head, Record*& cursor) {
-  int n = 0;
-  for (cursor = head; cursor != nullptr; cursor = cursor->next) ++n;
-  return n;
-}

@@ -18,6 +18,9 @@ bool GUI_readCount(const std::string& text, unsigned& value) {
     v = v * 10 + static_cast<unsigned>(text[i] - '0');
     if (v > UINT_MAX) return false;
   }
+  // a whole number and nothing after it but blanks ("3.9" and "12abc" are no counts)
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  if (i != text.size()) return false;
   value = static_cast<unsigned>(v);
   return true;
 }
@@ -74,6 +77,10 @@ bool GUI_readIntPair(const std::string& text, int pair[2]) {
     values[i] = static_cast<int>(v);
     start = end + 1;
   }
+  // after the second number only blanks
+  const char* rest = start - 1;
+  while (*rest == ' ' || *rest == '\t') ++rest;
+  if (*rest != '\0') return false;
   pair[0] = values[0];
   pair[1] = values[1];
   return true;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-/// An unsigned count as typed: blanks, an optional '+', digits, then anything ("12abc" is 12).
-/// False for a comma anywhere, a '-', no digit, or a value beyond 32 bits.
+/// An unsigned count as typed: blanks, an optional '+', digits, blanks. False for anything else
+/// ("12abc", "3.9", a comma, a '-'), no digit, or a value beyond 32 bits.
 bool GUI_readCount(const std::string& text, unsigned& value);
 
 /// The names between the commas of the text, each exactly as typed (blanks kept; "a,,b" gives

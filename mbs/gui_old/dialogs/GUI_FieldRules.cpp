@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -52,7 +53,12 @@ bool GUI_readNumbers(const std::string& text, int count, double* values) {
   for (int i = 0; i < count; ++i) {
     std::size_t next = 0;
     if (!numberAt(text, position, read[i], next)) return false;
-    if (i == count - 1) break;
+    if (i == count - 1) {
+      // after the last number only blanks
+      while (next < text.size() && isBlank(text[next])) ++next;
+      if (next != text.size()) return false;
+      break;
+    }
     // between this number and its comma only blanks
     while (next < text.size() && isBlank(text[next])) ++next;
     if (next >= text.size() || text[next] != ',') return false;
@@ -63,9 +69,14 @@ bool GUI_readNumbers(const std::string& text, int count, double* values) {
 }
 
 bool GUI_readNumber(const std::string& text, double& value) {
-  const double read = std::atof(text.c_str());
-  if (!std::isfinite(read)) return false;
-  value = read;
+  return GUI_readNumbers(text, 1, &value);
+}
+
+bool GUI_readInteger(const std::string& text, int& value) {
+  double read = 0;
+  if (!GUI_readNumber(text, read) || read != std::floor(read) || read < INT_MIN || read > INT_MAX)
+    return false;
+  value = static_cast<int>(read);
   return true;
 }
 

@@ -16,14 +16,17 @@ bool GUI_isPlainText(const std::string& text);
 bool GUI_isGroundName(const std::string& name);
 
 /// Reads `count` numbers separated by exactly count - 1 commas. Each part is a number with
-/// optional blanks around it; after the last number any text is ignored ("1,2,3xyz" reads 1, 2,
-/// 3). False, with values unchanged, for an empty text, another number of commas, a part that
-/// is not a number, or a value that is not finite (nan, inf, overflow).
+/// optional blanks around it and nothing else. False, with values unchanged, for an empty text,
+/// another number of commas, a part that is not a number in full ("1.5x", "l400"), or a value
+/// that is not finite (nan, inf, overflow).
 bool GUI_readNumbers(const std::string& text, int count, double* values);
 
-/// The leading number of the text as atof reads it (0 for a text that does not begin with a
-/// number); false when that number is not finite.
+/// One number by the rule of GUI_readNumbers.
 bool GUI_readNumber(const std::string& text, double& value);
+
+/// A whole number in the range of int, written as any number GUI_readNumber reads ("12",
+/// "1e3"); false, with value unchanged, for a fraction or another text.
+bool GUI_readInteger(const std::string& text, int& value);
 
 /// |v|, computed without overflow for large components.
 double GUI_length(const double v[3]);

@@ -17,8 +17,21 @@ void GUI_markField(wxWindow* field, bool valid) {
   field->Refresh();
 }
 
+namespace {
+unsigned gFieldMessages = 0;
+}  // namespace
+
 void GUI_fieldMessage(const wxString& text, const wxString& title) {
+  ++gFieldMessages;
   GUI_showMessage(nullptr, text, title, wxOK | wxICON_EXCLAMATION);
+}
+
+unsigned GUI_fieldMessageCount() { return gFieldMessages; }
+
+void GUI_explainRefusal(unsigned messagesBefore) {
+  if (gFieldMessages == messagesBefore)
+    GUI_fieldMessage("The values of the yellow fields are refused; please correct them!",
+                     "Database info:");
 }
 
 std::string GUI_fieldText(const wxTextCtrl* field) {

@@ -23,6 +23,13 @@ void GUI_markField(wxWindow* field, bool valid);
 /// A message box with an OK button and the warning icon, without a parent window.
 void GUI_fieldMessage(const wxString& text, const wxString& title);
 
+/// The number of GUI_fieldMessage calls so far.
+unsigned GUI_fieldMessageCount();
+
+/// A refused OK that showed no message since GUI_fieldMessageCount() was messagesBefore says
+/// that the yellow fields were refused.
+void GUI_explainRefusal(unsigned messagesBefore);
+
 /// The control's text as UTF-8.
 std::string GUI_fieldText(const wxTextCtrl* field);
 /// The selected entry of a choice as UTF-8; empty when nothing is selected.
@@ -55,7 +62,7 @@ class GUI_NumberFields {
   /// the program wrote is taken as it stands, a computed axis too); false for a zero or
   /// non-finite vector.
   bool ReadDirection(const wxTextCtrl* field, double values[3]) const;
-  /// One number by the atof rule (GUI_readNumber); false only for a number that is not finite.
+  /// One number in full (GUI_readNumber).
   bool ReadNumber(const wxTextCtrl* field, double& value) const;
   /// True while the field shows the text that Show last wrote into it.
   bool Unchanged(const wxTextCtrl* field) const;

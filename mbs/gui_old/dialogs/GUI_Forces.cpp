@@ -89,12 +89,13 @@ void GUI_ForceDialog::Finish(int code) {
   GUI_elementDialogEnded();
 }
 
-void GUI_ForceDialog::CheckName(wxTextCtrl* field, std::string& name, bool taken) {
+void GUI_ForceDialog::CheckName(wxTextCtrl* field, std::string& name, bool taken,
+                                const char* takenText) {
   const char* refusal = nullptr;
   if (!name.empty() && !GUI_isPlainText(name))
     refusal = "A name must not contain \"%\" or control characters!";
   else if (!name.empty() && taken)
-    refusal = kNameTaken;
+    refusal = takenText;
   const bool ok = !name.empty() && refusal == nullptr;
   GUI_markField(field, ok);  // marked before the message, as the user reads it
   if (refusal != nullptr) GUI_fieldMessage(refusal, "Database info:");
@@ -183,8 +184,8 @@ wxEND_EVENT_TABLE()
   LayoutControls();
   DATABASE& db = *gDatabase;
   if (createMode) {
-    record.name = newName("new_force", GUI_countList(db.genericForceHead, db.genericForceCursor));
-    const bool one = GUI_countList(db.rigidBodyHead, db.rigidBodyCursor) == 1;
+    record.name = newName("new_force", db.CountElements().genericForces);
+    const bool one = db.CountElements().rigidBodies == 1;
     record.body1 = one ? db.rigidBodyHead->name : "";
     record.body2 = one ? "GROUND" : "";
     record.mode = "Space fixed";
@@ -438,8 +439,8 @@ wxEND_EVENT_TABLE()
   DATABASE& db = *gDatabase;
   ContactForceRecord& r = record;
   // also the start of a modify-mode dialog whose element has gone
-  r.name = newName("new_force", GUI_countList(db.contactForceHead, db.contactForceCursor));
-  const bool two = GUI_countList(db.rigidBodyHead, db.rigidBodyCursor) == 2;
+  r.name = newName("new_force", db.CountElements().contactForces);
+  const bool two = db.CountElements().rigidBodies == 2;
   r.body1 = two ? db.rigidBodyHead->name : "";
   r.body2 = two ? db.rigidBodyHead->next->name : "";
   r.task = "contact/intersection: 2-pass base/target";
@@ -701,8 +702,8 @@ wxEND_EVENT_TABLE()
   DATABASE& db = *gDatabase;
   ExtSubForceRecord& r = record;
   // also the start of a modify-mode dialog whose element has gone
-  r.name = newName("new_force_ext_sub", GUI_countList(db.extSubForceHead, db.extSubForceCursor));
-  const bool one = GUI_countList(db.rigidBodyHead, db.rigidBodyCursor) == 1;
+  r.name = newName("new_force_ext_sub", db.CountElements().extSubForces);
+  const bool one = db.CountElements().rigidBodies == 1;
   r.body1 = one ? db.rigidBodyHead->name : "";
   r.body2 = one ? "GROUND" : "";
   for (int i = 0; i < 3; ++i) r.pointOfApplicationBody1[i] = r.pointOfApplicationBody2[i] = 0;
@@ -831,9 +832,11 @@ void ForceExtSub::OnParameterFileCheck(wxCommandEvent&) {
 }
 
 void ForceExtSub::StoreMeasureCount() {
-  const long count = std::strtol(GUI_fieldText(measureCountCtrl).c_str(), nullptr, 10);
-  // out of range counts fail the measure-names check
-  record.numofmea = count < 0 || count > static_cast<long>(ExtSubForceRecord::kMeasureSlots)
+  int count = -1;
+  const bool read = GUI_readInteger(GUI_fieldText(measureCountCtrl), count);
+  GUI_markField(measureCountCtrl, read && count >= 0);
+  // a text that is no count, or one out of range, fails the measure-names check
+  record.numofmea = !read || count < 0 || count > static_cast<int>(ExtSubForceRecord::kMeasureSlots)
                         ? ExtSubForceRecord::kMeasureSlots + 1
                         : static_cast<unsigned>(count);
 }
@@ -851,11 +854,7 @@ void ForceExtSub::CheckMeasureNames() {
   const bool tooLong = names.size() > ExtSubForceRecord::kMeasureSlots;
   if (tooLong || names.size() != record.numofmea) {
     GUI_markField(measureNamesCtrl, false);
-    const long shown = std::strtol(GUI_fieldText(measureCountCtrl).c_str(), nullptr, 10);
-    const int count = shown < INT_MIN   ? INT_MIN
-                      : shown > INT_MAX ? INT_MAX
-                                        : static_cast<int>(shown);
-    GUI_fieldMessage(wxString::Format("%d", count) + " names are requested for Measure Names",
+    GUI_fieldMessage(measureCountCtrl->GetValue() + " names are requested for Measure Names",
                      "Error!");
     invalid = true;
     return;

@@ -40,8 +40,9 @@ class GUI_ForceDialog : public wxDialog {
   /// Ends the dialog with the code and unlocks the model tree.
   void Finish(int code);
   /// The name rule of the forces: blanks become '_' in `name` (the field keeps its text);
-  /// empty, unwritable or `taken` names are refused.
-  void CheckName(wxTextCtrl* field, std::string& name, bool taken);
+  /// empty, unwritable or `taken` names are refused (`takenText` says so).
+  void CheckName(wxTextCtrl* field, std::string& name, bool taken,
+                 const char* takenText = "Force name is already used in database!");
   std::string OpeningName() const { return std::string(originalName.utf8_str()); }
   /// Both selections into body1 and body2, then the check of the first or the second body: its
   /// empty choice is refused (with emptyMessage, when given), equal bodies are refused (with

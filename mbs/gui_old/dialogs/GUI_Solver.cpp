@@ -425,20 +425,22 @@ void Solver::CheckNumber(int id) {
   auto* control = static_cast<wxTextCtrl*>(FindWindow(id));
   SolverSettings& s = settings;
   double value = 0;
-  const bool ok = numbers.ReadNumber(control, value) &&
-                  GUI_solverAccepts(field->rule, value, s.SimulationMinTimeStep, s.DebugTimeBegin,
-                                    s.SimulationTimeEnd);
+  int count = 0;
+  // a text that is not a number in full (a whole one for the count of steps) stays as typed
+  const bool read = field->target == nullptr ? GUI_readInteger(utf8(control->GetValue()), count)
+                                             : numbers.ReadNumber(control, value);
+  if (field->target == nullptr) value = count;
+  const bool ok = read && GUI_solverAccepts(field->rule, value, s.SimulationMinTimeStep,
+                                            s.DebugTimeBegin, s.SimulationTimeEnd);
   if (field->target == nullptr) {
-    // the count of steps: truncated toward zero
-    if (std::isfinite(value) && std::fabs(value) < INT_MAX)
-      control->ChangeValue(wxString::Format("%d", static_cast<int>(value)));
-    if (ok) s.MaxNumOfTimeStepsUsingSameFactorizedJacobian = static_cast<int>(value);
+    if (read) control->ChangeValue(wxString::Format("%d", count));
+    if (ok) s.MaxNumOfTimeStepsUsingSameFactorizedJacobian = count;
   } else {
-    if (std::isfinite(value)) ShowNumber(control, value, field->format);
+    if (read) ShowNumber(control, value, field->format);
     if (ok) s.*(field->target) = value;
   }
   // the solver takes no smaller minimum step
-  if (id == kMinStep && std::isfinite(value) && value <= 1e-15) s.SimulationMinTimeStep = 1e-15;
+  if (id == kMinStep && read && value <= 1e-15) s.SimulationMinTimeStep = 1e-15;
   if (!ok) invalid = true;
   GUI_markField(control, ok);
 }
@@ -470,8 +472,14 @@ void Solver::ReadNewtonField(int id) {
     (id == kForceError ? settings.EpsForNormOfForceResiduum
                        : settings.EpsForNormOfConstraintResiduum) = value;
   } else {
-    const int value = readInt(field->GetValue());
-    field->SetValue(wxString::Format("%d", value));
+    int value = 0;
+    const bool read = GUI_readInteger(utf8(field->GetValue()), value);
+    GUI_markField(field, read);
+    if (!read) {
+      invalid = true;
+      return;
+    }
+    field->ChangeValue(wxString::Format("%d", value));
     (id == kNewtonIterations ? settings.MaxNumberOfIterations
                              : settings.MaxNumberOfStepSizeReductions) = value;
   }
@@ -582,6 +590,7 @@ void Solver::OnSolverTypeChoice(wxCommandEvent&) {
 }
 
 void Solver::OnOK(wxCommandEvent&) {
+  const unsigned messagesBefore = GUI_fieldMessageCount();
   invalid = false;
   CheckAnalysisName();
   for (int id : {kTimeEnd, kOutputBegin, kOutputStep, kMinStep, kMaxStep}) CheckNumber(id);
@@ -606,7 +615,10 @@ void Solver::OnOK(wxCommandEvent&) {
   settings.Mode = modeChoice->GetSelection();
   for (int id : {kForceError, kConstraintError, kNewtonIterations, kReductions})
     ReadNewtonField(id);
-  if (invalid) return;
+  if (invalid) {
+    GUI_explainRefusal(messagesBefore);
+    return;
+  }
   settings.StoreInto(*gDatabase);
   EndModal(wxID_OK);
 }

@@ -134,10 +134,9 @@ wxEND_EVENT_TABLE()
   LayoutControls();
   DATABASE& db = *gDatabase;
   if (isNew) {
-    record.name = std::string(
-        wxString::Format("new_measure_%d", GUI_countList(db.measureHead, db.measureCursor))
-            .utf8_str());
-    const bool one = GUI_countList(db.rigidBodyHead, db.rigidBodyCursor) == 1;
+    record.name =
+        std::string(wxString::Format("new_measure_%d", db.CountElements().measures).utf8_str());
+    const bool one = db.CountElements().rigidBodies == 1;
     record.body1 = one ? db.rigidBodyHead->name : "";
     record.body2 = one ? "GROUND" : "";
     record.type = "displacement";

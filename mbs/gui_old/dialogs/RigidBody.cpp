@@ -118,10 +118,7 @@ wxEND_EVENT_TABLE()
 
   DATABASE& db = *gDatabase;
   if (m_isCreateMode) {
-    int count = 0;
-    for (db.rigidBodyCursor = db.rigidBodyHead; db.rigidBodyCursor != nullptr;
-         db.rigidBodyCursor = db.rigidBodyCursor->next)
-      ++count;
+    const int count = db.CountElements().rigidBodies;
     m_body.name = "new_body" + std::string(wxString::Format("_%d", count).utf8_str());
     m_body.color = StudioColour{200, 200, 200, 200, true};
     m_body.transparency = 50;
@@ -682,6 +679,7 @@ void RigidBody::OnCreateSimpleGeometry(wxCommandEvent&) {
 // ---- OK and Cancel ----
 
 void RigidBody::OnOK(wxCommandEvent&) {
+  const unsigned messagesBefore = GUI_fieldMessageCount();
   wxCommandEvent none;
   m_hasError = false;
   m_inertiaAxesNotOrthogonal = false;
@@ -705,7 +703,10 @@ void RigidBody::OnOK(wxCommandEvent&) {
     GUI_fieldMessage("Main axes of inertia must be orthogonal!", "Database info:");
   ValidateVelocity(none);
   ValidateOmega(none);
-  if (m_hasError || m_inertiaAxesNotOrthogonal) return;
+  if (m_hasError || m_inertiaAxesNotOrthogonal) {
+    GUI_explainRefusal(messagesBefore);
+    return;
+  }
 
   m_body.geometryMapper = m_previewMapper;
   m_body.bodyActor = m_previewActor;

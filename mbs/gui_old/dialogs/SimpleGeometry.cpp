@@ -26,9 +26,11 @@ enum {
 
 const char* const kTypes[] = {"Sphere", "Cylinder", "Cone", "Box"};
 
-// The leading number of a field (0 when the text does not begin with one).
-double fieldNumber(const wxTextCtrl* field) {
-  return std::strtod(GUI_fieldText(field).c_str(), nullptr);
+// The number of an enabled size field; a text that is not a number above 0 marks the field.
+bool fieldNumber(wxTextCtrl* field, double& value) {
+  const bool ok = !field->IsEnabled() || (GUI_readNumber(GUI_fieldText(field), value) && value > 0);
+  GUI_markField(field, ok);
+  return ok;
 }
 
 }  // namespace
@@ -108,14 +110,18 @@ void SimpleGeometry::PreFill(const std::string& text) {
     targets[type][i]->ChangeValue(wxString::Format("%lf", numbers[i]));
 }
 
-void SimpleGeometry::UpdateGeometry() {
-  const double diameter = fieldNumber(m_diameterText), length = fieldNumber(m_lengthText),
-               width = fieldNumber(m_widthText), height = fieldNumber(m_heightText);
+bool SimpleGeometry::UpdateGeometry() {
   const int type = m_typeChoice->GetSelection();
   m_diameterText->Enable(type != 3);
   m_lengthText->Enable(type == 2 || type == 3);
   m_widthText->Enable(type == 1 || type == 3);
   m_heightText->Enable(type == 3);
+  double diameter = 1, length = 1, width = 1, height = 1;
+  bool ok = fieldNumber(m_diameterText, diameter);
+  ok = fieldNumber(m_lengthText, length) && ok;
+  ok = fieldNumber(m_widthText, width) && ok;
+  ok = fieldNumber(m_heightText, height) && ok;
+  if (!ok) return false;
   wxString text;
   switch (type) {
     case 1: text = wxString::Format("Cylinder %lf %lf", diameter, width); break;
@@ -125,12 +131,16 @@ void SimpleGeometry::UpdateGeometry() {
   }
   m_geometryPicker->SetPath(text);
   m_owner->LoadBodyGeometry();
+  return true;
 }
 
 void SimpleGeometry::OnChange(wxCommandEvent&) { UpdateGeometry(); }
 
 void SimpleGeometry::OnOK(wxCommandEvent&) {
-  UpdateGeometry();
+  if (!UpdateGeometry()) {
+    GUI_fieldMessage("Every size must be a number larger than zero!", "Error!");
+    return;
+  }
   EndDialog(wxID_OK);
 }
 

@@ -19,7 +19,8 @@ class SimpleGeometry : public wxDialog {
 
   /// Reads the fields, enables those of the selected type, composes the text, writes it into
   /// the picker and reloads the owner's preview.
-  void UpdateGeometry();
+  /// Shows the shape of the fields; false, with the shape unchanged, while a field is refused.
+  bool UpdateGeometry();
 
   wxChoice* m_typeChoice = nullptr;
   wxTextCtrl* m_diameterText = nullptr;

@@ -71,11 +71,9 @@ void Torque_Generic::LayoutControls(wxWindow* parent, const wxString& title, con
 
   DATABASE& db = *gDatabase;
   if (createMode) {
-    record.name =
-        std::string(wxString::Format("new_torque_%d",
-                                     GUI_countList(db.genericTorqueHead, db.genericTorqueCursor))
-                        .utf8_str());
-    const bool one = GUI_countList(db.rigidBodyHead, db.rigidBodyCursor) == 1;
+    record.name = std::string(
+        wxString::Format("new_torque_%d", db.CountElements().genericTorques).utf8_str());
+    const bool one = db.CountElements().rigidBodies == 1;
     record.body1 = one ? db.rigidBodyHead->name : "";
     record.body2 = one ? "GROUND" : "";
     for (double& c : record.direction) c = 0;
@@ -100,7 +98,7 @@ void Torque_Generic::ValidateName(wxCommandEvent&) {
   DATABASE& db = *gDatabase;
   const bool taken = GUI_findByName(db.genericTorqueHead, db.genericTorqueCursor, record.name) &&
                      record.name != OpeningName();
-  CheckName(nameCtrl, record.name, taken);
+  CheckName(nameCtrl, record.name, taken, "Torque name is already used in database!");
 }
 
 void Torque_Generic::ValidateBody1(wxCommandEvent&) {

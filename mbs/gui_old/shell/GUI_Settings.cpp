@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "GUI_FieldRules.h"
 #include "GUI_Globals.h"
 #include "GUI_View.h"
 
@@ -226,9 +227,10 @@ bool Settings::ReadBoxDimensions() {
 
 // a size above 0; non-finite ones are refused too
 bool Settings::ReadSize(wxTextCtrl* field, double& target) {
-  const double v = std::atof(field->GetValue().ToAscii('_'));
-  field->SetValue(wxString::Format("%lf", v));
-  if (!(v > 0) || !std::isfinite(v)) {
+  double v = 0;
+  const bool read = GUI_readNumber(std::string(field->GetValue().utf8_str()), v);
+  if (read) field->SetValue(wxString::Format("%lf", v));
+  if (!read || !(v > 0)) {
     invalid = true;
     mark(field, false);
     return false;

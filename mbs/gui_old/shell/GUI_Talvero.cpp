@@ -473,8 +473,19 @@ void Talvero::OnXYPlot(wxCommandEvent&) {
 
 // ---- solver commands ----
 
+bool Talvero::MayWriteRunFiles() {
+  const std::string other = gDatabase->OtherModelOfRunFiles();
+  if (other.empty()) return true;
+  const wxString question = wxString::FromUTF8(
+      "The run files of the analysis \"" + gDatabase->analysisName + "\" belong to the model >>" +
+      other + "<<.\nDo you really want to overwrite them?");
+  // No unless the user says otherwise: the files are another model's
+  return GUI_showMessage(this, question, wxString::FromUTF8(gDatabase->modelPath),
+                         wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) == wxYES;
+}
+
 void Talvero::OnRunSolver(wxCommandEvent&) {
-  if (!gDatabase->WriteSolverInput()) return;
+  if (!MayWriteRunFiles() || !gDatabase->WriteSolverInput()) return;
   const std::string base = gDatabase->modelDirectory + gDatabase->solverInputBaseName;
   const std::string input = base + ".tvs";
   wxFileName program(wxStandardPaths::Get().GetExecutablePath());
@@ -535,7 +546,7 @@ void Talvero::OnRunSolver(wxCommandEvent&) {
 }
 
 void Talvero::OnWriteInputFile(wxCommandEvent&) {
-  if (gDatabase->WriteSolverInput()) return;
+  if (!MayWriteRunFiles() || gDatabase->WriteSolverInput()) return;
   GUI_showMessage(nullptr, "Failed writing solver input file!", "Error:", wxOK | wxCENTRE);
 }
 

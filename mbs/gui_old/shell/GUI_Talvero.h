@@ -57,6 +57,9 @@ class Talvero : public wxFrame {
   void OnSaveAs();
   /// Asks the question with the model path as caption; true for Yes.
   bool Ask(const wxString& question);
+  /// False when the run files belong to another model's file beside this one and the user
+  /// does not want them overwritten.
+  bool MayWriteRunFiles();
   /// Closes an element dialog opened from the tree before the model is replaced.
   void CloseElementDialog();
   void SetTitleFromModel();

@@ -119,6 +119,8 @@ TreeCtrl::TreeCtrl(wxWindow* parent)
   gModelTree = this;
   StudioElementCounts none;
   UpdateTreeCounts(none);
+  // a cleared model's label, until the next count
+  SetItemText(genericForcesItem, "force generic (0)");
 }
 
 TreeCtrl::~TreeCtrl() {
@@ -271,12 +273,24 @@ void TreeCtrl::Delete(StudioElementKind kind) {
   const wxTreeItemId selected = GetSelection();
   if (!selected.IsOk()) return;
   const wxString label = GetItemText(selected);
-  if (GUI_showMessage(this, leafOf(kind).deleteQuestion, label, wxYES_NO | wxICON_QUESTION) !=
-      wxYES)
-    return;
-  wxTreeCtrl::Delete(selected);
   const std::string name(label.utf8_str());
   DATABASE& db = *gDatabase;
+  // the elements that would be left naming a deleted body or measure are named first
+  std::vector<std::string> users;
+  if (kind == StudioElementKind::RigidBody || kind == StudioElementKind::FlexibleBody)
+    users = db.UsersOfBody(name);
+  else if (kind == StudioElementKind::Measure)
+    users = db.UsersOfMeasure(name);
+  wxString question = wxGetTranslation(leafOf(kind).deleteQuestion);
+  if (!users.empty()) {
+    std::string list;
+    for (const std::string& user : users) list += (list.empty() ? "" : ", ") + user;
+    question = wxString::FromUTF8(name + " is used by " + list +
+                                  "; they will name an element that no longer exists.\n") +
+               question;
+  }
+  if (GUI_showMessage(this, question, label, wxYES_NO | wxICON_QUESTION) != wxYES) return;
+  wxTreeCtrl::Delete(selected);
   switch (kind) {
     case StudioElementKind::RigidBody: db.DeleteRigidBody(name); break;
     case StudioElementKind::FlexibleBody: {

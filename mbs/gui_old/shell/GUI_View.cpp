@@ -38,6 +38,8 @@
 #include <locale>
 #include <sstream>
 
+#include "DATABASE.h"
+#include "GUI_Globals.h"
 #include "GUI_ViewProp.h"
 #include "GUI_VtkCanvas.h"
 
@@ -302,6 +304,26 @@ bool VTK::SaveScreenshot(const std::string& path, int magnification) {
 
 void VTK::BuildRigidBody(RigidBodyRecord& body) {
   vtkSmartPointer<vtkAlgorithm> source = GUI_shapeSource(body.geometry);
+  // a mesh file that cannot be read: a wire box in its place, the uniform cube of the body's
+  // mass and mean moment of inertia (I = m a^2 / 6), else of the COG marker's size
+  bool placeholder = false;
+  if (StudioIsMeshGeometry(body.geometry)) {
+    std::FILE* file = std::fopen(body.geometry.c_str(), "rb");
+    if (file != nullptr) std::fclose(file);
+    if (file == nullptr) {
+      const double moment = (body.inertia[0] + body.inertia[1] + body.inertia[2]) / 3;
+      double scale = body.mass > 0 && moment > 0 ? std::sqrt(6 * moment / body.mass) : 0;
+      if (!std::isfinite(scale) || !(scale > 0))
+        scale =
+            gDatabase != nullptr && gDatabase->cogMarkerScale > 0 ? gDatabase->cogMarkerScale : 1.0;
+      auto box = vtkSmartPointer<vtkCubeSource>::New();
+      box->SetXLength(scale);
+      box->SetYLength(scale);
+      box->SetZLength(scale);
+      source = box;
+      placeholder = true;
+    }
+  }
   if (source == nullptr) return;
   auto* mapperHandle = new StudioProp;
   mapperHandle->mapper = vtkSmartPointer<vtkPolyDataMapper>::New();
@@ -313,6 +335,12 @@ void VTK::BuildRigidBody(RigidBodyRecord& body) {
     actor->GetProperty()->SetColor(body.color.red / 255.0, body.color.green / 255.0,
                                    body.color.blue / 255.0);
   actor->GetProperty()->SetOpacity((100 - body.transparency) * 0.01);
+  if (placeholder) {
+    // its edges in the body's colour, unlit, so that they read as a stand-in
+    actor->GetProperty()->SetRepresentationToWireframe();
+    actor->GetProperty()->SetLineWidth(2);
+    actor->GetProperty()->LightingOff();
+  }
   double m[16];
   GUI_bodyFrameMatrix(body, m);
   actor->SetUserMatrix(toMatrix(m));

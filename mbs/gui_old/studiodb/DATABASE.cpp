@@ -1,6 +1,7 @@
 #include "DATABASE.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace {
@@ -146,6 +147,9 @@ void DATABASE::ClearDatabase() {
   parameterCursor = nullptr;
   lastStateResultPath.clear();
   modelDirectory.clear();
+  // the next model's runs are named after its own file
+  analysisName.clear();
+  solverInputBaseName.clear();
   FreeStateResults();
   FreeVelocityResults();
   FreeAccelerationResults();
@@ -552,6 +556,74 @@ void ResolveProgramRelativePath(std::string& path, const std::string& executable
     prefix = slash == std::string::npos ? std::string() : prefix.substr(0, slash);
   }
   path = prefix + "/" + path.substr(3);
+}
+
+namespace {
+
+bool isAbsolutePath(const std::string& path) {
+  if (!path.empty() && (path[0] == '/' || path[0] == '\\')) return true;
+  return path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
+         (path[2] == '/' || path[2] == '\\');
+}
+
+}  // namespace
+
+namespace {
+
+template <class Record>
+void addBodyUsers(const Record* head, const std::string& body, std::vector<std::string>& users) {
+  for (const Record* r = head; r != nullptr; r = r->next)
+    if (r->body1 == body || r->body2 == body) users.push_back(r->name);
+}
+
+}  // namespace
+
+std::vector<std::string> DATABASE::UsersOfBody(const std::string& name) const {
+  std::vector<std::string> users;
+  addBodyUsers(constraintHead, name, users);
+  addBodyUsers(gearHead, name, users);
+  addBodyUsers(motionHead, name, users);
+  addBodyUsers(extSubForceHead, name, users);
+  for (const TireForceRecord* r = tireForceHead; r != nullptr; r = r->next)
+    if (r->body1 == name) users.push_back(r->name);
+  addBodyUsers(genericForceHead, name, users);
+  addBodyUsers(genericTorqueHead, name, users);
+  addBodyUsers(contactForceHead, name, users);
+  addBodyUsers(measureHead, name, users);
+  return users;
+}
+
+std::vector<std::string> DATABASE::UsersOfMeasure(const std::string& name) const {
+  std::vector<std::string> users;
+  for (const MotionRecord* r = motionHead; r != nullptr; r = r->next)
+    if (r->measure == name) users.push_back(r->name);
+  for (const ExtSubForceRecord* r = extSubForceHead; r != nullptr; r = r->next)
+    for (unsigned i = 0; i < r->numofmea && i < ExtSubForceRecord::kMeasureSlots; ++i)
+      if (r->measureNames[i] == name) {
+        users.push_back(r->name);
+        break;
+      }
+  return users;
+}
+
+bool StudioIsMeshGeometry(const std::string& geometry) {
+  return geometry.find(".stl") != std::string::npos || geometry.find(".obj") != std::string::npos;
+}
+
+std::string StudioResolvePath(const std::string& path, const std::string& directory) {
+  if (path.empty() || directory.empty() || isAbsolutePath(path)) return path;
+  return directory + path;
+}
+
+std::string StudioStoredPath(const std::string& path, const std::string& directory) {
+  if (directory.empty() || path.size() <= directory.size() ||
+      path.compare(0, directory.size(), directory) != 0)
+    return path;
+  std::string rest = path.substr(directory.size());
+  // a ".." part would leave the folder (and reads as program-relative for flexible bodies)
+  const std::string wrapped = "/" + rest + "/";
+  if (wrapped.find("/../") != std::string::npos || rest[0] == '/') return path;
+  return rest;
 }
 
 void SetNewModelDefaults(DATABASE& db) {

@@ -118,6 +118,11 @@ class DATABASE {
   bool IsFlexibleBody(const std::string& name) const;
   FlexibleBodyModel* GetFlexibleBody(const std::string& name) const;
   StudioElementCounts CountElements();
+  /// The names of the elements that name the body (rigid or flexible) as one of theirs, in the
+  /// order of the model tree's categories.
+  std::vector<std::string> UsersOfBody(const std::string& name) const;
+  /// The names of the motions and external subroutine forces that read the measure.
+  std::vector<std::string> UsersOfMeasure(const std::string& name) const;
 
   // adding
   void AddRigidBody(const RigidBodyRecord& record);
@@ -160,8 +165,16 @@ class DATABASE {
   /// Writes <modelDirectory><analysisName>.tvs; false (after a message) when the model has no
   /// directory or the file cannot be written. An old file is replaced only by a complete one.
   bool WriteSolverInput();
+  /// The model database file beside the model whose runs wrote the files that a run of this
+  /// model would replace: <modelDirectory><analysisName>.tvd when it exists and is not this
+  /// model's own file; empty otherwise.
+  std::string OtherModelOfRunFiles() const;
+  /// The text naming the first element whose body (other than the ground) is not in the
+  /// model; empty when every body is found.
+  std::string MissingBodyOfElement();
   /// Writes the model database file; false (after a message, with the old file and the model's
-  /// paths unchanged) when it cannot be written.
+  /// paths unchanged) when it cannot be written. Under a new path the analysis name becomes the
+  /// file's base name.
   bool SaveModelDatabase(std::string path);
   /// Appends the file's elements and reads its settings; false when the file cannot be opened
   /// or is broken (each problem gets a message; the elements of complete blocks stay).
@@ -280,7 +293,7 @@ class DATABASE {
   void ReadSolverBlock(StudioLineReader& in);
   void ReadSettingsBlock(StudioLineReader& in);
   void WriteSolverInputText(std::FILE* file);
-  void WriteModelDatabaseText(std::FILE* file);
+  void WriteModelDatabaseText(std::FILE* file, const std::string& directory);
   bool ReadMotionResults(const std::string& path, std::vector<BodyMotionResult>& out);
   bool ReadForceResults(const std::string& path);
   bool ReadMeasureResults(const std::string& path);
@@ -301,6 +314,18 @@ void PlaceConstraintMarker(StudioView& view, double scale, ConstraintRecord reco
 
 /// A path beginning with "..\" or "../" moves below the parent folder of the program's folder.
 void ResolveProgramRelativePath(std::string& path, const std::string& executablePath);
+
+/// A rigid body's geometry text that names a mesh file (".stl" or ".obj" in it), not a shape.
+bool StudioIsMeshGeometry(const std::string& geometry);
+
+/// A path read from a model database file in the folder `directory` (with its closing '/'):
+/// a relative path is joined to the folder; an empty path, an absolute one and one with a
+/// drive letter ("C:/...") stay as they are.
+std::string StudioResolvePath(const std::string& path, const std::string& directory);
+
+/// The form in which a model database file in `directory` stores a path: relative to the
+/// folder when it lies inside it (without "..") , otherwise unchanged.
+std::string StudioStoredPath(const std::string& path, const std::string& directory);
 
 /// The settings of a new model.
 void SetNewModelDefaults(DATABASE& database);

@@ -42,9 +42,10 @@ bool DATABASE::SaveModelDatabase(std::string path) {
     return false;
   }
   const std::string previousName = analysisName;
-  if (analysisName.empty()) analysisName = StudioBaseName(path);
+  // saved under a new name, the model's runs take that name
+  if (analysisName.empty() || path != modelPath) analysisName = StudioBaseName(path);
   if (boundingMode == 2 && stlFile.empty()) boundingMode = 0;
-  WriteModelDatabaseText(writer.file());
+  WriteModelDatabaseText(writer.file(), directoryOf(path));
   if (!writer.Commit()) {
     analysisName = previousName;
     messages->Show(
@@ -57,10 +58,15 @@ bool DATABASE::SaveModelDatabase(std::string path) {
   return true;
 }
 
-void DATABASE::WriteModelDatabaseText(std::FILE* f) {
+void DATABASE::WriteModelDatabaseText(std::FILE* f, const std::string& directory) {
+  // paths inside the file's folder are stored relative to it
+  const auto stored = [&directory](const std::string& path) {
+    return StudioStoredPath(path, directory);
+  };
   for (rigidBodyCursor = rigidBodyHead; rigidBodyCursor; rigidBodyCursor = rigidBodyCursor->next) {
     const RigidBodyRecord& b = *rigidBodyCursor;
-    StudioPrintf(f, "$RIGID_BODY:\nname: %s\ngeometry: %s\n", b.name.c_str(), b.geometry.c_str());
+    const std::string geometry = StudioIsMeshGeometry(b.geometry) ? stored(b.geometry) : b.geometry;
+    StudioPrintf(f, "$RIGID_BODY:\nname: %s\ngeometry: %s\n", b.name.c_str(), geometry.c_str());
     triple(f, "position", b.position);
     axis(f, "x_axis:", b.xAxis);
     axis(f, "y_axis:", b.yAxis);
@@ -79,8 +85,8 @@ void DATABASE::WriteModelDatabaseText(std::FILE* f) {
     StudioPrintf(f, "\n");
   }
   for (const FlexibleBodyModel* b : flexibleBodies) {
-    StudioPrintf(f, "$FLEX_BODY:\nname: %s\nmtx: %s\nmesh: %s\n", b->name.c_str(), b->mtx.c_str(),
-                 b->mesh.c_str());
+    StudioPrintf(f, "$FLEX_BODY:\nname: %s\nmtx: %s\nmesh: %s\n", b->name.c_str(),
+                 stored(b->mtx).c_str(), stored(b->mesh).c_str());
     triple(f, "position", b->position);
     axis(f, "x_axis:", b->xAxis);
     axis(f, "y_axis:", b->yAxis);
@@ -135,8 +141,8 @@ void DATABASE::WriteModelDatabaseText(std::FILE* f) {
     triple(f, "PointOfApplication_Body1", e.pointOfApplicationBody1);
     triple(f, "PointOfApplication_Body2", e.pointOfApplicationBody2);
     StudioPrintf(f, "mode: %s\npath2dll: %s\nIsPath2ParUsed:  %d\n", e.mode.c_str(),
-                 e.path2dll.c_str(), e.isPath2ParUsed ? 1 : 0);
-    if (e.isPath2ParUsed) StudioPrintf(f, "path2par: %s\n", e.path2par.c_str());
+                 stored(e.path2dll).c_str(), e.isPath2ParUsed ? 1 : 0);
+    if (e.isPath2ParUsed) StudioPrintf(f, "path2par: %s\n", stored(e.path2par).c_str());
     const unsigned count = std::min(e.numofmea, ExtSubForceRecord::kMeasureSlots);
     StudioPrintf(f, "numofmea: %u\n", count);
     for (unsigned i = 0; i < count; ++i) StudioPrintf(f, "%s\n", e.measureNames[i].c_str());
@@ -145,7 +151,7 @@ void DATABASE::WriteModelDatabaseText(std::FILE* f) {
   for (tireForceCursor = tireForceHead; tireForceCursor; tireForceCursor = tireForceCursor->next) {
     const TireForceRecord& t = *tireForceCursor;
     StudioPrintf(f, "$FORCE_TireForce:\nname: %s\nbody1: %s\npath2par: %s\nunit: %s\n\n",
-                 t.name.c_str(), t.body1.c_str(), t.path2par.c_str(), t.unit.c_str());
+                 t.name.c_str(), t.body1.c_str(), stored(t.path2par).c_str(), t.unit.c_str());
   }
   for (genericForceCursor = genericForceHead; genericForceCursor;
        genericForceCursor = genericForceCursor->next) {
@@ -181,16 +187,16 @@ void DATABASE::WriteModelDatabaseText(std::FILE* f) {
                  c.depthOfDampingTransition, c.slidingFrictionCoeff);
     StudioPrintf(f, "FrictionRegularizationVelocity: %lf\n", c.frictionRegularizationVelocity);
     StudioPrintf(f, "Path2ContactSurface1: %s\nYoungsModulus1: %lf\nPoissonsRatio1: %lf\n",
-                 c.path2ContactSurface1.c_str(), c.youngsModulus1, c.poissonsRatio1);
+                 stored(c.path2ContactSurface1).c_str(), c.youngsModulus1, c.poissonsRatio1);
     StudioPrintf(f, "LayerThickness1: %lf\n", c.layerThickness1);
     StudioPrintf(f, "Path2ContactSurface2: %s\nYoungsModulus2: %lf\nPoissonsRatio2: %lf\n",
-                 c.path2ContactSurface2.c_str(), c.youngsModulus2, c.poissonsRatio2);
+                 stored(c.path2ContactSurface2).c_str(), c.youngsModulus2, c.poissonsRatio2);
     StudioPrintf(f, "LayerThickness2: %lf\n\n", c.layerThickness2);
   }
   for (splineCursor = splineHead; splineCursor; splineCursor = splineCursor->next) {
     const SplineRecord& s = *splineCursor;
     StudioPrintf(f, "$DATAOBJECT_SPLINE_1D:\nname: %s\nPathToSplineData: %s\n", s.name.c_str(),
-                 s.pathToSplineData.c_str());
+                 stored(s.pathToSplineData).c_str());
     StudioPrintf(f, "NumberOfHeaderLines: %u\nColumnXData: %u\nColumnYData: %u\n\n",
                  s.numberOfHeaderLines, s.columnXData, s.columnYData);
   }
@@ -238,11 +244,11 @@ void DATABASE::WriteModelDatabaseText(std::FILE* f) {
   StudioPrintf(f, "IsInitialPositionFromFileUsed:  %d\n", IsInitialPositionFromFileUsed ? 1 : 0);
   if (IsInitialPositionFromFileUsed)
     StudioPrintf(f, "UsePositionIniConditionsFromFile: %s\n",
-                 UsePositionIniConditionsFromFile.c_str());
+                 stored(UsePositionIniConditionsFromFile).c_str());
   StudioPrintf(f, "IsInitialVelocityFromFileUsed:  %d\n", IsInitialVelocityFromFileUsed ? 1 : 0);
   if (IsInitialVelocityFromFileUsed)
     StudioPrintf(f, "UseVelocityIniConditionsFromFile: %s\n",
-                 UseVelocityIniConditionsFromFile.c_str());
+                 stored(UseVelocityIniConditionsFromFile).c_str());
   if (analysisType == 1) {
     if (Mode == 1) StudioPrintf(f, "Mode: pardiso\n");
     if (Mode == 0) StudioPrintf(f, "Mode: svd\n");
@@ -266,7 +272,7 @@ void DATABASE::WriteModelDatabaseText(std::FILE* f) {
   StudioPrintf(f, "bounding mode: %d\n", boundingMode);
   if (boundingMode == 1) triple(f, "box dim", boxDim);
   if (boundingMode == 2) {
-    StudioPrintf(f, "STL file: %s\n", stlFile.c_str());
+    StudioPrintf(f, "STL file: %s\n", stored(stlFile).c_str());
     colour(f, "color", color);
     StudioPrintf(f, "transparency: %lf\n", transparency);
   }

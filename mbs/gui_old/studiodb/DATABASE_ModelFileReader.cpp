@@ -97,9 +97,12 @@ class TvdBlock {
     std::string value;
     if (Value(key, value)) target = value;
   }
-  void Path(const char* key, std::string& target) {
+  // a relative path is read against the file's folder unless `resolved` is false
+  void Path(const char* key, std::string& target, bool resolved = true) {
     std::string value;
-    if (Value(key, value)) target = slashes(value);
+    if (!Value(key, value)) return;
+    target = slashes(value);
+    if (resolved) target = StudioResolvePath(target, StudioDirectoryOf(file_));
   }
   // blanks, tabs and line ends are removed
   void Expression(const char* key, std::string& target) {
@@ -287,10 +290,9 @@ void DATABASE::ReadRigidBodyBlock(StudioLineReader& in) {
   b.Text("name", r.name);
   std::string geometry;
   b.Text("geometry", geometry);
-  const bool isMesh =
-      geometry.find(".stl") != std::string::npos || geometry.find(".obj") != std::string::npos;
+  const bool isMesh = StudioIsMeshGeometry(geometry);
   if (isMesh) {
-    r.geometry = slashes(geometry);
+    r.geometry = StudioResolvePath(slashes(geometry), modelDirectory);
   } else {
     // a shape word with its numbers, each written again with six decimals
     const std::string word = geometry.substr(0, geometry.find_first_of(" \t"));
@@ -335,11 +337,11 @@ void DATABASE::ReadRigidBodyBlock(StudioLineReader& in) {
   b.Numbers("i2_axis", r.i2Axis, 3);
   b.Numbers("i3_axis", r.i3Axis, 3);
   if (b.broken()) return;
-  if (isMesh && !fileReadable(r.geometry)) {
-    messages->Show("Unable to open selected file >>" + r.geometry + "<< !", "Error while opening:");
-    loadFailed = true;
-    return;
-  }
+  // the body and its data stay; the view draws a placeholder for the mesh
+  if (isMesh && !fileReadable(r.geometry))
+    messages->Show("Unable to open the mesh file >>" + r.geometry + "<< of the body " + r.name +
+                       "! The body is kept with all its data and drawn as a placeholder box.",
+                   "Error while opening:");
   view->BuildRigidBody(r);
   view->Render();
   AddRigidBody(r);
@@ -349,12 +351,15 @@ void DATABASE::ReadFlexBodyBlock(StudioLineReader& in) {
   TV_BLOCK("FLEX_BODY:");
   std::string name, mtx, mesh, nodes;
   b.Text("name", name);
-  b.Path("mtx", mtx);
-  b.Path("mesh", mesh);
+  b.Path("mtx", mtx, false);
+  b.Path("mesh", mesh, false);
   FlexibleBodyModel* body = new FlexibleBodyModel(name);
+  // "../" is the program's rule; other relative paths are read against the file's folder
   const std::string program = executablePath();
   ResolveProgramRelativePath(mtx, program);
   ResolveProgramRelativePath(mesh, program);
+  mtx = StudioResolvePath(mtx, modelDirectory);
+  mesh = StudioResolvePath(mesh, modelDirectory);
   if (!b.broken() && !flexImport->ImportModes(*body, mtx, *messages)) loadFailed = true;
   if (!b.broken()) flexImport->ImportMeshFaces(*body, mesh, *messages);
   b.Numbers("position", body->position, 3);

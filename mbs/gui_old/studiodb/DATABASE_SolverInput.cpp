@@ -1,5 +1,10 @@
 // The solver-input (.tvs) writer of the model database.
+#include <sys/stat.h>
+
+#include <cctype>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "DATABASE.h"
 #include "StudioTextFile.h"
@@ -43,9 +48,67 @@ void axes9(std::FILE* f, const double* x, const double* y, const double* z) {
 
 }  // namespace
 
+std::string DATABASE::OtherModelOfRunFiles() const {
+  if (modelDirectory.empty() || analysisName.empty()) return std::string();
+  std::string other = modelDirectory + analysisName + ".tvd";
+  struct stat otherFile {};
+  if (::stat(other.c_str(), &otherFile) != 0) return std::string();
+  struct stat ownFile {};
+  if (::stat(modelPath.c_str(), &ownFile) == 0 && ownFile.st_dev == otherFile.st_dev &&
+      ownFile.st_ino == otherFile.st_ino)
+    return std::string();
+  return other;
+}
+
+namespace {
+
+bool isGround(const std::string& name) {
+  static const char kGround[] = "GROUND";
+  if (name.size() != sizeof(kGround) - 1) return false;
+  for (std::size_t i = 0; i < name.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(name[i])) != kGround[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string DATABASE::MissingBodyOfElement() {
+  std::vector<std::pair<std::string, std::string>> uses;  // element, body
+  const auto add = [&uses](const auto* head) {
+    for (const auto* r = head; r != nullptr; r = r->next) {
+      uses.emplace_back(r->name, r->body1);
+      uses.emplace_back(r->name, r->body2);
+    }
+  };
+  add(constraintHead);
+  add(gearHead);
+  add(motionHead);
+  add(extSubForceHead);
+  for (const TireForceRecord* r = tireForceHead; r != nullptr; r = r->next)
+    uses.emplace_back(r->name, r->body1);
+  add(genericForceHead);
+  add(genericTorqueHead);
+  add(contactForceHead);
+  add(measureHead);
+  for (const auto& [element, body] : uses)
+    if (!body.empty() && !isGround(body) && GetBodyId(body) < 0) {
+      std::string text = "The element " + element;
+      text += " names the body >>";
+      text += body;
+      text += "<<, which is not in the model!";
+      return text;
+    }
+  return std::string();
+}
+
 bool DATABASE::WriteSolverInput() {
   if (modelDirectory.empty()) {
     messages->Show("Please save database before starting a simulation!", "Database not saved!");
+    return false;
+  }
+  const std::string missing = MissingBodyOfElement();
+  if (!missing.empty()) {
+    messages->Show(missing + " No solver-input file was written.", "Error:");
     return false;
   }
   solverInputBaseName = analysisName;
@@ -194,8 +257,10 @@ void DATABASE::WriteSolverInputText(std::FILE* f) {
     if (g->mode == "Body fixed") StudioPrintf(f, "\t ForceDirectionType = BodyFixed\n");
     if (g->mode == "In-line-of-sight")
       StudioPrintf(f, "\t ForceDirectionType = In-line-of-sight\n");
-    StudioPrintf(f, "\t ForceDirection = %lf,%lf,%lf\n", g->direction[0], g->direction[1],
-                 g->direction[2]);
+    // a force in line of sight takes its direction from the points; the solver reads none
+    if (g->mode != "In-line-of-sight")
+      StudioPrintf(f, "\t ForceDirection = %lf,%lf,%lf\n", g->direction[0], g->direction[1],
+                   g->direction[2]);
     StudioPrintf(f, "\t ForceExpression = %s\nEndForce\n%%\n", g->forceExpression.c_str());
   }
   std::vector<const GenericTorqueRecord*> torques;

@@ -5,8 +5,31 @@
 
 #include <cmath>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+namespace {
+
+// The process's file mode creation mask, read without setting it (umask() would change it for
+// every thread for a moment); 022 where the kernel does not report it.
+mode_t currentUmask() {
+  mode_t mask = 022;
+  if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof(line), status) != nullptr) {
+      unsigned value = 0;
+      if (std::sscanf(line, "Umask: %o", &value) == 1) {
+        mask = static_cast<mode_t>(value & 0777);
+        break;
+      }
+    }
+    std::fclose(status);
+  }
+  return mask;
+}
+
+}  // namespace
 
 StudioFileWriter::StudioFileWriter(const std::string& target) : target_(target) {
   const std::size_t slash = target.find_last_of('/');
@@ -17,9 +40,7 @@ StudioFileWriter::StudioFileWriter(const std::string& target) : target_(target) 
   if (descriptor < 0) return;
   temporary_ = pattern;
   // the new file gets the usual mode of a created file
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(descriptor, 0666 & ~mask);
+  fchmod(descriptor, 0666 & ~currentUmask());
   file_ = fdopen(descriptor, "w");
   if (file_ == nullptr) {
     close(descriptor);

@@ -10,12 +10,14 @@ TEST(DialogRules, CountsAsTypedAndRefusals) {
     bool ok;
     unsigned value;
   };
-  const Case cases[] = {
-      {"7", true, 7},           {"  12abc", true, 12}, {"3.9", true, 3},
-      {"+5", true, 5},          {"0", true, 0},        {"4294967295", true, 4294967295u},
-      {"4294967296", false, 0}, {"-1", false, 0},      {" -0", false, 0},
-      {"1,5", false, 0},        {"", false, 0},        {"abc", false, 0},
-      {"+", false, 0},          {"  ", false, 0}};
+  const Case cases[] = {{"7", true, 7},           {"  12 ", true, 12},
+                        {"12abc", false, 0},      {"3.9", false, 0},
+                        {"1e3", false, 0},        {"+5", true, 5},
+                        {"0", true, 0},           {"4294967295", true, 4294967295u},
+                        {"4294967296", false, 0}, {"-1", false, 0},
+                        {" -0", false, 0},        {"1,5", false, 0},
+                        {"", false, 0},           {"abc", false, 0},
+                        {"+", false, 0},          {"  ", false, 0}};
   for (const Case& c : cases) {
     unsigned value = 99;
     EXPECT_EQ(GUI_readCount(c.text, value), c.ok) << c.text;
@@ -71,7 +73,8 @@ TEST(DialogRules, IntegerPairAroundOneComma) {
   EXPECT_EQ(pair[1], 10);
   EXPECT_TRUE(GUI_readIntPair(" 10, -2", pair));
   EXPECT_EQ(pair[1], -2);
-  for (const char* text : {"10", "1,2,3", "a,1", "1 ,2", "1,", ",1", "99999999999,1"}) {
+  for (const char* text :
+       {"10", "1,2,3", "a,1", "1 ,2", "1,", ",1", "99999999999,1", "1,2x", "1,2.5"}) {
     int kept[2] = {7, 7};
     EXPECT_FALSE(GUI_readIntPair(text, kept)) << text;
     EXPECT_EQ(kept[0], 7) << text;

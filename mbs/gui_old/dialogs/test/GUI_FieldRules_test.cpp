@@ -13,7 +13,8 @@ TEST(GUI_readNumbers, ThreeCommaSeparatedFiniteNumbers) {
   };
   const Case cases[] = {
       {"1,2,3", true, 1, 2, 3},      {" 1, 2 , 3", true, 1, 2, 3},
-      {"1,2,3xyz", true, 1, 2, 3},   {"-1.5e2,0,.25", true, -150, 0, 0.25},
+      {"1,2,3 ", true, 1, 2, 3},     {"-1.5e2,0,.25", true, -150, 0, 0.25},
+      {"1,2,3xyz", false, 0, 0, 0},  {"1,2,3 4", false, 0, 0, 0},
       {"", false, 0, 0, 0},          {"1 2 3", false, 0, 0, 0},
       {"1;2;3", false, 0, 0, 0},     {"1,2", false, 0, 0, 0},
       {"1,2,3,4", false, 0, 0, 0},   {"1,,3", false, 0, 0, 0},
@@ -38,17 +39,40 @@ TEST(GUI_readNumbers, ThreeCommaSeparatedFiniteNumbers) {
   EXPECT_FALSE(GUI_readNumbers("1.5", 2, pair));
 }
 
-TEST(GUI_readNumber, AtofRuleButNoInfiniteValues) {
-  double v = 5;
-  EXPECT_TRUE(GUI_readNumber("abc", v));
-  EXPECT_EQ(v, 0);
-  EXPECT_TRUE(GUI_readNumber("5kg", v));
-  EXPECT_EQ(v, 5);
-  EXPECT_TRUE(GUI_readNumber("1e-9", v));
-  EXPECT_EQ(v, 1e-9);
-  EXPECT_FALSE(GUI_readNumber("nan", v));
-  EXPECT_FALSE(GUI_readNumber("1e400", v));
-  EXPECT_EQ(v, 1e-9);
+// A number field takes a number in full: letters anywhere make it refused, not 0.
+TEST(GUI_readNumber, WholeTextReadsAsOneFiniteNumber) {
+  const struct {
+    const char* text;
+    bool accepted;
+    double value;
+  } cases[] = {
+      {"1e-9", true, 1e-9}, {" 400 ", true, 400}, {"-0.5", true, -0.5}, {"+3", true, 3},
+      {"abc", false, 0},    {"l400", false, 0},   {"1.5x", false, 0},   {"5kg", false, 0},
+      {"", false, 0},       {"1 2", false, 0},    {"1,2", false, 0},    {"nan", false, 0},
+      {"1e400", false, 0},  {"-inf", false, 0},
+  };
+  for (const auto& c : cases) {
+    double v = 7;
+    EXPECT_EQ(GUI_readNumber(c.text, v), c.accepted) << c.text;
+    EXPECT_EQ(v, c.accepted ? c.value : 7) << c.text;
+  }
+}
+
+TEST(GUI_readInteger, WholeNumbersInTheRangeOfInt) {
+  const struct {
+    const char* text;
+    bool accepted;
+    int value;
+  } cases[] = {
+      {"12", true, 12},    {" -3", true, -3}, {"1e3", true, 1000}, {"2147483647", true, 2147483647},
+      {"0.5", false, 0},   {"2.5", false, 0}, {"1e400", false, 0}, {"2147483648", false, 0},
+      {"12abc", false, 0}, {"abc", false, 0}, {"", false, 0},
+  };
+  for (const auto& c : cases) {
+    int v = 7;
+    EXPECT_EQ(GUI_readInteger(c.text, v), c.accepted) << c.text;
+    EXPECT_EQ(v, c.accepted ? c.value : 7) << c.text;
+  }
 }
 
 TEST(GUI_normalise, RefusesZeroAndNonFiniteAndSurvivesHugeComponents) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,8 +36,8 @@ TEST(ModelDatabaseFile, RoundTripOfEveryElementKind) {
   const std::vector<std::string> tvdParts[] = {
       {"$RIGID_BODY:\nname: front wheel\ngeometry: Box 1.000000 2.500000 3.000000\n",
        "z_axis:0.00000000, 0.00000000, 1.00000000\ncolor: 10 20 30   255\ntransparency: 40\n",
-       "hull with blanks.stl\n", "geometry: Sphere 10.000000\n"},
-      {"$FLEX_BODY:\nname: beam\nmtx: ", "/beam.mtx\nmesh: ", "/beam faces.rpt\nposition:",
+       "geometry: hull with blanks.stl\n", "geometry: Sphere 10.000000\n"},
+      {"$FLEX_BODY:\nname: beam\nmtx: beam.mtx\nmesh: beam faces.rpt\nposition:",
        "z_axis: 0.00000000, 0.00000000, 1.00000000\ncolor: 200 200 200   200\n",
        "int_nodes: 1:2 5 \n", "position: 0.000000, 0.000000, 0.000000\nint_node: 5\nx_axis:"},
       {"dx: 1\ndy: 1\ndz: 1\nax: 1\nay: 0\naz: 0\nposition: 0.500000, 0.000000, 0.000000\nx_axis:"},
@@ -75,10 +76,10 @@ TEST(ModelDatabaseFile, RoundTripOfEveryElementKind) {
     Studio loaded;
     ASSERT_TRUE(loaded.db.LoadModelDatabase(dir.file("model.tvd"))) << loaded.messages.all();
     EXPECT_TRUE(loaded.messages.shown.empty()) << loaded.messages.all();
+    EXPECT_EQ(loaded.db.analysisName, "model");
     ASSERT_TRUE(loaded.db.SaveModelDatabase(dir.file("again.tvd")));
     EXPECT_EQ(TempDir::read(dir.file("again.tvd")), first);
     EXPECT_EQ(solverInputOf(loaded.db), builtInput);
-    EXPECT_EQ(loaded.db.analysisName, "model");
   }
 }
 
@@ -180,8 +181,7 @@ TEST(SolverInputFile, BlocksOfEveryElementKind) {
        "Force GenericForce\n\t ForceID = 2\n\t BodyIDs = 1,0\n"
        "\t PointOfApplication_Body1 = 0.000000,0.000000,0.000000\n"
        "\t PointOfApplication_Body2 = 0.000000,0.000000,1.000000\n"
-       "\t ForceDirectionType = In-line-of-sight\n\t ForceDirection = 0.000000,0.000000,0.000000\n"
-       "\t ForceExpression = -10*(dist-1)\nEndForce\n%\n",
+       "\t ForceDirectionType = In-line-of-sight\n\t ForceExpression = -10*(dist-1)\nEndForce\n%\n",
        "\t ForceID = 3\n", "\t ForceDirectionType = SpaceFixed\n\t ForceDirection = 1.000000,",
        "Force GenericTorque\n\t ForceID = 4\n\t BodyIDs = 1,0\n\t AxisType = BodyFixed\n"
        "\t Axis = 0.000000,0.000000,1.000000\n\t TorqueExpression = 0.1\nEndForce\n%\n"},
@@ -428,17 +428,164 @@ TEST(ModelDatabaseFile, BrokenFiles) {
   EXPECT_EQ(read.geometry, "Box 1.000000 2.000000 3.000000");
   EXPECT_TRUE(read.considerVelInertiaForces);
 
-  // a missing file and a missing mesh file
+  // a missing file
   Studio missing;
   EXPECT_FALSE(missing.db.LoadModelDatabase(dir.file("none.tvd")));
   EXPECT_EQ(missing.messages.all(), "Error while opening: Unable to open selected file >>" +
                                         dir.file("none.tvd") + "<< !\n");
   EXPECT_EQ(missing.db.modelDirectory, "");
-  std::string mesh = body;
-  mesh.replace(mesh.find("Box 1 2 3"), 9, "parts\\wheel.STL.stl");
-  EXPECT_FALSE(missing.db.LoadModelDatabase(dir.write("mesh.tvd", mesh + body)));
-  EXPECT_TRUE(contains(missing.messages.all(), ">>parts/wheel.STL.stl<< !"));
-  EXPECT_EQ(missing.db.CountElements().rigidBodies, 1);
+}
+
+// A body whose mesh file cannot be read stays with all its data (a placeholder is drawn), and
+// saving the model keeps its block as it was.
+TEST(ModelDatabaseFile, BodyWithAMissingMeshIsKept) {
+  const std::string mesh =
+      "$RIGID_BODY:\nname: wheel\ngeometry: parts\\wheel.STL.stl\nposition: 1.000000, 2.000000, "
+      "3.000000\nx_axis: 1.00000000, 0.00000000, 0.00000000\ny_axis: 0.00000000, 1.00000000, "
+      "0.00000000\nz_axis:0.00000000, 0.00000000, 1.00000000\ncolor: 1 2 3   255\n"
+      "transparency: 0\ninitial velocity: 0.000000, 0.000000, 0.000000\ninitial omega: "
+      "0.000000, 0.000000, 0.000000\nconsider vel inertia forces: 0\nmass: 12.500000\nCOG: "
+      "0.000000, 0.000000, 0.000000\ninertia: 1.000000, 2.000000, 3.000000\ni1_axis: "
+      "1.00000000, 0.00000000, 0.00000000\ni2_axis: 0.00000000, 1.00000000, 0.00000000\n"
+      "i3_axis: 0.00000000, 0.00000000, 1.00000000\n\n";
+  TempDir dir;
+  Studio s;
+  EXPECT_TRUE(s.db.LoadModelDatabase(dir.write("mesh.tvd", mesh))) << s.messages.all();
+  EXPECT_EQ(s.messages.all(), "Error while opening: Unable to open the mesh file >>" + dir.path +
+                                  "/parts/wheel.STL.stl<< of the body wheel! The body is kept "
+                                  "with all its data and drawn as a placeholder box.\n");
+  RigidBodyRecord wheel;
+  s.db.GetRigidBody("wheel", wheel);
+  EXPECT_EQ(wheel.mass, 12.5);
+  EXPECT_EQ(wheel.inertia[2], 3);
+  EXPECT_EQ(wheel.position[1], 2);
+  EXPECT_NE(wheel.bodyActor, nullptr);
+  ASSERT_TRUE(s.db.SaveModelDatabase(dir.file("mesh.tvd")));
+  const std::string saved = TempDir::read(dir.file("mesh.tvd"));
+  EXPECT_EQ(saved.substr(0, saved.find("\n\n") + 2), [&mesh] {
+    std::string text = mesh;
+    return text.replace(text.find("parts\\"), 6, "parts/");
+  }());
+}
+
+// Paths inside the model file's folder are stored relative to it and read against the folder
+// the file is read from; other paths stay as they are.
+TEST(ModelDatabaseFile, PathRules) {
+  const struct {
+    const char* path;
+    const char* directory;
+    const char* stored;
+  } storedCases[] = {
+      {"/m/a.stl", "/m/", "a.stl"},
+      {"/m/parts/a b.stl", "/m/", "parts/a b.stl"},
+      {"/m/../x/a.stl", "/m/", "/m/../x/a.stl"},
+      {"/m//a.stl", "/m/", "/m//a.stl"},
+      {"/mx/a.stl", "/m/", "/mx/a.stl"},
+      {"/other/a.stl", "/m/", "/other/a.stl"},
+      {"/m/", "/m/", "/m/"},
+      {"", "/m/", ""},
+      {"/m/a.stl", "", "/m/a.stl"},
+      {"a.stl", "./", "a.stl"},
+  };
+  for (const auto& c : storedCases)
+    EXPECT_EQ(StudioStoredPath(c.path, c.directory), c.stored) << c.path << " in " << c.directory;
+  const struct {
+    const char* path;
+    const char* directory;
+    const char* resolved;
+  } readCases[] = {
+      {"a.stl", "/n/", "/n/a.stl"},
+      {"parts/a.stl", "/n/", "/n/parts/a.stl"},
+      {"../a.stl", "/n/", "/n/../a.stl"},
+      {"/abs/a.stl", "/n/", "/abs/a.stl"},
+      {"C:/forces/user.dll", "/n/", "C:/forces/user.dll"},
+      {"c:\\f.dll", "/n/", "c:\\f.dll"},
+      {"", "/n/", ""},
+      {"a.stl", "", "a.stl"},
+      {"a.stl", "./", "./a.stl"},
+  };
+  for (const auto& c : readCases)
+    EXPECT_EQ(StudioResolvePath(c.path, c.directory), c.resolved)
+        << c.path << " in " << c.directory;
+}
+
+// A model folder copied elsewhere keeps its files: every path stored relative is read against
+// the new folder; a path outside the folder stays absolute.
+TEST(ModelDatabaseFile, CopiedFolderKeepsItsFiles) {
+  TempDir first, second, outside;
+  Studio built;
+  RigidBodyRecord hull = rigidBody("hull", 1);
+  hull.geometry = first.write("hull.stl", "solid h\nendsolid h\n");
+  built.view.BuildRigidBody(hull);
+  built.db.AddRigidBody(hull);
+  SplineRecord table;
+  table.name = "table";
+  table.pathToSplineData = first.file("tables/t.txt");
+  built.db.AddSpline(table);
+  TireForceRecord tyre;
+  tyre.name = "tyre";
+  tyre.body1 = "hull";
+  tyre.path2par = outside.file("tyre.par");
+  tyre.unit = "m";
+  built.db.AddTireForce(tyre);
+  ASSERT_TRUE(built.db.SaveModelDatabase(first.file("m.tvd")));
+  const std::string text = TempDir::read(first.file("m.tvd"));
+  EXPECT_TRUE(contains(text, "geometry: hull.stl\n")) << text;
+  EXPECT_TRUE(contains(text, "PathToSplineData: tables/t.txt\n")) << text;
+  EXPECT_TRUE(contains(text, "path2par: " + outside.file("tyre.par") + "\n")) << text;
+
+  second.write("m.tvd", text);
+  second.write("hull.stl", "solid h\nendsolid h\n");
+  Studio moved;
+  ASSERT_TRUE(moved.db.LoadModelDatabase(second.file("m.tvd"))) << moved.messages.all();
+  EXPECT_TRUE(moved.messages.shown.empty()) << moved.messages.all();
+  RigidBodyRecord read;
+  moved.db.GetRigidBody("hull", read);
+  EXPECT_EQ(read.geometry, second.file("hull.stl"));
+  SplineRecord readTable;
+  moved.db.GetSpline("table", readTable);
+  EXPECT_EQ(readTable.pathToSplineData, second.file("tables/t.txt"));
+  TireForceRecord readTyre;
+  moved.db.GetTireForce("tyre", readTyre);
+  EXPECT_EQ(readTyre.path2par, outside.file("tyre.par"));
+  // saved again into its new folder: the same text
+  ASSERT_TRUE(moved.db.SaveModelDatabase(second.file("again.tvd")));
+  EXPECT_EQ(TempDir::read(second.file("again.tvd")), text);
+}
+
+// The runs of a model are named after its file: a cleared model has no analysis name, Save As
+// takes the new file's name, Save keeps a name the user gave; a run that would replace the files
+// of another model file in the folder is found out.
+TEST(ModelDatabaseFile, AnalysisNameFollowsTheModelFile) {
+  TempDir dir;
+  Studio s;
+  RigidBodyRecord arm = rigidBody("arm", 1);
+  s.view.BuildRigidBody(arm);
+  s.db.AddRigidBody(arm);
+  ASSERT_TRUE(s.db.SaveModelDatabase(dir.file("pendulum.tvd")));
+  EXPECT_EQ(s.db.analysisName, "pendulum");
+  EXPECT_EQ(s.db.OtherModelOfRunFiles(), "");
+
+  s.db.ClearDatabase();
+  EXPECT_EQ(s.db.analysisName, "");
+  EXPECT_EQ(s.db.solverInputBaseName, "");
+  RigidBodyRecord mass = rigidBody("mass", 1);
+  s.view.BuildRigidBody(mass);
+  s.db.AddRigidBody(mass);
+  ASSERT_TRUE(s.db.SaveModelDatabase(dir.file("spring.tvd")));
+  EXPECT_EQ(s.db.analysisName, "spring");
+  ASSERT_TRUE(s.db.WriteSolverInput());
+  EXPECT_TRUE(contains(TempDir::read(dir.file("spring.tvs")), "BodyName = mass"));
+  EXPECT_EQ(s.db.OtherModelOfRunFiles(), "");
+
+  // a name given in the solver settings: kept by Save, replaced by Save As
+  s.db.analysisName = "pendulum";
+  EXPECT_EQ(s.db.OtherModelOfRunFiles(), dir.file("pendulum.tvd"));
+  ASSERT_TRUE(s.db.SaveModelDatabase(std::string(s.db.modelPath)));
+  EXPECT_EQ(s.db.analysisName, "pendulum");
+  ASSERT_TRUE(s.db.SaveModelDatabase(dir.file("spring two.tvd")));
+  EXPECT_EQ(s.db.analysisName, "spring two");
+  EXPECT_EQ(s.db.OtherModelOfRunFiles(), "");
 }
 
 // Interface-node texts name labels of the body only, whatever range a text gives.
@@ -558,4 +705,22 @@ TEST(ModelDatabaseFile, SmallAndLongNumbersKeepTheirValue) {
   EXPECT_EQ(read.inertia[0], 2.5e-7);
   EXPECT_EQ(read.cog[1], 0.1234567891);
   EXPECT_EQ(loaded.db.gravityVector[2], -9.80665);
+}
+
+// A saved file gets the mode a created file has under the process's umask, which saving leaves
+// as it was.
+TEST(ModelDatabaseFile, SavedFileModeFollowsTheUmask) {
+  TempDir dir;
+  Studio s;
+  for (const mode_t mask : {mode_t{022}, mode_t{027}, mode_t{077}}) {
+    const mode_t previous = umask(mask);
+    const std::string path = dir.file("m" + std::to_string(mask) + ".tvd");
+    const bool saved = s.db.SaveModelDatabase(path);
+    const mode_t after = umask(previous);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(after, mask);
+    struct stat file {};
+    ASSERT_EQ(stat(path.c_str(), &file), 0);
+    EXPECT_EQ(file.st_mode & 0777, 0666 & ~mask) << std::oct << mask;
+  }
 }

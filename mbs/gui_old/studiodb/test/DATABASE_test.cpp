@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include "StudioModels.h"
 #include "StudioTestDoubles.h"
+#include "TV_TempDir.h"
 
 using namespace studiotest;
+using tvtest::TempDir;
 
 namespace {
 
@@ -114,7 +119,7 @@ TEST(DATABASE, ClearEmptiesTheModelAndKeepsTheSettings) {
   EXPECT_TRUE(s.db.stateResults.empty());
   EXPECT_FALSE(s.db.stateResultsLoaded);
   EXPECT_EQ(s.db.modelDirectory, "");
-  EXPECT_EQ(s.db.analysisName, "crane");
+  EXPECT_EQ(s.db.analysisName, "");  // the next model's runs take that model's name
   EXPECT_EQ(s.db.gravityVector[2], -1);
   EXPECT_TRUE(joint.markerActor->released);
   EXPECT_EQ(s.tree.resets, 1);
@@ -272,4 +277,61 @@ TEST(DATABASE, ProgramRelativePaths) {
     ResolveProgramRelativePath(resolved, "/opt/tv/bin/talvero_studio");
     EXPECT_EQ(resolved, expected) << path;
   }
+}
+
+// The elements that name a body or a measure, which deleting it would leave without it; the
+// solver input is not written while an element names a body that is gone.
+TEST(DATABASE, UsersOfBodiesAndMeasures) {
+  TempDir dir;
+  Studio s;
+  for (const char* name : {"arm", "wheel"}) {
+    RigidBodyRecord body = rigidBody(name, 1);
+    s.view.BuildRigidBody(body);
+    s.db.AddRigidBody(body);
+  }
+  ConstraintRecord pivot;
+  pivot.name = "pivot";
+  pivot.body1 = "arm";
+  pivot.body2 = "GROUND";
+  s.db.AddConstraint(pivot);
+  TireForceRecord tyre;
+  tyre.name = "tyre";
+  tyre.body1 = "wheel";
+  s.db.AddTireForce(tyre);
+  MeasureRecord angle;
+  angle.name = "angle";
+  angle.body1 = "wheel";
+  angle.body2 = "arm";
+  s.db.AddMeasure(angle);
+  MotionRecord drive;
+  drive.name = "drive";
+  drive.body1 = "arm";
+  drive.body2 = "ground";
+  drive.measure = "angle";
+  s.db.AddMotion(drive);
+  ExtSubForceRecord user;
+  user.name = "user";
+  user.body1 = "wheel";
+  user.body2 = "GROUND";
+  user.numofmea = 2;
+  user.measureNames[1] = "angle";
+  s.db.AddExtSubForce(user);
+
+  EXPECT_EQ(s.db.UsersOfBody("arm"), (std::vector<std::string>{"pivot", "drive", "angle"}));
+  EXPECT_EQ(s.db.UsersOfBody("wheel"), (std::vector<std::string>{"user", "tyre", "angle"}));
+  EXPECT_EQ(s.db.UsersOfBody("GROUND"), (std::vector<std::string>{"pivot", "user"}));
+  EXPECT_EQ(s.db.UsersOfMeasure("angle"), (std::vector<std::string>{"drive", "user"}));
+  EXPECT_TRUE(s.db.UsersOfMeasure("arm").empty());
+
+  ASSERT_TRUE(s.db.SaveModelDatabase(dir.file("m.tvd")));
+  EXPECT_EQ(s.db.MissingBodyOfElement(), "");
+  EXPECT_TRUE(s.db.WriteSolverInput()) << s.messages.all();
+  s.db.DeleteRigidBody("wheel");
+  EXPECT_EQ(s.db.MissingBodyOfElement(),
+            "The element user names the body >>wheel<<, which is not in the model!");
+  std::remove(dir.file("m.tvs").c_str());
+  EXPECT_FALSE(s.db.WriteSolverInput());
+  EXPECT_TRUE(s.messages.all().find("No solver-input file was written.") != std::string::npos)
+      << s.messages.all();
+  EXPECT_EQ(std::fopen(dir.file("m.tvs").c_str(), "r"), nullptr);
 }
