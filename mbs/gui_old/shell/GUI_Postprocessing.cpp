@@ -43,11 +43,11 @@ std::string text(const wxTextCtrl* field) { return std::string(field->GetValue()
 
 wxString timeText(double t) { return wxString::Format("%lf", t); }
 
-// result body index of a camera choice: -1 for "GROUND", nothing chosen or a body gone
+// result row of a camera choice's body: -1 for "GROUND", nothing chosen or a body gone
 int chosenBody(const wxChoice* choice) {
   const wxString name = choice->GetStringSelection();
   if (name.empty() || name == "GROUND") return -1;
-  return std::max(-1, gDatabase->GetBodyId(std::string(name.utf8_str())) - 1);
+  return gDatabase->ResultRowOfBody(std::string(name.utf8_str()));
 }
 
 }  // namespace

@@ -426,6 +426,13 @@ void Talvero::OnPostprocessing(wxCommandEvent&) {
     return;
   }
   if (gPostprocessingDialog->IsShown()) return;
+  std::string problem;
+  if (!gDatabase->ResultsFitBodies(problem)) {
+    GUI_showMessage(this,
+                    "Unable to switch to postprocessing mode!\n" + wxString::FromUTF8(problem),
+                    "Information:", wxOK | wxICON_WARNING);
+    return;
+  }
   treePane->Hide();
   outputPane->Hide();
   wxLayoutAlgorithm().LayoutFrame(this, viewWindow);

@@ -285,7 +285,8 @@ void VTK::SetParallelProjection(bool on) {
 
 bool VTK::SaveScreenshot(const std::string& path, int magnification) {
   const bool png = path.find(".png") != std::string::npos;
-  vtkSmartPointer<vtkImageData> picture = canvas_->renderPicture(magnification, png);
+  // colours only, as the screen shows them: the alpha the framebuffer holds is no part of it
+  vtkSmartPointer<vtkImageData> picture = canvas_->renderPicture(magnification, false);
   if (picture == nullptr) return false;
   vtkSmartPointer<vtkImageWriter> writer;
   if (png)

@@ -203,6 +203,7 @@ TV_DELETE_PLAIN(DeleteSpline, SplineRecord, splineHead, splineCursor)
 void DATABASE::FreeStateResults() {
   stateResults.clear();
   stateResultIds.clear();
+  stateResultBodies.clear();
   resultTimes.clear();
   resultStepCount = 0;
   stateResultsLoaded = false;

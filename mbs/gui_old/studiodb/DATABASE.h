@@ -267,6 +267,12 @@ class DATABASE {
   /// The identifier line of the loaded state results, which the velocity and acceleration
   /// files must repeat.
   std::string stateResultIds;
+  /// The body of each state result row by name, as the rows' identifiers named it at the import.
+  std::vector<std::string> stateResultBodies;
+  /// Row of the state results of the body `name`; -1 when they hold none.
+  int ResultRowOfBody(const std::string& name) const;
+  /// True when every body of the model has rows in the state results; else the reason.
+  bool ResultsFitBodies(std::string& problem) const;
 
  private:
   void ReadRigidBodyBlock(StudioLineReader& in);

@@ -11,6 +11,7 @@
 
 #include "DATABASE.h"
 #include "FlexibleBodyFileImport.h"
+#include "StudioResultRows.h"
 
 namespace {
 
@@ -186,6 +187,17 @@ bool DATABASE::LoadStateResults(const std::string& path) {
     messages->Show("Number of Bodies does not match database!\nImport was terminated.", "Error!");
     return false;
   }
+  // the rows' identifiers are the ids the solver input gave the bodies: rigid ones, then flexible
+  std::vector<std::string> bodyNames;
+  for (const RigidBodyRecord* b = rigidBodyHead; b != nullptr; b = b->next)
+    bodyNames.push_back(b->name);
+  for (const FlexibleBodyModel* b : flexibleBodies) bodyNames.push_back(b != nullptr ? b->name : "");
+  std::vector<std::string> rowBodies;
+  std::string refusal;
+  if (!StudioResultRowNames(idLine, bodyNames, rowBodies, refusal)) {
+    messages->Show(name + ": " + refusal + "\nImport was terminated.", "Error!");
+    return false;
+  }
   std::vector<BodyStateResult> results(bodies);
   // a flexible body's line holds the coordinates of its modes after the pose
   for (int f = 0; f < counts.flexibleBodies; ++f) {
@@ -195,7 +207,6 @@ bool DATABASE::LoadStateResults(const std::string& path) {
     std::vector<double> u;
     int missingNode = -1;
     const std::vector<double> zero(modes, 0.0);
-    std::string refusal;
     if (modes > kMaxResultModes)
       refusal = "The flexible body " + body.name + " has " + std::to_string(modes) +
                 " modes; results are read for at most " + std::to_string(kMaxResultModes) + ".";
@@ -206,7 +217,7 @@ bool DATABASE::LoadStateResults(const std::string& path) {
       messages->Show(refusal + "\nImport was terminated.", "Error!");
       return false;
     }
-    results[counts.rigidBodies + f].modeCount = modes;
+    results[StudioResultRow(rowBodies, body.name)].modeCount = modes;
   }
   std::vector<double> times;
   auto readBody = [&](int b, const std::vector<double>& v) {
@@ -228,6 +239,7 @@ bool DATABASE::LoadStateResults(const std::string& path) {
   resultTimes = std::move(times);
   resultStepCount = static_cast<int>(resultTimes.size());
   stateResultIds = normalisedWords(idLine);
+  stateResultBodies = std::move(rowBodies);
   stateResultsLoaded = true;
   return true;
 }
@@ -446,6 +458,23 @@ void DATABASE::ShowForceArrows(bool shown) {
 
 // ---- playback ----
 
+int DATABASE::ResultRowOfBody(const std::string& name) const {
+  return StudioResultRow(stateResultBodies, name);
+}
+
+bool DATABASE::ResultsFitBodies(std::string& problem) const {
+  auto missing = [&problem](const std::string& body) {
+    problem = "The results hold no rows of the body \"" + body +
+              "\": the bodies of the model changed after the import of the results.";
+    return false;
+  };
+  for (const RigidBodyRecord* b = rigidBodyHead; b != nullptr; b = b->next)
+    if (ResultRowOfBody(b->name) < 0) return missing(b->name);
+  for (const FlexibleBodyModel* b : flexibleBodies)
+    if (b != nullptr && ResultRowOfBody(b->name) < 0) return missing(b->name);
+  return true;
+}
+
 namespace {
 
 // position r and rotation R (column-major) of a body at a step, or false
@@ -498,8 +527,8 @@ void DATABASE::ApplyResultStep(int step) {
   const int s = clampStep(*this, step);
   double cameraAt[3], focal[3];
   view->GetCamera(cameraAt, focal);
-  int index = 0;
-  for (RigidBodyRecord* b = rigidBodyHead; b != nullptr; b = b->next, ++index) {
+  for (RigidBodyRecord* b = rigidBodyHead; b != nullptr; b = b->next) {
+    const int index = ResultRowOfBody(b->name);
     double r[3], R[9];
     if (!bodyAt(*this, index, s, r, R)) continue;
     double A0[9], Am[9];
@@ -548,6 +577,7 @@ void DATABASE::ApplyResultStep(int step) {
   // flexible bodies with modal data: deformed by u = Phi*q of the step, moved with their
   // frame; without modal data they stay
   for (FlexibleBodyModel* body : flexibleBodies) {
+    const int index = body != nullptr ? ResultRowOfBody(body->name) : -1;
     double r[3], R[9];
     if (body != nullptr && body->hasModalData && bodyAt(*this, index, s, r, R)) {
       for (int i = 0; i < 3; ++i) {
@@ -569,7 +599,6 @@ void DATABASE::ApplyResultStep(int step) {
       else
         flexImport->UpdatePose(*body);
     }
-    ++index;
   }
   if (cameraMountBody >= 0 || cameraFollowBody >= 0) view->SetCamera(cameraAt, focal);
   for (int i = 0; i < 3; ++i) {

@@ -297,6 +297,46 @@ TEST(DATABASE_Results, ApplyResultStepPlacesBodiesArrowsAndCamera) {
   EXPECT_GT(f[0], 0);
 }
 
+// Each body is placed from the rows its identifier names, also after another body was deleted
+// since the import; a body added since then has none and the results no longer fit the model.
+TEST(DATABASE_Results, BodiesKeepTheirRowsAfterTheListChanged) {
+  struct Case {
+    const char* identifiers;
+    bool deleteFirst;
+    double bx;  // x of b at step 1
+  };
+  const Case cases[] = {{"1 2", false, 3}, {"1 2", true, 3}, {"2 1", false, 2}, {"2 1", true, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.identifiers) + (c.deleteFirst ? ", a deleted" : ""));
+    tvtest::TempDir dir;
+    Studio s;
+    buildModel(s);
+    Files files = runOf(3);
+    files.srf = srf(3, c.identifiers);
+    files.vrf = vrf(3, c.identifiers);
+    ASSERT_TRUE(s.db.ImportResults(writeRun(dir, files))) << s.messages.all();
+    if (c.deleteFirst) s.db.DeleteRigidBody("a");
+    std::string problem;
+    EXPECT_TRUE(s.db.ResultsFitBodies(problem)) << problem;
+    s.db.ApplyResultStep(1);
+    RigidBodyRecord* b = s.db.rigidBodyHead;
+    if (!c.deleteFirst) b = b->next;
+    ASSERT_EQ(b->name, "b");
+    EXPECT_NEAR(b->bodyActor->matrix[3], c.bx, 1e-6);
+  }
+  tvtest::TempDir dir;
+  Studio s;
+  buildModel(s);
+  ASSERT_TRUE(s.db.ImportResults(writeRun(dir, runOf(3))));
+  s.db.DeleteRigidBody("a");
+  addBody(s.db, s.view, "c", 3);  // as many bodies as rows again, but c has none
+  std::string problem;
+  EXPECT_FALSE(s.db.ResultsFitBodies(problem));
+  EXPECT_EQ(problem,
+            "The results hold no rows of the body \"c\": the bodies of the model changed after "
+            "the import of the results.");
+}
+
 namespace {
 
 // Records what the playback shows of a flexible body.
