@@ -16,6 +16,7 @@
 
 #include "DATABASE.h"
 #include "GUI_Globals.h"
+#include "GUI_Message.h"
 #include "GUI_ResultWindows.h"
 #include "GUI_Talvero.h"
 #include "GUI_View.h"
@@ -327,7 +328,14 @@ void Postprocessing::OnAnimationTimer(wxTimerEvent&) {
     char name[32];
     std::snprintf(name, sizeof name, "/frame_%04d.png", frameCounter++);
     framePath = frameDirectory + name;
-    gView->SaveScreenshot(framePath, 1);  // a frame that cannot be written does not stop it
+    if (!gView->SaveScreenshot(framePath, 1)) {
+      StopAnimation();
+      GUI_showMessage(this,
+                      "The frame >>" + wxString::FromUTF8(framePath) +
+                          "<< could not be written!\nRecording was stopped.",
+                      "Error:", wxOK | wxICON_ERROR);
+      return;
+    }
   }
   playback.currentStep += playback.frameIncrement;
 }

@@ -1,5 +1,7 @@
 #include "GUI_View.h"
 
+#include <fstream>
+
 #include <vtkActor.h>
 #include <vtkArrowSource.h>
 #include <vtkAxesActor.h>
@@ -298,7 +300,7 @@ bool VTK::SaveScreenshot(const std::string& path, int magnification) {
   writer->SetFileName(path.c_str());
   writer->SetInputData(picture);
   writer->Write();
-  return writer->GetErrorCode() == 0;
+  return writer->GetErrorCode() == 0 && std::ifstream(path, std::ios::binary).peek() != EOF;
 }
 
 void VTK::BuildRigidBody(RigidBodyRecord& body) {
