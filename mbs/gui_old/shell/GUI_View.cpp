@@ -243,6 +243,16 @@ void VTK::EnableWidgets() {
 
 void VTK::Render() { canvas_->requestRender(); }
 
+bool VTK::GetBounds(StudioProp* prop, double bounds[6]) {
+  if (prop == nullptr || prop->prop == nullptr) return false;
+  const double* b = prop->prop->GetBounds();
+  if (b == nullptr || !vtkBoundingBox::IsValid(b) ||
+      !std::all_of(b, b + 6, [](double v) { return std::isfinite(v); }))
+    return false;
+  std::copy(b, b + 6, bounds);
+  return true;
+}
+
 void VTK::ResetCamera() {
   // the bounds come from the props' current poses: no draw is needed first, and a view not yet
   // on the screen is fitted as well

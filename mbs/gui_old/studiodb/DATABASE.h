@@ -263,6 +263,13 @@ class DATABASE {
          cameraMountOffset[3] = {0, 0, 0}, cameraFollowOffset[3] = {0, 0, 0};
 
   bool forceArrowsShown = false;
+  /// False until the marker and arrow sizes are the user's (read from a model file or set in
+  /// the display settings); till then they follow the model's size.
+  bool markerSizesStored = false;
+  /// Diagonal of the box around the rigid bodies and the joints; 0 for an empty model.
+  double ModelExtent();
+  /// While the sizes are not stored: the markers a small share of the model's extent.
+  void FitMarkerSizes();
   std::vector<ForceArrowPipeline> forceArrows;  ///< owned, one per imported force
   /// The identifier line of the loaded state results, which the velocity and acceleration
   /// files must repeat.

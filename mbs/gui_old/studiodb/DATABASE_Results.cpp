@@ -2,6 +2,7 @@
 // output step. Every file is read line by line ("\r\n" read as "\n"); each kind is checked
 // against the model and against the state results, so a file left by another run is refused
 // and nothing is stored past what was read.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -191,7 +192,8 @@ bool DATABASE::LoadStateResults(const std::string& path) {
   std::vector<std::string> bodyNames;
   for (const RigidBodyRecord* b = rigidBodyHead; b != nullptr; b = b->next)
     bodyNames.push_back(b->name);
-  for (const FlexibleBodyModel* b : flexibleBodies) bodyNames.push_back(b != nullptr ? b->name : "");
+  for (const FlexibleBodyModel* b : flexibleBodies)
+    bodyNames.push_back(b != nullptr ? b->name : "");
   std::vector<std::string> rowBodies;
   std::string refusal;
   if (!StudioResultRowNames(idLine, bodyNames, rowBodies, refusal)) {
@@ -361,6 +363,15 @@ bool DATABASE::ReadForceResults(const std::string& path) {
   singleBodyForces = std::move(single1);
   resultForceCount = forces;
   forceResultsLoaded = true;
+  // until the user sets their size, the longest arrow of the run is a share of the model's size
+  constexpr double kArrowShare = 0.25;
+  double longest = 0;
+  for (const std::vector<ForceResultStep>& steps : forceResults)
+    for (const ForceResultStep& row : steps)
+      longest = std::max({longest, row.values[6], row.values[20]});
+  const double extent = markerSizesStored ? 0 : ModelExtent();
+  if (longest > 0 && extent > 0 && std::isfinite(longest))
+    forceIconScale = kArrowShare * extent / longest;
   return true;
 }
 
