@@ -337,6 +337,41 @@ TEST(DATABASE_Results, BodiesKeepTheirRowsAfterTheListChanged) {
             "the import of the results.");
 }
 
+// Until the user sets a size, markers are a tenth of the extent of the bodies and joints and
+// the longest imported force arrow a quarter of it; a size the user changed is kept.
+TEST(DATABASE_Results, MarkersAndArrowsFollowTheModelUntilASizeIsSet) {
+  tvtest::TempDir dir;
+  Studio s;
+  buildModel(s);  // centres of mass at x 1 and 2
+  ConstraintRecord joint = groundJoint("j", "a", 0);
+  joint.markerActor = s.view.CreateAxesMarker();
+  s.db.AddConstraint(joint);
+  s.db.FitMarkerSizes();
+  EXPECT_DOUBLE_EQ(s.db.cogMarkerScale, 0.2);
+  EXPECT_DOUBLE_EQ(s.db.constraintIconScale, 0.2);
+  EXPECT_DOUBLE_EQ(s.db.constraintHead->markerActor->matrix[0], 0.2);
+  ASSERT_TRUE(s.db.ImportResults(writeRun(dir, runOf(3))));
+  EXPECT_DOUBLE_EQ(s.db.forceIconScale, 0.25 * 2 / std::sqrt(52.0));  // |(6, 4, 0)| longest
+
+  DisplaySettings settings;
+  s.db.GetDisplaySettings(settings);
+  settings.backgroundColor = StudioColour{0, 0, 0, 255, true};
+  s.db.SetDisplaySettings(settings);  // no size changed
+  EXPECT_FALSE(s.db.markerSizesStored);
+  settings.constraintIconScale = 3;
+  s.db.SetDisplaySettings(settings);
+  RigidBodyRecord b;
+  s.db.GetRigidBody("b", b);
+  set3(b.cog, 20, 0, 0);  // the model grows
+  s.db.ModifyRigidBody("b", b);
+  s.db.FitMarkerSizes();
+  EXPECT_DOUBLE_EQ(s.db.cogMarkerScale, 0.2);
+  EXPECT_DOUBLE_EQ(s.db.constraintIconScale, 3);
+  const double scale = s.db.forceIconScale;
+  ASSERT_TRUE(s.db.ImportResults(writeRun(dir, runOf(3))));
+  EXPECT_EQ(s.db.forceIconScale, scale);
+}
+
 namespace {
 
 // Records what the playback shows of a flexible body.
