@@ -300,6 +300,8 @@ bool VTK::SaveScreenshot(const std::string& path, int magnification) {
   // colours only, as the screen shows them: the alpha the framebuffer holds is no part of it
   vtkSmartPointer<vtkImageData> picture = canvas_->renderPicture(magnification, false);
   if (picture == nullptr) return false;
+  // a file that cannot be made is found out here: the PNG writer would leak its buffers
+  if (!std::ofstream(path, std::ios::binary)) return false;
   vtkSmartPointer<vtkImageWriter> writer;
   if (png)
     writer = vtkSmartPointer<vtkPNGWriter>::New();

@@ -224,6 +224,7 @@ void DATABASE::FreeAccelerationResults() {
 void DATABASE::FreeForceAndMeasureResults() {
   forceResults.clear();
   singleBodyForces.clear();
+  forceResultWheels.clear();
   resultForceCount = 0;
   forceResultsLoaded = false;
   measureResults.clear();

@@ -253,6 +253,9 @@ class DATABASE {
   std::vector<std::vector<double>> measureResults;
   std::vector<double> resultTimes;
   std::vector<bool> singleBodyForces;
+  /// The wheel body of each force result row that is a tyre's (its values are in the contact
+  /// patch's frame), empty for the other forces.
+  std::vector<std::string> forceResultWheels;
 
   // camera of the result animation
   bool useRotations = false;

@@ -361,6 +361,11 @@ bool DATABASE::ReadForceResults(const std::string& path) {
   }
   forceResults = std::move(results);
   singleBodyForces = std::move(single1);
+  // the rows follow the kinds: generic forces, torques, tyres, contacts, external subroutines
+  forceResultWheels.assign(forces, std::string());
+  int row = countOf(genericForceHead) + countOf(genericTorqueHead);
+  for (const TireForceRecord* t = tireForceHead; t != nullptr; t = t->next)
+    forceResultWheels[row++] = t->body1;
   resultForceCount = forces;
   forceResultsLoaded = true;
   // until the user sets their size, the longest arrow of the run is a share of the model's size
@@ -499,6 +504,21 @@ bool bodyAt(const DATABASE& db, int body, int step, double r[3], double R[9]) {
   return true;
 }
 
+// A tyre's force (longitudinal, lateral, vertical in its contact patch) in global components:
+// the patch axes x = n x s / |n x s|, y = (s - (n.s) n) / |n x s| and z = -n from the wheel's
+// spin axis s (the y axis of its principal frame) and the flat road's normal n = (0, 0, 1).
+// False when the wheel lies flat on the road.
+bool tyreForceGlobal(const double R[9], const double patch[3], double out[3]) {
+  const double s[3] = {R[3], R[4], R[5]};
+  const double x[3] = {-s[1], s[0], 0};  // n x s
+  const double length = std::sqrt(x[0] * x[0] + x[1] * x[1]);
+  if (!(length > 1e-12)) return false;
+  const double y[3] = {s[0] / length, s[1] / length, 0};  // s - (n.s) n
+  for (int i = 0; i < 3; ++i) out[i] = patch[0] * x[i] / length + patch[1] * y[i];
+  out[2] -= patch[2];
+  return true;
+}
+
 int clampStep(const DATABASE& db, int step) {
   const int last = static_cast<int>(db.resultTimes.size()) - 1;
   return step < 0 ? 0 : step > last ? last : step;
@@ -627,9 +647,15 @@ void DATABASE::ApplyResultStep(int step) {
         if (arrows[body] == nullptr) continue;
         const double* point = v + 14 * body;
         const double magnitude = point[6];
+        double force[3] = {point[3], point[4], point[5]};
+        const std::string& wheel = f < forceResultWheels.size() ? forceResultWheels[f] : "";
+        double r[3], R[9], global[3];
+        if (!wheel.empty() && bodyAt(*this, ResultRowOfBody(wheel), s, r, R) &&
+            tyreForceGlobal(R, force, global))
+          std::copy(global, global + 3, force);
         double direction[3] = {1, 0, 0};
         if (magnitude > 0)
-          for (int i = 0; i < 3; ++i) direction[i] = point[3 + i] / magnitude;
+          for (int i = 0; i < 3; ++i) direction[i] = force[i] / magnitude;
         const double length = std::isfinite(magnitude * k) ? magnitude * k : 0;
         view->PlaceForceArrow(arrows[body], point, direction, length);
       }

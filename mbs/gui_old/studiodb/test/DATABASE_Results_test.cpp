@@ -372,6 +372,47 @@ TEST(DATABASE_Results, MarkersAndArrowsFollowTheModelUntilASizeIsSet) {
   EXPECT_EQ(s.db.forceIconScale, scale);
 }
 
+// A tyre's force row holds its contact patch's components (longitudinal, lateral, vertical with
+// the patch's z into the road); its arrow is drawn in global ones from the wheel's spin axis,
+// the y axis of its principal frame, and the road's normal z.
+TEST(DATABASE_Results, TyreArrowsPointInGlobalComponents) {
+  tvtest::TempDir dir;
+  Studio s;
+  buildModel(s);
+  TireForceRecord tyre;
+  tyre.name = "wheel";
+  tyre.body1 = "b";
+  tyre.markerActor = s.view.CreateForceMarker();
+  s.db.AddTireForce(tyre);
+  // forces: push, spring, then the tyre: 1 forward, 0 lateral, -2 vertical in its patch
+  const std::string header = commonHeader("Force Result File (.frf)") + "Gravity Off\n" + kSep +
+                             "\n" + topology("1 2 3");
+  Files files = runOf(3);
+  files.frf = header + rows(3, 3, [](int k, int e) {
+                const std::string first = "1 2 3 " + std::to_string(3.0 * k) + " 4 0 0 0 0 0 0 1";
+                return e == 0   ? first
+                       : e == 1 ? first + " 5 6 7 0 0 -2 0 0 0 0 0 0"
+                                : std::string("1 2 0 1 0 -2 0 0 0 0 0 0");
+              });
+  ASSERT_TRUE(s.db.ImportResults(writeRun(dir, files))) << s.messages.all();
+  ASSERT_EQ(s.db.forceResultWheels, (std::vector<std::string>{"", "", "b"}));
+  struct Case {
+    int step;
+    double direction[3];  // the force / sqrt(5)
+  };
+  // b turned k quarter turns about z: its y axis (-sin, cos, 0), the patch's x = z x y
+  const Case cases[] = {{0, {-1, 0, 2}}, {1, {0, -1, 2}}, {2, {1, 0, 2}}};
+  for (const Case& c : cases) {
+    s.db.ApplyResultStep(c.step);
+    const double* arrow = s.db.forceArrows[2].first->matrix;
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(arrow[3 + i], c.direction[i] / std::sqrt(5.0), 1e-7) << c.step << " " << i;
+    EXPECT_NEAR(arrow[6], std::sqrt(5.0) * s.db.forceIconScale, 1e-12);
+  }
+  // a generic force stays as it is: (6, 4, 0) at step 2
+  EXPECT_NEAR(s.db.forceArrows[0].first->matrix[4], 4 / std::sqrt(52.0), 1e-7);
+}
+
 namespace {
 
 // Records what the playback shows of a flexible body.
