@@ -9,7 +9,9 @@ from guikit import check
 from studio_dialogs import CONSTRAINT, RIGID_BODY, SIMPLE_GEOMETRY, Dialog, tree_command
 
 ROW_RIGID_BODIES, ROW_GENERIC = 0, 4
-GREY = lambda r, g, b: 120 < r < 245 and abs(r - g) < 8 and abs(g - b) < 8
+# the shaded grey body; the dialogs' light grey (about 242) is not counted
+GREY = lambda r, g, b: 100 < r < 230 and abs(r - g) < 8 and abs(g - b) < 8
+DIALOG = guikit.near((242, 241, 240), 3)
 
 
 def test(kit):
@@ -31,6 +33,8 @@ def test(kit):
         body.expect_colour(control, "white", control + "-accepted")
     body.click("ok")
     check(body.gone(), "OK did not close the rigid-body dialog: %r" % app.messages())
+    # the view drawn again where the dialog was
+    kit.screenshot_when("dialog-gone", lambda i: i.fraction(app.view_box(), DIALOG) < 0.001, 10)
     shot = app.expect_model_in_view("body-fitted")
     check(shot.fraction(app.view_box(), GREY) > 0.02,
           "the body covers %.4f of the view (%s)" % (shot.fraction(app.view_box(), GREY),
