@@ -363,9 +363,9 @@ bool DATABASE::ReadForceResults(const std::string& path) {
   singleBodyForces = std::move(single1);
   // the rows follow the kinds: generic forces, torques, tyres, contacts, external subroutines
   forceResultWheels.assign(forces, std::string());
-  int row = countOf(genericForceHead) + countOf(genericTorqueHead);
+  int tyreRow = countOf(genericForceHead) + countOf(genericTorqueHead);
   for (const TireForceRecord* t = tireForceHead; t != nullptr; t = t->next)
-    forceResultWheels[row++] = t->body1;
+    forceResultWheels[tyreRow++] = t->body1;
   resultForceCount = forces;
   forceResultsLoaded = true;
   // until the user sets their size, the longest arrow of the run is a share of the model's size
