@@ -385,8 +385,8 @@ TEST(DATABASE_Results, TyreArrowsPointInGlobalComponents) {
   tyre.markerActor = s.view.CreateForceMarker();
   s.db.AddTireForce(tyre);
   // forces: push, spring, then the tyre: 1 forward, 0 lateral, -2 vertical in its patch
-  const std::string header = commonHeader("Force Result File (.frf)") + "Gravity Off\n" + kSep +
-                             "\n" + topology("1 2 3");
+  const std::string header =
+      commonHeader("Force Result File (.frf)") + "Gravity Off\n" + kSep + "\n" + topology("1 2 3");
   Files files = runOf(3);
   files.frf = header + rows(3, 3, [](int k, int e) {
                 const std::string first = "1 2 3 " + std::to_string(3.0 * k) + " 4 0 0 0 0 0 0 1";
