@@ -52,8 +52,9 @@ def vehicle_model():
              "IsInitialVelocityFromFileUsed: 0\nAlpha: -0.3\nMaxNumberOfInnerIterations: 10, 4\n"
              "GlobalErrorTolerance: 1e-05\nModifyNewmark: 1\n"
              "MaxNumOfTimeStepsUsingSameFactorizedJacobian: 0\nUsePardisoScalingAndMatching: 0\n"
+             # arrows 0.4 mm per newton: standing up from the road, they reach above the wheels
              "\n$SETTINGS:\nbackground color: 255 255 255   255\nbounding mode: 0\n"
-             "COG marker scale: 0.2\nconstraint icon scale: 0.2\nforce icon scale: 0.0002\n"
+             "COG marker scale: 0.2\nconstraint icon scale: 0.2\nforce icon scale: 0.0004\n"
              "gravity_vector: 0.000, 0.000, -9.810\nEnd of activation period: 0.000000\n")
     return text
 

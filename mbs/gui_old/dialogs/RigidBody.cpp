@@ -715,6 +715,7 @@ void RigidBody::OnOK(wxCommandEvent&) {
   else
     gDatabase->ModifyRigidBody(std::string(m_bodyName.utf8_str()), m_body);
   EndEditing(wxID_OK);
+  if (m_isCreateMode && gView != nullptr) gView->ResetCamera();  // the new body in sight
 }
 
 void RigidBody::OnCancel(wxCommandEvent&) {

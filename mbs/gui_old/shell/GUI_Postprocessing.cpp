@@ -16,6 +16,7 @@
 
 #include "DATABASE.h"
 #include "GUI_Globals.h"
+#include "GUI_Message.h"
 #include "GUI_ResultWindows.h"
 #include "GUI_Talvero.h"
 #include "GUI_View.h"
@@ -43,11 +44,11 @@ std::string text(const wxTextCtrl* field) { return std::string(field->GetValue()
 
 wxString timeText(double t) { return wxString::Format("%lf", t); }
 
-// result body index of a camera choice: -1 for "GROUND", nothing chosen or a body gone
+// result row of a camera choice's body: -1 for "GROUND", nothing chosen or a body gone
 int chosenBody(const wxChoice* choice) {
   const wxString name = choice->GetStringSelection();
   if (name.empty() || name == "GROUND") return -1;
-  return std::max(-1, gDatabase->GetBodyId(std::string(name.utf8_str())) - 1);
+  return gDatabase->ResultRowOfBody(std::string(name.utf8_str()));
 }
 
 }  // namespace
@@ -327,7 +328,14 @@ void Postprocessing::OnAnimationTimer(wxTimerEvent&) {
     char name[32];
     std::snprintf(name, sizeof name, "/frame_%04d.png", frameCounter++);
     framePath = frameDirectory + name;
-    gView->SaveScreenshot(framePath, 1);  // a frame that cannot be written does not stop it
+    if (!gView->SaveScreenshot(framePath, 1)) {
+      StopAnimation();
+      GUI_showMessage(this,
+                      "The frame >>" + wxString::FromUTF8(framePath) +
+                          "<< could not be written!\nRecording was stopped.",
+                      "Error:", wxOK | wxICON_ERROR);
+      return;
+    }
   }
   playback.currentStep += playback.frameIncrement;
 }

@@ -1,5 +1,6 @@
 #include "GUI_Talvero.h"
 
+#include <wx/evtloop.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -371,6 +372,14 @@ void Talvero::OnExit(wxCommandEvent&) {
 }
 
 void Talvero::OnClose(wxCloseEvent& event) {
+  if (runPid > 0) {  // the window closes once the stopped run has ended
+    if (event.CanVeto()) event.Veto();
+    if (!closeAfterRun && Ask("A solver run is going on.\nStop the run and close?")) {
+      closeAfterRun = true;
+      wxProcess::Kill(static_cast<int>(runPid), wxSIGTERM);
+    }
+    if (event.CanVeto()) return;
+  }
   if (gDatabase != nullptr && Ask("Save Model?")) OnSaveAs();
   event.Skip();
 }
@@ -426,6 +435,13 @@ void Talvero::OnPostprocessing(wxCommandEvent&) {
     return;
   }
   if (gPostprocessingDialog->IsShown()) return;
+  std::string problem;
+  if (!gDatabase->ResultsFitBodies(problem)) {
+    GUI_showMessage(this,
+                    "Unable to switch to postprocessing mode!\n" + wxString::FromUTF8(problem),
+                    "Information:", wxOK | wxICON_WARNING);
+    return;
+  }
   treePane->Hide();
   outputPane->Hide();
   wxLayoutAlgorithm().LayoutFrame(this, viewWindow);
@@ -494,12 +510,17 @@ void Talvero::OnRunSolver(wxCommandEvent&) {
   const wxString programPath = program.GetFullPath();
   const wxString inputArg = wxString::FromUTF8(input);
   const wxChar* argv[] = {programPath.wc_str(), inputArg.wc_str(), L"SCREENANDFILE", nullptr};
-  // wxEXEC_SYNC disables the windows while the run lasts but keeps handling paint events
   long code = -1;
   const wxDateTime started = wxDateTime::Now();
   if (wxFileName::IsFileExecutable(programPath)) {
-    wxLogNull quiet;  // a failed start is reported by the message below, not by a log window
-    code = wxExecute(argv, wxEXEC_SYNC);
+    SetStatusText(wxGetTranslation("Solver run in progress: ") + inputArg, 0);
+    code = RunSolverProgram(argv);
+    SetStatusText(wxEmptyString, 0);
+  }
+  if (closeAfterRun) {
+    closeAfterRun = false;
+    Close();
+    return;
   }
   if (code == 2) {
     ImportResultFiles(wxString::FromUTF8(base));
@@ -543,6 +564,55 @@ void Talvero::OnRunSolver(wxCommandEvent&) {
     delete process;
     showEditorFailure(this, editor, statusArg, "The editor could not be started.");
   }
+}
+
+namespace {
+
+// The solver as a child: its end leaves the event loop that waits for it.
+class SolverProcess : public wxProcess {
+ public:
+  explicit SolverProcess(wxEventLoopBase& loop) : loop_(loop) {}
+  void OnTerminate(int, int status) override {
+    code = status;
+    ended = true;
+    if (loop_.IsRunning()) loop_.Exit();
+  }
+  bool ended = false;
+  int code = -1;
+
+ private:
+  wxEventLoopBase& loop_;
+};
+
+}  // namespace
+
+long Talvero::RunSolverProgram(const wxChar** argv) {
+  wxGUIEventLoop loop;
+  SolverProcess process(loop);
+  {
+    wxLogNull quiet;  // a failed start is reported by the caller's message, not by a log window
+    runPid = wxExecute(argv, wxEXEC_ASYNC, &process);
+  }
+  if (runPid <= 0) {
+    runPid = 0;
+    return -1;
+  }
+  // this window stays open to a close request; its panes and menus wait with the others
+  wxWindowDisabler others(this);
+  wxMenuBar* menus = GetMenuBar();
+  for (size_t i = 0; menus != nullptr && i < menus->GetMenuCount(); ++i) menus->EnableTop(i, false);
+  for (wxWindow* pane :
+       {static_cast<wxWindow*>(treePane), static_cast<wxWindow*>(leftPane),
+        static_cast<wxWindow*>(outputPane), viewWindow, static_cast<wxWindow*>(GetToolBar())})
+    if (pane != nullptr) pane->Disable();
+  if (!process.ended) loop.Run();
+  for (wxWindow* pane :
+       {static_cast<wxWindow*>(treePane), static_cast<wxWindow*>(leftPane),
+        static_cast<wxWindow*>(outputPane), viewWindow, static_cast<wxWindow*>(GetToolBar())})
+    if (pane != nullptr) pane->Enable();
+  for (size_t i = 0; menus != nullptr && i < menus->GetMenuCount(); ++i) menus->EnableTop(i, true);
+  runPid = 0;
+  return process.code;
 }
 
 void Talvero::OnWriteInputFile(wxCommandEvent&) {

@@ -55,6 +55,9 @@ class Talvero : public wxFrame {
   void OnClose(wxCloseEvent& event);
 
   void OnSaveAs();
+  /// Runs the solver program and returns its exit code, -1 when it did not start; the other
+  /// windows are disabled meanwhile, a close request of this one asks whether to stop it.
+  long RunSolverProgram(const wxChar** argv);
   /// Asks the question with the model path as caption; true for Yes.
   bool Ask(const wxString& question);
   /// False when the run files belong to another model's file beside this one and the user
@@ -63,6 +66,9 @@ class Talvero : public wxFrame {
   /// Closes an element dialog opened from the tree before the model is replaced.
   void CloseElementDialog();
   void SetTitleFromModel();
+
+  long runPid = 0;             ///< the solver's while it runs
+  bool closeAfterRun = false;  ///< the run was stopped for a close request
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -322,6 +322,7 @@ void TreeCtrl::Delete(StudioElementKind kind) {
 void TreeCtrl::ElementDialogEnded() {
   dialogOpen = false;
   openDialog = nullptr;
+  if (gDatabase != nullptr) gDatabase->FitMarkerSizes();  // the model may have grown or shrunk
 }
 
 void TreeCtrl::CloseElementDialog() {

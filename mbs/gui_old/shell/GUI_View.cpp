@@ -1,5 +1,7 @@
 #include "GUI_View.h"
 
+#include <fstream>
+
 #include <vtkActor.h>
 #include <vtkArrowSource.h>
 #include <vtkAxesActor.h>
@@ -243,6 +245,16 @@ void VTK::EnableWidgets() {
 
 void VTK::Render() { canvas_->requestRender(); }
 
+bool VTK::GetBounds(StudioProp* prop, double bounds[6]) {
+  if (prop == nullptr || prop->prop == nullptr) return false;
+  const double* b = prop->prop->GetBounds();
+  if (b == nullptr || !vtkBoundingBox::IsValid(b) ||
+      !std::all_of(b, b + 6, [](double v) { return std::isfinite(v); }))
+    return false;
+  std::copy(b, b + 6, bounds);
+  return true;
+}
+
 void VTK::ResetCamera() {
   // the bounds come from the props' current poses: no draw is needed first, and a view not yet
   // on the screen is fitted as well
@@ -287,8 +299,11 @@ void VTK::SetParallelProjection(bool on) {
 
 bool VTK::SaveScreenshot(const std::string& path, int magnification) {
   const bool png = path.find(".png") != std::string::npos;
-  vtkSmartPointer<vtkImageData> picture = canvas_->renderPicture(magnification, png);
+  // colours only, as the screen shows them: the alpha the framebuffer holds is no part of it
+  vtkSmartPointer<vtkImageData> picture = canvas_->renderPicture(magnification, false);
   if (picture == nullptr) return false;
+  // a file that cannot be made is found out here: the PNG writer would leak its buffers
+  if (!std::ofstream(path, std::ios::binary)) return false;
   vtkSmartPointer<vtkImageWriter> writer;
   if (png)
     writer = vtkSmartPointer<vtkPNGWriter>::New();
@@ -299,7 +314,7 @@ bool VTK::SaveScreenshot(const std::string& path, int magnification) {
   writer->SetFileName(path.c_str());
   writer->SetInputData(picture);
   writer->Write();
-  return writer->GetErrorCode() == 0;
+  return writer->GetErrorCode() == 0 && std::ifstream(path, std::ios::binary).peek() != EOF;
 }
 
 void VTK::BuildRigidBody(RigidBodyRecord& body) {

@@ -61,6 +61,7 @@ class VTK : public StudioView {
   void SetAxisLabels(StudioProp* marker, bool on) override;
   /// Asks for a render, which happens once when the program is next idle.
   void Render() override;
+  bool GetBounds(StudioProp* prop, double bounds[6]) override;
   /// Fits the camera to the visible props where they are now drawn, then asks for a render.
   void ResetCamera() override;
   void SetViewBackground(const StudioColour& colour) override;

@@ -207,6 +207,7 @@ TV_DELETE_PLAIN(DeleteSpline, SplineRecord, splineHead, splineCursor)
 void DATABASE::FreeStateResults() {
   stateResults.clear();
   stateResultIds.clear();
+  stateResultBodies.clear();
   resultTimes.clear();
   resultStepCount = 0;
   stateResultsLoaded = false;
@@ -227,6 +228,7 @@ void DATABASE::FreeAccelerationResults() {
 void DATABASE::FreeForceAndMeasureResults() {
   forceResults.clear();
   singleBodyForces.clear();
+  forceResultWheels.clear();
   resultForceCount = 0;
   forceResultsLoaded = false;
   measureResults.clear();
@@ -244,6 +246,9 @@ void DATABASE::SetDisplaySettings(DisplaySettings s) {
   stlFile = s.stlFile;
   color = s.color;
   transparency = s.transparency;
+  if (s.cogMarkerScale != cogMarkerScale || s.constraintIconScale != constraintIconScale ||
+      s.forceIconScale != forceIconScale)
+    markerSizesStored = true;
   cogMarkerScale = s.cogMarkerScale;
   constraintIconScale = s.constraintIconScale;
   forceIconScale = s.forceIconScale;
@@ -302,6 +307,42 @@ void DATABASE::RefreshConstraintMarkers() {
 }
 
 void DATABASE::RefreshForceMarkers() { view->Render(); }
+
+double DATABASE::ModelExtent() {
+  double low[3], high[3];
+  bool any = false;
+  auto add = [&](const double* from, const double* to) {
+    for (int i = 0; i < 3; ++i) {
+      low[i] = any ? std::min(low[i], from[i]) : from[i];
+      high[i] = any ? std::max(high[i], to[i]) : to[i];
+    }
+    any = true;
+  };
+  for (const RigidBodyRecord* b = rigidBodyHead; b != nullptr; b = b->next) {
+    double bounds[6];
+    if (view->GetBounds(b->bodyActor, bounds)) {
+      const double from[3] = {bounds[0], bounds[2], bounds[4]};
+      const double to[3] = {bounds[1], bounds[3], bounds[5]};
+      add(from, to);
+    }
+    add(b->cog, b->cog);
+  }
+  for (const ConstraintRecord* c = constraintHead; c != nullptr; c = c->next)
+    add(c->position, c->position);
+  if (!any) return 0;
+  const double d[3] = {high[0] - low[0], high[1] - low[1], high[2] - low[2]};
+  const double extent = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  return std::isfinite(extent) ? extent : 0;
+}
+
+void DATABASE::FitMarkerSizes() {
+  constexpr double kMarkerShare = 0.1;
+  if (markerSizesStored) return;
+  const double extent = ModelExtent();
+  if (!(extent > 0)) return;
+  cogMarkerScale = constraintIconScale = kMarkerShare * extent;
+  RefreshConstraintMarkers();
+}
 
 void DATABASE::PlaceCogMarker(const RigidBodyRecord& body, StudioProp* prop) {
   const double* axes[3] = {body.i1Axis, body.i2Axis, body.i3Axis};
@@ -634,6 +675,7 @@ void SetNewModelDefaults(DATABASE& db) {
   db.transparency = 0;
   db.boxDim[0] = db.boxDim[1] = db.boxDim[2] = 100;
   db.cogMarkerScale = db.constraintIconScale = db.forceIconScale = 25;
+  db.markerSizesStored = false;
   db.gravityVector[0] = 0;
   db.gravityVector[1] = 0;
   db.gravityVector[2] = -9.81;

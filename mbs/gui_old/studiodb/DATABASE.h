@@ -266,6 +266,9 @@ class DATABASE {
   std::vector<std::vector<double>> measureResults;
   std::vector<double> resultTimes;
   std::vector<bool> singleBodyForces;
+  /// The wheel body of each force result row that is a tyre's (its values are in the contact
+  /// patch's frame), empty for the other forces.
+  std::vector<std::string> forceResultWheels;
 
   // camera of the result animation
   bool useRotations = false;
@@ -276,10 +279,23 @@ class DATABASE {
          cameraMountOffset[3] = {0, 0, 0}, cameraFollowOffset[3] = {0, 0, 0};
 
   bool forceArrowsShown = false;
+  /// False until the marker and arrow sizes are the user's (read from a model file or set in
+  /// the display settings); till then they follow the model's size.
+  bool markerSizesStored = false;
+  /// Diagonal of the box around the rigid bodies and the joints; 0 for an empty model.
+  double ModelExtent();
+  /// While the sizes are not stored: the markers a small share of the model's extent.
+  void FitMarkerSizes();
   std::vector<ForceArrowPipeline> forceArrows;  ///< owned, one per imported force
   /// The identifier line of the loaded state results, which the velocity and acceleration
   /// files must repeat.
   std::string stateResultIds;
+  /// The body of each state result row by name, as the rows' identifiers named it at the import.
+  std::vector<std::string> stateResultBodies;
+  /// Row of the state results of the body `name`; -1 when they hold none.
+  int ResultRowOfBody(const std::string& name) const;
+  /// True when every body of the model has rows in the state results; else the reason.
+  bool ResultsFitBodies(std::string& problem) const;
 
  private:
   void ReadRigidBodyBlock(StudioLineReader& in);

@@ -217,6 +217,7 @@ bool DATABASE::LoadModelDatabase(std::string path) {
 
   loadPath = path;
   loadFailed = false;
+  markerSizesStored = false;
   StudioLineReader in(file);
   std::string line;
   bool stopped = false;
@@ -274,6 +275,7 @@ bool DATABASE::LoadModelDatabase(std::string path) {
   }
   std::fclose(file);
   if (!stopped) {
+    FitMarkerSizes();
     RefreshConstraintMarkers();
     RefreshForceMarkers();
     view->ResetCamera();
@@ -677,6 +679,7 @@ void DATABASE::ReadSettingsBlock(StudioLineReader& in) {
   b.Number("force icon scale", forceIconScale);
   b.Numbers("gravity_vector", gravityVector, 3);
   if (b.broken()) return;
+  markerSizesStored = true;
   // the end of the gravity run-in is the optional last line
   endOfActivationPeriod = 0;
   std::string line;

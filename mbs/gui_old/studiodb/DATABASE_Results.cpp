@@ -2,6 +2,7 @@
 // output step. Every file is read line by line ("\r\n" read as "\n"); each kind is checked
 // against the model and against the state results, so a file left by another run is refused
 // and nothing is stored past what was read.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -11,6 +12,7 @@
 
 #include "DATABASE.h"
 #include "FlexibleBodyFileImport.h"
+#include "StudioResultRows.h"
 
 namespace {
 
@@ -186,6 +188,18 @@ bool DATABASE::LoadStateResults(const std::string& path) {
     messages->Show("Number of Bodies does not match database!\nImport was terminated.", "Error!");
     return false;
   }
+  // the rows' identifiers are the ids the solver input gave the bodies: rigid ones, then flexible
+  std::vector<std::string> bodyNames;
+  for (const RigidBodyRecord* b = rigidBodyHead; b != nullptr; b = b->next)
+    bodyNames.push_back(b->name);
+  for (const FlexibleBodyModel* b : flexibleBodies)
+    bodyNames.push_back(b != nullptr ? b->name : "");
+  std::vector<std::string> rowBodies;
+  std::string refusal;
+  if (!StudioResultRowNames(idLine, bodyNames, rowBodies, refusal)) {
+    messages->Show(name + ": " + refusal + "\nImport was terminated.", "Error!");
+    return false;
+  }
   std::vector<BodyStateResult> results(bodies);
   // a flexible body's line holds the coordinates of its modes after the pose
   for (int f = 0; f < counts.flexibleBodies; ++f) {
@@ -195,7 +209,6 @@ bool DATABASE::LoadStateResults(const std::string& path) {
     std::vector<double> u;
     int missingNode = -1;
     const std::vector<double> zero(modes, 0.0);
-    std::string refusal;
     if (modes > kMaxResultModes)
       refusal = "The flexible body " + body.name + " has " + std::to_string(modes) +
                 " modes; results are read for at most " + std::to_string(kMaxResultModes) + ".";
@@ -206,7 +219,7 @@ bool DATABASE::LoadStateResults(const std::string& path) {
       messages->Show(refusal + "\nImport was terminated.", "Error!");
       return false;
     }
-    results[counts.rigidBodies + f].modeCount = modes;
+    results[StudioResultRow(rowBodies, body.name)].modeCount = modes;
   }
   std::vector<double> times;
   auto readBody = [&](int b, const std::vector<double>& v) {
@@ -228,6 +241,7 @@ bool DATABASE::LoadStateResults(const std::string& path) {
   resultTimes = std::move(times);
   resultStepCount = static_cast<int>(resultTimes.size());
   stateResultIds = normalisedWords(idLine);
+  stateResultBodies = std::move(rowBodies);
   stateResultsLoaded = true;
   return true;
 }
@@ -347,8 +361,22 @@ bool DATABASE::ReadForceResults(const std::string& path) {
   }
   forceResults = std::move(results);
   singleBodyForces = std::move(single1);
+  // the rows follow the kinds: generic forces, torques, tyres, contacts, external subroutines
+  forceResultWheels.assign(forces, std::string());
+  int tyreRow = countOf(genericForceHead) + countOf(genericTorqueHead);
+  for (const TireForceRecord* t = tireForceHead; t != nullptr; t = t->next)
+    forceResultWheels[tyreRow++] = t->body1;
   resultForceCount = forces;
   forceResultsLoaded = true;
+  // until the user sets their size, the longest arrow of the run is a share of the model's size
+  constexpr double kArrowShare = 0.25;
+  double longest = 0;
+  for (const std::vector<ForceResultStep>& steps : forceResults)
+    for (const ForceResultStep& row : steps)
+      longest = std::max({longest, row.values[6], row.values[20]});
+  const double extent = markerSizesStored ? 0 : ModelExtent();
+  if (longest > 0 && extent > 0 && std::isfinite(longest))
+    forceIconScale = kArrowShare * extent / longest;
   return true;
 }
 
@@ -446,6 +474,23 @@ void DATABASE::ShowForceArrows(bool shown) {
 
 // ---- playback ----
 
+int DATABASE::ResultRowOfBody(const std::string& name) const {
+  return StudioResultRow(stateResultBodies, name);
+}
+
+bool DATABASE::ResultsFitBodies(std::string& problem) const {
+  auto missing = [&problem](const std::string& body) {
+    problem = "The results hold no rows of the body \"" + body +
+              "\": the bodies of the model changed after the import of the results.";
+    return false;
+  };
+  for (const RigidBodyRecord* b = rigidBodyHead; b != nullptr; b = b->next)
+    if (ResultRowOfBody(b->name) < 0) return missing(b->name);
+  for (const FlexibleBodyModel* b : flexibleBodies)
+    if (b != nullptr && ResultRowOfBody(b->name) < 0) return missing(b->name);
+  return true;
+}
+
 namespace {
 
 // position r and rotation R (column-major) of a body at a step, or false
@@ -456,6 +501,21 @@ bool bodyAt(const DATABASE& db, int body, int step, double r[3], double R[9]) {
   if (step < 0 || at + 13 > pose.size()) return false;
   for (int i = 0; i < 3; ++i) r[i] = pose[at + i];
   for (int i = 0; i < 9; ++i) R[i] = pose[at + 4 + i];
+  return true;
+}
+
+// A tyre's force (longitudinal, lateral, vertical in its contact patch) in global components:
+// the patch axes x = n x s / |n x s|, y = (s - (n.s) n) / |n x s| and z = -n from the wheel's
+// spin axis s (the y axis of its principal frame) and the flat road's normal n = (0, 0, 1).
+// False when the wheel lies flat on the road.
+bool tyreForceGlobal(const double R[9], const double patch[3], double out[3]) {
+  const double s[3] = {R[3], R[4], R[5]};
+  const double x[3] = {-s[1], s[0], 0};  // n x s
+  const double length = std::sqrt(x[0] * x[0] + x[1] * x[1]);
+  if (!(length > 1e-12)) return false;
+  const double y[3] = {s[0] / length, s[1] / length, 0};  // s - (n.s) n
+  for (int i = 0; i < 3; ++i) out[i] = patch[0] * x[i] / length + patch[1] * y[i];
+  out[2] -= patch[2];
   return true;
 }
 
@@ -498,8 +558,8 @@ void DATABASE::ApplyResultStep(int step) {
   const int s = clampStep(*this, step);
   double cameraAt[3], focal[3];
   view->GetCamera(cameraAt, focal);
-  int index = 0;
-  for (RigidBodyRecord* b = rigidBodyHead; b != nullptr; b = b->next, ++index) {
+  for (RigidBodyRecord* b = rigidBodyHead; b != nullptr; b = b->next) {
+    const int index = ResultRowOfBody(b->name);
     double r[3], R[9];
     if (!bodyAt(*this, index, s, r, R)) continue;
     double A0[9], Am[9];
@@ -548,6 +608,7 @@ void DATABASE::ApplyResultStep(int step) {
   // flexible bodies with modal data: deformed by u = Phi*q of the step, moved with their
   // frame; without modal data they stay
   for (FlexibleBodyModel* body : flexibleBodies) {
+    const int index = body != nullptr ? ResultRowOfBody(body->name) : -1;
     double r[3], R[9];
     if (body != nullptr && body->hasModalData && bodyAt(*this, index, s, r, R)) {
       for (int i = 0; i < 3; ++i) {
@@ -569,7 +630,6 @@ void DATABASE::ApplyResultStep(int step) {
       else
         flexImport->UpdatePose(*body);
     }
-    ++index;
   }
   if (cameraMountBody >= 0 || cameraFollowBody >= 0) view->SetCamera(cameraAt, focal);
   for (int i = 0; i < 3; ++i) {
@@ -587,9 +647,15 @@ void DATABASE::ApplyResultStep(int step) {
         if (arrows[body] == nullptr) continue;
         const double* point = v + 14 * body;
         const double magnitude = point[6];
+        double force[3] = {point[3], point[4], point[5]};
+        const std::string& wheel = f < forceResultWheels.size() ? forceResultWheels[f] : "";
+        double r[3], R[9], global[3];
+        if (!wheel.empty() && bodyAt(*this, ResultRowOfBody(wheel), s, r, R) &&
+            tyreForceGlobal(R, force, global))
+          std::copy(global, global + 3, force);
         double direction[3] = {1, 0, 0};
         if (magnitude > 0)
-          for (int i = 0; i < 3; ++i) direction[i] = point[3 + i] / magnitude;
+          for (int i = 0; i < 3; ++i) direction[i] = force[i] / magnitude;
         const double length = std::isfinite(magnitude * k) ? magnitude * k : 0;
         view->PlaceForceArrow(arrows[body], point, direction, length);
       }

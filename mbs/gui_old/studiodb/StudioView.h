@@ -37,6 +37,8 @@ class StudioView {
                        double /*opacity*/) {}
   virtual void SetAxisLabels(StudioProp* /*marker*/, bool /*on*/) {}
   virtual void Render() {}
+  /// The box a prop takes in the scene, in its current pose; false when it has none.
+  virtual bool GetBounds(StudioProp* /*prop*/, double /*bounds*/[6]) { return false; }
   virtual void ResetCamera() {}
   virtual void SetViewBackground(const StudioColour& /*colour*/) {}
   virtual void ShowGravityArrow(const double /*gravity*/[3]) {}

@@ -14,7 +14,7 @@
 
 namespace {
 
-// RGBA with alpha (transparent picture grabs), double buffer and depth; without alpha where the
+// RGBA with alpha, double buffer and depth; without alpha where the
 // display offers no such visual.
 wxGLAttributes canvasAttributes() {
   wxGLAttributes withAlpha;

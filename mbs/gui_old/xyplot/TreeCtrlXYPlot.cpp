@@ -205,11 +205,17 @@ void TreeCtrlXYPlot::OnItemRightClick(wxTreeEvent& event) {
   if (!m_clickedItem.IsOk() || m_clickedItem == m_rootItem) return;
   SelectItem(m_clickedItem);
   takeClickedAncestors();
+  // the handled click makes no context menu event of its own: the menu is shown here
+  ShowChannelMenu(event.GetPoint());
 }
 
+// Shift+F10 and the menu key
 void TreeCtrlXYPlot::OnContextMenu(wxContextMenuEvent& event) {
-  wxPoint at = event.GetPosition();
-  at = at == wxDefaultPosition ? wxPoint(10, 10) : ScreenToClient(at);
+  const wxPoint at = event.GetPosition();
+  ShowChannelMenu(at == wxDefaultPosition ? wxPoint(10, 10) : ScreenToClient(at));
+}
+
+void TreeCtrlXYPlot::ShowChannelMenu(const wxPoint& at) {
   m_clickedItem = GetSelection();
   if (!m_clickedItem.IsOk() || m_clickedItem == m_rigidBodiesItem ||
       m_clickedItem == m_flexibleBodiesItem || m_clickedItem == m_measuresItem ||

@@ -38,6 +38,8 @@ class TreeCtrlXYPlot : public wxTreeCtrl {
   void OnSelectionChanged(wxTreeEvent& event);
   void OnItemRightClick(wxTreeEvent& event);
   void OnContextMenu(wxContextMenuEvent& event);
+  /// The menu of the selected channel at `at` (client coordinates); nothing for a category.
+  void ShowChannelMenu(const wxPoint& at);
   void OnAddAsXLayer(wxCommandEvent& event);
   void OnAddAsYLayer(wxCommandEvent& event);
   wxTreeItemId parentOf(const wxTreeItemId& item) const;

@@ -278,7 +278,7 @@ void XYPlot::OnSaveScreenshot(wxCommandEvent&) {
   wxFileDialog dialog(this, tr("Save a screenshot"), "", "",
                       "BMP image (*.bmp)|*.bmp|JPEG image (*.jpg)|*.jpeg;*.jpg|PNG image (*.png)|"
                       "*.png",
-                      wxFD_SAVE);
+                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
   if (dialog.ShowModal() != wxID_OK) return;
   const wxString path = dialog.GetPath();
   const wxBitmapType type = XYPlotImageType(path);

@@ -82,6 +82,8 @@ class XYPlot : public wxFrame {
   void OnNewPlot(wxCommandEvent& event);
   void OnDeletePlot(wxCommandEvent& event);
   void OnLayerSelected(wxCommandEvent& event);
+  /// The representation box shows the look of the layer the Layer choice names.
+  void ShowLayerLook(XYPlotPage& page);
   void OnPageChanged(wxBookCtrlEvent& event);
   void OnSashDrag(wxSashEvent& event);
   void OnSize(wxSizeEvent& event);

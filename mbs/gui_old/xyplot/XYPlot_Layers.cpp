@@ -103,6 +103,8 @@ void XYPlot::OnAddLayer(wxCommandEvent&) {
   layer->SetVisible(true);
   ++page->m_layerCount;
 
+  ShowLayerLook(*page);  // the new layer is the chosen one
+
   tree.ClearChannelChoice();
   m_xDataText->SetValue(tr("time"));
   m_yDataText->SetValue("");
@@ -163,18 +165,21 @@ void XYPlot::OnApply(wxCommandEvent&) {
   page->m_chart->UpdateAll();
 
   fillLayerChoice(*page);
-  if (m_layerChoice->GetCount() > 0) m_layerChoice->SetSelection(0);
+  // the applied layer stays chosen, shown as it now looks: a second Apply changes nothing
+  const wxString applied = newName.empty() ? selected : newName;
+  if (!m_layerChoice->SetStringSelection(applied) && m_layerChoice->GetCount() > 0)
+    m_layerChoice->SetSelection(0);
   m_layerNameText->SetValue("");
-  m_continuityChoice->SetStringSelection(tr("On"));
-  m_lineTypeChoice->SetStringSelection(tr("solid"));
-  m_lineWidthSpin->SetValue(2);
-  m_lineColourChoice->SetStringSelection(tr("black"));
+  ShowLayerLook(*page);
 }
 
 void XYPlot::OnLayerSelected(wxCommandEvent&) {
   XYPlotPage* page = currentPage();
-  if (page == nullptr) return;
-  mpLayer* layer = page->m_chart->GetLayerByName(m_layerChoice->GetStringSelection());
+  if (page != nullptr) ShowLayerLook(*page);
+}
+
+void XYPlot::ShowLayerLook(XYPlotPage& page) {
+  mpLayer* layer = page.m_chart->GetLayerByName(m_layerChoice->GetStringSelection());
   if (layer == nullptr) {
     m_lineColourChoice->SetStringSelection(tr("black"));
     m_continuityChoice->SetStringSelection(tr("On"));

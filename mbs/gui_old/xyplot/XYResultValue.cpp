@@ -56,7 +56,6 @@ XYResultValue bodyValue(DATABASE& db, const XYChannelPath& path, int step) {
   const int bodyId = db.GetBodyId(path.grandparent);
   const std::string& group = path.parent;
   if (bodyId < 1) return noValue("The model has no body \"" + path.grandparent + "\".");
-  const std::size_t slot = static_cast<std::size_t>(bodyId - 1);
   const bool modal = group == "modal_coord" || group == "modal_vel" || group == "modal_acc";
   const bool motion = group == "CM_velocity" || group == "CM_omega" || group == "CM_acceleration" ||
                       group == "CM_alpha";
@@ -79,11 +78,9 @@ XYResultValue bodyValue(DATABASE& db, const XYChannelPath& path, int step) {
     if (group == "CM_omega" || group == "CM_alpha") entry += 4;
   }
   if (!loaded) return value(0.0);
-  int rigidBodies = 0;
-  for (const RigidBodyRecord* r = db.rigidBodyHead; r != nullptr; r = r->next) ++rigidBodies;
-  if (rigidBodies != db.resultRigidBodyCount ||
-      static_cast<int>(db.flexibleBodies.size()) != db.resultFlexibleBodyCount)
-    return noValue("The bodies of the model changed after the import of the results.");
+  const int row = db.ResultRowOfBody(path.grandparent);
+  if (row < 0) return noValue("The bodies of the model changed after the import of the results.");
+  const std::size_t slot = static_cast<std::size_t>(row);
   if (step < 0 || step >= db.resultStepCount)
     return noValue("The results hold no " + stepText(step) + ".");
   double v = 0.0;

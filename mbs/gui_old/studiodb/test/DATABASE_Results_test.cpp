@@ -297,6 +297,122 @@ TEST(DATABASE_Results, ApplyResultStepPlacesBodiesArrowsAndCamera) {
   EXPECT_GT(f[0], 0);
 }
 
+// Each body is placed from the rows its identifier names, also after another body was deleted
+// since the import; a body added since then has none and the results no longer fit the model.
+TEST(DATABASE_Results, BodiesKeepTheirRowsAfterTheListChanged) {
+  struct Case {
+    const char* identifiers;
+    bool deleteFirst;
+    double bx;  // x of b at step 1
+  };
+  const Case cases[] = {{"1 2", false, 3}, {"1 2", true, 3}, {"2 1", false, 2}, {"2 1", true, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.identifiers) + (c.deleteFirst ? ", a deleted" : ""));
+    tvtest::TempDir dir;
+    Studio s;
+    buildModel(s);
+    Files files = runOf(3);
+    files.srf = srf(3, c.identifiers);
+    files.vrf = vrf(3, c.identifiers);
+    ASSERT_TRUE(s.db.ImportResults(writeRun(dir, files))) << s.messages.all();
+    if (c.deleteFirst) s.db.DeleteRigidBody("a");
+    std::string problem;
+    EXPECT_TRUE(s.db.ResultsFitBodies(problem)) << problem;
+    s.db.ApplyResultStep(1);
+    RigidBodyRecord* b = s.db.rigidBodyHead;
+    if (!c.deleteFirst) b = b->next;
+    ASSERT_EQ(b->name, "b");
+    EXPECT_NEAR(b->bodyActor->matrix[3], c.bx, 1e-6);
+  }
+  tvtest::TempDir dir;
+  Studio s;
+  buildModel(s);
+  ASSERT_TRUE(s.db.ImportResults(writeRun(dir, runOf(3))));
+  s.db.DeleteRigidBody("a");
+  addBody(s.db, s.view, "c", 3);  // as many bodies as rows again, but c has none
+  std::string problem;
+  EXPECT_FALSE(s.db.ResultsFitBodies(problem));
+  EXPECT_EQ(problem,
+            "The results hold no rows of the body \"c\": the bodies of the model changed after "
+            "the import of the results.");
+}
+
+// Until the user sets a size, markers are a tenth of the extent of the bodies and joints and
+// the longest imported force arrow a quarter of it; a size the user changed is kept.
+TEST(DATABASE_Results, MarkersAndArrowsFollowTheModelUntilASizeIsSet) {
+  tvtest::TempDir dir;
+  Studio s;
+  buildModel(s);  // centres of mass at x 1 and 2
+  ConstraintRecord joint = groundJoint("j", "a", 0);
+  joint.markerActor = s.view.CreateAxesMarker();
+  s.db.AddConstraint(joint);
+  s.db.FitMarkerSizes();
+  EXPECT_DOUBLE_EQ(s.db.cogMarkerScale, 0.2);
+  EXPECT_DOUBLE_EQ(s.db.constraintIconScale, 0.2);
+  EXPECT_DOUBLE_EQ(s.db.constraintHead->markerActor->matrix[0], 0.2);
+  ASSERT_TRUE(s.db.ImportResults(writeRun(dir, runOf(3))));
+  EXPECT_DOUBLE_EQ(s.db.forceIconScale, 0.25 * 2 / std::sqrt(52.0));  // |(6, 4, 0)| longest
+
+  DisplaySettings settings;
+  s.db.GetDisplaySettings(settings);
+  settings.backgroundColor = StudioColour{0, 0, 0, 255, true};
+  s.db.SetDisplaySettings(settings);  // no size changed
+  EXPECT_FALSE(s.db.markerSizesStored);
+  settings.constraintIconScale = 3;
+  s.db.SetDisplaySettings(settings);
+  RigidBodyRecord b;
+  s.db.GetRigidBody("b", b);
+  set3(b.cog, 20, 0, 0);  // the model grows
+  s.db.ModifyRigidBody("b", b);
+  s.db.FitMarkerSizes();
+  EXPECT_DOUBLE_EQ(s.db.cogMarkerScale, 0.2);
+  EXPECT_DOUBLE_EQ(s.db.constraintIconScale, 3);
+  const double scale = s.db.forceIconScale;
+  ASSERT_TRUE(s.db.ImportResults(writeRun(dir, runOf(3))));
+  EXPECT_EQ(s.db.forceIconScale, scale);
+}
+
+// A tyre's force row holds its contact patch's components (longitudinal, lateral, vertical with
+// the patch's z into the road); its arrow is drawn in global ones from the wheel's spin axis,
+// the y axis of its principal frame, and the road's normal z.
+TEST(DATABASE_Results, TyreArrowsPointInGlobalComponents) {
+  tvtest::TempDir dir;
+  Studio s;
+  buildModel(s);
+  TireForceRecord tyre;
+  tyre.name = "wheel";
+  tyre.body1 = "b";
+  tyre.markerActor = s.view.CreateForceMarker();
+  s.db.AddTireForce(tyre);
+  // forces: push, spring, then the tyre: 1 forward, 0 lateral, -2 vertical in its patch
+  const std::string header =
+      commonHeader("Force Result File (.frf)") + "Gravity Off\n" + kSep + "\n" + topology("1 2 3");
+  Files files = runOf(3);
+  files.frf = header + rows(3, 3, [](int k, int e) {
+                const std::string first = "1 2 3 " + std::to_string(3.0 * k) + " 4 0 0 0 0 0 0 1";
+                return e == 0   ? first
+                       : e == 1 ? first + " 5 6 7 0 0 -2 0 0 0 0 0 0"
+                                : std::string("1 2 0 1 0 -2 0 0 0 0 0 0");
+              });
+  ASSERT_TRUE(s.db.ImportResults(writeRun(dir, files))) << s.messages.all();
+  ASSERT_EQ(s.db.forceResultWheels, (std::vector<std::string>{"", "", "b"}));
+  struct Case {
+    int step;
+    double direction[3];  // the force / sqrt(5)
+  };
+  // b turned k quarter turns about z: its y axis (-sin, cos, 0), the patch's x = z x y
+  const Case cases[] = {{0, {-1, 0, 2}}, {1, {0, -1, 2}}, {2, {1, 0, 2}}};
+  for (const Case& c : cases) {
+    s.db.ApplyResultStep(c.step);
+    const double* arrow = s.db.forceArrows[2].first->matrix;
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(arrow[3 + i], c.direction[i] / std::sqrt(5.0), 1e-7) << c.step << " " << i;
+    EXPECT_NEAR(arrow[6], std::sqrt(5.0) * s.db.forceIconScale, 1e-12);
+  }
+  // a generic force stays as it is: (6, 4, 0) at step 2
+  EXPECT_NEAR(s.db.forceArrows[0].first->matrix[4], 4 / std::sqrt(52.0), 1e-7);
+}
+
 namespace {
 
 // Records what the playback shows of a flexible body.

@@ -42,6 +42,7 @@ class Lookup : public ::testing::Test {
     db.stateResults[2].modeCount = 3;
     db.stateResults[2].modal = {0.5, 1.5, 2.5, 10.5, 11.5, 12.5};
     db.stateResultsLoaded = true;
+    db.stateResultBodies = {"a", "b", "flex"};
     db.resultRigidBodyCount = 2;
     db.resultFlexibleBodyCount = 1;
     db.velocityResults.resize(3);
