@@ -110,11 +110,13 @@ void TIR_Tire::computeStandstillForce() {
   const double k = parameters->verticalStiffness;
   // lifted off the road: no force
   const bool loaded = standstillDeflection(state->road[0]) > 0.0;
-  forceCP[0] = loaded ? (startPosition[0] - coordinates[0]) * (k * 1e-5) : 0.0;
-  forceCP[1] = loaded ? (startPosition[1] - coordinates[1]) * (1e-5 * k) : 0.0;
-  forceCP[2] = loaded ? standstillDeflection(state->road[0]) * k : 0.0;
+  force[0] = loaded ? (startPosition[0] - coordinates[0]) * (k * 1e-5) : 0.0;
+  force[1] = loaded ? (startPosition[1] - coordinates[1]) * (1e-5 * k) : 0.0;
+  force[2] = loaded ? standstillDeflection(state->road[0]) * k : 0.0;
+  // the law is global; the contact-patch results are its components in the patch axes, as a
+  // rolling tyre's are
+  rotateBack(state->contactFrame.rotation, force, forceCP);
   for (int i = 0; i < 3; ++i) {
-    force[i] = forceCP[i];
     torqueCP[i] = 0.0;
     reducedTorque[i] = 0.0;
   }

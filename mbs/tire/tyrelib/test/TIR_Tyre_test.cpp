@@ -250,8 +250,10 @@ TEST(MF61Tire, StandstillLawForLife) {
   tyre->update(0.1, q, road);
   const Results r = results(tyre.get());
   const double expected[3] = {-0.01 * k * 1e-5, 0.0, (R0 - 0.29) * k};
+  // in the patch axes of the upright wheel: x backwards along the global x, z into the road
+  const double expectedCP[3] = {-expected[0], expected[1], -expected[2]};
   for (int i = 0; i < 3; ++i) {
-    EXPECT_NEAR(r.forceCP[i], expected[i], 1e-9 * k);
+    EXPECT_NEAR(r.forceCP[i], expectedCP[i], 1e-9 * k);
     EXPECT_NEAR(r.force[i], expected[i], 1e-9 * k);
     EXPECT_EQ(r.torqueCP[i], 0.0);
     EXPECT_EQ(r.torque[i], 0.0);

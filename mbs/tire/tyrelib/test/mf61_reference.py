@@ -144,7 +144,9 @@ def tyre(p, q, standstill, start):
             return [0.0] * 3, [0.0] * 3, [0.0] * 3, [0.0] * 3
         F = [(start[0] - q[0]) * stiffness * 1e-5, (start[1] - q[1]) * 1e-5 * stiffness,
              (R0 - q[2]) * stiffness]
-        return F, [0.0] * 3, F, [0.0] * 3
+        # the contact-patch force: the global law in the patch axes x, y, -n
+        Fc = [dot(axis, F) for axis in (g["x"], g["y"], [-v for v in g["n"]])]
+        return Fc, [0.0] * 3, F, [0.0] * 3
     E = EQUATIONS
     # the coupled Fx, Fy, Fz, dfz and Re by fixed-point iteration to convergence
     Fx, Fy, Fz = 0.0, 0.0, p["FNOMIN"]
