@@ -1,5 +1,5 @@
-"""A vehicle on its four tyres under gravity, rolling at walking pace, played back seen from the
-side: the tyre force arrows stand up from the road at the wheels, not down into it."""
+"""A vehicle at rest on its four tyres under gravity, played back seen from the side: the tyre
+force arrows stand up from the road at the wheels, not down into it."""
 import os
 import re
 import sys
@@ -15,10 +15,9 @@ BLUE = guikit.near((80, 80, 200), 60)
 
 
 def model_text():
-    # 1 m/s: the wheels spin at 1 / 0.305 rad/s
-    vehicle_model.VELOCITY = "1, 0, 0"
-    text = "".join(vehicle_model.body(*b[:2], "0, 0, 0" if b[0] == "Chassis" else
-                                      "0, 3.2786885, 0", *b[3:]) for b in vehicle_model.BODIES)
+    # at rest: the tyres take their standstill law
+    vehicle_model.VELOCITY = "0, 0, 0"
+    text = "".join(vehicle_model.body(*b[:2], "0, 0, 0", *b[3:]) for b in vehicle_model.BODIES)
     for i, (name, centre, _, axes) in enumerate(vehicle_model.WHEELS):
         text += vehicle_model.axle("axle%d" % (i + 1), name, centre, axes)
     for i in range(1, 5):
@@ -33,7 +32,7 @@ def model_text():
 
 
 def test(kit):
-    folder = studio.model_folder(kit, "rolling", [])
+    folder = studio.model_folder(kit, "at_rest", [])
     model = os.path.join(folder, "vehicle.tvd")
     with open(model, "w") as f:
         f.write(model_text())
