@@ -62,8 +62,6 @@ class MBS_General_CqT {
   /// that an evaluation that forms the rows first needs no update of the piece
   bool formedWithRows = false;
 
-  MBM_DenseMatrix_ExternalDatas externalData1;
-  MBM_DenseMatrix_ExternalDatas externalData2;
   /// shared by all pieces (MBS_KinematicsScratch::shared)
   MBS_KinematicsScratch& kinematics;
 };
