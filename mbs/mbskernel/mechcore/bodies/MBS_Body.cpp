@@ -56,6 +56,7 @@ MBS_Body::MBS_Body(IO_DataModelBlock* block, MBS_Model* model, unsigned bodyInde
       numFlexDof(numFlexDof),
       numInnerConstraintDof(1),
       bodyIndex(bodyIndex),
+      kinematics(MBS_KinematicsScratch::shared()),
       timeOfLastSuccessfulStep(0.0),
       actorCapacity(200),
       actorIDs(200, "-1"),

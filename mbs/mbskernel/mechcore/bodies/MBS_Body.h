@@ -10,7 +10,6 @@
 #include "MBS_GeneralBodyBodyMatrix.h"
 #include "MBS_General_CqT.h"
 #include "MBS_KinematicsScratch.h"
-#include "MBS_Math.h"
 #include "MBS_ModelObject.h"
 
 class IO_DataModelBlock;
@@ -112,10 +111,8 @@ class MBS_Body : public MBS_ModelObject {
   /// position in the model's body list; selects the body's sub-vectors in every model vector
   unsigned bodyIndex;
 
-  MBS_Math math;
-  MBM_DenseMatrix_ExternalDatas externalData1;
-  MBM_DenseMatrix_ExternalDatas externalData2;
-  MBS_KinematicsScratch kinematics;
+  /// shared (MBS_KinematicsScratch::shared); used while the body is built
+  MBS_KinematicsScratch& kinematics;
 
   double timeOfLastSuccessfulStep;
 

@@ -5,8 +5,8 @@
 #include "MBS_ModelPhysicalDofVector.h"
 #include "MBS_RigidBody_EulerP_PAI_Commons.h"
 
-MBS_RiBo_PAI_CqT::MBS_RiBo_PAI_CqT(MBS_Body* body) : MBS_InnerConstraint_CqT(3, 4, 0, 1) {
-  deleteBlock(0);
+MBS_RiBo_PAI_CqT::MBS_RiBo_PAI_CqT(MBS_Body* body)
+    : MBS_InnerConstraint_CqT(3, 4, 0, 1, allKinds & ~kindBit(0)) {
   if (!body) return;
   this->body = body;
   bodyIndex = body->bodyIndex;

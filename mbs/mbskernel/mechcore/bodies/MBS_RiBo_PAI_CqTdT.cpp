@@ -4,8 +4,8 @@
 #include "MBS_Body.h"
 #include "MBS_ModelPhysicalDofVector.h"
 
-MBS_RiBo_PAI_CqTdT::MBS_RiBo_PAI_CqTdT(MBS_Body* body) : MBS_InnerConstraint_CqT(3, 4, 0, 1) {
-  deleteBlock(0);
+MBS_RiBo_PAI_CqTdT::MBS_RiBo_PAI_CqTdT(MBS_Body* body)
+    : MBS_InnerConstraint_CqT(3, 4, 0, 1, allKinds & ~kindBit(0)) {
   if (!body) return;
   this->body = body;
   bodyIndex = body->bodyIndex;

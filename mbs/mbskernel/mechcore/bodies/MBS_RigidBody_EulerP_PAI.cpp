@@ -6,6 +6,7 @@
 #include "IO_DataModelBlock.h"
 #include "MBM_DenseSubVector.h"
 #include "MBM_GeneralDenseMatrix.h"
+#include "MBS_Math.h"
 #include "MBS_Model.h"
 #include "MBS_ModelPhysicalDofVector.h"
 #include "MBS_RiBo_PAI_CqT.h"

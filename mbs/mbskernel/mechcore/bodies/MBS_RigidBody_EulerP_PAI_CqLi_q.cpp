@@ -4,10 +4,7 @@
 #include "MBS_ModelConstraintDofVector.h"
 
 MBS_RigidBody_EulerP_PAI_CqLi_q::MBS_RigidBody_EulerP_PAI_CqLi_q(MBS_Body* body)
-    : MBS_RigidBody_EulerP_PAI_Matrix(body) {
-  deleteBlock(0, 0);
-  deleteBlock(0, 1);
-  deleteBlock(1, 0);
+    : MBS_RigidBody_EulerP_PAI_Matrix(body, 0) {
   createBlock(1, 1, "MBM_DiagonalDenseMatrix", 4, 4, 0.0);
 }
 

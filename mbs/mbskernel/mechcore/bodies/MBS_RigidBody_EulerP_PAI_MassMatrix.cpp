@@ -4,14 +4,8 @@
 #include "MBS_RigidBody_EulerP_PAI_Commons.h"
 
 MBS_RigidBody_EulerP_PAI_MassMatrix::MBS_RigidBody_EulerP_PAI_MassMatrix(MBS_Body* body)
-    : MBS_RigidBody_EulerP_PAI_Matrix(body) {
-  deleteBlock(0, 1);
-  deleteBlock(1, 0);
-  if (isZeroMass) {
-    deleteBlock(0, 0);
-    deleteBlock(1, 1);
-    return;
-  }
+    : MBS_RigidBody_EulerP_PAI_Matrix(body, 0) {
+  if (isZeroMass) return;
   const double mass = body ? body->getMass() : 0.0;
   // (T,T) = m I3, written once
   createBlock(0, 0, "MBM_DiagonalDenseMatrix", 3, 3, mass);

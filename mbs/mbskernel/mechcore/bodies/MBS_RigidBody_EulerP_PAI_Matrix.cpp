@@ -4,8 +4,9 @@
 #include "MBS_RigidBody_EulerP_PAI_Commons.h"
 #include "MBS_RigidBody_EulerP_PAI_Parameter.h"
 
-MBS_RigidBody_EulerP_PAI_Matrix::MBS_RigidBody_EulerP_PAI_Matrix(MBS_Body* body)
-    : MBS_GeneralSingleBodyMatrix(3, 4, 0, 3, 4, 0),
+MBS_RigidBody_EulerP_PAI_Matrix::MBS_RigidBody_EulerP_PAI_Matrix(MBS_Body* body,
+                                                                 unsigned generalBlocks)
+    : MBS_GeneralSingleBodyMatrix(3, 4, 0, 3, 4, 0, generalBlocks),
       bodyIndex(body ? body->bodyIndex : 0),
       body(body),
       commons(nullptr),

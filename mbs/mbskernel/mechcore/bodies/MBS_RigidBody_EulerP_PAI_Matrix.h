@@ -9,13 +9,13 @@ class MBS_RigidBody_EulerP_PAI_Commons;
 class MBS_RigidBody_EulerP_PAI_Parameter;
 
 /// Base of the rigid body's diagonal pieces: 3 translational and 4 rotational rows and
-/// columns, zero-filled general blocks (T,T) 3x3, (T,R) 3x4, (R,T) 4x3 and (R,R) 4x4 that the
-/// derived piece keeps, deletes or replaces. Notation: e the body's Euler parameters,
-/// B = 2 Gbar(e), omega = B ed, J = diag(J1, J2, J3).
+/// columns, zero-filled general blocks (T,T) 3x3, (T,R) 3x4, (R,T) 4x3 and (R,R) 4x4 of
+/// generalBlocks that the derived piece keeps, deletes or replaces. Notation: e the body's Euler
+/// parameters, B = 2 Gbar(e), omega = B ed, J = diag(J1, J2, J3).
 class MBS_RigidBody_EulerP_PAI_Matrix : public MBS_GeneralSingleBodyMatrix {
  public:
   /// Takes the body's index, commons and parameter; the commons and the parameter must exist.
-  explicit MBS_RigidBody_EulerP_PAI_Matrix(MBS_Body* body);
+  explicit MBS_RigidBody_EulerP_PAI_Matrix(MBS_Body* body, unsigned generalBlocks = allBlocks);
   ~MBS_RigidBody_EulerP_PAI_Matrix() override;
   std::string getClassName() const override { return "MBS_RigidBody_EulerP_PAI_Matrix"; }
 

@@ -6,10 +6,7 @@
 #include "MBS_RigidBody_EulerP_PAI_Commons.h"
 
 MBS_RigidBody_EulerP_PAI_Qvv_q::MBS_RigidBody_EulerP_PAI_Qvv_q(MBS_Body* body)
-    : MBS_RigidBody_EulerP_PAI_Matrix(body) {
-  deleteBlock(0, 0);
-  deleteBlock(0, 1);
-  deleteBlock(1, 0);
+    : MBS_RigidBody_EulerP_PAI_Matrix(body, blockBit(1, 1)) {
   if (isZeroMass) deleteBlock(1, 1);
 }
 

@@ -8,7 +8,8 @@
 class MBS_BodyBodyConstraint_CqTLe_q : public MBS_GeneralBodyBodyMatrix {
  public:
   MBS_BodyBodyConstraint_CqTLe_q(unsigned rowsTrans, unsigned rowsRot, unsigned rowsFlex,
-                                 unsigned colsTrans, unsigned colsRot, unsigned colsFlex);
+                                 unsigned colsTrans, unsigned colsRot, unsigned colsFlex,
+                                 unsigned generalBlocks = allBlocks);
   ~MBS_BodyBodyConstraint_CqTLe_q() override;
   std::string getClassName() const override { return "MBS_BodyBodyConstraint_CqTLe_q"; }
 };

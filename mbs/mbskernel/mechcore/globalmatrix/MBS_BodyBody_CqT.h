@@ -7,7 +7,8 @@
 /// Base of the C_q^T and C_q^T-dot pieces of a two-body constraint for one of its bodies.
 class MBS_BodyBody_CqT : public MBS_General_CqT {
  public:
-  MBS_BodyBody_CqT(unsigned rowsTrans, unsigned rowsRot, unsigned rowsFlex, unsigned nEquations);
+  MBS_BodyBody_CqT(unsigned rowsTrans, unsigned rowsRot, unsigned rowsFlex, unsigned nEquations,
+                   unsigned kinds = allKinds);
   ~MBS_BodyBody_CqT() override;
   std::string getClassName() const override { return "MBS_BodyBody_CqT"; }
 };

@@ -7,7 +7,8 @@
 
 MBS_GeneralBodyBodyMatrix::MBS_GeneralBodyBodyMatrix(unsigned rowsTrans, unsigned rowsRot,
                                                      unsigned rowsFlex, unsigned colsTrans,
-                                                     unsigned colsRot, unsigned colsFlex)
+                                                     unsigned colsRot, unsigned colsFlex,
+                                                     unsigned generalBlocks)
     : blockList(9, nullptr),
       rowsOfKind{rowsTrans, rowsRot, rowsFlex},
       colsOfKind{colsTrans, colsRot, colsFlex},
@@ -16,7 +17,8 @@ MBS_GeneralBodyBodyMatrix::MBS_GeneralBodyBodyMatrix(unsigned rowsTrans, unsigne
     for (auto& block : row) block = nullptr;
   for (unsigned r = 0; r < 3; ++r) {
     for (unsigned c = 0; c < 3; ++c) {
-      if (rowsOfKind[r] == 0 || colsOfKind[c] == 0) continue;
+      if (rowsOfKind[r] == 0 || colsOfKind[c] == 0 || (generalBlocks & blockBit(r, c)) == 0)
+        continue;
       MBM_GeneralDenseMatrix* block = new MBM_GeneralDenseMatrix(rowsOfKind[r], colsOfKind[c], 0.0);
       if (block->errorCode != 0) {
         // a block without storage is not kept; the later blocks are not created

@@ -16,10 +16,16 @@ class MBS_ModelPhysicalDofVector;
 /// zeros. The piece owns its blocks.
 class MBS_GeneralBodyBodyMatrix {
  public:
-  /// Creates a zero-filled general block for every pair of non-zero row and column counts;
-  /// an allocation failure stops the creation and sets errorText.
+  /// bit of block (r, c) in a set of blocks
+  static constexpr unsigned blockBit(unsigned r, unsigned c) { return 1u << (3 * r + c); }
+  static constexpr unsigned allBlocks = 0x1FF;
+
+  /// Creates a zero-filled general block for every pair of non-zero row and column counts
+  /// whose bit is in generalBlocks; an allocation failure stops the creation and sets
+  /// errorText.
   MBS_GeneralBodyBodyMatrix(unsigned rowsTrans, unsigned rowsRot, unsigned rowsFlex,
-                            unsigned colsTrans, unsigned colsRot, unsigned colsFlex);
+                            unsigned colsTrans, unsigned colsRot, unsigned colsFlex,
+                            unsigned generalBlocks = allBlocks);
   MBS_GeneralBodyBodyMatrix(const MBS_GeneralBodyBodyMatrix&) = delete;
   MBS_GeneralBodyBodyMatrix& operator=(const MBS_GeneralBodyBodyMatrix&) = delete;
 
@@ -54,8 +60,6 @@ class MBS_GeneralBodyBodyMatrix {
   /// pieces may read the other piece's blocks transposed instead.
   const MBS_GeneralBodyBodyMatrix* transposeOf = nullptr;
 
-  MBM_DenseMatrix_ExternalDatas externalData1;
-  MBM_DenseMatrix_ExternalDatas externalData2;
   /// shared by all pieces (MBS_KinematicsScratch::shared)
   MBS_KinematicsScratch& kinematics;
 

@@ -2,7 +2,9 @@
 
 MBS_GeneralSingleBodyMatrix::MBS_GeneralSingleBodyMatrix(unsigned rowsTrans, unsigned rowsRot,
                                                          unsigned rowsFlex, unsigned colsTrans,
-                                                         unsigned colsRot, unsigned colsFlex)
-    : MBS_GeneralBodyBodyMatrix(rowsTrans, rowsRot, rowsFlex, colsTrans, colsRot, colsFlex) {}
+                                                         unsigned colsRot, unsigned colsFlex,
+                                                         unsigned generalBlocks)
+    : MBS_GeneralBodyBodyMatrix(rowsTrans, rowsRot, rowsFlex, colsTrans, colsRot, colsFlex,
+                                generalBlocks) {}
 
 MBS_GeneralSingleBodyMatrix::~MBS_GeneralSingleBodyMatrix() = default;

@@ -8,7 +8,8 @@
 class MBS_GeneralSingleBodyMatrix : public MBS_GeneralBodyBodyMatrix {
  public:
   MBS_GeneralSingleBodyMatrix(unsigned rowsTrans, unsigned rowsRot, unsigned rowsFlex,
-                              unsigned colsTrans, unsigned colsRot, unsigned colsFlex);
+                              unsigned colsTrans, unsigned colsRot, unsigned colsFlex,
+                              unsigned generalBlocks = allBlocks);
   ~MBS_GeneralSingleBodyMatrix() override;
   std::string getClassName() const override { return "MBS_GeneralSingleBodyMatrix"; }
 };

@@ -4,14 +4,14 @@
 #include "MBM_GeneralDenseMatrix.h"
 
 MBS_General_CqT::MBS_General_CqT(unsigned rowsTrans, unsigned rowsRot, unsigned rowsFlex,
-                                 unsigned nEquations)
+                                 unsigned nEquations, unsigned kinds)
     : blocks{nullptr, nullptr, nullptr},
       blockList(3, nullptr),
       rowsOfKind{rowsTrans, rowsRot, rowsFlex},
       numEquations(nEquations),
       kinematics(MBS_KinematicsScratch::shared()) {
   for (unsigned k = 0; k < 3; ++k) {
-    if (rowsOfKind[k] == 0 || numEquations == 0) continue;
+    if (rowsOfKind[k] == 0 || numEquations == 0 || (kinds & kindBit(k)) == 0) continue;
     MBM_GeneralDenseMatrix* block = new MBM_GeneralDenseMatrix(rowsOfKind[k], numEquations, 0.0);
     if (block->errorCode != 0) {
       // a block without storage is not kept; the later blocks are not created

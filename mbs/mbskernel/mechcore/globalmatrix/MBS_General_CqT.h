@@ -15,9 +15,14 @@ class MBS_ModelPhysicalDofVector;
 /// as C_q. The piece owns its blocks.
 class MBS_General_CqT {
  public:
-  /// A zero-filled rows x nEquations general block for every non-zero row count; an
-  /// allocation failure stops the creation and sets errorText.
-  MBS_General_CqT(unsigned rowsTrans, unsigned rowsRot, unsigned rowsFlex, unsigned nEquations);
+  /// bit of the block of kind k in a set of kinds
+  static constexpr unsigned kindBit(unsigned k) { return 1u << k; }
+  static constexpr unsigned allKinds = 0x7;
+
+  /// A zero-filled rows x nEquations general block for every non-zero row count whose kind is
+  /// in kinds; an allocation failure stops the creation and sets errorText.
+  MBS_General_CqT(unsigned rowsTrans, unsigned rowsRot, unsigned rowsFlex, unsigned nEquations,
+                  unsigned kinds = allKinds);
   MBS_General_CqT(const MBS_General_CqT&) = delete;
   MBS_General_CqT& operator=(const MBS_General_CqT&) = delete;
 
@@ -62,8 +67,6 @@ class MBS_General_CqT {
   /// that an evaluation that forms the rows first needs no update of the piece
   bool formedWithRows = false;
 
-  MBM_DenseMatrix_ExternalDatas externalData1;
-  MBM_DenseMatrix_ExternalDatas externalData2;
   /// shared by all pieces (MBS_KinematicsScratch::shared)
   MBS_KinematicsScratch& kinematics;
 };

@@ -1,8 +1,9 @@
 #include "MBS_InnerConstraint_CqT.h"
 
 MBS_InnerConstraint_CqT::MBS_InnerConstraint_CqT(unsigned rowsTrans, unsigned rowsRot,
-                                                 unsigned rowsFlex, unsigned nEquations)
-    : MBS_General_CqT(rowsTrans, rowsRot, rowsFlex, nEquations),
+                                                 unsigned rowsFlex, unsigned nEquations,
+                                                 unsigned kinds)
+    : MBS_General_CqT(rowsTrans, rowsRot, rowsFlex, nEquations, kinds),
       bodyIndex(0),
       body(nullptr),
       commons(nullptr) {}

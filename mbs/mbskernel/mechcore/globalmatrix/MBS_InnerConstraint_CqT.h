@@ -12,7 +12,7 @@ class MBS_BodyCommons;
 class MBS_InnerConstraint_CqT : public MBS_General_CqT {
  public:
   MBS_InnerConstraint_CqT(unsigned rowsTrans, unsigned rowsRot, unsigned rowsFlex,
-                          unsigned nEquations);
+                          unsigned nEquations, unsigned kinds = allKinds);
   ~MBS_InnerConstraint_CqT() override;
   std::string getClassName() const override { return "MBS_InnerConstraint_CqT"; }
 

@@ -1,7 +1,7 @@
 #include "MBS_SingleBody_CqT.h"
 
 MBS_SingleBody_CqT::MBS_SingleBody_CqT(unsigned rowsTrans, unsigned rowsRot, unsigned rowsFlex,
-                                       unsigned nEquations)
-    : MBS_General_CqT(rowsTrans, rowsRot, rowsFlex, nEquations) {}
+                                       unsigned nEquations, unsigned kinds)
+    : MBS_General_CqT(rowsTrans, rowsRot, rowsFlex, nEquations, kinds) {}
 
 MBS_SingleBody_CqT::~MBS_SingleBody_CqT() = default;

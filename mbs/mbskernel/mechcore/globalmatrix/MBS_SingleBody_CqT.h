@@ -7,7 +7,8 @@
 /// Base of the C_q^T and C_q^T-dot pieces of a body-ground constraint.
 class MBS_SingleBody_CqT : public MBS_General_CqT {
  public:
-  MBS_SingleBody_CqT(unsigned rowsTrans, unsigned rowsRot, unsigned rowsFlex, unsigned nEquations);
+  MBS_SingleBody_CqT(unsigned rowsTrans, unsigned rowsRot, unsigned rowsFlex, unsigned nEquations,
+                     unsigned kinds = allKinds);
   ~MBS_SingleBody_CqT() override;
   std::string getClassName() const override { return "MBS_SingleBody_CqT"; }
 };

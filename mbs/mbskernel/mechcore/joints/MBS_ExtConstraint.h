@@ -7,7 +7,6 @@
 #include "MBM_DenseStandAloneVector.h"
 #include "MBM_GeneralDenseMatrix.h"
 #include "MBS_KinematicsScratch.h"
-#include "MBS_Math.h"
 #include "MBS_ModelObject.h"
 
 class IO_DataModelBlock;
@@ -98,9 +97,6 @@ class MBS_ExtConstraint : public MBS_ModelObject {
   /// "Location" (3) and "ConstraintOrientation" (3 x 3, orthonormal), global coordinates
   MBM_DenseStandAloneVector location;
   MBM_GeneralDenseMatrix orientation;
-  MBS_Math math;
-  MBM_DenseMatrix_ExternalDatas externalData1;
-  MBM_DenseMatrix_ExternalDatas externalData2;
   /// shared (MBS_KinematicsScratch::shared); used while the constraint is built
   MBS_KinematicsScratch& kinematics;
   /// shared terms of the pieces; null unless the derived constraint creates (and owns) it

@@ -8,11 +8,9 @@ using Forms = MBS_LockForms;
 
 MBS_RiBo_Ground_RotFix_CqTdT::MBS_RiBo_Ground_RotFix_CqTdT(MBS_RiBo_Ground_RotFix* lock)
     : MBS_SingleBody_CqT(lock->bodies[0]->numTransDof, lock->bodies[0]->numRotDof,
-                         lock->bodies[0]->numFlexDof, 1),
+                         lock->bodies[0]->numFlexDof, 1, allKinds & ~kindBit(0)),
       lock(lock),
-      bodyIndex(lock->bodyIndex) {
-  deleteBlock(0);
-}
+      bodyIndex(lock->bodyIndex) {}
 
 MBS_RiBo_Ground_RotFix_CqTdT::~MBS_RiBo_Ground_RotFix_CqTdT() = default;
 

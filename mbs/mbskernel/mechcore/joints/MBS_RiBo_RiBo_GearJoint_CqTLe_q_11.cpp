@@ -5,16 +5,14 @@
 
 MBS_RiBo_RiBo_GearJoint_CqTLe_q_11::MBS_RiBo_RiBo_GearJoint_CqTLe_q_11(
     MBS_RiBo_RiBo_GearJoint* gear)
-    : MBS_BodyBodyConstraint_CqTLe_q(gear->bodies[0]->numTransDof, gear->bodies[0]->numRotDof,
-                                     gear->bodies[0]->numFlexDof, gear->bodies[0]->numTransDof,
-                                     gear->bodies[0]->numRotDof, gear->bodies[0]->numFlexDof),
+    : MBS_BodyBodyConstraint_CqTLe_q(
+          gear->bodies[0]->numTransDof, gear->bodies[0]->numRotDof, gear->bodies[0]->numFlexDof,
+          gear->bodies[0]->numTransDof, gear->bodies[0]->numRotDof, gear->bodies[0]->numFlexDof,
+          allBlocks & ~(blockBit(0, 0) | blockBit(0, 1) | blockBit(1, 0) | blockBit(1, 1))),
       gear(gear),
       rowBodyIndex(gear->bodyIndex1),
       colBodyIndex(gear->bodyIndex1),
       angleFunction(gear->angleFunction1) {
-  deleteBlock(0, 0);
-  deleteBlock(0, 1);
-  deleteBlock(1, 0);
   createBlock(1, 1, "MBM_SymmetricDenseMatrix", 4, 4, 0.0);
 }
 

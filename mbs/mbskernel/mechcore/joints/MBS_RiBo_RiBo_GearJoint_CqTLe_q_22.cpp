@@ -5,16 +5,14 @@
 
 MBS_RiBo_RiBo_GearJoint_CqTLe_q_22::MBS_RiBo_RiBo_GearJoint_CqTLe_q_22(
     MBS_RiBo_RiBo_GearJoint* gear)
-    : MBS_BodyBodyConstraint_CqTLe_q(gear->bodies[1]->numTransDof, gear->bodies[1]->numRotDof,
-                                     gear->bodies[1]->numFlexDof, gear->bodies[1]->numTransDof,
-                                     gear->bodies[1]->numRotDof, gear->bodies[1]->numFlexDof),
+    : MBS_BodyBodyConstraint_CqTLe_q(
+          gear->bodies[1]->numTransDof, gear->bodies[1]->numRotDof, gear->bodies[1]->numFlexDof,
+          gear->bodies[1]->numTransDof, gear->bodies[1]->numRotDof, gear->bodies[1]->numFlexDof,
+          allBlocks & ~(blockBit(0, 0) | blockBit(0, 1) | blockBit(1, 0) | blockBit(1, 1))),
       gear(gear),
       rowBodyIndex(gear->bodyIndex2),
       colBodyIndex(gear->bodyIndex2),
       angleFunction(gear->angleFunction2) {
-  deleteBlock(0, 0);
-  deleteBlock(0, 1);
-  deleteBlock(1, 0);
   createBlock(1, 1, "MBM_SymmetricDenseMatrix", 4, 4, 0.0);
 }
 

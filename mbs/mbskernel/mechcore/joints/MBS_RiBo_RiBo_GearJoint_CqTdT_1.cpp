@@ -5,14 +5,12 @@
 
 MBS_RiBo_RiBo_GearJoint_CqTdT_1::MBS_RiBo_RiBo_GearJoint_CqTdT_1(MBS_RiBo_RiBo_GearJoint* gear)
     : MBS_BodyBody_CqT(gear->bodies[0]->numTransDof, gear->bodies[0]->numRotDof,
-                       gear->bodies[0]->numFlexDof, 1),
+                       gear->bodies[0]->numFlexDof, 1, allKinds & ~kindBit(0)),
       gear(gear),
       bodyIndex(gear->bodyIndex1),
       otherBodyIndex(gear->bodyIndex2),
       angleFunction(gear->angleFunction1),
-      extractedParameters(4, 0.0) {
-  deleteBlock(0);
-}
+      extractedParameters(4, 0.0) {}
 
 MBS_RiBo_RiBo_GearJoint_CqTdT_1::~MBS_RiBo_RiBo_GearJoint_CqTdT_1() = default;
 

@@ -5,14 +5,12 @@
 
 MBS_RiBo_RiBo_GearJoint_CqTdT_2::MBS_RiBo_RiBo_GearJoint_CqTdT_2(MBS_RiBo_RiBo_GearJoint* gear)
     : MBS_BodyBody_CqT(gear->bodies[1]->numTransDof, gear->bodies[1]->numRotDof,
-                       gear->bodies[1]->numFlexDof, 1),
+                       gear->bodies[1]->numFlexDof, 1, allKinds & ~kindBit(0)),
       gear(gear),
       bodyIndex(gear->bodyIndex2),
       otherBodyIndex(gear->bodyIndex1),
       angleFunction(gear->angleFunction2),
-      extractedParameters(4, 0.0) {
-  deleteBlock(0);
-}
+      extractedParameters(4, 0.0) {}
 
 MBS_RiBo_RiBo_GearJoint_CqTdT_2::~MBS_RiBo_RiBo_GearJoint_CqTdT_2() = default;
 

@@ -8,12 +8,10 @@ using Forms = MBS_LockForms;
 
 MBS_RiBo_RiBo_RotFix_CqT_2::MBS_RiBo_RiBo_RotFix_CqT_2(MBS_RiBo_RiBo_RotFix* lock)
     : MBS_BodyBody_CqT(lock->bodies[1]->numTransDof, lock->bodies[1]->numRotDof,
-                       lock->bodies[1]->numFlexDof, 1),
+                       lock->bodies[1]->numFlexDof, 1, allKinds & ~kindBit(0)),
       lock(lock),
       bodyIndex(lock->bodyIndex2),
-      otherBodyIndex(lock->bodyIndex1) {
-  deleteBlock(0);
-}
+      otherBodyIndex(lock->bodyIndex1) {}
 
 MBS_RiBo_RiBo_RotFix_CqT_2::~MBS_RiBo_RiBo_RotFix_CqT_2() = default;
 

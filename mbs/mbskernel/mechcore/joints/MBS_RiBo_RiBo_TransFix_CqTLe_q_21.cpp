@@ -25,13 +25,12 @@ MBS_RiBo_RiBo_TransFix_CqTLe_q_21::MBS_RiBo_RiBo_TransFix_CqTLe_q_21(
     MBS_RiBo_RiBo_TransFix* lock, MBS_RiBo_RiBo_TransFix_CqTLe_q_12* piece12)
     : MBS_BodyBodyConstraint_CqTLe_q(lock->bodies[1]->numTransDof, lock->bodies[1]->numRotDof,
                                      lock->bodies[1]->numFlexDof, lock->bodies[0]->numTransDof,
-                                     lock->bodies[0]->numRotDof, lock->bodies[0]->numFlexDof),
+                                     lock->bodies[0]->numRotDof, lock->bodies[0]->numFlexDof,
+                                     allBlocks & ~(blockBit(0, 0) | blockBit(1, 0))),
       lock(lock),
       piece12(piece12),
       rowBodyIndex(lock->bodyIndex2),
       colBodyIndex(lock->bodyIndex1) {
-  deleteBlock(0, 0);
-  deleteBlock(1, 0);
   transposeOf = piece12;
 }
 

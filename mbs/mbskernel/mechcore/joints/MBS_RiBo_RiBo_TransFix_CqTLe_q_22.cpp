@@ -7,15 +7,13 @@
 using Forms = MBS_LockForms;
 
 MBS_RiBo_RiBo_TransFix_CqTLe_q_22::MBS_RiBo_RiBo_TransFix_CqTLe_q_22(MBS_RiBo_RiBo_TransFix* lock)
-    : MBS_BodyBodyConstraint_CqTLe_q(lock->bodies[1]->numTransDof, lock->bodies[1]->numRotDof,
-                                     lock->bodies[1]->numFlexDof, lock->bodies[1]->numTransDof,
-                                     lock->bodies[1]->numRotDof, lock->bodies[1]->numFlexDof),
+    : MBS_BodyBodyConstraint_CqTLe_q(
+          lock->bodies[1]->numTransDof, lock->bodies[1]->numRotDof, lock->bodies[1]->numFlexDof,
+          lock->bodies[1]->numTransDof, lock->bodies[1]->numRotDof, lock->bodies[1]->numFlexDof,
+          allBlocks & ~(blockBit(0, 0) | blockBit(0, 1) | blockBit(1, 0) | blockBit(1, 1))),
       lock(lock),
       rowBodyIndex(lock->bodyIndex2),
       colBodyIndex(lock->bodyIndex2) {
-  deleteBlock(0, 0);
-  deleteBlock(0, 1);
-  deleteBlock(1, 0);
   createBlock(1, 1, "MBM_SymmetricDenseMatrix", 4, 4, 0.0);
 }
 
