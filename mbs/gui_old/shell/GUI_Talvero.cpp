@@ -374,7 +374,10 @@ void Talvero::OnExit(wxCommandEvent&) {
 void Talvero::OnClose(wxCloseEvent& event) {
   if (runPid > 0) {  // the window closes once the stopped run has ended
     if (event.CanVeto()) event.Veto();
-    if (!closeAfterRun && Ask("A solver run is going on.\nStop the run and close?")) {
+    if (closeAfterRun) {
+      // asked again: a second signal ends a run that its step keeps from stopping
+      wxProcess::Kill(static_cast<int>(runPid), wxSIGTERM);
+    } else if (Ask("A solver run is going on.\nStop the run and close?")) {
       closeAfterRun = true;
       wxProcess::Kill(static_cast<int>(runPid), wxSIGTERM);
     }
@@ -575,7 +578,11 @@ class SolverProcess : public wxProcess {
   void OnTerminate(int, int status) override {
     code = status;
     ended = true;
-    if (loop_.IsRunning()) loop_.Exit();
+    // the end may come while a dialog's loop runs inside this one
+    if (loop_.IsRunning())
+      loop_.Exit();
+    else
+      loop_.ScheduleExit();
   }
   bool ended = false;
   int code = -1;
