@@ -317,7 +317,10 @@ bool SOL_DynSolverHHT::initialize() {
 }
 
 bool SOL_DynSolverHHT::solveNextStep() {
-  if (!errorText.empty() || sparseSolver == nullptr) return true;
+  // the global matrix and its solver come with a successful initialize
+  if (errorText.empty() && sparseSolver == nullptr)
+    errorText = "ERROR: The HHT solver steps only after a successful initialization!\n";
+  if (!errorText.empty()) return true;
   SOL_DynSolverHHTParameter& p = *hhtParameter;
   const unsigned maxOuter = p.maxNumberOfInnerIterations[0];
   const unsigned maxReuse = p.maxNumberOfInnerIterations[1];

@@ -56,6 +56,7 @@ double SOL_SimTimeManagerHHT::advance(double hRequest) {
       if (h < minStep()) h = minStep();
     } else if (splitLastTwoSteps && 2.0 * h > rest * (1.0 + 1e-9)) {
       h = 0.5 * rest;
+      if (h < minStep()) h = minStep();
     }
   }
   t += h;
