@@ -12,6 +12,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <locale>
 #include <sstream>
 #include <string>
@@ -289,14 +290,20 @@ namespace {
 
 // Whether the signal waits for delivery to the process (/proc/<pid>/status, "ShdPnd" and
 // "SigPnd").
-bool isSignalPending(pid_t pid, int number) {
+// Whether the signal stands in one of the masks of the process' status whose names are given.
+bool inSignalMask(pid_t pid, int number, std::initializer_list<const char*> masks) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
-  bool pending = false;
+  bool set = false;
   while (std::getline(status, line))
-    if (line.rfind("ShdPnd:", 0) == 0 || line.rfind("SigPnd:", 0) == 0)
-      pending = pending || (std::stoull(line.substr(7), nullptr, 16) >> (number - 1) & 1u) != 0;
-  return pending;
+    for (const char* mask : masks)
+      if (line.rfind(mask, 0) == 0)
+        set = set || (std::stoull(line.substr(7), nullptr, 16) >> (number - 1) & 1u) != 0;
+  return set;
+}
+
+bool isSignalPending(pid_t pid, int number) {
+  return inSignalMask(pid, number, {"ShdPnd:", "SigPnd:"});
 }
 
 }  // namespace
@@ -343,6 +350,8 @@ TEST(PlugInForces, SecondSigtermEndsARunThatHangsInAPlugIn) {
   ASSERT_TRUE(waitFor([&] { return stat(marker.c_str(), &info) == 0; }, std::chrono::seconds(120)))
       << TempDir::read(console);
 
+  // the run takes the first signal itself; a process that ends on it fails here, not by a race
+  ASSERT_TRUE(inSignalMask(child, SIGTERM, {"SigCgt:"}));
   ASSERT_EQ(kill(child, SIGTERM), 0);
   // delivered: a second one is not merged into the first
   ASSERT_TRUE(waitFor([&] { return !isSignalPending(child, SIGTERM); }, std::chrono::seconds(60)));
