@@ -331,6 +331,17 @@ TEST(Talvero, FailuresGiveTheirTextsAndExitCodes) {
        {"ForceDirectionType not available in input-file!\n",
         "ERROR: The force of this block is not created!\n",
         "ERROR: The model <model> has errors! The simulation is not started!"}},
+      {"joint and force on a body that does not exist",
+       withElement("Constraint Generic\n\tConstraintID = pivot\n\tBodyIDs = -1, 0\n"
+                   "\tLocation = 0, 0, 0\n\tdxFixed = yes\nEndConstraint\n"
+                   "Force GenericForce\n\tForceID = spring\n\tBodyIDs = 1, -1\n"
+                   "\tForceExpression = 1.0\n\tForceDirectionType = SpaceFixed\n"
+                   "\tForceDirection = 1, 0, 0\n\tPointOfApplication_Body1 = 0, 0, 0\n"
+                   "\tPointOfApplication_Body2 = 0, 0, 0\nEndForce\n"),
+       kInputFailed,
+       {"ERROR: Body1 not found using bodyID: -1 of <pivot>!\n",
+        "Body2 not found using bodyID: -1 of <spring>!\n",
+        "ERROR: The model <model> has errors! The simulation is not started!"}},
       {"unknown solver",
        rigidBodyModel("1,0,0", "0,0,1", "1,0,0,0,1,0,0,0,1", "",
                       "Solver Hht\n\t Alpha = -0.1\nEndSolver\n"),

@@ -16,7 +16,7 @@ MBS_Body* findRigidBody(MBS_BodyBodyForce* force, IO_DataModelBlock* block, MBS_
   if (owner != nullptr && owner->getClassName() == "MBS_InternalModel")
     found = static_cast<MBS_InternalModel*>(owner)->getBodyByID(id);
   if (found == nullptr) {
-    force->appendErrorString(block->getErrorString() + notFound + id + "!\n");
+    force->appendErrorString(block->getErrorString() + force->bodyNotFoundText(notFound, id));
     return nullptr;
   }
   if (found->getClassName() != "MBS_RigidBody_EulerP_PAI") {

@@ -19,7 +19,8 @@ MBS_SingleBodyForce::MBS_SingleBodyForce(IO_DataModelBlock* block, MBS_Model* ow
   if (owner != nullptr && owner->getClassName() == "MBS_InternalModel")
     body = static_cast<MBS_InternalModel*>(owner)->getBodyByID(ids[0]);
   if (body == nullptr) {
-    appendErrorString(block->getErrorString() + "Body not found using bodyID: " + ids[0] + "!\n");
+    appendErrorString(block->getErrorString() +
+                      bodyNotFoundText("Body not found using bodyID: ", ids[0]));
     return;
   }
   if (body->getClassName() == "MBS_RigidBody_EulerP_PAI" ||

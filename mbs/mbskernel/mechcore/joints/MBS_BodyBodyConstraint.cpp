@@ -42,12 +42,12 @@ MBS_BodyBodyConstraint::MBS_BodyBodyConstraint(IO_DataModelBlock* block, MBS_Mod
   }
   bodies[0] = findBody(owner, ids[0]);
   if (bodies[0] == nullptr)
-    appendErrorString(block->getErrorString() + "ERROR: Body1 not found using bodyID: " + ids[0] +
-                      "!\n");
+    appendErrorString(block->getErrorString() +
+                      bodyNotFoundText("ERROR: Body1 not found using bodyID: ", ids[0]));
   bodies[1] = findBody(owner, ids[1]);
   if (bodies[1] == nullptr)
-    appendErrorString(block->getErrorString() + "ERROR: Body2 not found using bodyID: " + ids[1] +
-                      "!\n");
+    appendErrorString(block->getErrorString() +
+                      bodyNotFoundText("ERROR: Body2 not found using bodyID: ", ids[1]));
   if (bodies[0] != nullptr && bodies[0] == bodies[1])
     appendErrorString(
         block->getErrorString() +

@@ -51,16 +51,16 @@ MBS_ExtConstraint::MBS_ExtConstraint(IO_DataModelBlock* block, MBS_Model* model,
 
   bodies[0] = findBody(model, ids[0]);
   if (bodies[0] == nullptr) {
-    appendErrorString(block->getErrorString() + "ERROR: Body1 not found using bodyID: " + ids[0] +
-                      "!\n");
+    appendErrorString(block->getErrorString() +
+                      bodyNotFoundText("ERROR: Body1 not found using bodyID: ", ids[0]));
     return;
   }
   // "0" is the ground: body 2 stays null
   if (ids[1] != "0") {
     bodies[1] = findBody(model, ids[1]);
     if (bodies[1] == nullptr) {
-      appendErrorString(block->getErrorString() + "ERROR: Body2 not found using bodyID: " + ids[1] +
-                        "!\n");
+      appendErrorString(block->getErrorString() +
+                        bodyNotFoundText("ERROR: Body2 not found using bodyID: ", ids[1]));
       return;
     }
   }

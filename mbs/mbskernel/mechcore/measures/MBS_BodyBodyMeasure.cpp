@@ -20,15 +20,15 @@ MBS_BodyBodyMeasure::MBS_BodyBodyMeasure(IO_DataModelBlock* block, MBS_Model* ow
   }
   MBS_Body* body1 = findBody(ids[0]);
   if (body1 == nullptr) {
-    appendErrorString(block->getErrorString() + "ERROR: Body1 not found using bodyID: " + ids[0] +
-                      "!\n");
+    appendErrorString(block->getErrorString() +
+                      bodyNotFoundText("ERROR: Body1 not found using bodyID: ", ids[0]));
     return;
   }
   addBody(body1);
   MBS_Body* body2 = findBody(ids[1]);
   if (body2 == nullptr) {
-    appendErrorString(block->getErrorString() + "ERROR: Body2 not found using bodyID: " + ids[1] +
-                      "!\n");
+    appendErrorString(block->getErrorString() +
+                      bodyNotFoundText("ERROR: Body2 not found using bodyID: ", ids[1]));
     return;
   }
   addBody(body2);

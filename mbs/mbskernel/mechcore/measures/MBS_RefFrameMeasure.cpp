@@ -16,8 +16,8 @@ MBS_RefFrameMeasure::MBS_RefFrameMeasure(IO_DataModelBlock* block, MBS_Model* ow
   }
   MBS_Body* found = findBody(ids[0]);
   if (found == nullptr) {
-    appendErrorString(block->getErrorString() + "ERROR: Body not found using bodyID: " + ids[0] +
-                      "!\n");
+    appendErrorString(block->getErrorString() +
+                      bodyNotFoundText("ERROR: Body not found using bodyID: ", ids[0]));
     return;
   }
   addBody(found);

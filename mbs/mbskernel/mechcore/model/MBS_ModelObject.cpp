@@ -39,3 +39,9 @@ void MBS_ModelObject::modifyModelElement(IO_DataModelBlock* block) {
 }
 
 void MBS_ModelObject::getDataModelOfObject(MBS_ModelPhysicalDofVector*, IO_DataModelBlock*) {}
+
+std::string MBS_ModelObject::bodyNotFoundText(const std::string& start,
+                                              const std::string& bodyID) const {
+  if (identifier.empty()) return start + bodyID + "!\n";
+  return start + bodyID + " of <" + identifier + ">!\n";
+}

@@ -31,6 +31,8 @@ class MBS_ModelObject : public MBS_Item {
   virtual void modifyModelElement(IO_DataModelBlock* block);
   /// Nothing in the base.
   virtual void getDataModelOfObject(MBS_ModelPhysicalDofVector* q, IO_DataModelBlock* block);
+  /// start + bodyID + " of <identifier>" + "!\n"; without an identifier start + bodyID + "!\n".
+  std::string bodyNotFoundText(const std::string& start, const std::string& bodyID) const;
 
   /// "active", default true
   bool active;

@@ -60,8 +60,8 @@ TEST_F(ForceBases, BodyBodyLookupStopsAtTheFirstFailure) {
   };
   const std::vector<Case> cases = {
       {"1, 2", ""},
-      {"7, 5", "Body1 not found using bodyID: 7!\n"},
-      {"1, 9", "Body2 not found using bodyID: 9!\n"},
+      {"7, 5", "Body1 not found using bodyID: 7 of <50>!\n"},
+      {"1, 9", "Body2 not found using bodyID: 9 of <50>!\n"},
       {"5, 9", "Supplied body using bodyID: 5 is not of type MBS_RigidBody_EulerP_PAI!\n"},
       {"2, 5", "Supplied body using bodyID: 5 is not of type MBS_RigidBody_EulerP_PAI!\n"},
   };
@@ -92,7 +92,7 @@ TEST_F(ForceBases, SingleBodyLookupTakesOtherBodiesOnlyForModalKinds) {
   };
   const std::vector<Case> cases = {
       {"GenericForce", "2, 0", ""},
-      {"GenericForce", "9, 0", "Body not found using bodyID: 9!\n"},
+      {"GenericForce", "9, 0", "Body not found using bodyID: 9 of <50>!\n"},
       {"GenericForce", "5, 0",
        "Supplied body using bodyID: 5 is not of type MBS_RigidBody_EulerP_PAI!\n"},
       {"FlexBodyJointForce", "5, 0", ""},

@@ -101,20 +101,28 @@ TEST_F(ConstraintBases, ErrorTexts) {
   {
     auto b = block({{"BodyIDs", "1, 9"}});
     MBS_BodyBodyConstraint c(b.get(), model, 0, 1);
-    EXPECT_EQ(count(c.errorString, header + "ERROR: Body2 not found using bodyID: 9!\n"), 2u)
+    EXPECT_EQ(count(c.errorString, header + "ERROR: Body2 not found using bodyID: 9 of <c-7>!\n"),
+              2u)
         << c.errorString;
   }
   {
     auto b = block({{"BodyIDs", "8, 0"}});
     MBS_SingleBodyConstraint c(b.get(), model, 0);
-    EXPECT_EQ(c.errorString, header + "ERROR: Body1 not found using bodyID: 8!\n");
+    EXPECT_EQ(c.errorString, header + "ERROR: Body1 not found using bodyID: 8 of <c-7>!\n");
     EXPECT_EQ(c.bodyCommons, nullptr);
+  }
+  {
+    // a block without identifier keeps the plain text
+    IO_DataModelBlock unnamed("Constraint", "", "Lock", "");
+    unnamed.addKeyValue("BodyIDs", "8, 0");
+    MBS_SingleBodyConstraint c(&unnamed, model, 0);
+    EXPECT_EQ(c.errorString, header + "ERROR: Body1 not found using bodyID: 8!\n");
   }
   {
     // "0" is the ground for the base only
     auto b = block({{"BodyIDs", "1, 0"}});
     MBS_BodyBodyConstraint c(b.get(), model, 0, 1);
-    EXPECT_EQ(c.errorString, header + "ERROR: Body2 not found using bodyID: 0!\n");
+    EXPECT_EQ(c.errorString, header + "ERROR: Body2 not found using bodyID: 0 of <c-7>!\n");
   }
   {
     auto b = block({{"Location", "1, 2"}});

@@ -444,7 +444,8 @@ TEST(MBS_RiBo_RiBo_GearJoint, RefusesBadInputWithItsText) {
        axisText + "VectorBody1 must be finite and must not sum to zero!\n"},
       {"an axis whose sum is not finite", with(4, "VectorBody2 = 1e308, 1e308, 0"),
        axisText + "VectorBody2 must be finite and must not sum to zero!\n"},
-      {"an unknown body", with(0, "BodyIDs = 1, 7"), "ERROR: Body2 not found using bodyID: 7!\n"},
+      {"an unknown body", with(0, "BodyIDs = 1, 7"),
+       "ERROR: Body2 not found using bodyID: 7 of <g>!\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -150,7 +150,7 @@ TEST(createConstraintFromBlock, UnknownBodiesAreReportedByTheLock) {
       generic("c", {"BodyIDs = 4, 00", "Location = 0, 0, 0", "dxFixed = yes", "dyFixed = yes"}));
   EXPECT_EQ(b.model->getNumOfExternalConstraints(), 0u);
   EXPECT_TRUE(b.model->constraintStates.empty());
-  const std::string text = "ERROR: Body2 not found using bodyID: 00!\n";
+  const std::string text = "ERROR: Body2 not found using bodyID: 00 of <c>!\n";
   const std::string& errors = b.model->errorString;
   const std::size_t first = errors.find(text);
   ASSERT_NE(first, std::string::npos) << errors;
@@ -188,6 +188,7 @@ TEST(createConstraintFromBlock, MakesTimeMotionsByTheSecondIdentifier) {
             (std::vector<MBS_ExtConstraint*>(model->externalConstraints.begin(),
                                              model->externalConstraints.end())));
   // the last motion is a single-body one whose body 1 does not exist
-  EXPECT_NE(model->errorString.find("ERROR: Body1 not found using bodyID: 0!\n"), std::string::npos)
+  EXPECT_NE(model->errorString.find("ERROR: Body1 not found using bodyID: 0 of <c>!\n"),
+            std::string::npos)
       << model->errorString;
 }

@@ -270,7 +270,8 @@ TEST(MBS_RiBoRiBoMeasure_Diff_Angle, InitialAngleOffsetAndRefusals) {
                                              planarKeys("1, 2", at170, "maybe"));
   EXPECT_NE(flag.measure->errorString, "");
   Probe<MBS_RiBoRiBoMeasure_Diff_Angle> noBody2(bench, "Rotational", planarKeys("1, 5"));
-  EXPECT_EQ(noBody2.measure->errorString, heading + "ERROR: Body2 not found using bodyID: 5!\n");
+  EXPECT_EQ(noBody2.measure->errorString,
+            heading + "ERROR: Body2 not found using bodyID: 5 of <77>!\n");
 }
 
 TEST(MBS_RiBoRiBoMeasure_Diff_Angle, RowsMatchDifferences) {

@@ -141,14 +141,14 @@ TEST(createMeasureFromBlock, MeasureWithConstructionErrorIsDropped) {
   MBS_TestModel built(tvs);
   EXPECT_EQ(built.internal()->measures.size(), 0u);
   EXPECT_EQ(built.internal()->errorString,
-            "\n" + heading(tvs) + "ERROR: Body not found using bodyID: 9!\n");
-  EXPECT_EQ(built.status(), heading(tvs) + "ERROR: Body not found using bodyID: 9!\n\n");
+            "\n" + heading(tvs) + "ERROR: Body not found using bodyID: 9 of <41>!\n");
+  EXPECT_EQ(built.status(), heading(tvs) + "ERROR: Body not found using bodyID: 9 of <41>!\n\n");
 
   const std::string pair = twoBodies() + measureText("Translational", "2, 8", "disp", "XYZ");
   MBS_TestModel twoBody(pair);
   EXPECT_EQ(twoBody.internal()->measures.size(), 0u);
   EXPECT_EQ(twoBody.internal()->errorString,
-            "\n" + heading(pair) + "ERROR: Body2 not found using bodyID: 8!\n");
+            "\n" + heading(pair) + "ERROR: Body2 not found using bodyID: 8 of <41>!\n");
 }
 
 TEST(createMeasureFromBlock, MeasureResultFileListsTheValidMeasures) {

@@ -107,7 +107,8 @@ TEST(MBS_RefFrameMeasureRiBo_Disp, MissingKeysAndBodiesAreReported) {
                 "ERROR: Key <MeasureLocation_Body1" + missingKey);
   Probe<MBS_RefFrameMeasureRiBo_ZDisp> noBody(bench, pointKeys("9", "0, 0, 0"));
   EXPECT_EQ(noBody.measure->errorString,
-            "In Block <Measure> prior to line number 0:\nERROR: Body not found using bodyID: 9!\n");
+            "In Block <Measure> prior to line number 0:\nERROR: Body not found using bodyID: 9 of "
+            "<77>!\n");
   EXPECT_TRUE(noBody.measure->bodies.empty());
   // evaluating a measure without a body changes nothing
   EXPECT_EQ(bench.evaluate(noBody.measure.get()), 0.0);
