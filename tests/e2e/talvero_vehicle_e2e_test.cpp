@@ -26,11 +26,10 @@ template <class Tyre>
 bool countGroups(const TIR_ExportTire* tire, GroupCount* count) {
   const auto* tyre = dynamic_cast<const Tyre*>(tire);
   if (tyre == nullptr) return false;
-  for (const TIR_FunctionGroup* g :
-       {&tyre->normalLoad->nodes, &tyre->normedNormalLoad->nodes, &tyre->effectiveRadius->nodes,
-        &tyre->longitudinalForce->nodes, &tyre->lateralForce->nodes,
-        &tyre->overturningCouple->nodes, &tyre->rollingResistance->nodes,
-        &tyre->aligningTorque->nodes})
+  for (const TIR_FunctionGroup* g : {&tyre->normalLoad->nodes, &tyre->normedNormalLoad->nodes,
+                                     &tyre->effectiveRadius->nodes, &tyre->longitudinalForce->nodes,
+                                     &tyre->lateralForce->nodes, &tyre->overturningCouple->nodes,
+                                     &tyre->rollingResistance->nodes, &tyre->aligningTorque->nodes})
     ++(g->isCompiled() ? count->compiled : count->interpreted);
   return true;
 }
@@ -57,8 +56,7 @@ TEST(VehicleExample, CompiledTyresRunAsInterpretedOnes) {
   const std::string path = bench::writeVehicleExample(dir, TALVERO_SOURCE_DIR, "1");
   ASSERT_FALSE(path.empty());
   GroupCount compiledGroups, interpretedGroups;
-  const bench::StateRecord compiled =
-      bench::recordRun(path, 1.0, 0.01, counter(&compiledGroups));
+  const bench::StateRecord compiled = bench::recordRun(path, 1.0, 0.01, counter(&compiledGroups));
   TIR_FunctionGroup::compiledEvaluation = false;
   const bench::StateRecord interpreted =
       bench::recordRun(path, 1.0, 0.01, counter(&interpretedGroups));
