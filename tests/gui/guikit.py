@@ -54,10 +54,10 @@ def check(condition, message):
         raise Failure(message)
 
 
-def wait_for(predicate, timeout, interval=0.1):
+def wait_for(predicate, timeout, interval=0.1, patience=PATIENCE):
     """Polls predicate until it returns something true; returns that, or None at the timeout
-    (times PATIENCE)."""
-    end = time.monotonic() + timeout * PATIENCE
+    (times patience)."""
+    end = time.monotonic() + timeout * patience
     while True:
         value = predicate()
         if value:
@@ -331,7 +331,9 @@ class Window:
         _xdotool("mousemove", x + w // 2, y + min(h // 2, 10))
         if not self.has_focus():
             _xdotool("windowfocus", self.id, check_rc=False)
-            wait_for(self.has_focus, 5, 0.05)
+            # best effort, not made longer: where the focus shows on a child of a dialog, the
+            # keys reach the dialog all the same
+            wait_for(self.has_focus, 5, 0.05, patience=1)
 
     def key(self, *keys, delay=0.08):
         """Sends the key combinations (xdotool names: ctrl+o, Return, F10, Down) in turn."""
@@ -388,9 +390,11 @@ class Window:
         def menus():
             return {p[0] for p in x11().popups()} - before
         opened = None
-        for _ in range(3):  # an F10 that reached a window still busy with an earlier command
+        # an F10 that reached a window still busy with an earlier command is sent again; only
+        # the last try waits the kit's whole time
+        for attempt in range(3):
             self.key("F10")
-            opened = wait_for(menus, 10, 0.05)
+            opened = wait_for(menus, 10, 0.05, patience=PATIENCE if attempt == 2 else 1)
             if opened:
                 break
         check(opened, "F10 opened no menu of '%s'" % self.name())
@@ -621,7 +625,7 @@ class Kit:
         gone (polled every 10 ms)."""
         dialog = self.window(title_regex)
         sent = None
-        for _ in range(3):
+        for attempt in range(3):
             self.screenshot_when("file-dialog", lambda image: not image.is_uniform(
                 dialog.geometry()) if dialog.exists() else True, 10, keep=False)
             if not dialog.exists():
@@ -630,7 +634,10 @@ class Kit:
             dialog.type(path)
             sent = time.monotonic()
             dialog.key("Return")
-            if wait_for(lambda: not dialog.exists() or self.no_window(title_regex), 10, 0.01):
+            # a dialog that took the Return for something else is typed into again soon: only
+            # the last try waits the kit's whole time
+            if wait_for(lambda: not dialog.exists() or self.no_window(title_regex), 10, 0.01,
+                        patience=PATIENCE if attempt == 2 else 1):
                 return sent, time.monotonic()
         check(not dialog.exists() or self.no_window(title_regex),
               "the file dialog '%s' did not close" % title_regex)
