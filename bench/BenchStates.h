@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <locale>
 #include <sstream>
 #include <string>
@@ -78,8 +79,10 @@ inline void appendValues(const MBS_ModelPhysicalDofVector& v, std::vector<double
 
 /// Runs the model file from its initial state to endTime, stepping its solver directly to
 /// every output time k outputStep (outputStep > 0), each step that reaches one landing on it,
-/// as the solver program steps by default.
-inline StateRecord recordRun(const std::string& path, double endTime, double outputStep) {
+/// as the solver program steps by default. inspect, where given, sees the model once it is
+/// built and initialised, before the first step.
+inline StateRecord recordRun(const std::string& path, double endTime, double outputStep,
+                             const std::function<void(const MBS_InternalModel&)>& inspect = {}) {
   StateRecord record;
   const auto setupBegin = std::chrono::steady_clock::now();
   FileSimulation run(path);
@@ -91,6 +94,7 @@ inline StateRecord recordRun(const std::string& path, double endTime, double out
     record.errorText = "the simulation of " + path + " could not be set up";
     return record;
   }
+  if (inspect) inspect(*model);
   detail::appendCoordinates(solver->q, false, *model, &record);
   detail::appendCoordinates(solver->qd, true, *model, &record);
 

@@ -22,7 +22,7 @@ esac
 # target and its number of inputs in the fixed mode
 TARGETS="fuzz_tvs_reader:8000 fuzz_table_reader:100000 fuzz_matrix_files:80000
 fuzz_mtx_reader:40000 fuzz_tir_reader:12000 fuzz_obj_reader:30000 fuzz_lapjoint_reader:30000
-fuzz_solver_run:2500 fuzz_tvd_reader:20000"
+fuzz_solver_run:2500 fuzz_tvd_reader:20000 fuzz_result_reader:30000"
 NAMES=$(for t in $TARGETS; do printf '%s ' "${t%%:*}"; done)
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

@@ -1,12 +1,12 @@
 #!/bin/bash
 # Runs the checks of .clang-tidy over the project's sources and exits non-zero on a finding.
 # Usage: scripts/tidy.sh [build-dir] (default build-tidy; configured here when it has no
-# compile_commands.json). TIDY_JOBS sets the parallel jobs (default 8).
+# compile_commands.json). TIDY_JOBS sets the parallel jobs (default: the number of cores).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-build-tidy}"
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
-jobs="${TIDY_JOBS:-8}"
+jobs="${TIDY_JOBS:-$(nproc)}"
 
 if [ ! -f "$build/compile_commands.json" ]; then
   launcher=()
@@ -22,7 +22,9 @@ sources="^$root/(bench|examples|fuzz|mbs|outside|platform|tests|testsupport)/"
 log="$(mktemp)"
 trap 'rm -f "$log"' EXIT
 status=0
-run-clang-tidy -p "$build" -quiet -j "$jobs" "$sources" > "$log" 2>&1 || status=$?
+# clang's own warnings (-Wall -Wextra of the build) count too, as -Werror makes them in CI
+run-clang-tidy -p "$build" -quiet -j "$jobs" -extra-arg=-Werror "$sources" > "$log" 2>&1 ||
+  status=$?
 
 # a header's finding is reported once per file that includes it: each is listed once
 findings="$(sed 's/\x1b\[[0-9;]*m//g' "$log" | grep -E '^/.*:[0-9]+:[0-9]+: (warning|error):' |

@@ -37,7 +37,7 @@ class mpWindow : public wxWindow {
   void SetMPScrollbars(bool enabled);
 
   /// Fits the view to the bounds of every layer that has bounds, hidden ones included.
-  void Fit();
+  void Fit() override;
   /// Fits the view to the given range; with both sizes given, for a drawing area of that size
   /// in place of the window's client area.
   void Fit(double xMin, double xMax, double yMin, double yMax, const wxCoord* printSizeX = nullptr,

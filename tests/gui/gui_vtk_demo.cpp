@@ -15,8 +15,6 @@
 
 #include "GUI_VtkCanvas.h"
 
-namespace {
-
 class DemoApp : public wxApp {
  public:
   bool OnInit() override {
@@ -78,7 +76,5 @@ class DemoApp : public wxApp {
   int timerId_ = 0;
   int ticks_ = 0;
 };
-
-}  // namespace
 
 wxIMPLEMENT_APP(DemoApp);

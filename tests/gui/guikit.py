@@ -30,10 +30,19 @@ IMPORT = "/usr/bin/import"    # ImageMagick by full path: an early `convert` on 
 CONVERT = "/usr/bin/convert"  # something else
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:")
 LSAN_TRACER_FAULT = "Tracer caught signal"
+# Every timeout of the kit is this many times the one given: a wait ends as soon as its
+# condition holds, so only a failing test waits the whole time, and tests running side by side
+# under the sanitizers on a busy machine take several times longer than on an idle one.
+PATIENCE = 3
 
 
 class Failure(Exception):
     pass
+
+
+class TracerCrash(Failure):
+    """LeakSanitizer's tracer thread crashed while a program exited (seen on loaded machines):
+    its leak check and exit code are lost, and run() runs the test again once."""
 
 
 class Skip(Exception):
@@ -45,9 +54,10 @@ def check(condition, message):
         raise Failure(message)
 
 
-def wait_for(predicate, timeout, interval=0.1):
-    """Polls predicate until it returns something true; returns that, or None at the timeout."""
-    end = time.monotonic() + timeout
+def wait_for(predicate, timeout, interval=0.1, patience=PATIENCE):
+    """Polls predicate until it returns something true; returns that, or None at the timeout
+    (times patience)."""
+    end = time.monotonic() + timeout * patience
     while True:
         value = predicate()
         if value:
@@ -321,7 +331,9 @@ class Window:
         _xdotool("mousemove", x + w // 2, y + min(h // 2, 10))
         if not self.has_focus():
             _xdotool("windowfocus", self.id, check_rc=False)
-            wait_for(self.has_focus, 5, 0.05)
+            # best effort, not made longer: where the focus shows on a child of a dialog, the
+            # keys reach the dialog all the same
+            wait_for(self.has_focus, 5, 0.05, patience=1)
 
     def key(self, *keys, delay=0.08):
         """Sends the key combinations (xdotool names: ctrl+o, Return, F10, Down) in turn."""
@@ -378,9 +390,11 @@ class Window:
         def menus():
             return {p[0] for p in x11().popups()} - before
         opened = None
-        for _ in range(3):  # an F10 that reached a window still busy with an earlier command
+        # an F10 that reached a window still busy with an earlier command is sent again; only
+        # the last try waits the kit's whole time
+        for attempt in range(3):
             self.key("F10")
-            opened = wait_for(menus, 10, 0.05)
+            opened = wait_for(menus, 10, 0.05, patience=PATIENCE if attempt == 2 else 1)
             if opened:
                 break
         check(opened, "F10 opened no menu of '%s'" % self.name())
@@ -421,13 +435,13 @@ class Program:
             ids = out.split()
             return ids[0] if ids else None
         wid = wait_for(find, timeout, 0.2)
-        check(wid, "no window '%s' within %d s" % (title_regex, timeout))
+        check(wid, "no window '%s' within %d s" % (title_regex, timeout * PATIENCE))
         return Window(self.kit, wid)
 
     def wait(self, timeout=15):
         """Waits for the end; returns the exit code, or None while it still runs."""
         try:
-            return self.proc.wait(timeout)
+            return self.proc.wait(timeout * PATIENCE)
         except subprocess.TimeoutExpired:
             return None
 
@@ -455,17 +469,16 @@ class Program:
     def expect_clean_exit(self, timeout=15):
         """The program ends by itself with exit code 0 and no sanitizer report."""
         rc = self.wait(timeout)
-        check(rc is not None, "%s did not end within %d s" % (self.argv[0], timeout))
+        check(rc is not None, "%s did not end within %d s" % (self.argv[0], timeout * PATIENCE))
         err = self.stderr()
         check(not any(mark in err for mark in SANITIZER_MARKS),
               "sanitizer report from %s:\n%s" % (self.argv[0], err[-6000:]))
         # (only this process's own fatal line counts: the solver it starts shares its stderr)
         fatal = "==%d==LeakSanitizer has encountered a fatal error" % self.proc.pid
-        if rc in (1, -signal.SIGABRT) and LSAN_TRACER_FAULT in err and fatal in err:
-            # the leak checker's own thread died at exit (seen on loaded machines); the program had
-            # ended cleanly, so only the leak check is lost
-            print("note: %s: the leak check could not run (its tracer crashed)" % self.argv[0])
-            return
+        if rc != 0 and LSAN_TRACER_FAULT in err and fatal in err:
+            raise TracerCrash("%s ended with exit code %d: LeakSanitizer's tracer crashed at its "
+                              "exit, so its leak check did not run:\n%s" % (
+                                  self.argv[0], rc, err[-3000:]))
         check(rc == 0, "%s ended with exit code %d:\n%s" % (self.argv[0], rc, err[-3000:]))
 
 
@@ -546,7 +559,7 @@ class Kit:
     def screenshot_when(self, label, predicate, timeout=10, keep=True):
         """Screenshots until predicate(image) holds (a window draws after it maps); returns the
         last one either way, for the test to check (keep=False: the file is removed)."""
-        end = time.monotonic() + timeout
+        end = time.monotonic() + timeout * PATIENCE
         while True:
             image = self.screenshot(label, quiet=not keep)
             done = predicate(image) or time.monotonic() >= end
@@ -560,14 +573,16 @@ class Kit:
 
     def screenshot_settled(self, label, box, timeout=10):
         """Screenshots until two in a row show the same box (a redraw has ended); returns the
-        last one either way."""
-        last = [None]
+        last one, or fails when the box kept changing."""
+        last, same = [None], [False]
 
         def settled(image):
-            same = last[0] is not None and image.differs(last[0], box) < 0.001
+            same[0] = last[0] is not None and image.differs(last[0], box) < 0.001
             last[0] = image
-            return same
-        return self.screenshot_when(label, settled, timeout)
+            return same[0]
+        image = self.screenshot_when(label, settled, timeout)
+        check(same[0], "the screen's box %s kept changing (%s)" % (box, image.path))
+        return image
 
     def no_popups(self, timeout=10):
         """Waits until no pop-up menu shows; true when none does."""
@@ -595,7 +610,7 @@ class Kit:
             ids = _xdotool("search", "--onlyvisible", "--name", title_regex, check_rc=False).split()
             return ids[0] if ids else None
         wid = wait_for(find, timeout, 0.2)
-        check(wid, "no window '%s' within %d s" % (title_regex, timeout))
+        check(wid, "no window '%s' within %d s" % (title_regex, timeout * PATIENCE))
         return Window(self, wid)
 
     def no_window(self, title_regex):
@@ -610,7 +625,7 @@ class Kit:
         gone (polled every 10 ms)."""
         dialog = self.window(title_regex)
         sent = None
-        for _ in range(3):
+        for attempt in range(3):
             self.screenshot_when("file-dialog", lambda image: not image.is_uniform(
                 dialog.geometry()) if dialog.exists() else True, 10, keep=False)
             if not dialog.exists():
@@ -619,7 +634,10 @@ class Kit:
             dialog.type(path)
             sent = time.monotonic()
             dialog.key("Return")
-            if wait_for(lambda: not dialog.exists() or self.no_window(title_regex), 10, 0.01):
+            # a dialog that took the Return for something else is typed into again soon: only
+            # the last try waits the kit's whole time
+            if wait_for(lambda: not dialog.exists() or self.no_window(title_regex), 10, 0.01,
+                        patience=PATIENCE if attempt == 2 else 1):
                 return sent, time.monotonic()
         check(not dialog.exists() or self.no_window(title_regex),
               "the file dialog '%s' did not close" % title_regex)
@@ -683,21 +701,12 @@ class XServer:
         self._log.close()
 
 
-def run(test):
-    """Entry of a test script: runs test(kit) on a fresh Xvfb; exit 0 passed, 1 failed, 77
-    skipped. The server and the programs end with the test whatever happens."""
-    name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
-    missing = _missing_tools()
-    if missing:
-        print("skipped: not installed: " + ", ".join(missing))
-        sys.exit(SKIP)
+def _attempt(test, name, last):
+    """One run of test(kit) on a fresh Xvfb: 0 passed, 1 failed, 77 skipped, None for a tracer
+    crash that is to be retried (last false)."""
     kit = Kit(name)
-    # CTest ends a test that runs out of time with SIGTERM or SIGKILL: SIGTERM cleans up below,
-    # SIGKILL takes the server and the programs along through their parent-death signal
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     server = XServer(os.path.join(kit.shots, "xvfb.log"))
     os.environ["DISPLAY"] = server.display
-    start = time.monotonic()
     rc = 1
     try:
         test(kit)
@@ -705,6 +714,12 @@ def run(test):
     except Skip as skip:
         print("skipped: %s" % skip, flush=True)
         rc = SKIP
+    except TracerCrash as crash:
+        if last:
+            print("FAILED (twice): %s" % crash, flush=True)
+        else:
+            print("note: %s\nrunning the test once more" % crash, flush=True)
+            rc = None
     except Exception as failure:
         if isinstance(failure, Failure):
             print("FAILED: %s" % failure, flush=True)
@@ -717,6 +732,30 @@ def run(test):
     finally:
         kit.finish()
         server.stop()
+    if rc is None:  # the first attempt's files stay beside the second's
+        first = kit.shots + "-first"
+        shutil.rmtree(first, ignore_errors=True)
+        os.rename(kit.shots, first)
+    return rc
+
+
+def run(test):
+    """Entry of a test script: runs test(kit) on a fresh Xvfb; exit 0 passed, 1 failed, 77
+    skipped. A crash of LeakSanitizer's tracer at a program's exit runs the test once more on
+    a fresh server; a second one fails it. The server and the programs end with the test
+    whatever happens."""
+    name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
+    missing = _missing_tools()
+    if missing:
+        print("skipped: not installed: " + ", ".join(missing))
+        sys.exit(SKIP)
+    # CTest ends a test that runs out of time with SIGTERM or SIGKILL: SIGTERM cleans up in
+    # _attempt, SIGKILL takes the server and the programs along through their parent-death signal
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    start = time.monotonic()
+    rc = _attempt(test, name, last=False)
+    if rc is None:
+        rc = _attempt(test, name, last=True)
     if rc == 0:
         print("passed in %.1f s" % (time.monotonic() - start), flush=True)
     sys.exit(rc)

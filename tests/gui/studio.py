@@ -163,7 +163,7 @@ class Studio:
         self.menu("Project", "Open")
         returned, closed = self.kit.file_dialog("^Select Talvero Model Database File$", path)
         grabs, titled = [], None
-        end = time.monotonic() + timeout
+        end = time.monotonic() + timeout * guikit.PATIENCE
         while time.monotonic() < end:
             if titled is None and self.window.name() == path:
                 titled = time.monotonic()
@@ -175,7 +175,8 @@ class Studio:
                 break
         else:
             check(titled is not None, "title after Open: %r" % self.window.name())
-            check(False, "the model tree did not settle within %d s of Open" % timeout)
+            check(False, "the model tree did not settle within %d s of Open" % (
+                timeout * guikit.PATIENCE))
         self.expect_tree(label, tree_labels, timeout)
         # the start of the last unbroken run of grabs with the final look
         first = grabs[-1][0]

@@ -7,7 +7,6 @@ import re
 import shutil
 import subprocess
 import sys
-import time
 
 import guikit
 import studio
@@ -70,8 +69,7 @@ def test(kit):
     # the first mode moves
     dialog.click("animate")
     first = kit.screenshot("mode-moving-1")
-    time.sleep(0.2)  # the frames to compare are 200 ms apart
-    second = kit.screenshot("mode-moving-2")
+    second = kit.screenshot_when("mode-moving-2", lambda image: image.differs(first, left), 5)
     check(second.differs(first, left), "the mode does not move (%s, %s)" % (first.path,
                                                                             second.path))
     dialog.click("animate")

@@ -45,8 +45,9 @@ def test(kit):
     refused(app, form, form.ok, ("Error!", "no file *.srf has been selected!"))
     form.window.key("space")
     form.choose(6, 1)              # STATIC (NEWTON): its page takes the second tab
-    shot = kit.screenshot("solver-newton-tab")
     x, y, w, h = form.window.geometry()
+    shot = kit.screenshot_when("solver-newton-tab", lambda image: "NEWTON Settings" in image.text(
+        (x, y, w, 40), scale=2), 10)
     tabs = shot.text((x, y, w, 40), scale=2)
     check("NEWTON Settings" in tabs and "HHT" not in tabs, "the tabs read %r" % tabs)
     form.choose(6, 0, current=1)   # back to DYNAMIC (HHT)

@@ -103,7 +103,7 @@ def expect_axes(fields, typed, what):
 def dialog_shot(kit, form, label):
     """A screenshot of the dialog once it is drawn: the pop-up menu that opened it gone and its
     OK button readable."""
-    kit.no_popups()
+    check(kit.no_popups(), "a pop-up menu stays open over the %s dialog" % form.title)
     drawn = lambda image: "OK" in image.text(form.window.geometry())
     shot = kit.screenshot_when(label, drawn, 10)
     check(drawn(shot), "the %s dialog is not drawn (%s)" % (form.title, shot.path))

@@ -34,6 +34,10 @@ def test(kit):
     app.wait_main_window("^" + guikit.re.escape(model) + "$")
     view = app.view_box()
     last = kit.screenshot_when("loaded", lambda image: not image.is_uniform(view))
+    check(not last.is_uniform(view), "the model is not drawn (%s)" % last.path)
+    # the view below the menus: a menu just closed may stay on the screen until the view redraws
+    x, y, w, h = view
+    below = (x, y + 260, w, h - 260)
     failures = []
     for menu, item, effect in TABLE:
         label = "%s > %s" % (menu, item)
@@ -41,8 +45,8 @@ def test(kit):
         app.menu(menu, item)
         if effect == "view":
             shot = kit.screenshot_when(item.replace(" ", "-"),
-                                       lambda image: image.differs(last, view) > 0.002, 5)
-            if shot.differs(last, view) <= 0.002:
+                                       lambda image: image.differs(last, below) > 0.002, 5)
+            if shot.differs(last, below) <= 0.002:
                 failures.append("%s: the 3-D view did not change (%s)" % (label, shot.path))
             last = shot
         elif effect[0] == "message":
@@ -51,8 +55,10 @@ def test(kit):
                 failures.append("%s: messages %r, expected %r" % (label, found, [effect[1:]]))
         else:
             dialog = kit.window(effect[1], 5)
-            kit.screenshot_when(item.replace(" ", "-"),
-                                lambda image: not image.is_uniform(dialog.geometry()), 3)
+            shot = kit.screenshot_when(item.replace(" ", "-"),
+                                       lambda image: not image.is_uniform(dialog.geometry()), 3)
+            if shot.is_uniform(dialog.geometry()):
+                failures.append("%s: the dialog is not drawn (%s)" % (label, shot.path))
             dialog.key("Escape")
             if not guikit.wait_for(lambda: kit.no_window(effect[1]), 5):
                 failures.append("%s: Escape did not close the dialog" % label)
@@ -60,15 +66,17 @@ def test(kit):
             failures.append("%s: the program ended" % label)
             break
 
-    # a zoom with the mouse wheel, then Fit View brings the whole model back
-    x, y, w, h = view
+    # a zoom with the mouse wheel, then Fit View brings back the view before the zoom
+    before = kit.screenshot_settled("before-zoom", view)
     app.window.click(w // 2, h // 2 + 30, button=5)
     app.window.click(w // 2, h // 2 + 30, button=5)
-    zoomed = kit.screenshot_when("zoomed", lambda image: image.differs(last, view) > 0.002, 5)
+    zoomed = kit.screenshot_when("zoomed", lambda image: image.differs(before, view) > 0.002, 5)
+    check(zoomed.differs(before, view) > 0.002, "the mouse wheel did not zoom (%s)" % zoomed.path)
     app.menu("Display", "Fit View")
-    fitted = kit.screenshot_when("Fit-View", lambda image: image.differs(zoomed, view) > 0.002, 5)
-    if fitted.differs(zoomed, view) <= 0.002:
-        failures.append("Display > Fit View: the 3-D view did not change")
+    fitted = kit.screenshot_when("Fit-View", lambda image: image.differs(before, view) < 0.001, 5)
+    if fitted.differs(before, view) >= 0.001:
+        failures.append("Display > Fit View: the view (%s) is not the one before the zoom (%s)" % (
+            fitted.path, before.path))
     check(not failures, "\n".join(failures))
     app.exit()
 

@@ -88,6 +88,11 @@ def bob_centre(image, box, skip):
     return (xs / n, ys / n) if n > 20 else None
 
 
+def near_place(a, b):
+    """Two bob centres within 2 pixels of each other."""
+    return a and b and abs(a[0] - b[0]) + abs(a[1] - b[1]) < 2
+
+
 def settled(app, step, view, skip):
     """Predicate: the status bar shows the step and the bob stands where it stood in the last
     screenshot (the view has rendered that step)."""
@@ -95,7 +100,7 @@ def settled(app, step, view, skip):
 
     def done(image):
         centre = bob_centre(image, view, skip) if status_step(app, image) == step else None
-        same = centre and last[0] and abs(centre[0] - last[0][0]) + abs(centre[1] - last[0][1]) < 2
+        same = near_place(centre, last[0])
         last[0] = centre
         return same
     return done
@@ -141,7 +146,9 @@ def test(kit):
 
     # Play from the first step runs to the last one
     dialog.window.key("Home")
-    kit.screenshot_when("rewound", lambda i: status_step(app, i) == 0, 10, keep=False)
+    shot = kit.screenshot_when("rewound", lambda i: status_step(app, i) == 0, 10)
+    check(status_step(app, shot) == 0, "Home did not show step 0 (%r)" % shot.text(
+        app.status_box()))
     dialog.click("Play!")
     seen = set()
 
@@ -154,7 +161,10 @@ def test(kit):
 
     # Rewind, then Record into a folder: one frame per step, numbered from 1
     dialog.click("Rewind")
-    kit.screenshot_when("rewind", lambda i: status_step(app, i) == 0, 10)
+    shot = kit.screenshot_when("rewind", settled(app, 0, view, skip), 15)
+    check(status_step(app, shot) == 0 and near_place(bob_centre(shot, view, skip), centres[0]),
+          "Rewind does not show step 0 with the bob at %s: %r, the bob at %s (%s)" % (
+              centres[0], shot.text(app.status_box()), bob_centre(shot, view, skip), shot.path))
     frames = os.path.join(kit.shots, "frames")
     os.makedirs(frames)
     dialog.click("Record")
@@ -162,7 +172,9 @@ def test(kit):
     last = os.path.join(frames, "frame_0051.png")
     check(guikit.wait_for(lambda: os.path.exists(last), 60), "no frame_0051.png in %s: %s" % (
         frames, sorted(os.listdir(frames))))
-    kit.screenshot_when("recorded", lambda i: status_step(app, i) == 50, 10)
+    shot = kit.screenshot_when("recorded", lambda i: status_step(app, i) == 50, 10)
+    check(status_step(app, shot) == 50, "after Record the status bar reads %r (%s)" % (
+        shot.text(app.status_box()), shot.path))
     check(sorted(os.listdir(frames)) == ["frame_%04d.png" % k for k in range(1, 52)],
           "frames %s" % sorted(os.listdir(frames)))
     first, middle = (guikit.Image.load(os.path.join(frames, name))
@@ -175,7 +187,10 @@ def test(kit):
     before = len(app.messages())
     dialog.click("Reload")
     app.wait_message("^Info\nImport of results successful$", after=before, timeout=20)
-    kit.screenshot_when("reloaded", settled(app, 0, view, skip), 15)
+    shot = kit.screenshot_when("reloaded", settled(app, 0, view, skip), 15)
+    check(status_step(app, shot) == 0 and near_place(bob_centre(shot, view, skip), centres[0]),
+          "Reload does not show step 0 with the bob at %s: %r, the bob at %s (%s)" % (
+              centres[0], shot.text(app.status_box()), bob_centre(shot, view, skip), shot.path))
 
     # closing the dialog: the bob back where it was modelled, the tree again
     dialog.window.close()

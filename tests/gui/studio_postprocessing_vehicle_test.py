@@ -114,7 +114,7 @@ def test(kit):
     dialog.window.key("Home")
     at(0, "rewound")
     dialog.window.key("Tab", "Tab", "Tab", "space")
-    kit.no_popups(1)
+    check(kit.popup_shown(), "the list of bodies does not open")
     guikit._xdotool("key", "--delay", 80, "Down", "Return")
     check(kit.no_popups(10), "the list of bodies stays open")
     shot = kit.screenshot_when("chosen", lambda i: "Chassis" in i.text(skip), 10)

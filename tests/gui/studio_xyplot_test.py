@@ -62,7 +62,10 @@ def test(kit):
     check(name_field.startswith("Bob/CM_pos"), "the layer name field reads %r" % name_field)
     click("Add Layer")
     # Add Layer enables the layer buttons (drawn greyed out, which OCR does not read, before)
-    buttons = kit.screenshot("layer-added").text((wx + 1146, wy + 655, 134, 240), scale=2)
+    labels = ("Apply", "Show/Hide Layer", "Delete Layer", "Delete all Layer")
+    read = lambda image: image.text((wx + 1146, wy + 655, 134, 240), scale=2)
+    buttons = read(kit.screenshot_when("layer-added", lambda image: all(
+        label in read(image) for label in labels), 10))
     for label in ("Apply", "Show/Hide Layer", "Delete Layer", "Delete all Layer"):
         check(label in buttons, "the layer buttons read %r" % buttons)
     click(xyplot.TITLE_FIELD)
@@ -164,6 +167,7 @@ def test(kit):
     check(shown.fraction(chart, is_red, 1) > 0.0005, "the red layer does not come back")
     click("Delete Layer")
     deleted = kit.screenshot_when("red-deleted", lambda i: i.fraction(chart, is_red, 1) == 0, 5)
+    check(deleted.fraction(chart, is_red, 1) == 0, "Delete Layer left the red layer")
     legend = plot.legend(deleted)
     check("Body1" not in legend and "Height" in legend, "legend after Delete: %r" % legend)
     check(deleted.fraction(chart, black, 1) > 0.0005, "Delete took the black layer too")

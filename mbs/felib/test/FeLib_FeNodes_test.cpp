@@ -188,7 +188,8 @@ TEST(FeLib_FeModes, shapeRowsOfOneNodeAndCopies) {
   FeLib_FeModes copy(modes);
   FeLib_FeModes assigned(*nodes, 0);
   assigned = modes;
-  assigned = assigned;
+  const auto& self = assigned;  // self-assignment, through a reference the compiler does not flag
+  assigned = self;
   for (const FeLib_FeModes* m : {&copy, &assigned}) {
     ASSERT_NE(m->shapeMatrix, nullptr);
     EXPECT_EQ(m->shapeMatrix->getValue(11, 1), 111.0);

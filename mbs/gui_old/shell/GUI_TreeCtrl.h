@@ -11,6 +11,8 @@ class TreeCtrl : public wxTreeCtrl, public StudioTree {
  public:
   explicit TreeCtrl(wxWindow* parent);
   ~TreeCtrl() override;
+  // the item's Delete beside the private one of an element kind
+  using wxTreeCtrl::Delete;
 
   /// Rewrites the sixteen category labels from the model database.
   void UpdateTreeCounts();

@@ -97,6 +97,15 @@ std::string fileName(const std::string& path) {
 
 float single(double v) { return static_cast<float>(v); }
 
+// Whether the values from `from` on are finite: a number beyond single precision, or a norm of
+// such numbers, is no value of a run.
+template <class Number>
+bool finiteFrom(const std::vector<Number>& values, std::size_t from) {
+  for (std::size_t i = from; i < values.size(); ++i)
+    if (!std::isfinite(values[i])) return false;
+  return true;
+}
+
 double norm3(const double* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
 // Reads the rows after a header: per output step a time line, then `elements` lines, each
@@ -225,11 +234,12 @@ bool DATABASE::LoadStateResults(const std::string& path) {
   auto readBody = [&](int b, const std::vector<double>& v) {
     BodyStateResult& r = results[b];
     if (v.size() < 12 + static_cast<std::size_t>(r.modeCount)) return false;
+    const std::size_t pose = r.pose.size(), modal = r.modal.size();
     const double x = single(v[0]), y = single(v[1]), z = single(v[2]);
     r.pose.insert(r.pose.end(), {x, y, z, std::sqrt(x * x + y * y + z * z)});
     for (int i = 3; i < 12; ++i) r.pose.push_back(single(v[i]));
     for (int m = 0; m < r.modeCount; ++m) r.modal.push_back(single(v[12 + m]));
-    return true;
+    return finiteFrom(r.pose, pose) && finiteFrom(r.modal, modal);
   };
   std::string problem;
   if (!readRows(in, bodies, -1, name, times, problem, readBody)) {
@@ -272,12 +282,13 @@ bool DATABASE::ReadMotionResults(const std::string& path, std::vector<BodyMotion
   auto readBody = [&](int b, const std::vector<double>& v) {
     BodyMotionResult& r = results[b];
     if (v.size() < 6 + static_cast<std::size_t>(r.modeCount)) return false;
+    const std::size_t motion = r.motion.size(), modal = r.modal.size();
     const double t[3] = {single(v[0]), single(v[1]), single(v[2])};
     const double w[3] = {single(v[3]), single(v[4]), single(v[5])};
     r.motion.insert(r.motion.end(), {single(t[0]), single(t[1]), single(t[2]), single(norm3(t)),
                                      single(w[0]), single(w[1]), single(w[2]), single(norm3(w))});
     for (int m = 0; m < r.modeCount; ++m) r.modal.push_back(single(v[6 + m]));
-    return true;
+    return finiteFrom(r.motion, motion) && finiteFrom(r.modal, modal);
   };
   std::vector<double> times;
   std::string problem;
@@ -350,6 +361,8 @@ bool DATABASE::ReadForceResults(const std::string& path) {
     };
     half(0, 0);
     if (v.size() == 24) half(12, 14);
+    for (double value : row.values)
+      if (!std::isfinite(value)) return false;
     results[f].push_back(row);
     return true;
   };
@@ -396,7 +409,7 @@ bool DATABASE::ReadMeasureResults(const std::string& path) {
   }
   std::vector<std::vector<double>> results(measures);
   auto readMeasure = [&](int m, const std::vector<double>& v) {
-    if (v.size() != 1) return false;
+    if (v.size() != 1 || !std::isfinite(single(v[0]))) return false;
     results[m].push_back(single(v[0]));
     return true;
   };

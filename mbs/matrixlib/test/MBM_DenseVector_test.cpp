@@ -162,7 +162,8 @@ TEST(MBM_DenseVector, StandAloneAssignment) {
   EXPECT_EQ(fromRefused.data, nullptr);
   EXPECT_EQ(fromRefused.errorCode, 15);
 
-  target = target;
+  const auto& self = target;  // self-assignment, through a reference the compiler does not flag
+  target = self;
   EXPECT_EQ(target.size, 5u);
 }
 

@@ -167,6 +167,22 @@ TEST(DATABASE_Results, RefusesFilesOfAnotherRunAndBrokenOnes) {
          f.srf = srf(2) + "0.3\n1 0 0 nan 0 0 0 1 0 0 0 1\n2 0 0 1 0 0 0 1 0 0 0 1\n";
        },
        "run.v2.srf has a short or broken line", false, false, false, false},
+      // numbers beyond single precision, or whose norm is, as the studio keeps them
+      {"a state value beyond single precision",
+       [](Files& f) {
+         f.srf = srf(2) + "0.3\n1 0 0 1 0 0 0 1 -1e80 0 0 1\n2 0 0 1 0 0 0 1 0 0 0 1\n";
+       },
+       "run.v2.srf has a short or broken line 26", false, false, false, false},
+      {"a velocity whose norm is beyond single precision",
+       [](Files& f) { f.vrf = vrf(2) + "0.2\n0 0 0 0 0 0\n3e38 3e38 0 0 0 0\n"; },
+       "run.v2.vrf has a short or broken line 27", true, false, true, true},
+      {"a force beyond single precision",
+       [](Files& f) {
+         f.frf = frf(2) + "0.2\n1 2 3 4e38 0 0 0 0 0 0 0 1\n1 2 3 0 4 0 0 0 0 0 0 1\n";
+       },
+       "run.v2.frf has a short or broken line", true, true, false, true},
+      {"a measure beyond single precision", [](Files& f) { f.mrf = mrf(2) + "0.2\n1e39\n"; },
+       "run.v2.mrf has a short or broken line", true, true, true, false},
       {"a short body line", [](Files& f) { f.srf = srf(1) + "0.1\n1 0 0\n2 0 0\n"; },
        "short or broken line", false, false, false, false},
       {"missing state file", [](Files& f) { f.srf.clear(); }, "Unable to open selected file", false,

@@ -283,7 +283,7 @@ TEST(MBS_ModelEvaluation, JacobianPiecesAreTheElementsOwnPieces) {
   b.model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(0.0, &b.q, &b.qd, &b.qd,
                                                                            &c);
   // body 1 with two modal coordinates, the three bodies in their order
-  auto withModes = [&b](MBS_ModelPhysicalDofVector& from) {
+  auto withModes = [](MBS_ModelPhysicalDofVector& from) {
     auto v = std::make_unique<MBS_ModelPhysicalDofVector>(std::vector<unsigned>{3, 3, 3},
                                                           std::vector<unsigned>{4, 4, 4},
                                                           std::vector<unsigned>{2, 0, 0});

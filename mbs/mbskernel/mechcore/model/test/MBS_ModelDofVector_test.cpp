@@ -61,7 +61,8 @@ TEST(MBS_ModelPhysicalDofVector, CopyAssignAndAdapt) {
   EXPECT_EQ(copy.wholeVector->data[7], 8.0);
   small = v;
   EXPECT_EQ(small.wholeVector->data[6], 7.0);
-  copy = copy;
+  const auto& self = copy;  // self-assignment, through a reference the compiler does not flag
+  copy = self;
   EXPECT_EQ(copy.wholeVector->data[0], 100.0);
 
   // a model of two rigid bodies: 14 values, nothing kept

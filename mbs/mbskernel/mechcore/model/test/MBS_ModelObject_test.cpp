@@ -103,7 +103,8 @@ TEST(MBS_Model, CopyIsAPlainModelWithNeutralAnswers) {
 
   MBS_Model assigned(nullptr, nullptr);
   assigned = copy;
-  assigned = assigned;
+  const auto& self = assigned;  // self-assignment, through a reference the compiler does not flag
+  assigned = self;
   EXPECT_EQ(assigned.getNumOfAllDofInModel(), 8u);
   assigned.getModelName(&name);
   EXPECT_EQ(name, "model");
