@@ -35,11 +35,12 @@ std::atomic<unsigned long long> allocatedBytes{0};
 
 // the address sanitizer brings its own allocator: there the counts stay 0
 #ifndef __SANITIZE_ADDRESS__
+// the C library's own entry points, which the counting wrappers below forward to
 extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* pointer, size_t size);
-void __libc_free(void* pointer);
+void* __libc_malloc(size_t size);                  // NOLINT(bugprone-reserved-identifier)
+void* __libc_calloc(size_t count, size_t size);    // NOLINT(bugprone-reserved-identifier)
+void* __libc_realloc(void* pointer, size_t size);  // NOLINT(bugprone-reserved-identifier)
+void __libc_free(void* pointer);                   // NOLINT(bugprone-reserved-identifier)
 }
 
 // every allocation of the process, C++ ones through operator new's default malloc
@@ -144,7 +145,8 @@ int runChain(int n) {
   const Phase freed = freeing.stop();
   const Phase total = whole.stop();
   std::printf("%d links: peak RSS %.1f MB (%.1f KB/link), %.1f MB after set-up, %d step%s%s\n", n,
-              peakMB, peakMB * 1024.0 / n, builtMB, steps, steps == 1 ? "" : "s", reached ? "" : ", END TIME NOT REACHED");
+              peakMB, peakMB * 1024.0 / n, builtMB, steps, steps == 1 ? "" : "s",
+              reached ? "" : ", END TIME NOT REACHED");
   printPhase("write", written);
   printPhase("set-up", built);
   printPhase("step", stepped);
