@@ -575,20 +575,45 @@ TEST(HorizontalChains, StayPutAndCarryTheirWeightInTheJoints) {
   }
 }
 
+// Two rods of 1 kg and 1 m along x on ball joints at the origin and at x = 1, turning at 3 rad/s
+// about z, under gravity -z; each rod's principal moments of inertia.
+const double kRodInertia[3] = {0.01, 1.0 / 12.0, 1.0 / 12.0};
+std::string doubleSphericalPendulum() {
+  const std::string inertia = "0.01,0.0833333333333333,0.0833333333333333";
+  return body("1", "0.5,0,0", 1.0, inertia, "0,0,3", "0,1.5,0") +
+         body("2", "1.5,0,0", 1.0, inertia, "0,0,3", "0,4.5,0") +
+         lock("ball1", "1, 0", "0, 0, 0", {"dx", "dy", "dz"}) +
+         lock("ball2", "2, 1", "1, 0, 0", {"dx", "dy", "dz"}) +
+         "Force Gravity\n\tForceID = gravity\n\tGravityAccVector = 0, 0, -9.81\nEndForce\n";
+}
+
+// The pendulum's energy at output k (not a number for rows that are too short); *spin grows to
+// the largest spin of a rod about its own axis.
+double pendulumEnergy(const ResultFile& states, const ResultFile& velocities, std::size_t k,
+                      double* spin) {
+  double energy = 0.0;
+  for (int b = 0; b < 2; ++b) {
+    const std::vector<double>& x = states.rows[k][b];
+    const std::vector<double>& v = velocities.rows[k][b];
+    EXPECT_GE(x.size(), 3u);
+    EXPECT_EQ(v.size(), 6u);
+    if (x.size() < 3 || v.size() != 6) return std::nan("");
+    energy += 9.81 * x[2];
+    for (int i = 0; i < 3; ++i)
+      energy += 0.5 * (v[i] * v[i] + kRodInertia[i] * v[3 + i] * v[3 + i]);
+    *spin = std::max(*spin, std::fabs(v[3]));
+  }
+  return energy;
+}
+
 TEST(NumericalDamping, KeepsTheEnergyOfADoubleSphericalPendulumDownToAlphaZero) {
   // Two rods of 1 kg and 1 m along x on ball joints, turning at 3 rad/s about z, released under
   // gravity -z: 12 J, kept by the exact motion. A rod's spin about its own axis must stay 0.
   // With little or no numerical damping the velocity bias of the joints, alternating from step
   // to step, once grew until the spin and the energy ran away (76 J at Alpha -0.001).
-  const double J[3] = {0.01, 1.0 / 12.0, 1.0 / 12.0}, g = 9.81, w = 3.0;
-  const std::string inertia = "0.01,0.0833333333333333,0.0833333333333333";
-  const std::string elements =
-      body("1", "0.5,0,0", 1.0, inertia, "0,0,3", "0,1.5,0") +
-      body("2", "1.5,0,0", 1.0, inertia, "0,0,3", "0,4.5,0") +
-      lock("ball1", "1, 0", "0, 0, 0", {"dx", "dy", "dz"}) +
-      lock("ball2", "2, 1", "1, 0, 0", {"dx", "dy", "dz"}) +
-      "Force Gravity\n\tForceID = gravity\n\tGravityAccVector = 0, 0, -9.81\nEndForce\n";
-  const double start = 0.5 * w * w * (0.25 + 2.25 + 2.0 * J[2]);
+  const double w = 3.0;
+  const std::string elements = doubleSphericalPendulum();
+  const double start = 0.5 * w * w * (0.25 + 2.25 + 2.0 * kRodInertia[2]);
   EXPECT_NEAR(start, 12.0, 1e-12);
   auto keys = [](const char* modify) {
     return std::string(
@@ -611,16 +636,7 @@ TEST(NumericalDamping, KeepsTheEnergyOfADoubleSphericalPendulumDownToAlphaZero) 
       ASSERT_EQ(velocities.times.size(), states.times.size());
       double drift = 0.0, spin = 0.0;
       for (std::size_t k = 0; k < states.times.size(); ++k) {
-        double energy = 0.0;
-        for (int b = 0; b < 2; ++b) {
-          const std::vector<double>& x = states.rows[k][b];
-          const std::vector<double>& v = velocities.rows[k][b];
-          ASSERT_GE(x.size(), 3u);
-          ASSERT_EQ(v.size(), 6u);
-          energy += g * x[2];
-          for (int i = 0; i < 3; ++i) energy += 0.5 * (v[i] * v[i] + J[i] * v[3 + i] * v[3 + i]);
-          spin = std::max(spin, std::fabs(v[3]));
-        }
+        const double energy = pendulumEnergy(states, velocities, k, &spin);
         drift = std::max(drift, std::fabs(energy - start));
       }
       EXPECT_LT(drift, 1e-3);
@@ -640,14 +656,7 @@ TEST(NumericalDamping, KeepsTheDoubleSphericalPendulumUnderTheStepControlDownToA
   // only after steps of one size, which the control rarely makes: the energy ran to 13 J at
   // Alpha -0.005, fell below its lowest possible value, or the run stalled at the smallest
   // step; a long and a short step onto every output time drove the energy up.
-  const double J[3] = {0.01, 1.0 / 12.0, 1.0 / 12.0}, g = 9.81;
-  const std::string inertia = "0.01,0.0833333333333333,0.0833333333333333";
-  const std::string elements =
-      body("1", "0.5,0,0", 1.0, inertia, "0,0,3", "0,1.5,0") +
-      body("2", "1.5,0,0", 1.0, inertia, "0,0,3", "0,4.5,0") +
-      lock("ball1", "1, 0", "0, 0, 0", {"dx", "dy", "dz"}) +
-      lock("ball2", "2, 1", "1, 0, 0", {"dx", "dy", "dz"}) +
-      "Force Gravity\n\tForceID = gravity\n\tGravityAccVector = 0, 0, -9.81\nEndForce\n";
+  const std::string elements = doubleSphericalPendulum();
   const struct {
     const char *alpha, *modify, *tolerance, *maxStep, *output;
     bool exact;
@@ -680,16 +689,7 @@ TEST(NumericalDamping, KeepsTheDoubleSphericalPendulumUnderTheStepControlDownToA
     ASSERT_EQ(velocities.times.size(), states.times.size());
     double lowest = 12.0, highest = 12.0, spin = 0.0;
     for (std::size_t k = 0; k < states.times.size(); ++k) {
-      double energy = 0.0;
-      for (int b = 0; b < 2; ++b) {
-        const std::vector<double>& x = states.rows[k][b];
-        const std::vector<double>& v = velocities.rows[k][b];
-        ASSERT_GE(x.size(), 3u);
-        ASSERT_EQ(v.size(), 6u);
-        energy += g * x[2];
-        for (int i = 0; i < 3; ++i) energy += 0.5 * (v[i] * v[i] + J[i] * v[3 + i] * v[3 + i]);
-        spin = std::max(spin, std::fabs(v[3]));
-      }
+      const double energy = pendulumEnergy(states, velocities, k, &spin);
       lowest = std::min(lowest, energy);
       highest = std::max(highest, energy);
     }
