@@ -3,6 +3,7 @@
 // per process, so that the peak is this chain's:
 //
 //   tv_chain_startup N [N ...]   (each N in a child process of its own)
+//   tv_chain_startup --here N    (in this process, for profilers that do not follow a fork)
 //
 // Prints per N the wall times of writing the model, reading, building and initialising it
 // (set-up), the step, and freeing it; the process's peak resident size (VmHWM); and the
@@ -165,6 +166,10 @@ int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: tv_chain_startup N [N ...]\n");
     return 1;
+  }
+  if (argc == 3 && std::string(argv[1]) == "--here") {
+    const int n = std::atoi(argv[2]);
+    return n < 1 ? 1 : runChain(n);
   }
   int failed = 0;
   for (int i = 1; i < argc; ++i) {
