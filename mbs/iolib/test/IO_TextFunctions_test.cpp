@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
 #include <locale>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -95,6 +99,14 @@ TEST(IO_TextFunctions, string2DoubleCheckedNeedsWholeText) {
       {"1.5", true, 1.5},  {"-2e3", true, -2000.0}, {"  3.25", true, 3.25}, {"1.5 ", false, 1.5},
       {"1,5", false, 1.0}, {"1.5abc", false, 1.5},  {"abc", false, 0.0},    {"nan", false, 0.0},
       {"", false, 7.0},    {"  ", false, 7.0},
+      // overflow gives the largest value of its sign, underflow is no failure
+      {"1e400", false, std::numeric_limits<double>::max()},
+      {"-1e400", false, -std::numeric_limits<double>::max()},
+      {"1e-400", true, 0.0},
+      // only decimal digits, one point, an exponent after a digit, signs where they belong
+      {"1.5e1abc", false, 15.0}, {"0x1p3", false, 0.0}, {"+5", true, 5.0}, {".5", true, 0.5},
+      {".", false, 0.0}, {"1e+", false, 0.0}, {"1E-2", true, 0.01}, {".e1", false, 0.0},
+      {"inf", false, 0.0}, {"007.50", true, 7.5}, {"1.5\r", false, 1.5}, {"\t\n2", true, 2.0},
   };
   for (const Case& c : cases) {
     double value = 7.0;
@@ -106,6 +118,32 @@ TEST(IO_TextFunctions, string2DoubleCheckedNeedsWholeText) {
   EXPECT_FALSE(string2DoubleChecked(std::string("2.5\0junk", 8), &value));
   EXPECT_EQ(value, 2.5);
   EXPECT_FALSE(string2DoubleChecked(std::string("1.5\0", 4), &value));
+}
+
+// What string2DoubleChecked must answer: the extraction of a classic-locale string stream.
+bool streamDoubleChecked(const std::string& text, double* value) {
+  std::istringstream stream(text);
+  stream.imbue(std::locale::classic());
+  stream >> *value;
+  return !stream.fail() && stream.eof();
+}
+
+TEST(IO_TextFunctions, string2DoubleCheckedAnswersAsTheStream) {
+  // texts of number characters, letters, blanks and NUL bytes in random order and length
+  const char alphabet[] = "0123456789+-.eE \t\r\n,xXpPaAnNiIfF";
+  std::mt19937 random(61);
+  std::uniform_int_distribution<std::size_t> length(0, 12);
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 1);
+  for (int n = 0; n < 50000; ++n) {
+    std::string text(length(random), ' ');
+    for (char& c : text) c = alphabet[pick(random)];
+    if (n % 7 == 0) text += std::string(70, '0') + "1e-3";  // beyond the short buffer
+    double expected = 3.0;
+    double value = 3.0;
+    const bool expectedOk = streamDoubleChecked(text, &expected);
+    ASSERT_EQ(string2DoubleChecked(text, &value), expectedOk) << "text <" << text << ">";
+    ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << "text <" << text << ">";
+  }
 }
 
 TEST(IO_TextFunctions, string2IntCheckedWritesBackEveryExtraction) {

@@ -1,7 +1,82 @@
 #include "IO_TextFunctions.h"
 
+#include <locale.h>
+#include <stdlib.h>
+
+#include <limits>
 #include <locale>
 #include <sstream>
+
+namespace {
+
+locale_t cNumericLocale() {
+  static const locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return loc;
+}
+
+// White space as the "C" locale's ctype has it.
+bool isStreamSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Takes from [p, end) the characters that stream extraction of a double takes in the "C"
+// locale and appends them to out as the stream passes them on to strtod: the sign, one zero for
+// any run of leading zeros, digits, one point before any exponent, 'e' for 'e' or 'E' once a
+// digit was seen, and the exponent's sign. Returns the position of the first character left.
+const char* scanDouble(const char* p, const char* end, char* out) {
+  if (p != end && (*p == '+' || *p == '-')) *out++ = *p++;
+  bool mantissa = false;
+  while (p != end && *p == '0') {
+    if (!mantissa) *out++ = '0';
+    mantissa = true;
+    ++p;
+  }
+  bool point = false;
+  bool exponent = false;
+  while (p != end) {
+    const char c = *p;
+    if (isDigit(c)) {
+      *out++ = c;
+      mantissa = true;
+    } else if (c == '.' && !point && !exponent) {
+      *out++ = '.';
+      point = true;
+    } else if ((c == 'e' || c == 'E') && !exponent && mantissa) {
+      *out++ = 'e';
+      exponent = true;
+      if (++p == end) break;
+      if (*p != '+' && *p != '-') continue;
+      *out++ = *p;
+    } else {
+      break;
+    }
+    ++p;
+  }
+  *out = '\0';
+  return p;
+}
+
+// The stream's conversion of the taken characters: 0 when they are not a number as a whole,
+// the largest finite value of the sign on overflow (both failures); an underflow is no failure.
+bool convertDouble(const char* text, double* value) {
+  char* stop = nullptr;
+  double number = strtod_l(text, &stop, cNumericLocale());
+  bool ok = true;
+  if (stop == text || *stop != '\0') {
+    number = 0.0;
+    ok = false;
+  } else if (number == std::numeric_limits<double>::infinity()) {
+    number = std::numeric_limits<double>::max();
+    ok = false;
+  } else if (number == -std::numeric_limits<double>::infinity()) {
+    number = -std::numeric_limits<double>::max();
+    ok = false;
+  }
+  *value = number;
+  return ok;
+}
+
+}  // namespace
 
 void trimBlanks(std::string& text) {
   const char* blanks = " \t";
@@ -11,7 +86,8 @@ void trimBlanks(std::string& text) {
     return;
   }
   std::string::size_type last = text.find_last_not_of(blanks);
-  text = text.substr(first, last - first + 1);
+  text.erase(last + 1);
+  text.erase(0, first);
   if (text == "\n") text.clear();
 }
 
@@ -45,12 +121,25 @@ void string2Number(const std::string& text, uint32_t* value) {
   stream >> *value;
 }
 
-bool string2DoubleChecked(const std::string& text, double* value) {
+bool string2DoubleChecked(std::string_view text, double* value) {
   if (!value) return false;
-  std::istringstream stream(text);
-  stream.imbue(std::locale::classic());
-  stream >> *value;
-  return !stream.fail() && stream.eof();
+  // what `stream >> *value` on the text does, without a stream: leading white space is
+  // skipped, nothing but white space leaves the output untouched
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p != end && isStreamSpace(*p)) ++p;
+  if (p == end) return false;
+  // the characters taken are at most those left, and one NUL
+  char shortText[64];
+  std::string longText;
+  char* taken = shortText;
+  if (static_cast<std::size_t>(end - p) >= sizeof shortText) {
+    longText.resize(static_cast<std::size_t>(end - p) + 1);
+    taken = &longText[0];
+  }
+  const char* const stop = scanDouble(p, end, taken);
+  const bool converted = convertDouble(taken, value);
+  return converted && stop == end;
 }
 
 bool string2IntChecked(const std::string& text, int32_t* value) {
@@ -69,8 +158,13 @@ bool splitAtDelimiter(const std::string& text, char delimiter, std::string* left
   if (!left || !right) return false;
   std::string::size_type p = text.find(delimiter);
   if (p == std::string::npos) return false;
-  *left = text.substr(0, p);
-  *right = text.substr(p + 1);
+  if (left == &text || right == &text) {
+    const std::string copy = text;
+    return splitAtDelimiter(copy, delimiter, left, right);
+  }
+  // the outputs keep their storage
+  left->assign(text, 0, p);
+  right->assign(text, p + 1, std::string::npos);
   trimBlanks(*left);
   trimBlanks(*right);
   return true;

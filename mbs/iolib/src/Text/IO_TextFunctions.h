@@ -2,10 +2,11 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
-// Text conversion and splitting used by every reader. Numbers go through string streams in the
-// "C" locale whatever the process locale is. Trimming removes blanks and tabs only. No function
+// Text conversion and splitting used by every reader. Numbers are read and written as string
+// streams in the "C" locale do, whatever the process locale is. Trimming removes blanks and tabs only. No function
 // throws; a null output pointer makes a function do nothing (and report false where it reports).
 
 /// Removes leading and trailing blanks and tabs; a text that is then exactly "\n" becomes empty.
@@ -22,7 +23,7 @@ void string2Double(const std::string& text, double* value);
 void string2Number(const std::string& text, uint32_t* value);
 /// True only when one double was extracted and it consumed the whole text, NUL bytes
 /// included; the extracted value is written to the output also on failure.
-bool string2DoubleChecked(const std::string& text, double* value);
+bool string2DoubleChecked(std::string_view text, double* value);
 /// As string2DoubleChecked for a 32-bit integer.
 bool string2IntChecked(const std::string& text, int32_t* value);
 
