@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 #include "IO_TextFunctions.h"
 
@@ -53,20 +54,28 @@ uint32_t numberCount(IO_ValueType type) {
   }
 }
 
-// Splits the text at its commas into exactly count trimmed pieces (count >= 2); false when
-// the text holds other than count - 1 commas. An empty piece counts as a piece.
-bool splitIntoPieces(const std::string& text, uint32_t count, std::vector<std::string>& pieces) {
+// The text without leading and trailing blanks and tabs, as trimBlanks leaves it.
+std::string_view trimmedView(std::string_view text) {
+  const std::string_view::size_type first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return std::string_view();
+  text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  return text == "\n" ? std::string_view() : text;
+}
+
+// Calls take(i, piece) for each of the count trimmed pieces between the commas of the text
+// (count >= 2); false, calling nothing, when the text holds other than count - 1 commas. An
+// empty piece counts as a piece.
+template <typename Take>
+bool forEachPiece(const std::string& text, uint32_t count, Take take) {
   std::size_t commas = static_cast<std::size_t>(std::count(text.begin(), text.end(), ','));
   if (commas + 1 != count) return false;
-  pieces.clear();
-  std::string::size_type start = 0;
-  for (;;) {
-    std::string::size_type comma = text.find(',', start);
-    std::string piece =
-        text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    trimBlanks(piece);
-    pieces.push_back(piece);
-    if (comma == std::string::npos) break;
+  const std::string_view all(text);
+  std::string_view::size_type start = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const std::string_view::size_type comma = all.find(',', start);
+    take(i, trimmedView(all.substr(start, comma == std::string_view::npos
+                                              ? std::string_view::npos
+                                              : comma - start)));
     start = comma + 1;
   }
   return true;
@@ -87,15 +96,43 @@ IO_DataModelBlock::IO_DataModelBlock(const std::string& type, const std::string&
       uuid(id),
       name(blockName) {}
 
-void IO_DataModelBlock::addKeyValue(const std::string& key, const std::string& value) {
-  keys.push_back(key);
-  values.push_back(value);
+void IO_DataModelBlock::addKeyValue(std::string key, std::string value) {
+  // a key asked for before counts as asked in its new pair too
+  bool asked = std::find(askedAbsentKeys.begin(), askedAbsentKeys.end(), key) !=
+               askedAbsentKeys.end();
+  for (std::size_t i = 0; !asked && i < keys.size() && i < askedFlags.size(); ++i)
+    asked = askedFlags[i] && keys[i] == key;
+  keys.push_back(std::move(key));
+  values.push_back(std::move(value));
   ++numOfKeys;
+  if (asked) {
+    askedFlags.resize(keys.size());
+    askedFlags.back() = true;
+  }
+}
+
+std::size_t IO_DataModelBlock::markAsked(const std::string& key) const {
+  std::size_t first = keys.size();
+  for (std::size_t i = keys.size(); i-- > 0;) {
+    if (keys[i] != key) continue;
+    if (askedFlags.size() < keys.size()) askedFlags.resize(keys.size());
+    askedFlags[i] = true;
+    first = i;
+  }
+  if (first == keys.size() &&
+      std::find(askedAbsentKeys.begin(), askedAbsentKeys.end(), key) == askedAbsentKeys.end())
+    askedAbsentKeys.push_back(key);
+  return first;
+}
+
+bool IO_DataModelBlock::isAsked(std::size_t position) const {
+  if (position < askedFlags.size() && askedFlags[position]) return true;
+  return std::find(askedAbsentKeys.begin(), askedAbsentKeys.end(), keys[position]) !=
+         askedAbsentKeys.end();
 }
 
 bool IO_DataModelBlock::hasKey(const std::string& key) const {
-  askedKeys.insert(key);
-  return std::find(keys.begin(), keys.end(), key) != keys.end();
+  return markAsked(key) < keys.size();
 }
 
 void IO_DataModelBlock::setValue(const std::string& key, const std::string& value) {
@@ -110,8 +147,9 @@ void IO_DataModelBlock::setValue(const std::string& key, const std::string& valu
 std::string IO_DataModelBlock::getUnusedKeyWarnings() const {
   std::string text;
   std::set<std::string> named;
-  for (const std::string& key : keys) {
-    if (askedKeys.count(key) != 0 || !named.insert(key).second) continue;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const std::string& key = keys[i];
+    if (isAsked(i) || !named.insert(key).second) continue;
     text += "WARNING: Key <" + key + "> of block <" + blockType +
             (subName.empty() ? "" : " " + subName) + "> before line " + std::to_string(lineNumber) +
             " is not used! Please check your input file!\n";
@@ -124,28 +162,24 @@ std::string IO_DataModelBlock::getErrorString() const {
          errorString;
 }
 
-bool IO_DataModelBlock::beginRead(const std::string& key, bool validRequest, int type,
-                                  std::string& value) {
+const std::string* IO_DataModelBlock::beginRead(const std::string& key, bool validRequest,
+                                                int type) {
   currentKey = key;
-  askedKeys.insert(key);
+  const std::size_t position = markAsked(key);
   if (!validRequest) {
     appendInvalidRequestError(type);
-    return false;
+    return nullptr;
   }
-  for (std::size_t i = 0; i < keys.size() && i < values.size(); ++i) {
-    if (keys[i] == key) {
-      value = values[i];
-      return true;
-    }
-  }
+  if (position < values.size()) return &values[position];
   appendKeyNotFoundError();
-  return false;
+  return nullptr;
 }
 
 void IO_DataModelBlock::getValue(const std::string& key, bool* value) {
-  std::string text;
-  if (!beginRead(key, value != nullptr, IO_BOOL, text)) return;
+  const std::string* found = beginRead(key, value != nullptr, IO_BOOL);
+  if (!found) return;
   // lower case as the "C" locale has it
+  std::string text = *found;
   for (char& c : text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
@@ -158,46 +192,42 @@ void IO_DataModelBlock::getValue(const std::string& key, bool* value) {
 }
 
 void IO_DataModelBlock::getValue(const std::string& key, int32_t* value) {
-  std::string text;
-  if (!beginRead(key, value != nullptr, IO_INT, text)) return;
-  if (!string2IntChecked(text, value)) appendConversionError(text, IO_INT);
+  const std::string* text = beginRead(key, value != nullptr, IO_INT);
+  if (!text) return;
+  if (!string2IntChecked(*text, value)) appendConversionError(*text, IO_INT);
 }
 
 void IO_DataModelBlock::getValue(const std::string& key, uint32_t* value, IO_ValueType type) {
-  std::string text;
   bool valid = value && (type == IO_UNSIGNED_INT || type == IO_UNSIGNED_INT_ARRAY_2);
-  if (!beginRead(key, valid, type, text)) return;
+  const std::string* text = beginRead(key, valid, type);
+  if (!text) return;
   if (type == IO_UNSIGNED_INT) {
-    readUnsigned(text, value);
+    readUnsigned(*text, value);
     return;
   }
-  std::vector<std::string> pieces;
-  if (!splitIntoPieces(text, 2, pieces)) {
-    appendArgumentCountError(2, "unsigned int", text);
-    return;
-  }
-  for (std::size_t i = 0; i < pieces.size(); ++i) readUnsigned(pieces[i], value + i);
+  if (!forEachPiece(*text, 2, [this, value](uint32_t i, std::string_view piece) {
+        readUnsigned(piece, value + i);
+      }))
+    appendArgumentCountError(2, "unsigned int", *text);
 }
 
-void IO_DataModelBlock::readUnsigned(const std::string& text, uint32_t* value) {
+void IO_DataModelBlock::readUnsigned(std::string_view text, uint32_t* value) {
   int32_t number = 0;
-  if (string2IntChecked(text, &number) && number >= 0)
+  if (string2IntChecked(std::string(text), &number) && number >= 0)
     *value = static_cast<uint32_t>(number);
   else
     appendConversionError(text, IO_UNSIGNED_INT);
 }
 
 void IO_DataModelBlock::getValue(const std::string& key, double* value, IO_ValueType type) {
-  std::string text;
   uint32_t count = numberCount(type);
-  if (!beginRead(key, value && count > 0, type, text)) return;
-  readNumbers(text, value, count, type);
+  const std::string* text = beginRead(key, value && count > 0, type);
+  if (text) readNumbers(*text, value, count, type);
 }
 
 void IO_DataModelBlock::getValue(const std::string& key, double* value, uint32_t count) {
-  std::string text;
-  if (!beginRead(key, value && count > 0, IO_DOUBLE_ARRAY, text)) return;
-  readNumbers(text, value, count, IO_DOUBLE_ARRAY);
+  const std::string* text = beginRead(key, value && count > 0, IO_DOUBLE_ARRAY);
+  if (text) readNumbers(*text, value, count, IO_DOUBLE_ARRAY);
 }
 
 void IO_DataModelBlock::readNumbers(const std::string& text, double* value, uint32_t count,
@@ -207,29 +237,27 @@ void IO_DataModelBlock::readNumbers(const std::string& text, double* value, uint
     if (!string2DoubleChecked(text, value)) appendConversionError(text, type);
     return;
   }
-  std::vector<std::string> pieces;
-  if (!splitIntoPieces(text, count, pieces)) {
+  if (!forEachPiece(text, count, [this, value, type](uint32_t i, std::string_view piece) {
+        double number = 0.0;
+        if (string2DoubleChecked(piece, &number))
+          value[i] = number;
+        else
+          appendConversionError(piece, type);
+      }))
     appendArgumentCountError(count, "double", text);
-    return;
-  }
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    double number = 0.0;
-    if (string2DoubleChecked(pieces[i], &number))
-      value[i] = number;
-    else
-      appendConversionError(pieces[i], type);
-  }
 }
 
 void IO_DataModelBlock::getValue(const std::string& key, std::string* value, IO_ValueType type) {
-  std::string text;
-  if (!beginRead(key, value && (type == IO_STRING || type == IO_FILE_PATH), type, text)) return;
+  const std::string* found =
+      beginRead(key, value && (type == IO_STRING || type == IO_FILE_PATH), type);
+  if (!found) return;
   if (type == IO_STRING) {
-    *value = text;
+    *value = *found;
     return;
   }
   // a relative path lies in the block's directory (the model file's folder; none: the working
   // directory), whether it opens or not
+  std::string text = *found;
   std::replace(text.begin(), text.end(), '\\', '/');
   const bool absolute = !text.empty() && (text[0] == '/' || (text.size() > 1 && text[1] == ':'));
   if (absolute || directory.empty()) {
@@ -242,8 +270,9 @@ void IO_DataModelBlock::getValue(const std::string& key, std::string* value, IO_
 }
 
 void IO_DataModelBlock::getValue(const std::string& key, std::vector<std::string>* value) {
-  std::string text;
-  if (!beginRead(key, value != nullptr, IO_STRING_PAIR, text)) return;
+  const std::string* found = beginRead(key, value != nullptr, IO_STRING_PAIR);
+  if (!found) return;
+  const std::string text = *found;
   std::string first;
   std::string second;
   if (!splitAtDelimiter(text, ',', &first, &second)) {
@@ -266,13 +295,13 @@ void IO_DataModelBlock::getValueByType(const std::string& key, uint32_t* value, 
 }
 
 void IO_DataModelBlock::getDoubleValue(const std::string& key, double* value) {
-  std::string text;
-  if (!beginRead(key, value != nullptr, IO_DOUBLE, text)) return;
+  const std::string* text = beginRead(key, value != nullptr, IO_DOUBLE);
+  if (!text) return;
   double number = 0.0;
-  if (string2DoubleChecked(text, &number))
+  if (string2DoubleChecked(*text, &number))
     *value = number;
   else
-    appendConversionError(text, IO_DOUBLE);
+    appendConversionError(*text, IO_DOUBLE);
 }
 
 void IO_DataModelBlock::appendKeyNotFoundError() {
@@ -286,9 +315,10 @@ void IO_DataModelBlock::appendInvalidRequestError(int type) {
                  "> not valid! Check program code!\n" + "\n";
 }
 
-void IO_DataModelBlock::appendConversionError(const std::string& text, int type) {
-  errorString += "ERROR: In definition of key <" + currentKey + ">: \n" + "Not able to convert < " +
-                 text + "> to " + conversionTypeName(type) + " value!\n\n" + "\n";
+void IO_DataModelBlock::appendConversionError(std::string_view text, int type) {
+  errorString += "ERROR: In definition of key <" + currentKey + ">: \n" + "Not able to convert < ";
+  errorString += text;
+  errorString += std::string("> to ") + conversionTypeName(type) + " value!\n\n" + "\n";
 }
 
 void IO_DataModelBlock::appendArgumentCountError(uint32_t count, const char* element,

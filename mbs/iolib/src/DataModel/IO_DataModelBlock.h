@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "IO_ValueType.h"
@@ -25,12 +26,12 @@ class IO_DataModelBlock {
   virtual std::string getClassName() const { return "IO_DataModelBlock"; }
 
   /// Appends the pair at the end; duplicate keys are kept.
-  void addKeyValue(const std::string& key, const std::string& value);
+  void addKeyValue(std::string key, std::string value);
   /// Exact comparison, case and blanks included.
   bool hasKey(const std::string& key) const;
   /// Replaces the value of the first equal key; nothing when the key is absent.
   void setValue(const std::string& key, const std::string& value);
-  void setSubName(const std::string& text) { subName = text; }
+  void setSubName(std::string text) { subName = std::move(text); }
 
   bool isErrorOccured() const { return !errorString.empty(); }
   /// The error text under the prefix "In Block <type> prior to line number N:\n".
@@ -86,13 +87,19 @@ class IO_DataModelBlock {
   std::vector<std::string> values;
 
  private:
-  // keys asked for by hasKey and the readers
-  mutable std::set<std::string> askedKeys;
-  bool beginRead(const std::string& key, bool validRequest, int type, std::string& value);
-  void readUnsigned(const std::string& text, uint32_t* value);
+  // per key, parallel to keys: asked for by hasKey or a reader
+  mutable std::vector<bool> askedFlags;
+  // keys asked for while the block held none of them; a pair added later counts as asked
+  mutable std::vector<std::string> askedAbsentKeys;
+  // marks every pair of the key as asked; the position of the first, or keys.size()
+  std::size_t markAsked(const std::string& key) const;
+  bool isAsked(std::size_t position) const;
+  // the value of the key, or null after appending the message of the failure
+  const std::string* beginRead(const std::string& key, bool validRequest, int type);
+  void readUnsigned(std::string_view text, uint32_t* value);
   void readNumbers(const std::string& text, double* value, uint32_t count, int type);
   void appendKeyNotFoundError();
   void appendInvalidRequestError(int type);
-  void appendConversionError(const std::string& text, int type);
+  void appendConversionError(std::string_view text, int type);
   void appendArgumentCountError(uint32_t count, const char* element, const std::string& text);
 };

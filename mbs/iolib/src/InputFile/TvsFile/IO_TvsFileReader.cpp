@@ -1,6 +1,7 @@
 #include "IO_TvsFileReader.h"
 
 #include <cstddef>
+#include <utility>
 
 #include "IO_TextFunctions.h"
 
@@ -42,7 +43,7 @@ std::string takeValue(std::vector<std::string>& tokens, const std::string& key,
                       const std::string& otherKey) {
   for (std::size_t i = 2; i + 1 < tokens.size(); i += 2) {
     if (tokens[i] == otherKey || (!key.empty() && tokens[i] == key)) {
-      std::string value = tokens[i + 1];
+      std::string value = std::move(tokens[i + 1]);
       tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(i),
                    tokens.begin() + static_cast<std::ptrdiff_t>(i + 2));
       return value;
@@ -75,12 +76,12 @@ void IO_TvsFileReader::readBlocks() {
   std::string fileVersion = "undef";
   // end of file met by the last read; a read error counts as the end too
   bool atEnd = false;
+  std::string header;
   while (errorText.empty()) {
     if (atEnd) return;
     atEnd = !readTrimmedLine();
     lineTokens.clear();
     bool inBlock = false;
-    std::string header;
     for (;;) {
       if (!inBlock) {
         if (!isCommentLine()) {
@@ -89,8 +90,8 @@ void IO_TvsFileReader::readBlocks() {
           std::string subName;
           splitAtDelimiter(currentLine, ' ', &type, &subName);
           cutAtComment(subName);
-          lineTokens.push_back(type);
-          lineTokens.push_back(subName);
+          lineTokens.push_back(std::move(type));
+          lineTokens.push_back(std::move(subName));
           header = currentLine;
           inBlock = true;
         }
@@ -108,8 +109,8 @@ void IO_TvsFileReader::readBlocks() {
           std::string value;
           if (splitAtDelimiter(currentLine, '=', &key, &value)) {
             cutAtComment(value);
-            lineTokens.push_back(key);
-            lineTokens.push_back(value);
+            lineTokens.push_back(std::move(key));
+            lineTokens.push_back(std::move(value));
           }
         }
       }
@@ -133,9 +134,11 @@ void IO_TvsFileReader::closeBlock(std::string& fileVersion) {
   std::string name = takeValue(lineTokens, nameKeyOf(type), "Label");
   std::string uuid = takeValue(lineTokens, tvsIdentifierKey(type), "uuid");
   IO_DataModelBlock* block = new IO_DataModelBlock(type, uuid, name, lineNumber, modelDirectory);
-  block->setSubName(lineTokens[1]);
+  block->setSubName(std::move(lineTokens[1]));
+  block->keys.reserve((lineTokens.size() - 2) / 2);
+  block->values.reserve((lineTokens.size() - 2) / 2);
   for (std::size_t i = 2; i + 1 < lineTokens.size(); i += 2)
-    block->addKeyValue(lineTokens[i], lineTokens[i + 1]);
+    block->addKeyValue(std::move(lineTokens[i]), std::move(lineTokens[i + 1]));
   if (type == "Header") {
     // a missing key leaves the version as it was and marks the Header block
     block->getValue("FileVersion", &fileVersion, IO_STRING);
