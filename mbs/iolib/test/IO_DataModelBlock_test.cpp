@@ -502,4 +502,13 @@ TEST(IO_DataModelBlock, UnusedKeysAreNamedOnce) {
   block.getValue("Spare", &value, IO_DOUBLE_VECTOR_3);  // even a failed read uses the key
   block.hasKey("Typo");
   EXPECT_EQ(block.getUnusedKeyWarnings(), "");
+  // a pair added after its key was asked for, and a copy, keep what was asked
+  block.addKeyValue("Missing", "2");
+  block.addKeyValue("Read", "3");
+  block.addKeyValue("Late", "4");
+  const IO_DataModelBlock copy(block);
+  const std::string late = "WARNING: Key <Late> of block <Force GenericForce> before line 7 is not "
+                           "used! Please check your input file!\n";
+  EXPECT_EQ(block.getUnusedKeyWarnings(), late);
+  EXPECT_EQ(copy.getUnusedKeyWarnings(), late);
 }
