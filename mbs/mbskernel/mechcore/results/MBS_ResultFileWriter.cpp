@@ -1,5 +1,9 @@
 #include "MBS_ResultFileWriter.h"
 
+#include <stdio_ext.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +51,32 @@ bool MBS_ResultFileWriter::writeFiniteRow(double t, MBS_ModelPhysicalDofVector* 
                                           MBS_ModelPhysicalDofVector* qdd,
                                           MBS_ModelConstraintDofVector* lambda) {
   nonFiniteElement.clear();
+  // into a regular file the row goes straight, through the stream's buffer, and is cut off
+  // again when a value is not finite; elsewhere it is held in memory until it is known finite
+  struct stat info {};
+  const off_t start = file != nullptr && fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode)
+                          ? ftello(file)
+                          : -1;
+  if (start < 0) return writeFiniteRowInMemory(t, q, qd, qdd, lambda);
+  const bool failedBefore = std::ferror(file) != 0;
+  writeRow(t, q, qd, qdd, lambda);
+  if (nonFiniteElement.empty()) return true;
+  // neither the stream's buffer nor the file keeps anything of the row, and a write failure of
+  // the row alone is forgotten with it
+  __fpurge(file);
+  if (ftruncate(fileno(file), start) == 0 && fseeko(file, start, SEEK_SET) == 0) {
+    if (!failedBefore) std::clearerr(file);
+  } else if (!writeFailureReported) {
+    appendErrorString("ERROR: Could not write to result file : " + path + "\n");
+    writeFailureReported = true;
+  }
+  return false;
+}
+
+bool MBS_ResultFileWriter::writeFiniteRowInMemory(double t, MBS_ModelPhysicalDofVector* q,
+                                                  MBS_ModelPhysicalDofVector* qd,
+                                                  MBS_ModelPhysicalDofVector* qdd,
+                                                  MBS_ModelConstraintDofVector* lambda) {
   char* text = nullptr;
   std::size_t size = 0;
   std::FILE* row = open_memstream(&text, &size);

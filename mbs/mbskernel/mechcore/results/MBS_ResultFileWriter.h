@@ -31,8 +31,8 @@ class MBS_ResultFileWriter : public IO_FileIO {
   /// One row block for the state; nothing in the base.
   virtual void writeRow(double t, MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
                         MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* lambda);
-  /// writeRow into memory first, and into the file only when every value that the writer checks
-  /// is finite. False, with nonFiniteElement naming the first element whose value is not, and
+  /// writeRow, keeping the row in the file only when every value that the writer checks is
+  /// finite. False, with nonFiniteElement naming the first element whose value is not, and
   /// nothing of the row in the file, when one is not.
   bool writeFiniteRow(double t, MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
                       MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* lambda);
@@ -80,6 +80,10 @@ class MBS_ResultFileWriter : public IO_FileIO {
 
  protected:
   bool writeFailureReported;
+  /// writeFiniteRow through a row held in memory, for a stream that is not a regular file.
+  bool writeFiniteRowInMemory(double t, MBS_ModelPhysicalDofVector* q,
+                              MBS_ModelPhysicalDofVector* qd, MBS_ModelPhysicalDofVector* qdd,
+                              MBS_ModelConstraintDofVector* lambda);
   /// Names the element in nonFiniteElement when one of its n values is not finite, unless an
   /// earlier element of the row was named.
   void checkFinite(const double* values, unsigned n, const char* kind,

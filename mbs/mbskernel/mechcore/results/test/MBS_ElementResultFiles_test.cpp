@@ -166,3 +166,30 @@ TEST_F(ElementResultFiles, MeasureFileEvaluatesEachMeasure) {
   EXPECT_EQ(writer.lastValue, -3.0);
   EXPECT_EQ(model->measures[0]->value, 6.0);
 }
+
+TEST_F(ElementResultFiles, RowNotFiniteLeavesTheFileAsItWas) {
+  // a row longer than the stream's buffer, so that part of it reaches the file before its last
+  // measure overflows
+  const unsigned measures = 400;
+  for (unsigned i = 0; i < measures; ++i)
+    model->measures.push_back(new TestMeasure(elementBlock("Measure", std::to_string(i)), model,
+                                              i + 1 < measures ? 2.0 : 1e10));
+  MBS_ModelPhysicalDofVector q(model), qd(model), qdd(model);
+  MBS_ModelConstraintDofVector lambda(model);
+  IO_DataModelBlock settings = settingsBlock({"WriteMeasureResultFile"});
+  MBS_ResultFileManager manager(model, built.output.get(), &settings);
+  const std::string path = built.dir.file("model.mrf");
+  ASSERT_TRUE(manager.writeResultsToFile(0.5, &q, &qd, &qdd, &lambda));
+  const std::string before = MBS_TestDir::read(path);
+  EXPECT_FALSE(manager.writeResultsToFile(1e300, &q, &qd, &qdd, &lambda));
+  EXPECT_EQ(manager.getNonFiniteElement(), "measure <399>");
+  EXPECT_EQ(MBS_TestDir::read(path), before);
+  // the next row follows the last whole one
+  EXPECT_TRUE(manager.writeResultsToFile(1.0, &q, &qd, &qdd, &lambda));
+  manager.closeAllResultFiles();
+  std::string row = "1.000000000000E+00\n";
+  for (unsigned i = 0; i + 1 < measures; ++i) row += "2.000000000000E+00 \n";
+  row += "1.000000000000E+10 \n";
+  EXPECT_EQ(MBS_TestDir::read(path), before + row);
+  EXPECT_FALSE(manager.isErrorOccured());
+}
