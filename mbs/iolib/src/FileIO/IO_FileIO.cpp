@@ -99,9 +99,11 @@ bool IO_FileIO::readLine() {
   currentLine.clear();
   if (!file) return false;
   bool lineEnded = false;
+  // the stream is locked once for the line, not for every character
+  flockfile(file);
   for (;;) {
     errno = 0;
-    int c = std::fgetc(file);
+    int c = getc_unlocked(file);
     if (c == EOF) {
       // a failed read (a directory, an I/O error) is not the end of the file
       if (std::ferror(file) && !readErrorReported) {
@@ -116,6 +118,7 @@ bool IO_FileIO::readLine() {
     }
     currentLine.push_back(static_cast<char>(c));
   }
+  funlockfile(file);
   if (!currentLine.empty() && currentLine.back() == '\r') currentLine.pop_back();
   ++lineNumber;
   return lineEnded;
