@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <cmath>
 #include <limits>
 #include <locale>
 #include <random>
@@ -142,7 +142,9 @@ TEST(IO_TextFunctions, string2DoubleCheckedAnswersAsTheStream) {
     double value = 3.0;
     const bool expectedOk = streamDoubleChecked(text, &expected);
     ASSERT_EQ(string2DoubleChecked(text, &value), expectedOk) << "text <" << text << ">";
-    ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << "text <" << text << ">";
+    // the sign of a zero too
+    ASSERT_TRUE(value == expected && std::signbit(value) == std::signbit(expected))
+        << "text <" << text << ">: " << value << " against " << expected;
   }
 }
 

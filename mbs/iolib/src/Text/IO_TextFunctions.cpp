@@ -158,13 +158,15 @@ bool splitAtDelimiter(const std::string& text, char delimiter, std::string* left
   if (!left || !right) return false;
   std::string::size_type p = text.find(delimiter);
   if (p == std::string::npos) return false;
+  // an output that is the text itself changes it before the right part is taken
   if (left == &text || right == &text) {
-    const std::string copy = text;
-    return splitAtDelimiter(copy, delimiter, left, right);
+    *left = text.substr(0, p);
+    *right = text.substr(p + 1);
+  } else {
+    // the outputs keep their storage
+    left->assign(text, 0, p);
+    right->assign(text, p + 1, std::string::npos);
   }
-  // the outputs keep their storage
-  left->assign(text, 0, p);
-  right->assign(text, p + 1, std::string::npos);
   trimBlanks(*left);
   trimBlanks(*right);
   return true;
