@@ -100,6 +100,7 @@ void MBS_RigidBody_EulerP_PAI::construct(IO_DataModelBlock* block, double* commo
   commons = new MBS_RigidBody_EulerP_PAI_Commons(this, commonsTerms);
 
   // the piece list order is read by position: 101, 102, 103, 104, 105, 111
+  pieceList.reserve(pieceList.size() + 6);
   massMatrix = new MBS_RigidBody_EulerP_PAI_MassMatrix(this);
   pieceList.push_back(massMatrix);
   MQdd_q = new MBS_RigidBody_EulerP_PAI_MQdd_q(this);
