@@ -16,6 +16,27 @@
 
 using Forms = MBS_LockForms;
 
+struct MBS_RiBo_RiBo_TransFix::Pieces {
+  // the 21 piece transposes the blocks of the 12 piece
+  explicit Pieces(MBS_RiBo_RiBo_TransFix* lock)
+      : CqTLe_q_12(lock),
+        CqT_1(lock),
+        CqT_2(lock),
+        CqTdT_1(lock),
+        CqTdT_2(lock),
+        CqTLe_q_11(lock),
+        CqTLe_q_21(lock, &CqTLe_q_12),
+        CqTLe_q_22(lock) {}
+  MBS_RiBo_RiBo_TransFix_CqTLe_q_12 CqTLe_q_12;
+  MBS_RiBo_RiBo_TransFix_CqT_1 CqT_1;
+  MBS_RiBo_RiBo_TransFix_CqT_2 CqT_2;
+  MBS_RiBo_RiBo_TransFix_CqTdT_1 CqTdT_1;
+  MBS_RiBo_RiBo_TransFix_CqTdT_2 CqTdT_2;
+  MBS_RiBo_RiBo_TransFix_CqTLe_q_11 CqTLe_q_11;
+  MBS_RiBo_RiBo_TransFix_CqTLe_q_21 CqTLe_q_21;
+  MBS_RiBo_RiBo_TransFix_CqTLe_q_22 CqTLe_q_22;
+};
+
 namespace {
 
 // a = A1 d1; b2 = A2 u2; rP2 = r2 + b2; w = rP2 - r1 into the lock's members; returns a . w - s1
@@ -82,19 +103,17 @@ MBS_RiBo_RiBo_TransFix::MBS_RiBo_RiBo_TransFix(IO_DataModelBlock* block, MBS_Mod
   last->s1 = axisOffsetBody1;
   last->c0 = initialResidual;
 
-  // the 21 piece transposes the blocks of the 12 piece
-  auto* piece12 = new MBS_RiBo_RiBo_TransFix_CqTLe_q_12(this);
-  setPieces(new MBS_RiBo_RiBo_TransFix_CqT_1(this), new MBS_RiBo_RiBo_TransFix_CqT_2(this),
-            new MBS_RiBo_RiBo_TransFix_CqTdT_1(this), new MBS_RiBo_RiBo_TransFix_CqTdT_2(this),
-            new MBS_RiBo_RiBo_TransFix_CqTLe_q_11(this), piece12,
-            new MBS_RiBo_RiBo_TransFix_CqTLe_q_21(this, piece12),
-            new MBS_RiBo_RiBo_TransFix_CqTLe_q_22(this));
+  pieces.reset(new Pieces(this));
+  Pieces& p = *pieces;
+  setPieces(&p.CqT_1, &p.CqT_2, &p.CqTdT_1, &p.CqTdT_2, &p.CqTLe_q_11, &p.CqTLe_q_12,
+            &p.CqTLe_q_21, &p.CqTLe_q_22);
   // the C_q^T blocks of rigid bodies beside the residual terms, formed with the row
   Forms::placeRigidColumn(CqT_1, columns, true);
   Forms::placeRigidColumn(CqT_2, columns + 7, true);
 }
 
-MBS_RiBo_RiBo_TransFix::~MBS_RiBo_RiBo_TransFix() { deletePieces(); }
+// the base's piece members point into pieces, freed as a whole before the other members
+MBS_RiBo_RiBo_TransFix::~MBS_RiBo_RiBo_TransFix() { pieces.reset(); }
 
 void MBS_RiBo_RiBo_TransFix::pointViewsAtTerms() {
   localAxisBody1.data = last->d1;

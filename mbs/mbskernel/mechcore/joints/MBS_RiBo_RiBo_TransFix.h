@@ -135,6 +135,9 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
   friend class MBS_RiBo_RiBo_TransFix_CqTLe_q_11;
   friend class MBS_RiBo_RiBo_TransFix_CqTLe_q_12;
   friend class MBS_RiBo_RiBo_TransFix_CqTLe_q_22;
+  // the eight pieces in one allocation, in the base's piece members from construction on
+  struct Pieces;
+  std::unique_ptr<Pieces> pieces;
   // the terms live in the lock until the model places them in its store
   std::unique_ptr<ResidualTerms> ownTerms;
   ResidualTerms* last;
