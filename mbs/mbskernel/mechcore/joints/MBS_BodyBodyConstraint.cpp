@@ -4,6 +4,7 @@
 
 #include "IO_DataModelBlock.h"
 #include "MBM_DenseSubVector.h"
+#include "MBS_Body.h"
 #include "MBS_GeneralBodyBodyMatrix.h"
 #include "MBS_General_CqT.h"
 #include "MBS_ModelConstraintDofVector.h"
@@ -14,7 +15,7 @@ MBS_BodyBodyConstraint::MBS_BodyBodyConstraint(IO_DataModelBlock* block, MBS_Mod
     : MBS_ExtConstraint(block, model, constraintIndex, nEquations),
       bodyCommons1(nullptr),
       bodyIndex1(0),
-      workVector1(1, 0.0),
+      workVector1(initialWorkSize(0), 0.0),
       workGroups1{0, 0, 0},
       CqT_1(nullptr),
       CqTdT_1(nullptr),
@@ -22,7 +23,7 @@ MBS_BodyBodyConstraint::MBS_BodyBodyConstraint(IO_DataModelBlock* block, MBS_Mod
       CqTLe_q_12(nullptr),
       bodyCommons2(nullptr),
       bodyIndex2(0),
-      workVector2(1, 0.0),
+      workVector2(initialWorkSize(1), 0.0),
       workGroups2{0, 0, 0},
       CqT_2(nullptr),
       CqTdT_2(nullptr),
@@ -30,13 +31,22 @@ MBS_BodyBodyConstraint::MBS_BodyBodyConstraint(IO_DataModelBlock* block, MBS_Mod
       CqTLe_q_22(nullptr) {
   if (block == nullptr) return;
   // the base found two different bodies: reading "BodyIDs" again finds the same
-  const bool baseFoundBoth = errorString.empty() && bodies[0] != nullptr &&
-                             bodies[1] != nullptr && bodies[0] != bodies[1];
-  if (!baseFoundBoth) findBodiesAgain(block);
+  if (!baseFoundBoth()) findBodiesAgain(block);
   if (!errorString.empty()) return;
 
   setUpBodyData(bodies[0], &bodyCommons1, &bodyIndex1, &workVector1, workGroups1);
   setUpBodyData(bodies[1], &bodyCommons2, &bodyIndex2, &workVector2, workGroups2);
+}
+
+bool MBS_BodyBodyConstraint::baseFoundBoth() const {
+  return errorString.empty() && bodies[0] != nullptr && bodies[1] != nullptr &&
+         bodies[0] != bodies[1];
+}
+
+unsigned MBS_BodyBodyConstraint::initialWorkSize(unsigned k) const {
+  if (!baseFoundBoth()) return 1;
+  const MBS_Body* body = bodies[k];
+  return body->numTransDof + body->numRotDof + body->numFlexDof;
 }
 
 void MBS_BodyBodyConstraint::findBodiesAgain(IO_DataModelBlock* block) {

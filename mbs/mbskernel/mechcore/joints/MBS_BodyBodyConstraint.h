@@ -74,6 +74,11 @@ class MBS_BodyBodyConstraint : public MBS_ExtConstraint {
   void deletePieces();
 
  private:
+  /// True when the base found two different bodies and reported nothing.
+  bool baseFoundBoth() const;
+  /// The entries of body k's work vector: its coordinates when the base found both bodies,
+  /// otherwise 1 (until set up).
+  unsigned initialWorkSize(unsigned k) const;
   /// "BodyIDs" read and both bodies looked up once more, with the texts of what fails.
   void findBodiesAgain(IO_DataModelBlock* block);
 };

@@ -103,7 +103,12 @@ void MBS_ExtConstraint::setUpBodyData(MBS_Body* body, MBS_BodyCommons** bodyComm
   groups[0] = body->numTransDof;
   groups[1] = body->numRotDof;
   groups[2] = body->numFlexDof;
-  work->allocate(groups[0] + groups[1] + groups[2], 0.0);
+  // a work vector of that size already is only cleared
+  const unsigned n = groups[0] + groups[1] + groups[2];
+  if (work->size == n && work->data != nullptr)
+    std::fill(work->data, work->data + n, 0.0);
+  else
+    work->allocate(n, 0.0);
 }
 
 void MBS_ExtConstraint::addConstraintForcesOfBody(
