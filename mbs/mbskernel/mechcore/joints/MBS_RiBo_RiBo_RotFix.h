@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-#include "MBM_DenseVectorExternalField.h"
 #include "MBS_BodyBodyConstraint.h"
 
 class IO_DataModelBlock;
@@ -94,17 +93,17 @@ class MBS_RiBo_RiBo_RotFix : public MBS_BodyBodyConstraint {
                            const double* p2, const double* A2, const double* pd1, const double* pd2,
                            double l, const JacobianBlocks& B);
 
-  // the vectors are views into the lock's residual terms and output terms below
+  // 3 values each, in the lock's residual terms and output terms below
   /// u1, the body-1 axis in body-1 coordinates
-  MBM_DenseVectorExternalField localAxisBody1;
+  double* localAxisBody1;
   /// w2, the body-2 axis in body-2 coordinates
-  MBM_DenseVectorExternalField localAxisBody2;
+  double* localAxisBody2;
   /// u = A1 u1 and w = A2 w2 of the last residual
-  MBM_DenseVectorExternalField axisBody1;
-  MBM_DenseVectorExternalField axisBody2;
+  double* axisBody1;
+  double* axisBody2;
   /// s1, s2: the joint point ("Location", the origin without the key) in body coordinates
-  MBM_DenseVectorExternalField localPointBody1;
-  MBM_DenseVectorExternalField localPointBody2;
+  double* localPointBody1;
+  double* localPointBody2;
   /// c0 = u . w at construction
   double initialAxisProduct;
 
