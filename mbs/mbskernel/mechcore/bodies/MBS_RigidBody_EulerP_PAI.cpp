@@ -80,7 +80,8 @@ void MBS_RigidBody_EulerP_PAI::construct(IO_DataModelBlock* block, double* commo
   double mass = 0.0;
   double inertia[3] = {0.0, 0.0, 0.0};
   double omegaGlobal[3] = {0.0, 0.0, 0.0};
-  MBM_GeneralDenseMatrix A(3, 3, 0.0);
+  double orientationValues[9] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+  MBM_GeneralDenseMatrix A(orientationValues, 3, 3);
   block->getValue("Mass", &mass, IO_DOUBLE);
   block->getValue("Inertia", inertia, IO_DOUBLE_VECTOR_3);
   block->getValue("LocationCenterMass", initialPositions.data, IO_DOUBLE_VECTOR_3);
