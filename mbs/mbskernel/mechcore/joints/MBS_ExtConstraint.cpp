@@ -111,10 +111,11 @@ void MBS_ExtConstraint::setUpBodyData(MBS_Body* body, MBS_BodyCommons** bodyComm
     work->allocate(n, 0.0);
 }
 
-void MBS_ExtConstraint::addConstraintForcesOfBody(
-    MBS_General_CqT* CqT, unsigned bodyIndex, MBM_DenseStandAloneVector* work,
-    const unsigned* groups, MBS_ModelConstraintDofVector* lambda,
-    MBS_ModelPhysicalDofVector* out) {
+void MBS_ExtConstraint::addConstraintForcesOfBody(MBS_General_CqT* CqT, unsigned bodyIndex,
+                                                  MBM_DenseStandAloneVector* work,
+                                                  const unsigned* groups,
+                                                  MBS_ModelConstraintDofVector* lambda,
+                                                  MBS_ModelPhysicalDofVector* out) {
   if (CqT == nullptr || lambda == nullptr || out == nullptr) return;
   if (constraintIndex >= lambda->externalViews.size() || bodyIndex >= out->bodyViews.size()) return;
   const MBM_DenseVector* lambdaC = lambda->externalViews[constraintIndex];

@@ -81,8 +81,8 @@ MBS_RiBo_RiBo_RotFix::MBS_RiBo_RiBo_RotFix(IO_DataModelBlock* block, MBS_Model* 
 
   pieces.reset(new Pieces(this));
   Pieces& p = *pieces;
-  setPieces(&p.CqT_1, &p.CqT_2, &p.CqTdT_1, &p.CqTdT_2, &p.CqTLe_q_11, &p.CqTLe_q_12,
-            &p.CqTLe_q_21, &p.CqTLe_q_22);
+  setPieces(&p.CqT_1, &p.CqT_2, &p.CqTdT_1, &p.CqTdT_2, &p.CqTLe_q_11, &p.CqTLe_q_12, &p.CqTLe_q_21,
+            &p.CqTLe_q_22);
   // the C_q^T blocks of rigid bodies beside the residual terms, formed with the row
   Forms::placeRigidColumn(CqT_1, columns, false);
   Forms::placeRigidColumn(CqT_2, columns + 4, false);

@@ -150,8 +150,7 @@ TEST(MBS_RiBo_RiBo_RotFix, ReactionTorquesAndJointPoints) {
   for (unsigned body = 0; body < 2; ++body) {
     double A[9], point[3];
     MBS_EulerParameterForms::rotationMatrix(LockBench::part(b.q, body, 1), A);
-    MBS_LockForms::rotate(A, body == 0 ? lock->localPointBody1 : lock->localPointBody2,
-                          point);
+    MBS_LockForms::rotate(A, body == 0 ? lock->localPointBody1 : lock->localPointBody2, point);
     const unsigned o = 4 * body;
     for (int i = 0; i < 3; ++i) {
       EXPECT_NEAR(out[o].data[i], point[i] + LockBench::part(b.q, body, 0)[i], 1e-14);

@@ -96,8 +96,8 @@ TEST(MBS_RiBo_RiBo_TransFix, ResidualLeavesItsTermsInTheMembers) {
       EXPECT_NEAR(lock->pointOffset[k], r2[k] + b2[k] - r1[k], 1e-15);
     }
     EXPECT_NEAR(C,
-                MBS_LockForms::dot(lock->axisBody1, lock->pointOffset) -
-                    lock->axisOffsetBody1 - lock->initialResidual,
+                MBS_LockForms::dot(lock->axisBody1, lock->pointOffset) - lock->axisOffsetBody1 -
+                    lock->initialResidual,
                 1e-15);
     EXPECT_NEAR(lock->axisOffsetBody1,
                 MBS_LockForms::dot(lock->localAxisBody1, lock->localPointBody1), 1e-15);
