@@ -8,8 +8,10 @@
 #include "MBS_Actor.h"
 #include "MBS_BodyParameter.h"
 #include "MBS_EulerParameterForms.h"
+#include "MBS_FlexBody_Full.h"
 #include "MBS_GeneralBodyBodyMatrix.h"
 #include "MBS_ModelPhysicalDofVector.h"
+#include "MBS_RigidBody_EulerP_PAI.h"
 
 namespace {
 
@@ -154,8 +156,8 @@ void MBS_Body::setTimeOfLastSuccessfulStep(double t) { timeOfLastSuccessfulStep 
 
 double MBS_Body::getMass() const {
   if (parameter == nullptr) return 0.0;
-  const std::string className = getClassName();
-  if (className == "MBS_RigidBody_EulerP_PAI" || className == "MBS_FlexBody_Full")
+  if (MBS_hasClassName<MBS_RigidBody_EulerP_PAI>(*this, "MBS_RigidBody_EulerP_PAI") ||
+      MBS_hasClassName<MBS_FlexBody_Full>(*this, "MBS_FlexBody_Full"))
     return parameter->getMass();
   return 0.0;
 }

@@ -13,7 +13,8 @@ MBS_RiBo_PAI_CqT::MBS_RiBo_PAI_CqT(MBS_Body* body)
   commons = body->commons;
   if (blocks[1] == nullptr) return;
   // the values in the rigid commons' block, which the body's update touches anyway
-  if (commons != nullptr && commons->getClassName() == "MBS_RigidBody_EulerP_PAI_Commons") {
+  if (commons != nullptr && MBS_hasClassName<MBS_RigidBody_EulerP_PAI_Commons>(
+                                *commons, "MBS_RigidBody_EulerP_PAI_Commons")) {
     auto* rigid = static_cast<MBS_RigidBody_EulerP_PAI_Commons*>(commons);
     blocks[1]->placeArray(rigid->innerCqTValues());
   }

@@ -20,6 +20,26 @@
 #include "MBS_RigidBody_EulerP_PAI_Qvv_q.h"
 #include "MBS_RigidBody_EulerP_PAI_Qvv_qd.h"
 
+struct MBS_RigidBody_EulerP_PAI::Pieces {
+  explicit Pieces(MBS_RigidBody_EulerP_PAI* body)
+      : massMatrix(body),
+        MQdd_q(body),
+        Qvv_q(body),
+        Qvv_qd(body),
+        CqLi_q(body),
+        ABar4KinSolver(body),
+        innerCqT(body),
+        innerCqTdT(body) {}
+  MBS_RigidBody_EulerP_PAI_MassMatrix massMatrix;
+  MBS_RigidBody_EulerP_PAI_MQdd_q MQdd_q;
+  MBS_RigidBody_EulerP_PAI_Qvv_q Qvv_q;
+  MBS_RigidBody_EulerP_PAI_Qvv_qd Qvv_qd;
+  MBS_RigidBody_EulerP_PAI_CqLi_q CqLi_q;
+  MBS_RigidBody_EulerP_PAI_ABar4KinSolver ABar4KinSolver;
+  MBS_RiBo_PAI_CqT innerCqT;
+  MBS_RiBo_PAI_CqTdT innerCqTdT;
+};
+
 namespace {
 
 void setToZero(MBM_DenseVector* v) {
@@ -60,7 +80,8 @@ void MBS_RigidBody_EulerP_PAI::construct(IO_DataModelBlock* block, double* commo
   double mass = 0.0;
   double inertia[3] = {0.0, 0.0, 0.0};
   double omegaGlobal[3] = {0.0, 0.0, 0.0};
-  MBM_GeneralDenseMatrix A(3, 3, 0.0);
+  double orientationValues[9] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+  MBM_GeneralDenseMatrix A(orientationValues, 3, 3);
   block->getValue("Mass", &mass, IO_DOUBLE);
   block->getValue("Inertia", inertia, IO_DOUBLE_VECTOR_3);
   block->getValue("LocationCenterMass", initialPositions.data, IO_DOUBLE_VECTOR_3);
@@ -100,21 +121,18 @@ void MBS_RigidBody_EulerP_PAI::construct(IO_DataModelBlock* block, double* commo
   commons = new MBS_RigidBody_EulerP_PAI_Commons(this, commonsTerms);
 
   // the piece list order is read by position: 101, 102, 103, 104, 105, 111
-  massMatrix = new MBS_RigidBody_EulerP_PAI_MassMatrix(this);
-  pieceList.push_back(massMatrix);
-  MQdd_q = new MBS_RigidBody_EulerP_PAI_MQdd_q(this);
-  pieceList.push_back(MQdd_q);
-  Qvv_q = new MBS_RigidBody_EulerP_PAI_Qvv_q(this);
-  pieceList.push_back(Qvv_q);
-  Qvv_qd = new MBS_RigidBody_EulerP_PAI_Qvv_qd(this);
-  pieceList.push_back(Qvv_qd);
-  CqLi_q = new MBS_RigidBody_EulerP_PAI_CqLi_q(this);
-  pieceList.push_back(CqLi_q);
-  ABar4KinSolver = new MBS_RigidBody_EulerP_PAI_ABar4KinSolver(this);
-  pieceList.push_back(ABar4KinSolver);
+  pieces.reset(new Pieces(this));
+  Pieces& p = *pieces;
+  massMatrix = &p.massMatrix;
+  MQdd_q = &p.MQdd_q;
+  Qvv_q = &p.Qvv_q;
+  Qvv_qd = &p.Qvv_qd;
+  CqLi_q = &p.CqLi_q;
+  ABar4KinSolver = &p.ABar4KinSolver;
+  pieceList.insert(pieceList.end(), {massMatrix, MQdd_q, Qvv_q, Qvv_qd, CqLi_q, ABar4KinSolver});
 
-  innerCqT = new MBS_RiBo_PAI_CqT(this);
-  innerCqTdT = new MBS_RiBo_PAI_CqTdT(this);
+  innerCqT = &p.innerCqT;
+  innerCqTdT = &p.innerCqTdT;
   innerConstraintValue = new MBM_DenseStandAloneVector(numInnerConstraintDof, 0.0);
 
   updateFrameFromState();
@@ -129,14 +147,8 @@ void MBS_RigidBody_EulerP_PAI::reportWarning(const std::string& text) {
 MBS_RigidBody_EulerP_PAI::~MBS_RigidBody_EulerP_PAI() {
   delete parameter;
   delete commons;
-  delete massMatrix;
-  delete MQdd_q;
-  delete Qvv_q;
-  delete Qvv_qd;
-  delete CqLi_q;
-  delete innerCqT;
-  delete innerCqTdT;
-  delete ABar4KinSolver;
+  // the piece members point into pieces
+  pieces.reset();
   delete innerConstraintValue;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "MBM_DenseStandAloneVector.h"
@@ -49,6 +50,9 @@ class MBS_RigidBody_EulerP_PAI : public MBS_Body {
   MBM_DenseStandAloneVector* innerConstraintValue;
 
  private:
+  // the eight pieces in one allocation, in the base's piece members from construction on
+  struct Pieces;
+  std::unique_ptr<Pieces> pieces;
   void construct(IO_DataModelBlock* block, double* commonsTerms);
   // The text goes to the owner model's status output; the body's own error text stays empty,
   // since the build drops a body with error text.

@@ -33,7 +33,8 @@ MBS_RigidBody_EulerP_PAI_Commons::MBS_RigidBody_EulerP_PAI_Commons(MBS_Body* bod
   Jomega.data = t + kJomega;
   // the body's inertia, which does not change after its construction
   if (body != nullptr && body->parameter != nullptr &&
-      body->parameter->getClassName() == "MBS_RigidBody_EulerP_PAI_Parameter") {
+      MBS_hasClassName<MBS_RigidBody_EulerP_PAI_Parameter>(*body->parameter,
+                                                           "MBS_RigidBody_EulerP_PAI_Parameter")) {
     const MBM_DiagonalDenseMatrix& inertia =
         static_cast<const MBS_RigidBody_EulerP_PAI_Parameter*>(body->parameter)->inertia;
     for (unsigned i = 0; i < 3; ++i) t[kJ + i] = inertia.getValue(i, i);

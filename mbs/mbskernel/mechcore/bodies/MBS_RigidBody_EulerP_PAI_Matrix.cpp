@@ -14,9 +14,11 @@ MBS_RigidBody_EulerP_PAI_Matrix::MBS_RigidBody_EulerP_PAI_Matrix(MBS_Body* body,
       isZeroMass(body != nullptr && body->getMass() == 0.0) {
   if (!body) return;
   // only the rigid body's own commons and parameter carry the terms the pieces read
-  if (body->commons && body->commons->getClassName() == "MBS_RigidBody_EulerP_PAI_Commons")
+  if (body->commons && MBS_hasClassName<MBS_RigidBody_EulerP_PAI_Commons>(
+                           *body->commons, "MBS_RigidBody_EulerP_PAI_Commons"))
     commons = static_cast<MBS_RigidBody_EulerP_PAI_Commons*>(body->commons);
-  if (body->parameter && body->parameter->getClassName() == "MBS_RigidBody_EulerP_PAI_Parameter")
+  if (body->parameter && MBS_hasClassName<MBS_RigidBody_EulerP_PAI_Parameter>(
+                             *body->parameter, "MBS_RigidBody_EulerP_PAI_Parameter"))
     parameter = static_cast<MBS_RigidBody_EulerP_PAI_Parameter*>(body->parameter);
 }
 

@@ -30,23 +30,22 @@ MBS_GravityForce::MBS_GravityForce(IO_DataModelBlock* block, MBS_Model* owner)
   if (block->isErrorOccured()) appendErrorString(block->getErrorString());
   if (isErrorOccured()) return;
 
-  if (owner == nullptr || owner->getClassName() != "MBS_InternalModel") return;
+  if (owner == nullptr || !MBS_hasClassName<MBS_InternalModel>(*owner, "MBS_InternalModel")) return;
   const MBS_InternalModel* model = static_cast<const MBS_InternalModel*>(owner);
   const unsigned n = model->getNumOfBodies();
+  // sized once: the entries point into the weights
+  weights.assign(3 * std::size_t{n}, 0.0);
   bodyGravityForces.reserve(n);
   for (unsigned i = 0; i < n; ++i) {
     // m_i g
     const double m = model->bodies[i] != nullptr ? model->bodies[i]->getMass() : 0.0;
-    MBM_DenseStandAloneVector* weight = new MBM_DenseStandAloneVector(3, 0.0);
-    for (unsigned k = 0; k < 3; ++k) weight->data[k] = m * gravityAcceleration.data[k];
+    double* weight = weights.data() + 3 * std::size_t{i};
+    for (unsigned k = 0; k < 3; ++k) weight[k] = m * gravityAcceleration.data[k];
     bodyGravityForces.push_back(weight);
-    weights.insert(weights.end(), weight->data, weight->data + 3);
   }
 }
 
-MBS_GravityForce::~MBS_GravityForce() {
-  for (MBM_DenseStandAloneVector* weight : bodyGravityForces) delete weight;
-}
+MBS_GravityForce::~MBS_GravityForce() = default;
 
 double MBS_GravityForce::getRunInFactor(double t) const {
   // no run-in for T <= 0: full weight at once, also before t = 0
@@ -78,7 +77,7 @@ void MBS_GravityForce::addExternalForces(double t, MBS_ModelPhysicalDofVector*,
     MBM_DenseSubVector* view = out->translationalViews[i];
     if (view == nullptr || view->data == nullptr || view->size < 3) continue;
     // out.t_i = s m_i g + out.t_i
-    const double* w = bodyGravityForces[i]->data;
+    const double* w = bodyGravityForces[i];
     double* o = view->data;
     for (unsigned k = 0; k < 3; ++k) o[k] = s * w[k] + o[k];
   }

@@ -17,6 +17,9 @@ class MBS_GravityForce : public MBS_Force {
   /// Reads "GravityAccVector" and "ActivationTime" (default 0.0); the weights m_i g are taken
   /// once, here, when no error occurred.
   MBS_GravityForce(IO_DataModelBlock* block, MBS_Model* owner);
+  // the entries of bodyGravityForces point into the object's own weights
+  MBS_GravityForce(const MBS_GravityForce&) = delete;
+  MBS_GravityForce& operator=(const MBS_GravityForce&) = delete;
   std::string getClassName() const override { return "MBS_GravityForce"; }
   ~MBS_GravityForce() override;
 
@@ -30,8 +33,8 @@ class MBS_GravityForce : public MBS_Force {
   /// Run-in factor s(t); 1 at every t when T <= 0.
   double getRunInFactor(double t) const;
 
-  /// entry i: m_i g of body i, in model body order (3 values each)
-  std::vector<MBM_DenseStandAloneVector*> bodyGravityForces;
+  /// entry i: m_i g of body i, in model body order (3 values each, in the weights below)
+  std::vector<const double*> bodyGravityForces;
   /// g, "GravityAccVector", global coordinates
   MBM_DenseStandAloneVector gravityAcceleration;
   /// T, "ActivationTime"; 0.0 when absent
@@ -40,7 +43,7 @@ class MBS_GravityForce : public MBS_Force {
   double piOverActivationTime;
 
  private:
-  // the weights again, one after the other (3 values per body), for the walk over the bodies
+  // the weights one after the other (3 values per body), for the walk over the bodies
   std::vector<double> weights;
   // where each weighed body's translations start in the whole vector of the last output
   // vector, for vectors of its size and body count; empty until found

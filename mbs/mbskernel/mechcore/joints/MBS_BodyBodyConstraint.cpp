@@ -4,6 +4,7 @@
 
 #include "IO_DataModelBlock.h"
 #include "MBM_DenseSubVector.h"
+#include "MBS_Body.h"
 #include "MBS_GeneralBodyBodyMatrix.h"
 #include "MBS_General_CqT.h"
 #include "MBS_ModelConstraintDofVector.h"
@@ -14,25 +15,41 @@ MBS_BodyBodyConstraint::MBS_BodyBodyConstraint(IO_DataModelBlock* block, MBS_Mod
     : MBS_ExtConstraint(block, model, constraintIndex, nEquations),
       bodyCommons1(nullptr),
       bodyIndex1(0),
-      workVector1(1, 0.0),
-      workTrans1(nullptr),
-      workRot1(nullptr),
-      workFlex1(nullptr),
+      workVector1(initialWorkSize(0), 0.0),
+      workGroups1{0, 0, 0},
       CqT_1(nullptr),
       CqTdT_1(nullptr),
       CqTLe_q_11(nullptr),
       CqTLe_q_12(nullptr),
       bodyCommons2(nullptr),
       bodyIndex2(0),
-      workVector2(1, 0.0),
-      workTrans2(nullptr),
-      workRot2(nullptr),
-      workFlex2(nullptr),
+      workVector2(initialWorkSize(1), 0.0),
+      workGroups2{0, 0, 0},
       CqT_2(nullptr),
       CqTdT_2(nullptr),
       CqTLe_q_21(nullptr),
       CqTLe_q_22(nullptr) {
   if (block == nullptr) return;
+  // the base found two different bodies: reading "BodyIDs" again finds the same
+  if (!baseFoundBoth()) findBodiesAgain(block);
+  if (!errorString.empty()) return;
+
+  setUpBodyData(bodies[0], &bodyCommons1, &bodyIndex1, &workVector1, workGroups1);
+  setUpBodyData(bodies[1], &bodyCommons2, &bodyIndex2, &workVector2, workGroups2);
+}
+
+bool MBS_BodyBodyConstraint::baseFoundBoth() const {
+  return errorString.empty() && bodies[0] != nullptr && bodies[1] != nullptr &&
+         bodies[0] != bodies[1];
+}
+
+unsigned MBS_BodyBodyConstraint::initialWorkSize(unsigned k) const {
+  if (!baseFoundBoth()) return 1;
+  const MBS_Body* body = bodies[k];
+  return body->numTransDof + body->numRotDof + body->numFlexDof;
+}
+
+void MBS_BodyBodyConstraint::findBodiesAgain(IO_DataModelBlock* block) {
   // the base has reported its problems already; they are reported once more here
   std::vector<std::string> ids;
   block->getValue("BodyIDs", &ids);
@@ -52,22 +69,9 @@ MBS_BodyBodyConstraint::MBS_BodyBodyConstraint(IO_DataModelBlock* block, MBS_Mod
     appendErrorString(
         block->getErrorString() +
         "ERROR: Body1 and Body2 must be different bodies, both use bodyID: " + ids[0] + "!\n");
-  if (!errorString.empty()) return;
-
-  setUpBodyData(bodies[0], &bodyCommons1, &bodyIndex1, &workVector1, &workTrans1, &workRot1,
-                &workFlex1);
-  setUpBodyData(bodies[1], &bodyCommons2, &bodyIndex2, &workVector2, &workTrans2, &workRot2,
-                &workFlex2);
 }
 
-MBS_BodyBodyConstraint::~MBS_BodyBodyConstraint() {
-  delete workTrans1;
-  delete workRot1;
-  delete workFlex1;
-  delete workTrans2;
-  delete workRot2;
-  delete workFlex2;
-}
+MBS_BodyBodyConstraint::~MBS_BodyBodyConstraint() = default;
 
 void MBS_BodyBodyConstraint::setPieces(MBS_General_CqT* cqt1, MBS_General_CqT* cqt2,
                                        MBS_General_CqT* cqtdt1, MBS_General_CqT* cqtdt2,
@@ -79,19 +83,23 @@ void MBS_BodyBodyConstraint::setPieces(MBS_General_CqT* cqt1, MBS_General_CqT* c
   CqTLe_q_12 = cqtleq12;
   CqTLe_q_21 = cqtleq21;
   CqTLe_q_22 = cqtleq22;
-  // empty slots are not registered
-  MBS_GeneralBodyBodyMatrix* const pieces[4] = {cqtleq11, cqtleq12, cqtleq21, cqtleq22};
-  const unsigned rowBodies[4] = {bodyIndex1, bodyIndex1, bodyIndex2, bodyIndex2};
-  const unsigned colBodies[4] = {bodyIndex1, bodyIndex2, bodyIndex1, bodyIndex2};
-  CqTLe_qPieces.clear();
-  CqTLe_qRowBodyIndices.clear();
-  CqTLe_qColBodyIndices.clear();
+  // empty slots are not registered; each list is filled in one allocation
+  MBS_GeneralBodyBodyMatrix* const slots[4] = {cqtleq11, cqtleq12, cqtleq21, cqtleq22};
+  const unsigned slotRows[4] = {bodyIndex1, bodyIndex1, bodyIndex2, bodyIndex2};
+  const unsigned slotCols[4] = {bodyIndex1, bodyIndex2, bodyIndex1, bodyIndex2};
+  MBS_GeneralBodyBodyMatrix* pieces[4];
+  unsigned rowBodies[4], colBodies[4];
+  unsigned n = 0;
   for (int k = 0; k < 4; ++k) {
-    if (pieces[k] == nullptr) continue;
-    CqTLe_qPieces.push_back(pieces[k]);
-    CqTLe_qRowBodyIndices.push_back(rowBodies[k]);
-    CqTLe_qColBodyIndices.push_back(colBodies[k]);
+    if (slots[k] == nullptr) continue;
+    pieces[n] = slots[k];
+    rowBodies[n] = slotRows[k];
+    colBodies[n] = slotCols[k];
+    ++n;
   }
+  CqTLe_qPieces.assign(pieces, pieces + n);
+  CqTLe_qRowBodyIndices.assign(rowBodies, rowBodies + n);
+  CqTLe_qColBodyIndices.assign(colBodies, colBodies + n);
   CqT_1 = cqt1;
   CqT_2 = cqt2;
   CqTPieces = {cqt1, cqt2};
@@ -114,10 +122,8 @@ void MBS_BodyBodyConstraint::deletePieces() {
 
 void MBS_BodyBodyConstraint::getConstraintForces(MBS_ModelConstraintDofVector* lambda,
                                                  MBS_ModelPhysicalDofVector* out) {
-  addConstraintForcesOfBody(CqT_1, bodyIndex1, &workVector1, workTrans1, workRot1, workFlex1,
-                            lambda, out);
-  addConstraintForcesOfBody(CqT_2, bodyIndex2, &workVector2, workTrans2, workRot2, workFlex2,
-                            lambda, out);
+  addConstraintForcesOfBody(CqT_1, bodyIndex1, &workVector1, workGroups1, lambda, out);
+  addConstraintForcesOfBody(CqT_2, bodyIndex2, &workVector2, workGroups2, lambda, out);
 }
 
 void MBS_BodyBodyConstraint::getAndUpdateConstraints(double, MBS_ModelPhysicalDofVector*,

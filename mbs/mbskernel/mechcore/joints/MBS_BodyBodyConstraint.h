@@ -15,7 +15,7 @@ class MBS_ModelConstraintDofVector;
 class MBS_ModelPhysicalDofVector;
 
 /// Base of the constraints between two bodies. Per body: its commons and index, a work vector
-/// of its 3 + 4 + n coordinates with views onto the groups, its C_q^T and C_q^T-dot pieces and
+/// of its 3 + 4 + n coordinates with the groups' sizes, its C_q^T and C_q^T-dot pieces and
 /// two (C_q^T lambda)_q slots (11 and 12 for body 1, 21 and 22 for body 2). The derived
 /// constraint creates the pieces, registers them in the base lists and deletes them.
 class MBS_BodyBodyConstraint : public MBS_ExtConstraint {
@@ -45,11 +45,9 @@ class MBS_BodyBodyConstraint : public MBS_ExtConstraint {
 
   MBS_BodyCommons* bodyCommons1;
   unsigned bodyIndex1;
-  /// 3 + 4 + n entries of body 1 (one entry until set up); views t, r, f (f null without modes)
+  /// 3 + 4 + n entries of body 1 (one entry until set up) and their groups' sizes t, r, f
   MBM_DenseStandAloneVector workVector1;
-  MBM_DenseSubVector* workTrans1;
-  MBM_DenseSubVector* workRot1;
-  MBM_DenseSubVector* workFlex1;
+  unsigned workGroups1[3];
   MBS_General_CqT* CqT_1;
   MBS_General_CqT* CqTdT_1;
   MBS_GeneralBodyBodyMatrix* CqTLe_q_11;
@@ -58,9 +56,7 @@ class MBS_BodyBodyConstraint : public MBS_ExtConstraint {
   MBS_BodyCommons* bodyCommons2;
   unsigned bodyIndex2;
   MBM_DenseStandAloneVector workVector2;
-  MBM_DenseSubVector* workTrans2;
-  MBM_DenseSubVector* workRot2;
-  MBM_DenseSubVector* workFlex2;
+  unsigned workGroups2[3];
   MBS_General_CqT* CqT_2;
   MBS_General_CqT* CqTdT_2;
   MBS_GeneralBodyBodyMatrix* CqTLe_q_21;
@@ -76,4 +72,13 @@ class MBS_BodyBodyConstraint : public MBS_ExtConstraint {
                  MBS_GeneralBodyBodyMatrix* cqtleq22);
   /// Deletes the eight pieces (for the derived constraint's destructor).
   void deletePieces();
+
+ private:
+  /// True when the base found two different bodies and reported nothing.
+  bool baseFoundBoth() const;
+  /// The entries of body k's work vector: its coordinates when the base found both bodies,
+  /// otherwise 1 (until set up).
+  unsigned initialWorkSize(unsigned k) const;
+  /// "BodyIDs" read and both bodies looked up once more, with the texts of what fails.
+  void findBodiesAgain(IO_DataModelBlock* block);
 };

@@ -26,12 +26,13 @@ MBS_ExtConstraint::MBS_ExtConstraint(IO_DataModelBlock* block, MBS_Model* model,
       numOfConstraintEquations(nEquations),
       bodies(2, nullptr),
       constraintIndex(constraintIndex),
-      location(3, 0.0),
-      orientation(3, 3, 0.0),
+      location(3, frameTerms),
+      orientation(frameTerms + 3, 3, 3),
       kinematics(MBS_KinematicsScratch::shared()),
       commons(nullptr),
-      localLocation(3, 0.0),
-      localOrientation(3, 3, 0.0) {
+      localLocation(3, frameTerms + 12),
+      localOrientation(frameTerms + 15, 3, 3),
+      frameTerms{} {
   setIdentity(orientation);
   setIdentity(localOrientation);
   if (block == nullptr) return;
@@ -88,31 +89,33 @@ bool MBS_ExtConstraint::hasRequiredLocation(IO_DataModelBlock* block) {
 }
 
 MBS_Body* MBS_ExtConstraint::findBody(MBS_Model* model, const std::string& id) {
-  if (model == nullptr || model->getClassName() != "MBS_InternalModel") return nullptr;
+  if (model == nullptr || !MBS_hasClassName<MBS_InternalModel>(*model, "MBS_InternalModel"))
+    return nullptr;
   return static_cast<MBS_InternalModel*>(model)->getBodyByID(id);
 }
 
 void MBS_ExtConstraint::setUpBodyData(MBS_Body* body, MBS_BodyCommons** bodyCommons,
                                       unsigned* bodyIndex, MBM_DenseStandAloneVector* work,
-                                      MBM_DenseSubVector** workTrans, MBM_DenseSubVector** workRot,
-                                      MBM_DenseSubVector** workFlex) {
+                                      unsigned* groups) {
   if (body == nullptr) return;
   *bodyCommons = body->commons;
   *bodyIndex = body->bodyIndex;
-  const unsigned t = body->numTransDof, r = body->numRotDof, f = body->numFlexDof;
-  work->allocate(t + r + f, 0.0);
-  delete *workTrans;
-  delete *workRot;
-  delete *workFlex;
-  *workTrans = new MBM_DenseSubVector(t, 0, *work);
-  *workRot = new MBM_DenseSubVector(r, t, *work);
-  *workFlex = f > 0 ? new MBM_DenseSubVector(f, t + r, *work) : nullptr;
+  groups[0] = body->numTransDof;
+  groups[1] = body->numRotDof;
+  groups[2] = body->numFlexDof;
+  // a work vector of that size already is only cleared
+  const unsigned n = groups[0] + groups[1] + groups[2];
+  if (work->size == n && work->data != nullptr)
+    std::fill(work->data, work->data + n, 0.0);
+  else
+    work->allocate(n, 0.0);
 }
 
-void MBS_ExtConstraint::addConstraintForcesOfBody(
-    MBS_General_CqT* CqT, unsigned bodyIndex, MBM_DenseStandAloneVector* work,
-    MBM_DenseSubVector* workTrans, MBM_DenseSubVector* workRot, MBM_DenseSubVector* workFlex,
-    MBS_ModelConstraintDofVector* lambda, MBS_ModelPhysicalDofVector* out) {
+void MBS_ExtConstraint::addConstraintForcesOfBody(MBS_General_CqT* CqT, unsigned bodyIndex,
+                                                  MBM_DenseStandAloneVector* work,
+                                                  const unsigned* groups,
+                                                  MBS_ModelConstraintDofVector* lambda,
+                                                  MBS_ModelPhysicalDofVector* out) {
   if (CqT == nullptr || lambda == nullptr || out == nullptr) return;
   if (constraintIndex >= lambda->externalViews.size() || bodyIndex >= out->bodyViews.size()) return;
   const MBM_DenseVector* lambdaC = lambda->externalViews[constraintIndex];
@@ -123,13 +126,16 @@ void MBS_ExtConstraint::addConstraintForcesOfBody(
 
   // work_k = B_k lambda_c, k = t, r, f
   std::fill(work->data, work->data + work->size, 0.0);
-  MBM_DenseSubVector* parts[3] = {workTrans, workRot, workFlex};
+  unsigned offset = 0;
   for (unsigned k = 0; k < 3; ++k) {
+    const unsigned rows = groups[k];
     const MBM_DenseStandAloneMatrix* B = CqT->blocks[k];
-    if (B == nullptr || parts[k] == nullptr || B->numRows != parts[k]->size ||
-        B->numCols != lambdaC->size)
-      continue;
-    B->matVecMult(*lambdaC, *parts[k], false, 1.0, 0.0);
+    const bool hasGroup = k < 2 || rows > 0;
+    if (hasGroup && B != nullptr && B->numRows == rows && B->numCols == lambdaC->size) {
+      MBM_DenseSubVector part(rows, offset, *work);
+      B->matVecMult(*lambdaC, part, false, 1.0, 0.0);
+    }
+    offset += rows;
   }
   // out.body += work
   for (unsigned i = 0; i < work->size; ++i) outBody->data[i] += work->data[i];

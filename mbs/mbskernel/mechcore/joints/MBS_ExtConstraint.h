@@ -5,6 +5,7 @@
 
 #include "MBM_DenseMatrix_ExternalDatas.h"
 #include "MBM_DenseStandAloneVector.h"
+#include "MBM_DenseVectorExternalField.h"
 #include "MBM_GeneralDenseMatrix.h"
 #include "MBS_KinematicsScratch.h"
 #include "MBS_ModelObject.h"
@@ -95,7 +96,7 @@ class MBS_ExtConstraint : public MBS_ModelObject {
   std::vector<MBS_General_CqT*> CqTPieces;
   std::vector<MBS_General_CqT*> CqTdTPieces;
   /// "Location" (3) and "ConstraintOrientation" (3 x 3, orthonormal), global coordinates
-  MBM_DenseStandAloneVector location;
+  MBM_DenseVectorExternalField location;
   MBM_GeneralDenseMatrix orientation;
   /// shared (MBS_KinematicsScratch::shared); used while the constraint is built
   MBS_KinematicsScratch& kinematics;
@@ -103,7 +104,7 @@ class MBS_ExtConstraint : public MBS_ModelObject {
   MBS_ConstraintCommons* commons;
   /// location and orientation in body 1's initial frame: u = A0^T (location - r0),
   /// M = A0^T orientation
-  MBM_DenseStandAloneVector localLocation;
+  MBM_DenseVectorExternalField localLocation;
   MBM_GeneralDenseMatrix localOrientation;
 
   /// o_k += b_k lambda0 over the groups t, r, f of one body (values[k] null: no group k);
@@ -118,15 +119,13 @@ class MBS_ExtConstraint : public MBS_ModelObject {
   /// The model's body with identifier id (exact text), or null; null also without a model.
   static MBS_Body* findBody(MBS_Model* model, const std::string& id);
   /// Per-body data of the two bases: the body's commons and index, the work vector resized to
-  /// the body's t + r + f entries and new views onto its groups (the flexible one null without
-  /// modes); the old views are deleted.
+  /// the body's t + r + f entries and the group sizes t, r, f in groups.
   static void setUpBodyData(MBS_Body* body, MBS_BodyCommons** bodyCommons, unsigned* bodyIndex,
-                            MBM_DenseStandAloneVector* work, MBM_DenseSubVector** workTrans,
-                            MBM_DenseSubVector** workRot, MBM_DenseSubVector** workFlex);
-  /// out.body += C_q^T lambda_c for one body's piece, formed in the body's work vector.
+                            MBM_DenseStandAloneVector* work, unsigned* groups);
+  /// out.body += C_q^T lambda_c for one body's piece, formed in the body's work vector, whose
+  /// groups t, r, f (sizes groups; no flexible group without modes) it views on the spot.
   void addConstraintForcesOfBody(MBS_General_CqT* CqT, unsigned bodyIndex,
-                                 MBM_DenseStandAloneVector* work, MBM_DenseSubVector* workTrans,
-                                 MBM_DenseSubVector* workRot, MBM_DenseSubVector* workFlex,
+                                 MBM_DenseStandAloneVector* work, const unsigned* groups,
                                  MBS_ModelConstraintDofVector* lambda,
                                  MBS_ModelPhysicalDofVector* out);
   /// out.body += C_q^T lambda_0 of a one-row piece straight into out; false (nothing
@@ -139,6 +138,10 @@ class MBS_ExtConstraint : public MBS_ModelObject {
   void addCqdTMultQdOfBody(MBS_General_CqT* CqTdT, unsigned bodyIndex,
                            MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
                            MBS_ModelPhysicalDofVector* qdd, MBM_DenseVector* outRows);
+
+ private:
+  // the values of location, orientation, localLocation and localOrientation
+  double frameTerms[24];
 };
 
 inline void MBS_ExtConstraint::addRowForces(const double* const* values, const unsigned* rows,

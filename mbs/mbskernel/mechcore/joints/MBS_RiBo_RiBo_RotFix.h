@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-#include "MBM_DenseVectorExternalField.h"
 #include "MBS_BodyBodyConstraint.h"
 
 class IO_DataModelBlock;
@@ -94,17 +93,17 @@ class MBS_RiBo_RiBo_RotFix : public MBS_BodyBodyConstraint {
                            const double* p2, const double* A2, const double* pd1, const double* pd2,
                            double l, const JacobianBlocks& B);
 
-  // the vectors are views into the lock's residual terms and output terms below
+  // 3 values each, in the lock's residual terms and output terms below
   /// u1, the body-1 axis in body-1 coordinates
-  MBM_DenseVectorExternalField localAxisBody1;
+  double* localAxisBody1;
   /// w2, the body-2 axis in body-2 coordinates
-  MBM_DenseVectorExternalField localAxisBody2;
+  double* localAxisBody2;
   /// u = A1 u1 and w = A2 w2 of the last residual
-  MBM_DenseVectorExternalField axisBody1;
-  MBM_DenseVectorExternalField axisBody2;
+  double* axisBody1;
+  double* axisBody2;
   /// s1, s2: the joint point ("Location", the origin without the key) in body coordinates
-  MBM_DenseVectorExternalField localPointBody1;
-  MBM_DenseVectorExternalField localPointBody2;
+  double* localPointBody1;
+  double* localPointBody2;
   /// c0 = u . w at construction
   double initialAxisProduct;
 
@@ -116,6 +115,9 @@ class MBS_RiBo_RiBo_RotFix : public MBS_BodyBodyConstraint {
   friend class MBS_RiBo_RiBo_RotFix_CqTLe_q_11;
   friend class MBS_RiBo_RiBo_RotFix_CqTLe_q_12;
   friend class MBS_RiBo_RiBo_RotFix_CqTLe_q_22;
+  // the eight pieces in one allocation, in the base's piece members from construction on
+  struct Pieces;
+  std::unique_ptr<Pieces> pieces;
   // the terms live in the lock until the model places them in its store
   std::unique_ptr<ResidualTerms> ownTerms;
   ResidualTerms* last;

@@ -16,18 +16,39 @@
 
 using Forms = MBS_LockForms;
 
+struct MBS_RiBo_RiBo_TransFix::Pieces {
+  // the 21 piece transposes the blocks of the 12 piece
+  explicit Pieces(MBS_RiBo_RiBo_TransFix* lock)
+      : CqTLe_q_12(lock),
+        CqT_1(lock),
+        CqT_2(lock),
+        CqTdT_1(lock),
+        CqTdT_2(lock),
+        CqTLe_q_11(lock),
+        CqTLe_q_21(lock, &CqTLe_q_12),
+        CqTLe_q_22(lock) {}
+  MBS_RiBo_RiBo_TransFix_CqTLe_q_12 CqTLe_q_12;
+  MBS_RiBo_RiBo_TransFix_CqT_1 CqT_1;
+  MBS_RiBo_RiBo_TransFix_CqT_2 CqT_2;
+  MBS_RiBo_RiBo_TransFix_CqTdT_1 CqTdT_1;
+  MBS_RiBo_RiBo_TransFix_CqTdT_2 CqTdT_2;
+  MBS_RiBo_RiBo_TransFix_CqTLe_q_11 CqTLe_q_11;
+  MBS_RiBo_RiBo_TransFix_CqTLe_q_21 CqTLe_q_21;
+  MBS_RiBo_RiBo_TransFix_CqTLe_q_22 CqTLe_q_22;
+};
+
 namespace {
 
 // a = A1 d1; b2 = A2 u2; rP2 = r2 + b2; w = rP2 - r1 into the lock's members; returns a . w - s1
 double updateOffsetTerms(MBS_RiBo_RiBo_TransFix* lock, const double* r1, const double* A1,
                          const double* r2, const double* A2) {
-  Forms::rotate(A1, lock->localAxisBody1.data, lock->axisBody1.data);
-  Forms::rotate(A2, lock->localPointBody2.data, lock->rotatedPointBody2.data);
+  Forms::rotate(A1, lock->localAxisBody1, lock->axisBody1);
+  Forms::rotate(A2, lock->localPointBody2, lock->rotatedPointBody2);
   for (int i = 0; i < 3; ++i) {
-    lock->pointBody2.data[i] = r2[i] + lock->rotatedPointBody2.data[i];
-    lock->pointOffset.data[i] = lock->pointBody2.data[i] - r1[i];
+    lock->pointBody2[i] = r2[i] + lock->rotatedPointBody2[i];
+    lock->pointOffset[i] = lock->pointBody2[i] - r1[i];
   }
-  return Forms::dot(lock->axisBody1.data, lock->pointOffset.data) - lock->axisOffsetBody1;
+  return Forms::dot(lock->axisBody1, lock->pointOffset) - lock->axisOffsetBody1;
 }
 
 }  // namespace
@@ -37,15 +58,15 @@ MBS_RiBo_RiBo_TransFix::MBS_RiBo_RiBo_TransFix(IO_DataModelBlock* block, MBS_Mod
     : MBS_BodyBodyConstraint(block, model, constraintIndex, 1),
       initialResidual(0.0),
       axisOffsetBody1(0.0),
-      localAxisBody1(3, nullptr),
-      axisBody1(3, nullptr),
-      localPointBody2(3, nullptr),
-      pointBody2(3, nullptr),
-      pointOffset(3, nullptr),
-      rotatedPointBody2(3, nullptr),
-      localPointBody1(3, outputTerms),
-      outputPointBody1(3, outputTerms + 3),
-      outputPointBody2(3, outputTerms + 6),
+      localAxisBody1(nullptr),
+      axisBody1(nullptr),
+      localPointBody2(nullptr),
+      pointBody2(nullptr),
+      pointOffset(nullptr),
+      rotatedPointBody2(nullptr),
+      localPointBody1(outputTerms),
+      outputPointBody1(outputTerms + 3),
+      outputPointBody2(outputTerms + 6),
       ownTerms(new ResidualTerms{}),
       last(ownTerms.get()),
       ownColumns(new double[columnCount]()),
@@ -65,14 +86,14 @@ MBS_RiBo_RiBo_TransFix::MBS_RiBo_RiBo_TransFix(IO_DataModelBlock* block, MBS_Mod
   const double* ok = orientation.data + 3 * direction;
 
   // u1 = A1^T (L - r1), u2 = A2^T (L - r2), d1 = A1^T o_k, s1 = d1 . u1
-  Forms::toBodyFrame(r1, A1, L, localPointBody1.data);
-  Forms::toBodyFrame(r2, A2, L, localPointBody2.data);
+  Forms::toBodyFrame(r1, A1, L, localPointBody1);
+  Forms::toBodyFrame(r2, A2, L, localPointBody2);
   for (int i = 0; i < 3; ++i) {
-    outputPointBody1.data[i] = localPointBody1.data[i];
-    outputPointBody2.data[i] = localPointBody2.data[i];
+    outputPointBody1[i] = localPointBody1[i];
+    outputPointBody2[i] = localPointBody2[i];
   }
-  Forms::rotateTransposed(A1, ok, localAxisBody1.data);
-  axisOffsetBody1 = Forms::dot(localAxisBody1.data, localPointBody1.data);
+  Forms::rotateTransposed(A1, ok, localAxisBody1);
+  axisOffsetBody1 = Forms::dot(localAxisBody1, localPointBody1);
 
   // c0 = a . w - s1 with a = A1 d1, w = r2 + A2 u2 - r1
   initialResidual = updateOffsetTerms(this, r1, A1, r2, A2);
@@ -82,27 +103,25 @@ MBS_RiBo_RiBo_TransFix::MBS_RiBo_RiBo_TransFix(IO_DataModelBlock* block, MBS_Mod
   last->s1 = axisOffsetBody1;
   last->c0 = initialResidual;
 
-  // the 21 piece transposes the blocks of the 12 piece
-  auto* piece12 = new MBS_RiBo_RiBo_TransFix_CqTLe_q_12(this);
-  setPieces(new MBS_RiBo_RiBo_TransFix_CqT_1(this), new MBS_RiBo_RiBo_TransFix_CqT_2(this),
-            new MBS_RiBo_RiBo_TransFix_CqTdT_1(this), new MBS_RiBo_RiBo_TransFix_CqTdT_2(this),
-            new MBS_RiBo_RiBo_TransFix_CqTLe_q_11(this), piece12,
-            new MBS_RiBo_RiBo_TransFix_CqTLe_q_21(this, piece12),
-            new MBS_RiBo_RiBo_TransFix_CqTLe_q_22(this));
+  pieces.reset(new Pieces(this));
+  Pieces& p = *pieces;
+  setPieces(&p.CqT_1, &p.CqT_2, &p.CqTdT_1, &p.CqTdT_2, &p.CqTLe_q_11, &p.CqTLe_q_12, &p.CqTLe_q_21,
+            &p.CqTLe_q_22);
   // the C_q^T blocks of rigid bodies beside the residual terms, formed with the row
   Forms::placeRigidColumn(CqT_1, columns, true);
   Forms::placeRigidColumn(CqT_2, columns + 7, true);
 }
 
-MBS_RiBo_RiBo_TransFix::~MBS_RiBo_RiBo_TransFix() { deletePieces(); }
+// the base's piece members point into pieces, freed as a whole before the other members
+MBS_RiBo_RiBo_TransFix::~MBS_RiBo_RiBo_TransFix() { pieces.reset(); }
 
 void MBS_RiBo_RiBo_TransFix::pointViewsAtTerms() {
-  localAxisBody1.data = last->d1;
-  axisBody1.data = last->a;
-  localPointBody2.data = last->u2;
-  pointBody2.data = last->rP2;
-  pointOffset.data = last->w;
-  rotatedPointBody2.data = last->b2;
+  localAxisBody1 = last->d1;
+  axisBody1 = last->a;
+  localPointBody2 = last->u2;
+  pointBody2 = last->rP2;
+  pointOffset = last->w;
+  rotatedPointBody2 = last->b2;
 }
 
 void MBS_RiBo_RiBo_TransFix::placeTerms(ResidualTerms* slot, double* columnSlot) {
@@ -273,7 +292,7 @@ void MBS_RiBo_RiBo_TransFix::getConstraintForcesAndTorques4ResultFile(
   const double lambdaL = Forms::multiplier(lambda, constraintIndex);
   MBM_DenseVector* outputs[2][4] = {{b1, b2, b3, b4}, {b5, b6, b7, b8}};
   const unsigned indices[2] = {bodyIndex1, bodyIndex2};
-  const double* localPoints[2] = {outputPointBody1.data, outputPointBody2.data};
+  const double* localPoints[2] = {outputPointBody1, outputPointBody2};
 
   for (int k = 0; k < 2; ++k) {
     const double* r = Forms::group(q, indices[k], 0);
@@ -283,9 +302,9 @@ void MBS_RiBo_RiBo_TransFix::getConstraintForcesAndTorques4ResultFile(
     double T[3], P[4];
     for (int i = 0; i < 3; ++i) T[i] = k == 0 ? -a[i] : a[i];
     if (k == 0)
-      Forms::mTimes(p, localAxisBody1.data, w, P);
+      Forms::mTimes(p, localAxisBody1, w, P);
     else
-      Forms::mTimes(p, localPointBody2.data, a, P);
+      Forms::mTimes(p, localPointBody2, a, P);
 
     // point = r + A(p) u; F = -T lambda; N = 1/2 G(p) (M(p, u) T - P) lambda
     double point[3], force[3], N[3];

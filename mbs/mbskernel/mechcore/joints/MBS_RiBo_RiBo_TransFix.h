@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-#include "MBM_DenseVectorExternalField.h"
 #include "MBS_BodyBodyConstraint.h"
 
 class IO_DataModelBlock;
@@ -108,24 +107,24 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
   double initialResidual;
   /// s1 = d1 . u1
   double axisOffsetBody1;
-  // the vectors are views into the lock's residual terms and output terms below
+  // 3 values each, in the lock's residual terms and output terms below
   /// d1, the lock axis in body-1 coordinates
-  MBM_DenseVectorExternalField localAxisBody1;
+  double* localAxisBody1;
   /// a = A1 d1 of the last residual
-  MBM_DenseVectorExternalField axisBody1;
+  double* axisBody1;
   /// u2, the attachment point in body-2 coordinates
-  MBM_DenseVectorExternalField localPointBody2;
+  double* localPointBody2;
   /// rP2 = r2 + A2 u2 of the last residual
-  MBM_DenseVectorExternalField pointBody2;
+  double* pointBody2;
   /// w = rP2 - r1 of the last residual
-  MBM_DenseVectorExternalField pointOffset;
+  double* pointOffset;
   /// b2 = A2 u2 of the last residual
-  MBM_DenseVectorExternalField rotatedPointBody2;
+  double* rotatedPointBody2;
   /// u1, the attachment point in body-1 coordinates
-  MBM_DenseVectorExternalField localPointBody1;
+  double* localPointBody1;
   /// u1 and u2 once more, for the result output
-  MBM_DenseVectorExternalField outputPointBody1;
-  MBM_DenseVectorExternalField outputPointBody2;
+  double* outputPointBody1;
+  double* outputPointBody2;
 
  private:
   friend class MBS_RiBo_RiBo_TransFix_CqT_1;
@@ -135,6 +134,9 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
   friend class MBS_RiBo_RiBo_TransFix_CqTLe_q_11;
   friend class MBS_RiBo_RiBo_TransFix_CqTLe_q_12;
   friend class MBS_RiBo_RiBo_TransFix_CqTLe_q_22;
+  // the eight pieces in one allocation, in the base's piece members from construction on
+  struct Pieces;
+  std::unique_ptr<Pieces> pieces;
   // the terms live in the lock until the model places them in its store
   std::unique_ptr<ResidualTerms> ownTerms;
   ResidualTerms* last;

@@ -15,19 +15,12 @@ MBS_SingleBodyConstraint::MBS_SingleBodyConstraint(IO_DataModelBlock* block, MBS
       CqTLe_q(nullptr),
       bodyCommons(nullptr),
       workVector(1, 0.0),
-      workTrans(nullptr),
-      workRot(nullptr),
-      workFlex(nullptr) {
+      workGroups{0, 0, 0} {
   if (errorString.empty() && bodies[0] != nullptr)
-    setUpBodyData(bodies[0], &bodyCommons, &bodyIndex, &workVector, &workTrans, &workRot,
-                  &workFlex);
+    setUpBodyData(bodies[0], &bodyCommons, &bodyIndex, &workVector, workGroups);
 }
 
-MBS_SingleBodyConstraint::~MBS_SingleBodyConstraint() {
-  delete workTrans;
-  delete workRot;
-  delete workFlex;
-}
+MBS_SingleBodyConstraint::~MBS_SingleBodyConstraint() = default;
 
 void MBS_SingleBodyConstraint::setPieces(MBS_General_CqT* cqt, MBS_General_CqT* cqtdt,
                                          MBS_GeneralBodyBodyMatrix* cqtleq) {
@@ -50,7 +43,7 @@ void MBS_SingleBodyConstraint::deletePieces() {
 
 void MBS_SingleBodyConstraint::getConstraintForces(MBS_ModelConstraintDofVector* lambda,
                                                    MBS_ModelPhysicalDofVector* out) {
-  addConstraintForcesOfBody(CqT, bodyIndex, &workVector, workTrans, workRot, workFlex, lambda, out);
+  addConstraintForcesOfBody(CqT, bodyIndex, &workVector, workGroups, lambda, out);
 }
 
 void MBS_SingleBodyConstraint::getAndUpdateConstraints(double, MBS_ModelPhysicalDofVector*,

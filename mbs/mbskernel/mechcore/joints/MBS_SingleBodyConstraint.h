@@ -16,7 +16,7 @@ class MBS_ModelPhysicalDofVector;
 
 /// Base of the constraints of one body against the ground (one equation). For its body: index,
 /// C_q^T and C_q^T-dot pieces, one (C_q^T lambda)_q slot, the commons and a work vector of the
-/// body's 3 + 4 + n coordinates with views onto the groups. The derived constraint creates the
+/// body's 3 + 4 + n coordinates with the groups' sizes. The derived constraint creates the
 /// pieces, registers them in the base lists and deletes them.
 class MBS_SingleBodyConstraint : public MBS_ExtConstraint {
  public:
@@ -47,9 +47,7 @@ class MBS_SingleBodyConstraint : public MBS_ExtConstraint {
   MBS_BodyCommons* bodyCommons;
   /// 3 + 4 + n entries (one entry until set up); views t, r, f (f null without modes)
   MBM_DenseStandAloneVector workVector;
-  MBM_DenseSubVector* workTrans;
-  MBM_DenseSubVector* workRot;
-  MBM_DenseSubVector* workFlex;
+  unsigned workGroups[3];
 
  protected:
   /// Keeps the derived constraint's three pieces in the members above and registers them, all

@@ -284,16 +284,10 @@ void MBS_InternalModel::placeLockTerms() {
 // ---- administration ----
 
 void MBS_InternalModel::resetModel() {
-  for (MBS_Measure* measure : measures) {
-    const std::string name = measure->getClassName();
-    if (name == "MBS_RefFrameMeasureRiBo_Angle" || name == "MBS_RiBoRiBoMeasure_Diff_Angle")
-      measure->resetTurnCounter();
-  }
-  for (MBS_ExtConstraint* constraint : externalConstraints) {
-    const std::string name = constraint->getClassName();
-    if (name == "MBS_RiBo_Time_Motion" || name == "MBS_RiBo_RiBo_Time_Motion")
-      constraint->recomputeRunIn();
-  }
+  // only the angle measures count turns and only the time motions have a run-in; the calls
+  // do nothing on the others
+  for (MBS_Measure* measure : measures) measure->resetTurnCounter();
+  for (MBS_ExtConstraint* constraint : externalConstraints) constraint->recomputeRunIn();
 }
 
 MBS_GlobalModelMatrix* MBS_InternalModel::createModelRelatedMatrix(

@@ -147,8 +147,18 @@ void MBS_InternalModel::FetchList::addLockTerms(const MBS_ExtConstraint* constra
 }
 
 void MBS_InternalModel::makeEvaluationLists() {
+  // the lists' lengths, so that each is sized once
+  std::size_t nPieces = 0, nJacobianUpdates = 0;
+  for (const MBS_ExtConstraint* constraint : externalConstraints) {
+    nPieces += constraint->CqTPieces.size();
+    nJacobianUpdates += (constraint->commons != nullptr) + constraint->CqTLe_qPieces.size() +
+                        constraint->CqTdTPieces.size();
+  }
+  const std::size_t nBodies = bodies.size(), nConstraints = externalConstraints.size();
   bodyUpdates.clear();
+  bodyUpdates.reserve(nBodies);
   bodyUpdateLines.clear();
+  bodyUpdateLines.starts.reserve(nBodies + 1);
   unsigned first = 0;
   for (MBS_Body* body : bodies) {
     BodyUpdate update{body->commons,  body->parameter, body->massMatrix,
@@ -203,8 +213,11 @@ void MBS_InternalModel::makeEvaluationLists() {
     bodyUpdateLines.endElement();
   }
   constraintPieces.clear();
+  constraintPieces.reserve(nPieces);
   pieceLines.clear();
+  pieceLines.starts.reserve(nPieces + 1);
   residualLines.clear();
+  residualLines.starts.reserve(nConstraints + 1);
   for (MBS_ExtConstraint* constraint : externalConstraints) {
     // the virtual table pointer, the commons the base updates (when there is one) and the
     // values of the pieces the constraint forms with its rows; nothing for the locks, whose
@@ -231,7 +244,9 @@ void MBS_InternalModel::makeEvaluationLists() {
     }
   }
   bodyJacobianUpdates.clear();
+  bodyJacobianUpdates.reserve(nBodies);
   bodyJacobianLines.clear();
+  bodyJacobianLines.starts.reserve(nBodies + 1);
   rigidJacobianBodies = true;
   for (const MBS_Body* body : bodies) {
     if (body->commons != nullptr &&
@@ -256,8 +271,11 @@ void MBS_InternalModel::makeEvaluationLists() {
     bodyJacobianLines.endElement();
   }
   constraintJacobianUpdates.clear();
+  constraintJacobianUpdates.reserve(nJacobianUpdates);
   constraintJacobianLines.clear();
+  constraintJacobianLines.starts.reserve(nJacobianUpdates + 1);
   jacobianStarts.clear();
+  jacobianStarts.reserve(nConstraints + 1);
   jacobianEntriesMade = false;
   for (MBS_ExtConstraint* constraint : externalConstraints) {
     jacobianStarts.push_back(constraintJacobianUpdates.size());
@@ -283,10 +301,13 @@ void MBS_InternalModel::makeEvaluationLists() {
   }
   jacobianStarts.push_back(constraintJacobianUpdates.size());
   bodyForceTerms.clear();
+  bodyForceTerms.reserve(nBodies);
   bodyCoordinates = 0;
   innerRowForceTerms.clear();
+  innerRowForceTerms.reserve(nBodies);
   innerRows = 0;
   normalizationRows.clear();
+  normalizationRows.reserve(nBodies);
   for (MBS_Body* body : bodies) {
     bodyForceTerms.push_back(bodyForceTerm(body, bodyCoordinates));
     innerRowForceTerms.push_back(innerRowForceTerm(body, innerRows, bodyCoordinates));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <typeinfo>
 
 #include "mechcore_export.h"
 
@@ -22,3 +23,10 @@ class MECHCORE_API MBS_Item {
 
   std::string errorString;
 };
+
+/// True when object's class name is name, T being the class of that name: an object of
+/// exactly T passes without forming its name (getClassName builds a string on the heap).
+template <class T, class U>
+bool MBS_hasClassName(const U& object, const char* name) {
+  return typeid(object) == typeid(T) || object.getClassName() == name;
+}

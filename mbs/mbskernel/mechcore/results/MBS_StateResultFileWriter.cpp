@@ -2,8 +2,10 @@
 
 #include "MBS_Body.h"
 #include "MBS_BodyCommons.h"
+#include "MBS_FlexBody_Full.h"
 #include "MBS_InternalModel.h"
 #include "MBS_ModelPhysicalDofVector.h"
+#include "MBS_RigidBody_EulerP_PAI.h"
 
 MBS_StateResultFileWriter::MBS_StateResultFileWriter(const std::string& fileName,
                                                      MBS_InternalModel* model, bool appendMode)
@@ -29,8 +31,8 @@ void MBS_StateResultFileWriter::writeRow(double t, MBS_ModelPhysicalDofVector* q
     if (q != nullptr && i < q->translationalViews.size()) writeVector(q->translationalViews[i]);
     const MBS_Body* body = i < model->bodies.size() ? model->bodies[i] : nullptr;
     if (body != nullptr && body->commons != nullptr &&
-        (body->getClassName() == "MBS_RigidBody_EulerP_PAI" ||
-         body->getClassName() == "MBS_FlexBody_Full")) {
+        (MBS_hasClassName<MBS_RigidBody_EulerP_PAI>(*body, "MBS_RigidBody_EulerP_PAI") ||
+         MBS_hasClassName<MBS_FlexBody_Full>(*body, "MBS_FlexBody_Full"))) {
       // A11, A21, A31, A12, ..., A33: the column-major storage of the 3 x 3 matrix
       writeValues(body->commons->A.data, 9);
     }

@@ -88,8 +88,8 @@ TEST(MBS_GravityForce, WeightsGoToTranslationalRowsOnly) {
   ASSERT_EQ(gravity->bodyGravityForces.size(), 3u);
   const double expected[3] = {-19.62, 0.0, -49.05};
   for (unsigned i = 0; i < 3; ++i) {
-    EXPECT_EQ(gravity->bodyGravityForces[i]->data[0], 0.0);
-    EXPECT_DOUBLE_EQ(gravity->bodyGravityForces[i]->data[2], expected[i]);
+    EXPECT_EQ(gravity->bodyGravityForces[i][0], 0.0);
+    EXPECT_DOUBLE_EQ(gravity->bodyGravityForces[i][2], expected[i]);
   }
 
   // the force adds into out: at t = 1 half the weight on top of what out held
@@ -111,7 +111,7 @@ TEST(MBS_GravityForce, WeightsGoToTranslationalRowsOnly) {
       memoryBlock("Gravity", {{"GravityAccVector", "0, 0, -9.81"}});
   MBS_GravityForce later(block.get(), bench.model);
   ASSERT_EQ(later.bodyGravityForces.size(), 4u);
-  EXPECT_EQ(later.bodyGravityForces[3]->data[2], 0.0);
+  EXPECT_EQ(later.bodyGravityForces[3][2], 0.0);
 }
 
 TEST(MBS_GravityForce, WeightsFollowTheLayoutOfEachVector) {
