@@ -215,8 +215,18 @@ void SOL_DynSolverHHT::makeBlocks() {
   }
 }
 
-// The global matrix, C_q and the sparse solver, made once the initial state is found: the
-// initial conditions' own matrices are gone by then, and their memory is reused.
+// C_q, made before the initial conditions, which use it too
+void SOL_DynSolverHHT::createConstraintJacobian() {
+  if (numOfConstraintDof == 0) return;
+  std::vector<unsigned> cqKinds = {MBS_Kind_Cq}, zero = {0};
+  std::vector<double> one = {1.0};
+  constraintJacobian = model->createModelRelatedMatrix(1, 1, &cqKinds, &zero, &zero, &one, false);
+  if (constraintJacobian != nullptr)
+    constraintJacobianSparse = constraintJacobian->getPointerToSparseJacobian();
+}
+
+// The global matrix and the sparse solver, made once the initial state is found: the initial
+// conditions' own matrices are gone by then, and their memory is reused.
 void SOL_DynSolverHHT::createGlobalMatrices() {
   const SOL_DynSolverHHTParameter& p = *hhtParameter;
   // global matrix: kinds, cells and their scaling at creation
@@ -234,13 +244,6 @@ void SOL_DynSolverHHT::createGlobalMatrices() {
   if (globalMatrix != nullptr) sparseJacobian = globalMatrix->getPointerToSparseJacobian();
   if (sparseJacobian == nullptr)
     writeSolverError("ERROR: The global model matrix could not be created!\n");
-  if (numOfConstraintDof > 0) {
-    std::vector<unsigned> cqKinds = {MBS_Kind_Cq}, zero = {0};
-    std::vector<double> one = {1.0};
-    constraintJacobian = model->createModelRelatedMatrix(1, 1, &cqKinds, &zero, &zero, &one, false);
-    if (constraintJacobian != nullptr)
-      constraintJacobianSparse = constraintJacobian->getPointerToSparseJacobian();
-  }
 
   if (sparseJacobian != nullptr) {
     sparseSolver = new SparseSolver(sparseJacobian);
@@ -280,8 +283,9 @@ bool SOL_DynSolverHHT::initialize() {
   newtonLog.str("");
   stepsSinceForcedFactorization = 0;
   needNewFactorization = true;
+  if (constraintJacobian == nullptr) createConstraintJacobian();
   {
-    SOL_InitialConditionManager initialConditions(model, messageSink);
+    SOL_InitialConditionManager initialConditions(model, messageSink, constraintJacobian);
     if (!initialConditions.errorText.empty()) {
       errorText += initialConditions.errorText;
       if (messageSink != nullptr) messageSink->writeStatusMessage(initialConditions.errorText);

@@ -292,6 +292,7 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   std::vector<unsigned> blockBodyEnds;
   std::vector<unsigned> eulerBodies;
   void makeBlocks();
+  void createConstraintJacobian();
   void createGlobalMatrices();
   // the norms of saveIterate
   void saveNorms();
