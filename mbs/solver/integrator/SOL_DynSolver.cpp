@@ -1,16 +1,29 @@
 #include "SOL_DynSolver.h"
 
+#include <vector>
+
 #include "IO_StatusOutput.h"
+#include "MBM_DenseVector.h"
 #include "MBS_Model.h"
 #include "SOL_SimTimeManager.h"
+
+namespace {
+
+// the counts of one view over all of v: the copies of the state are never handed to the model
+// and need no view per body or constraint
+std::vector<unsigned> wholeCount(const MBM_DenseVector* v) {
+  return {v != nullptr ? v->size : 0u};
+}
+
+}  // namespace
 
 SOL_DynSolver::SOL_DynSolver(MBS_Model* model, IO_OutputManager* outputManager)
     : SOL_Solver(model, outputManager),
       timeManager(nullptr),
-      qPrev(model),
-      qdPrev(model),
-      qddPrev(model),
-      lambdaPrev(model) {
+      qPrev(wholeCount(q.wholeVector), {}, {}),
+      qdPrev(wholeCount(q.wholeVector), {}, {}),
+      qddPrev(wholeCount(q.wholeVector), {}, {}),
+      lambdaPrev({}, wholeCount(lambda.wholeVector)) {
   // the copies start at zero until the first accepted step
   qPrev.wholeVector->setAllValues(0.0);
   qdPrev.wholeVector->setAllValues(0.0);

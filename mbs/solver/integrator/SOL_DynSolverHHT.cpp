@@ -37,6 +37,12 @@ const KindEntry kindTable[12] = {
     {MBS_Kind_Qvv_q, 0, 0},      {MBS_Kind_Dqd_qd, 0, 0}, {MBS_Kind_Qe_qd, 0, 0},
     {MBS_Kind_Qvv_qd, 0, 0},     {MBS_Kind_CqT, 0, 1},    {MBS_Kind_Cq, 1, 0}};
 
+// the counts of one view over all of v: the solver's own vectors, which no model function
+// reads, need no view per body or constraint
+std::vector<unsigned> wholeCount(const MBM_DenseVector* v) {
+  return {v != nullptr ? v->size : 0u};
+}
+
 void setAll(MBS_ModelPhysicalDofVector& v, double value) { v.wholeVector->setAllValues(value); }
 
 void setAll(MBS_ModelConstraintDofVector& v, double value) {
@@ -79,24 +85,24 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
       e2Norm(0.0),
       e1TermScale(0.0),
       e2TermScale(0.0),
-      forceVectorPrev(model),
+      forceVectorPrev(wholeCount(q.wholeVector), {}, {}),
       forceVector(model),
       scratch(model),
       constraintJacobian(nullptr),
       constraintJacobianSparse(nullptr),
-      velocityResidual(model),
-      velocityResidualPrev(model),
-      alternatingBias(model),
+      velocityResidual({}, wholeCount(lambda.wholeVector)),
+      velocityResidualPrev({}, wholeCount(lambda.wholeVector)),
+      alternatingBias({}, wholeCount(lambda.wholeVector)),
       constraintTimeDerivative(model),
-      constraintProduct(model),
-      constraintCorrection(model),
+      constraintProduct({}, wholeCount(lambda.wholeVector)),
+      constraintCorrection(wholeCount(q.wholeVector), {}, {}),
       startVelocities(&qdPrev),
-      qdStart(model),
+      qdStart(wholeCount(q.wholeVector), {}, {}),
       lastStep(0.0),
-      accelerationChange(model),
-      zPrev(model),
+      accelerationChange(wholeCount(q.wholeVector), {}, {}),
+      zPrev(wholeCount(q.wholeVector), {}, {}),
       z(model),
-      qddHat(model),
+      qddHat(wholeCount(q.wholeVector), {}, {}),
       historyCount(0),
       historyTimes(historySize, 0.0),
       zHistory(historySize, std::vector<double>(numOfPhysicalDof, 0.0)),
@@ -105,18 +111,14 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
       stepRatio(0.0),
       errorDenominator(0.0),
       localError(0.0),
-      errorWeights(model),
-      correctionPrev(model),
-      correction(model),
+      errorWeights(wholeCount(q.wholeVector), {}, {}),
+      correctionPrev(wholeCount(q.wholeVector), {}, {}),
+      correction(wholeCount(q.wholeVector), {}, {}),
       correctionNorm(0.0),
       correctionNormPrev(0.0),
-      qSaved(model),
-      qdSaved(model),
-      qddSaved(model),
-      e1Saved(model),
+      qddSaved(wholeCount(q.wholeVector), {}, {}),
       e1NormSaved(0.0),
-      lambdaSaved(model),
-      e2Saved(model),
+      lambdaSaved({}, wholeCount(lambda.wholeVector)),
       e2NormSaved(0.0),
       correctionNormSaved(0.0),
       correctionNormPrevSaved(0.0),
@@ -132,8 +134,7 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
   newtonLog.imbue(std::locale::classic());
   for (MBS_ModelPhysicalDofVector* v :
        {&e1, &forceVectorPrev, &forceVector, &scratch, &constraintCorrection, &qdStart,
-        &accelerationChange, &zPrev, &z, &qddHat, &correctionPrev, &correction, &qSaved, &qdSaved,
-        &qddSaved, &e1Saved})
+        &accelerationChange, &zPrev, &z, &qddHat, &correctionPrev, &correction, &qddSaved})
     setAll(*v, 0.0);
   setAll(errorWeights, 1.0);
   setAll(e2, 0.0);
@@ -143,7 +144,6 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
   setAll(constraintTimeDerivative, 0.0);
   setAll(constraintProduct, 0.0);
   setAll(lambdaSaved, 0.0);
-  setAll(e2Saved, 0.0);
 
   // parameters; every reading error of the block reaches errorText and the banner
   hhtParameter = new SOL_DynSolverHHTParameter(solverBlock);

@@ -222,15 +222,10 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   double correctionNormPrev;
   /// iterate before the latest correction with a reused factorisation. Only qdd, lambda and
   /// the norms are kept: a restored iterate takes q and qd from qdd by the Newmark update
-  /// and evaluates its residuals again, so qSaved, qdSaved, e1Saved and e2Saved are not
-  /// written.
-  MBS_ModelPhysicalDofVector qSaved;
-  MBS_ModelPhysicalDofVector qdSaved;
+  /// and evaluates its residuals again.
   MBS_ModelPhysicalDofVector qddSaved;
-  MBS_ModelPhysicalDofVector e1Saved;
   double e1NormSaved;
   MBS_ModelConstraintDofVector lambdaSaved;
-  MBS_ModelConstraintDofVector e2Saved;
   double e2NormSaved;
   double correctionNormSaved;
   double correctionNormPrevSaved;
