@@ -7,16 +7,6 @@
 #include "MBS_Model.h"
 #include "SOL_SimTimeManager.h"
 
-namespace {
-
-// the counts of one view over all of v: the copies of the state are never handed to the model
-// and need no view per body or constraint
-std::vector<unsigned> wholeCount(const MBM_DenseVector* v) {
-  return {v != nullptr ? v->size : 0u};
-}
-
-}  // namespace
-
 SOL_DynSolver::SOL_DynSolver(MBS_Model* model, IO_OutputManager* outputManager)
     : SOL_Solver(model, outputManager),
       timeManager(nullptr),
@@ -32,6 +22,10 @@ SOL_DynSolver::SOL_DynSolver(MBS_Model* model, IO_OutputManager* outputManager)
 }
 
 SOL_DynSolver::~SOL_DynSolver() { delete timeManager; }
+
+std::vector<unsigned> SOL_DynSolver::wholeCount(const MBM_DenseVector* v) {
+  return {v != nullptr ? v->size : 0u};
+}
 
 void SOL_DynSolver::setEndTime(double tEnd) {
   if (timeManager != nullptr) timeManager->tEnd = tEnd;

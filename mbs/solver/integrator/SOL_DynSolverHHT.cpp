@@ -37,12 +37,6 @@ const KindEntry kindTable[12] = {
     {MBS_Kind_Qvv_q, 0, 0},      {MBS_Kind_Dqd_qd, 0, 0}, {MBS_Kind_Qe_qd, 0, 0},
     {MBS_Kind_Qvv_qd, 0, 0},     {MBS_Kind_CqT, 0, 1},    {MBS_Kind_Cq, 1, 0}};
 
-// the counts of one view over all of v: the solver's own vectors, which no model function
-// reads, need no view per body or constraint
-std::vector<unsigned> wholeCount(const MBM_DenseVector* v) {
-  return {v != nullptr ? v->size : 0u};
-}
-
 void setAll(MBS_ModelPhysicalDofVector& v, double value) { v.wholeVector->setAllValues(value); }
 
 void setAll(MBS_ModelConstraintDofVector& v, double value) {
