@@ -95,14 +95,21 @@ int32_t SparseSolver::callSolver(const double* rhs, double* solution) {
 }
 
 void SparseSolver::setMatrixValues(const MBM_SparseMat_CSR3* matrix) {
-  if (!matrix || !matrix->values || !values) return;
+  if (!matrix || !matrix->values || !matrixValues) return;
   const int32_t count = static_cast<int32_t>(std::min<int64_t>(nnz, matrix->nnz));
   if (count < 1) return;
   if (count == nnz) {
     matrixValues = matrix->values;
+    // the value array is read no more: made again for a matrix of fewer entries
+    values.reset();
     return;
   }
-  if (matrixValues != values.get()) std::copy(matrixValues, matrixValues + nnz, values.get());
+  if (matrixValues != values.get()) {
+    if (!values) values = makeArray<double>(nnz);
+    // without the memory the values stay those read so far
+    if (!values) return;
+    std::copy(matrixValues, matrixValues + nnz, values.get());
+  }
   std::copy(matrix->values, matrix->values + count, values.get());
   matrixValues = values.get();
 }

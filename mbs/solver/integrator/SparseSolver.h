@@ -86,8 +86,9 @@ class SparseSolver {
   /// successful solves and the refinement steps they took, for the statistics
   uint64_t numSolves;
   uint64_t numRefinementSteps;
-  // Separate arrays of the matrix and the vectors: one-based CSR3 values (nnz), column
-  // indices (nnz) and row pointers (n + 1), right-hand side b (n), solution x (n).
+  // Separate arrays of the matrix and the vectors: one-based CSR3 values (nnz; none while the
+  // phases read a caller's matrix of all the entries), column indices (nnz) and row pointers
+  // (n + 1), right-hand side b (n), solution x (n).
   std::unique_ptr<double[]> values;
   std::unique_ptr<int32_t[]> columnIndices;
   std::unique_ptr<int32_t[]> rowPointers;
