@@ -166,7 +166,8 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   MBS_ModelPhysicalDofVector forceVector;
   /// work vector for model force evaluations
   MBS_ModelPhysicalDofVector scratch;
-  /// C_q alone, for the velocity residual of accepted states; owned
+  /// C_q alone, for the velocity residual of accepted states and for the initial conditions;
+  /// owned
   MBS_GlobalModelMatrix* constraintJacobian;
   MBM_SparseMat_CSR3* constraintJacobianSparse;
   /// C_q qd + C_t of the last accepted state, and C_t there
