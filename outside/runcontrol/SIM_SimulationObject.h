@@ -102,6 +102,12 @@ class RUNCONTROL_API SIM_SimulationObject : public SIM_Item {
   /// getResultManager.
   DAT_ResultFrame* getResultFrame() const { return resultFrame.get(); }
 
+  /// For a process that ends right after this object: the model and its data model are not
+  /// destroyed with it but left to the operating system (their destruction writes nothing);
+  /// the solver, the result files and the output manager still are, and write what they
+  /// write at their end. Nothing may use this object afterwards but its destructor.
+  void leaveModelToProcessEnd();
+
   const std::string& getModelName() const { return modelName; }
   const std::string& getModelDirectory() const { return modelDirectory; }
 

@@ -82,9 +82,13 @@ int runSolverInput(std::string path, std::string outputMode) {
   // the simulation holds copies of the blocks: the file's are not needed for the run
   reader.reset();
 
-  if (!simulation.create()) return kExitInputFailed;
-  if (!simulation.initialize()) return kExitRunFailed;
-  simulation.start(false);
+  const bool created = simulation.create();
+  const bool initialized = created && simulation.initialize();
+  if (initialized) simulation.start(false);
+  // the process ends next: freeing the model would only cost time
+  simulation.leaveModelToProcessEnd();
+  if (!created) return kExitInputFailed;
+  if (!initialized) return kExitRunFailed;
   return simulation.getSimulationStatus() == SIM_SimulationObject::statusFinished ? kExitSuccess
                                                                                   : kExitRunFailed;
 }

@@ -1,16 +1,19 @@
 #include "SOL_DynSolver.h"
 
+#include <vector>
+
 #include "IO_StatusOutput.h"
+#include "MBM_DenseVector.h"
 #include "MBS_Model.h"
 #include "SOL_SimTimeManager.h"
 
 SOL_DynSolver::SOL_DynSolver(MBS_Model* model, IO_OutputManager* outputManager)
     : SOL_Solver(model, outputManager),
       timeManager(nullptr),
-      qPrev(model),
-      qdPrev(model),
-      qddPrev(model),
-      lambdaPrev(model) {
+      qPrev(wholeCount(q.wholeVector), {}, {}),
+      qdPrev(wholeCount(q.wholeVector), {}, {}),
+      qddPrev(wholeCount(q.wholeVector), {}, {}),
+      lambdaPrev({}, wholeCount(lambda.wholeVector)) {
   // the copies start at zero until the first accepted step
   qPrev.wholeVector->setAllValues(0.0);
   qdPrev.wholeVector->setAllValues(0.0);
@@ -19,6 +22,10 @@ SOL_DynSolver::SOL_DynSolver(MBS_Model* model, IO_OutputManager* outputManager)
 }
 
 SOL_DynSolver::~SOL_DynSolver() { delete timeManager; }
+
+std::vector<unsigned> SOL_DynSolver::wholeCount(const MBM_DenseVector* v) {
+  return {v != nullptr ? v->size : 0u};
+}
 
 void SOL_DynSolver::setEndTime(double tEnd) {
   if (timeManager != nullptr) timeManager->tEnd = tEnd;

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "MBS_Math.h"
 #include "MBS_ModelConstraintDofVector.h"
 #include "MBS_ModelPhysicalDofVector.h"
 #include "SOL_Solver.h"
 
+class MBM_DenseVector;
 class SOL_SimTimeManager;
 
 /// Base of the time-integrating solvers: a time manager, the state of the last accepted step
@@ -42,4 +44,9 @@ class SOL_DynSolver : public SOL_Solver {
   MBS_ModelPhysicalDofVector qddPrev;
   MBS_ModelConstraintDofVector lambdaPrev;
   MBS_Math math;
+
+ protected:
+  /// The counts of one view over all of v, for the state copies and work vectors that no
+  /// model function reads: they need no view per body or constraint.
+  static std::vector<unsigned> wholeCount(const MBM_DenseVector* v);
 };

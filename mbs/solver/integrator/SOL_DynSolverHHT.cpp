@@ -79,24 +79,24 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
       e2Norm(0.0),
       e1TermScale(0.0),
       e2TermScale(0.0),
-      forceVectorPrev(model),
+      forceVectorPrev(wholeCount(q.wholeVector), {}, {}),
       forceVector(model),
       scratch(model),
       constraintJacobian(nullptr),
       constraintJacobianSparse(nullptr),
-      velocityResidual(model),
-      velocityResidualPrev(model),
-      alternatingBias(model),
+      velocityResidual({}, wholeCount(lambda.wholeVector)),
+      velocityResidualPrev({}, wholeCount(lambda.wholeVector)),
+      alternatingBias({}, wholeCount(lambda.wholeVector)),
       constraintTimeDerivative(model),
-      constraintProduct(model),
-      constraintCorrection(model),
+      constraintProduct({}, wholeCount(lambda.wholeVector)),
+      constraintCorrection(wholeCount(q.wholeVector), {}, {}),
       startVelocities(&qdPrev),
-      qdStart(model),
+      qdStart(wholeCount(q.wholeVector), {}, {}),
       lastStep(0.0),
-      accelerationChange(model),
-      zPrev(model),
+      accelerationChange(wholeCount(q.wholeVector), {}, {}),
+      zPrev(wholeCount(q.wholeVector), {}, {}),
       z(model),
-      qddHat(model),
+      qddHat(wholeCount(q.wholeVector), {}, {}),
       historyCount(0),
       historyTimes(historySize, 0.0),
       zHistory(historySize, std::vector<double>(numOfPhysicalDof, 0.0)),
@@ -105,18 +105,14 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
       stepRatio(0.0),
       errorDenominator(0.0),
       localError(0.0),
-      errorWeights(model),
-      correctionPrev(model),
-      correction(model),
+      errorWeights(wholeCount(q.wholeVector), {}, {}),
+      correctionPrev(wholeCount(q.wholeVector), {}, {}),
+      correction(wholeCount(q.wholeVector), {}, {}),
       correctionNorm(0.0),
       correctionNormPrev(0.0),
-      qSaved(model),
-      qdSaved(model),
-      qddSaved(model),
-      e1Saved(model),
+      qddSaved(wholeCount(q.wholeVector), {}, {}),
       e1NormSaved(0.0),
-      lambdaSaved(model),
-      e2Saved(model),
+      lambdaSaved({}, wholeCount(lambda.wholeVector)),
       e2NormSaved(0.0),
       correctionNormSaved(0.0),
       correctionNormPrevSaved(0.0),
@@ -132,8 +128,7 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
   newtonLog.imbue(std::locale::classic());
   for (MBS_ModelPhysicalDofVector* v :
        {&e1, &forceVectorPrev, &forceVector, &scratch, &constraintCorrection, &qdStart,
-        &accelerationChange, &zPrev, &z, &qddHat, &correctionPrev, &correction, &qSaved, &qdSaved,
-        &qddSaved, &e1Saved})
+        &accelerationChange, &zPrev, &z, &qddHat, &correctionPrev, &correction, &qddSaved})
     setAll(*v, 0.0);
   setAll(errorWeights, 1.0);
   setAll(e2, 0.0);
@@ -143,7 +138,6 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
   setAll(constraintTimeDerivative, 0.0);
   setAll(constraintProduct, 0.0);
   setAll(lambdaSaved, 0.0);
-  setAll(e2Saved, 0.0);
 
   // parameters; every reading error of the block reaches errorText and the banner
   hhtParameter = new SOL_DynSolverHHTParameter(solverBlock);
@@ -215,8 +209,18 @@ void SOL_DynSolverHHT::makeBlocks() {
   }
 }
 
-// The global matrix, C_q and the sparse solver, made once the initial state is found: the
-// initial conditions' own matrices are gone by then, and their memory is reused.
+// C_q, made before the initial conditions, which use it too
+void SOL_DynSolverHHT::createConstraintJacobian() {
+  if (numOfConstraintDof == 0) return;
+  std::vector<unsigned> cqKinds = {MBS_Kind_Cq}, zero = {0};
+  std::vector<double> one = {1.0};
+  constraintJacobian = model->createModelRelatedMatrix(1, 1, &cqKinds, &zero, &zero, &one, false);
+  if (constraintJacobian != nullptr)
+    constraintJacobianSparse = constraintJacobian->getPointerToSparseJacobian();
+}
+
+// The global matrix and the sparse solver, made once the initial state is found: the initial
+// conditions' own matrices are gone by then, and their memory is reused.
 void SOL_DynSolverHHT::createGlobalMatrices() {
   const SOL_DynSolverHHTParameter& p = *hhtParameter;
   // global matrix: kinds, cells and their scaling at creation
@@ -234,13 +238,6 @@ void SOL_DynSolverHHT::createGlobalMatrices() {
   if (globalMatrix != nullptr) sparseJacobian = globalMatrix->getPointerToSparseJacobian();
   if (sparseJacobian == nullptr)
     writeSolverError("ERROR: The global model matrix could not be created!\n");
-  if (numOfConstraintDof > 0) {
-    std::vector<unsigned> cqKinds = {MBS_Kind_Cq}, zero = {0};
-    std::vector<double> one = {1.0};
-    constraintJacobian = model->createModelRelatedMatrix(1, 1, &cqKinds, &zero, &zero, &one, false);
-    if (constraintJacobian != nullptr)
-      constraintJacobianSparse = constraintJacobian->getPointerToSparseJacobian();
-  }
 
   if (sparseJacobian != nullptr) {
     sparseSolver = new SparseSolver(sparseJacobian);
@@ -280,8 +277,9 @@ bool SOL_DynSolverHHT::initialize() {
   newtonLog.str("");
   stepsSinceForcedFactorization = 0;
   needNewFactorization = true;
+  if (constraintJacobian == nullptr) createConstraintJacobian();
   {
-    SOL_InitialConditionManager initialConditions(model, messageSink);
+    SOL_InitialConditionManager initialConditions(model, messageSink, constraintJacobian);
     if (!initialConditions.errorText.empty()) {
       errorText += initialConditions.errorText;
       if (messageSink != nullptr) messageSink->writeStatusMessage(initialConditions.errorText);

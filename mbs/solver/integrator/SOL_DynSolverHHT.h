@@ -166,7 +166,8 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   MBS_ModelPhysicalDofVector forceVector;
   /// work vector for model force evaluations
   MBS_ModelPhysicalDofVector scratch;
-  /// C_q alone, for the velocity residual of accepted states; owned
+  /// C_q alone, for the velocity residual of accepted states and for the initial conditions;
+  /// owned
   MBS_GlobalModelMatrix* constraintJacobian;
   MBM_SparseMat_CSR3* constraintJacobianSparse;
   /// C_q qd + C_t of the last accepted state, and C_t there
@@ -222,15 +223,10 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   double correctionNormPrev;
   /// iterate before the latest correction with a reused factorisation. Only qdd, lambda and
   /// the norms are kept: a restored iterate takes q and qd from qdd by the Newmark update
-  /// and evaluates its residuals again, so qSaved, qdSaved, e1Saved and e2Saved are not
-  /// written.
-  MBS_ModelPhysicalDofVector qSaved;
-  MBS_ModelPhysicalDofVector qdSaved;
+  /// and evaluates its residuals again.
   MBS_ModelPhysicalDofVector qddSaved;
-  MBS_ModelPhysicalDofVector e1Saved;
   double e1NormSaved;
   MBS_ModelConstraintDofVector lambdaSaved;
-  MBS_ModelConstraintDofVector e2Saved;
   double e2NormSaved;
   double correctionNormSaved;
   double correctionNormPrevSaved;
@@ -292,6 +288,7 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   std::vector<unsigned> blockBodyEnds;
   std::vector<unsigned> eulerBodies;
   void makeBlocks();
+  void createConstraintJacobian();
   void createGlobalMatrices();
   // the norms of saveIterate
   void saveNorms();

@@ -38,38 +38,106 @@ void setAll(MBM_DenseVector* x, double value) {
 
 }  // namespace
 
-SOL_InitialConditionManager::SOL_InitialConditionManager(MBS_Model* model,
-                                                         IO_StatusOutput* messageSink)
+SOL_InitialConditionManager::SOL_InitialConditionManager(
+    MBS_Model* model, IO_StatusOutput* messageSink, MBS_GlobalModelMatrix* constraintJacobian)
     : time(0.0),
       model(model),
-      augmentedMatrix(nullptr),
-      augmentedSparse(nullptr),
-      constraintJacobian(nullptr),
+      massMatrix(nullptr),
+      constraintJacobian(constraintJacobian),
       constraintJacobianSparse(nullptr),
-      messageSink(messageSink) {
-  // [[M, C_q^T], [C_q, 0]]
-  std::vector<unsigned> kinds = {MBS_Kind_MassMatrix, MBS_Kind_CqT, MBS_Kind_Cq};
-  std::vector<unsigned> rows = {0, 0, 1};
-  std::vector<unsigned> cols = {0, 1, 0};
-  std::vector<double> scalings = {1.0, 1.0, 1.0};
-  augmentedMatrix = model->createModelRelatedMatrix(2, 2, &kinds, &rows, &cols, &scalings, false);
-  if (augmentedMatrix != nullptr) augmentedSparse = augmentedMatrix->getPointerToSparseJacobian();
-
-  // C_q alone
-  std::vector<unsigned> cqKinds = {MBS_Kind_Cq};
+      messageSink(messageSink),
+      ownsConstraintJacobian(constraintJacobian == nullptr) {
   std::vector<unsigned> zero = {0};
   std::vector<double> one = {1.0};
-  constraintJacobian = model->createModelRelatedMatrix(1, 1, &cqKinds, &zero, &zero, &one, false);
-  if (constraintJacobian != nullptr)
-    constraintJacobianSparse = constraintJacobian->getPointerToSparseJacobian();
-
+  std::vector<unsigned> massKinds = {MBS_Kind_MassMatrix};
+  massMatrix = model->createModelRelatedMatrix(1, 1, &massKinds, &zero, &zero, &one, false);
+  if (ownsConstraintJacobian) {
+    std::vector<unsigned> cqKinds = {MBS_Kind_Cq};
+    this->constraintJacobian =
+        model->createModelRelatedMatrix(1, 1, &cqKinds, &zero, &zero, &one, false);
+  }
+  if (this->constraintJacobian != nullptr)
+    constraintJacobianSparse = this->constraintJacobian->getPointerToSparseJacobian();
+  buildAugmented();
   if (augmentedSparse == nullptr || constraintJacobianSparse == nullptr)
     errorText += "ERROR: The system matrices for the initial conditions could not be built.\n";
 }
 
 SOL_InitialConditionManager::~SOL_InitialConditionManager() {
-  delete augmentedMatrix;
-  delete constraintJacobian;
+  delete massMatrix;
+  if (ownsConstraintJacobian) delete constraintJacobian;
+}
+
+// Rows i < n: M's row i, then C_q's column i at columns n + j; rows n + j: C_q's row j. Columns
+// ascend within each row, each position once, as the model's matrix of the three kinds has
+// them; its cells take each value unsummed, so the values are those of M and C_q.
+void SOL_InitialConditionManager::buildAugmented() {
+  if (massMatrix == nullptr || constraintJacobianSparse == nullptr) return;
+  const MBM_SparseMat_CSR3* mass = massMatrix->getPointerToSparseJacobian();
+  const MBM_SparseMat_CSR3& cq = *constraintJacobianSparse;
+  if (mass == nullptr || mass->numRows != mass->numCols || cq.numCols != mass->numRows) return;
+  const unsigned n = mass->numRows;
+  const unsigned m = cq.numRows;
+  const unsigned massEntries = mass->nnz;
+  // C_q^T by counting: per physical column, its constraint rows in ascending order
+  std::vector<unsigned> columnStart(n + 1, 0);
+  for (unsigned p = 0; p < cq.nnz; ++p) ++columnStart[static_cast<unsigned>(cq.columnIndex[p])];
+  for (unsigned i = 0; i < n; ++i) columnStart[i + 1] += columnStart[i];
+  std::vector<unsigned> transposedRow(cq.nnz), transposedSource(cq.nnz);
+  {
+    std::vector<unsigned> next(columnStart.begin(), columnStart.end() - 1);
+    for (unsigned j = 0; j < m; ++j)
+      for (int p = cq.rowStart[j] - 1; p < cq.rowStart[j + 1] - 1; ++p) {
+        const unsigned slot = next[static_cast<unsigned>(cq.columnIndex[p]) - 1]++;
+        transposedRow[slot] = j;
+        transposedSource[slot] = static_cast<unsigned>(p);
+      }
+  }
+
+  const std::size_t entries = static_cast<std::size_t>(massEntries) + 2u * cq.nnz;
+  std::vector<int> rows, cols;
+  rows.reserve(entries);
+  cols.reserve(entries);
+  augmentedSources.clear();
+  augmentedSources.reserve(entries);
+  for (unsigned i = 0; i < n; ++i) {
+    for (int p = mass->rowStart[i] - 1; p < mass->rowStart[i + 1] - 1; ++p) {
+      rows.push_back(static_cast<int>(i) + 1);
+      cols.push_back(mass->columnIndex[p]);
+      augmentedSources.push_back(static_cast<unsigned>(p));
+    }
+    for (unsigned s = columnStart[i]; s < columnStart[i + 1]; ++s) {
+      rows.push_back(static_cast<int>(i) + 1);
+      cols.push_back(static_cast<int>(n + transposedRow[s]) + 1);
+      augmentedSources.push_back(massEntries + transposedSource[s]);
+    }
+  }
+  for (unsigned j = 0; j < m; ++j)
+    for (int p = cq.rowStart[j] - 1; p < cq.rowStart[j + 1] - 1; ++p) {
+      rows.push_back(static_cast<int>(n + j) + 1);
+      cols.push_back(cq.columnIndex[p]);
+      augmentedSources.push_back(massEntries + static_cast<unsigned>(p));
+    }
+  auto augmented = std::make_unique<MBM_SparseMat_CSR3>(
+      n + m, n + m, std::vector<double>(rows.size(), 1.0), rows, cols);
+  if (augmented->nnz != rows.size()) return;
+  // the entries stay in the order given
+  for (std::size_t k = 0; k < cols.size(); ++k)
+    if (augmented->columnIndex[k] != cols[k]) return;
+  augmentedSparse = std::move(augmented);
+}
+
+void SOL_InitialConditionManager::updateAugmented() {
+  massMatrix->update();
+  constraintJacobian->update();
+  const double* mass = massMatrix->getPointerToSparseJacobian()->values;
+  const double* cq = constraintJacobianSparse->values;
+  const unsigned massEntries = massMatrix->getPointerToSparseJacobian()->nnz;
+  double* out = augmentedSparse->values;
+  for (std::size_t k = 0; k < augmentedSources.size(); ++k) {
+    const unsigned s = augmentedSources[k];
+    out[k] = s < massEntries ? mass[s] : cq[s - massEntries];
+  }
 }
 
 void SOL_InitialConditionManager::print(const std::string& message) {
@@ -273,7 +341,7 @@ bool SOL_InitialConditionManager::computeInitialState(MBS_ModelPhysicalDofVector
     for (unsigned i = 0; i < m; ++i) b.data[n + i] = -v.wholeVector->data[i];
     model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(time, q, qd, nullptr,
                                                                            &s);
-    augmentedMatrix->update();
+    updateAugmented();
     if (!solveAugmented(&x, &b)) {
       reportFailure(
           "ERROR: The computation of the projection of velocities for the given initial conditions "
@@ -340,7 +408,7 @@ bool SOL_InitialConditionManager::computeInitialState(MBS_ModelPhysicalDofVector
   for (unsigned i = 0; i < n; ++i) c.data[i] = f.wholeVector->data[i];
   for (unsigned i = 0; i < m; ++i)
     c.data[n + i] = -(g.wholeVector->data[i] + ctt.wholeVector->data[i]);
-  augmentedMatrix->update();
+  updateAugmented();
   if (!solveAugmented(&y, &c)) {
     reportFailure(
         "Computation of acceleration and Lagrange multipliers for the given initial conditions "

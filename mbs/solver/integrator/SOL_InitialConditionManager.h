@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "SOL_Item.h"
 
@@ -18,9 +20,11 @@ class MBS_ModelPhysicalDofVector;
 /// [[M, C_q^T], [C_q, 0]] (qdd, lambda) = (Q, -g) for the accelerations and multipliers.
 class SOL_InitialConditionManager : public SOL_Item {
  public:
-  /// Builds [[M, C_q^T], [C_q, 0]] and C_q through the model; the error text is set when the
-  /// model cannot build them.
-  SOL_InitialConditionManager(MBS_Model* model, IO_StatusOutput* messageSink);
+  /// Builds M and C_q through the model (C_q only when constraintJacobian is null, otherwise
+  /// that one, not owned, is used) and [[M, C_q^T], [C_q, 0]] from them; the error text is set
+  /// when the model cannot build them.
+  SOL_InitialConditionManager(MBS_Model* model, IO_StatusOutput* messageSink,
+                              MBS_GlobalModelMatrix* constraintJacobian = nullptr);
   SOL_InitialConditionManager(const SOL_InitialConditionManager&) = delete;
   SOL_InitialConditionManager& operator=(const SOL_InitialConditionManager&) = delete;
   ~SOL_InitialConditionManager() override;
@@ -46,18 +50,26 @@ class SOL_InitialConditionManager : public SOL_Item {
   double time;
   /// not owned
   MBS_Model* model;
-  /// [[M, C_q^T], [C_q, 0]]: rows and columns physical dof, then constraint dof; owned
-  MBS_GlobalModelMatrix* augmentedMatrix;
-  /// owned by augmentedMatrix
-  MBM_SparseMat_CSR3* augmentedSparse;
-  /// C_q: constraint rows x physical columns; owned
+  /// M alone: physical rows and columns; owned
+  MBS_GlobalModelMatrix* massMatrix;
+  /// C_q: constraint rows x physical columns; owned unless given to the constructor
   MBS_GlobalModelMatrix* constraintJacobian;
   /// owned by constraintJacobian
   MBM_SparseMat_CSR3* constraintJacobianSparse;
   /// not owned
   IO_StatusOutput* messageSink;
+  /// [[M, C_q^T], [C_q, 0]]: rows and columns physical dof, then constraint dof, the pattern
+  /// and values the model's matrix of these three kinds has; values by updateAugmented
+  std::unique_ptr<MBM_SparseMat_CSR3> augmentedSparse;
 
  private:
+  bool ownsConstraintJacobian;
+  // per entry of augmentedSparse: its value's index in M's values, or nnz(M) plus its index
+  // in C_q's values
+  std::vector<unsigned> augmentedSources;
+  void buildAugmented();
+  // M and C_q updated and copied into augmentedSparse
+  void updateAugmented();
   void reportFailure(const std::string& text);
   void print(const std::string& message);
   // the one-shot solve of the augmented system; a failed phase's message goes to the sink

@@ -37,6 +37,8 @@ SparseSolver::SparseSolver(const MBM_SparseMat_CSR3* matrix)
       phase(0),
       numSolves(0),
       numRefinementSteps(0),
+      columnIndices(nullptr),
+      rowPointers(nullptr),
       matrixValues(nullptr),
       storageError(0) {
   iparm[0] = 1;    // the entries below are used, no solver defaults
@@ -56,18 +58,16 @@ SparseSolver::SparseSolver(const MBM_SparseMat_CSR3* matrix)
     n = static_cast<int32_t>(matrix->numRows);
     nnz = static_cast<int32_t>(matrix->nnz);
     values = makeArray<double>(nnz);
-    columnIndices = makeArray<int32_t>(nnz);
-    rowPointers = makeArray<int32_t>(static_cast<std::size_t>(n) + 1);
     b = makeArray<double>(n);
     x = makeArray<double>(n);
-    if (!values || !columnIndices || !rowPointers || !b || !x) {
+    if (!values || !b || !x) {
       storageError = errorNoMemory;
       n = 0;
       nnz = 0;
     } else {
       std::copy(matrix->values, matrix->values + nnz, values.get());
-      std::copy(matrix->columnIndex, matrix->columnIndex + nnz, columnIndices.get());
-      std::copy(matrix->rowStart, matrix->rowStart + n + 1, rowPointers.get());
+      columnIndices = matrix->columnIndex;
+      rowPointers = matrix->rowStart;
       matrixValues = values.get();
     }
   }
@@ -88,21 +88,28 @@ int32_t SparseSolver::callSolver(const double* rhs, double* solution) {
   }
   double ddum = 0.0;
   int32_t idum = 0;
-  pardisoshim::pardiso(pt, &maxfct, &mnum, &mtype, &phase, &n, matrixValues, rowPointers.get(),
-                       columnIndices.get(), &idum, &nrhs, iparm, &msglvl, rhs ? rhs : &ddum,
+  pardisoshim::pardiso(pt, &maxfct, &mnum, &mtype, &phase, &n, matrixValues, rowPointers,
+                       columnIndices, &idum, &nrhs, iparm, &msglvl, rhs ? rhs : &ddum,
                        solution ? solution : &ddum, &error);
   return error;
 }
 
 void SparseSolver::setMatrixValues(const MBM_SparseMat_CSR3* matrix) {
-  if (!matrix || !matrix->values || !values) return;
+  if (!matrix || !matrix->values || !matrixValues) return;
   const int32_t count = static_cast<int32_t>(std::min<int64_t>(nnz, matrix->nnz));
   if (count < 1) return;
   if (count == nnz) {
     matrixValues = matrix->values;
+    // the value array is read no more: made again for a matrix of fewer entries
+    values.reset();
     return;
   }
-  if (matrixValues != values.get()) std::copy(matrixValues, matrixValues + nnz, values.get());
+  if (matrixValues != values.get()) {
+    if (!values) values = makeArray<double>(nnz);
+    // without the memory the values stay those read so far
+    if (!values) return;
+    std::copy(matrixValues, matrixValues + nnz, values.get());
+  }
   std::copy(matrix->values, matrix->values + count, values.get());
   matrixValues = values.get();
 }

@@ -12,12 +12,13 @@ class MBM_SparseMat_CSR3;
 /// global model matrix), the values are factorised again after each Jacobian update, and a
 /// factorisation can serve further right-hand sides. While scaling and matching are on, every
 /// factorisation is preceded by a new analysis, since both are computed from the values there.
-/// Keeps its own copy of the matrix's one-based CSR3 pattern arrays; the values are those given
-/// at construction until setMatrixValues names a matrix whose values it reads where they are.
+/// Reads the one-based CSR3 pattern arrays of the matrix given at construction where they are:
+/// that matrix keeps its pattern and outlives the solver. The values are those given at
+/// construction until setMatrixValues names a matrix whose values it reads where they are.
 /// No operation prints or throws.
 class SparseSolver {
  public:
-  /// Copies the arrays of the square matrix and analyses the pattern; a failed analysis (also
+  /// Copies the values of the square matrix and analyses the pattern; a failed analysis (also
   /// for a missing matrix, code -1, or memory that cannot be had, code -2) is only recorded.
   explicit SparseSolver(const MBM_SparseMat_CSR3* matrix);
   SparseSolver(const SparseSolver&) = delete;
@@ -86,11 +87,13 @@ class SparseSolver {
   /// successful solves and the refinement steps they took, for the statistics
   uint64_t numSolves;
   uint64_t numRefinementSteps;
-  // Separate arrays of the matrix and the vectors: one-based CSR3 values (nnz), column
-  // indices (nnz) and row pointers (n + 1), right-hand side b (n), solution x (n).
+  // Separate arrays of the values and the vectors: one-based CSR3 values (nnz; none while the
+  // phases read a caller's matrix of all the entries), right-hand side b (n), solution x (n).
   std::unique_ptr<double[]> values;
-  std::unique_ptr<int32_t[]> columnIndices;
-  std::unique_ptr<int32_t[]> rowPointers;
+  // the pattern of the construction's matrix, where it is: column indices (nnz) and row
+  // pointers (n + 1)
+  const int32_t* columnIndices;
+  const int32_t* rowPointers;
   std::unique_ptr<double[]> b;
   std::unique_ptr<double[]> x;
 

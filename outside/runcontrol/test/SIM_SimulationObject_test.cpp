@@ -336,3 +336,29 @@ TEST(SIM_SimulationObject, DataObjectsOfTheBuiltModelChange) {
 }
 
 }  // namespace
+
+TEST(SIM_SimulationObject, LeavingTheModelToTheProcessEndKeepsEveryOutput) {
+  // the same run, destroyed whole and with the model left: the same files, whole
+  std::string status[2], results[2];
+  for (int leave = 0; leave < 2; ++leave) {
+    Simulation simulation(std::string(kBody) + kSimulation + kSolver);
+    ASSERT_TRUE(simulation.object->create()) << simulation.error();
+    ASSERT_TRUE(simulation.object->initialize()) << simulation.error();
+    simulation.object->start(false);
+    ASSERT_EQ(simulation.object->getSimulationStatus(), SIM_SimulationObject::statusFinished);
+    if (leave == 1) simulation.object->leaveModelToProcessEnd();
+    simulation.object.reset();
+    status[leave] = simulation.status();
+    results[leave] = tvtest::TempDir::read(simulation.dir.file("model.srf"));
+    // the date line, after the model's name, aside
+    std::string& r = results[leave];
+    const std::size_t date = r.find("\nmodel\n");
+    ASSERT_NE(date, std::string::npos);
+    r.erase(date + 7, r.find('\n', date + 7) - (date + 7));
+  }
+  EXPECT_NE(status[1].find("Total number of corrector updates"), std::string::npos);
+  EXPECT_EQ(status[1], status[0]);
+  EXPECT_EQ(results[1], results[0]);
+  // the last row, t = 1, written
+  EXPECT_NE(results[1].find("\n1.000000000000E+00\n1.000000000000E+00 "), std::string::npos);
+}

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "MBM_DenseSubVector.h"
+#include "MBM_SparseMat_CSR3.h"
+#include "MBS_GlobalModelMatrix.h"
+#include "MBS_MatrixPieceKind.h"
 #include "MBS_ModelConstraintDofVector.h"
 #include "MBS_ModelPhysicalDofVector.h"
 #include "SOL_InitialConditionManager.h"
@@ -156,4 +162,59 @@ TEST(SOL_InitialConditionManager, AModelThatCannotBuildItsMatricesFails) {
   MBS_ModelConstraintDofVector lambda;
   EXPECT_FALSE(manager.computeInitialState(&q, &qd, &qdd, &lambda));
   EXPECT_NE(m.status().find("ERROR: Failed to compute initial conditions."), std::string::npos);
+}
+
+TEST(SOL_InitialConditionManager, AugmentedMatrixIsTheModelsMatrixOfItsThreeKinds) {
+  // two links on a spherical and a revolute joint, one to the ground, and a free body: inner and
+  // external rows, pieces of one and of two bodies
+  const std::string chain =
+      "Body Rigid_EulerParameter_PAI\nBodyName = L1\nBodyID = 1\nMass = 1\n"
+      "Inertia = 0.01, 0.08, 0.08\nLocationCenterMass = 1, 0.2, 0\n"
+      "OrientationPAI = 1, 0, 0, 0, 1, 0, 0, 0, 1\nInitialVelocityVector = 0, 0, 0\n"
+      "InitialOmegaVector = 0, 0, 0\nEndBody\n"
+      "Body Rigid_EulerParameter_PAI\nBodyName = L2\nBodyID = 2\nMass = 3\n"
+      "Inertia = 0.02, 0.05, 0.07\nLocationCenterMass = 2, 0, 0\n"
+      "OrientationPAI = 0, 1, 0, -1, 0, 0, 0, 0, 1\nInitialVelocityVector = 0, 0, 0\n"
+      "InitialOmegaVector = 0, 0, 0\nEndBody\n"
+      "Constraint Generic\nConstraintID = J1\nBodyIDs = 1, 0\nLocation = 0.5, 0.1, 0\n"
+      "dxFixed = yes\ndyFixed = yes\ndzFixed = yes\nEndConstraint\n"
+      "Constraint Generic\nConstraintID = J2\nBodyIDs = 2, 1\nLocation = 1.5, 0.1, 0\n"
+      "dxFixed = yes\ndyFixed = yes\ndzFixed = yes\naxFixed = yes\nayFixed = yes\n"
+      "EndConstraint\n" +
+      rigidBody("3") +
+      "Force Gravity\nForceID = g\nGravityAccVector = 0, 0, -9.81\nEndForce\n";
+  for (const bool shared : {false, true}) {
+    SOL_TestModel m(chain);
+    MBS_Model* model = m.model.get();
+    MBS_ModelPhysicalDofVector q(model), qd(model), qdd(model);
+    MBS_ModelConstraintDofVector lambda(model);
+    model->copyInitialDataIntoPhysicalDofVector(&q, &qd);
+    std::vector<unsigned> cqKind = {MBS_Kind_Cq}, zero = {0};
+    std::vector<double> one = {1.0};
+    std::unique_ptr<MBS_GlobalModelMatrix> cq(
+        shared ? model->createModelRelatedMatrix(1, 1, &cqKind, &zero, &zero, &one, false)
+               : nullptr);
+    ASSERT_EQ(cq != nullptr, shared);
+    SOL_InitialConditionManager manager(model, m.output->statusOutput, cq.get());
+    ASSERT_EQ(manager.errorText, "");
+    ASSERT_TRUE(manager.computeInitialState(&q, &qd, &qdd, &lambda)) << manager.errorText;
+    EXPECT_EQ(manager.constraintJacobian == cq.get(), shared);
+
+    std::vector<unsigned> kinds = {MBS_Kind_MassMatrix, MBS_Kind_CqT, MBS_Kind_Cq};
+    std::vector<unsigned> rows = {0, 0, 1}, cols = {0, 1, 0};
+    std::vector<double> scalings = {1.0, 1.0, 1.0};
+    std::unique_ptr<MBS_GlobalModelMatrix> reference(
+        model->createModelRelatedMatrix(2, 2, &kinds, &rows, &cols, &scalings, false));
+    ASSERT_NE(reference, nullptr);
+    reference->update();
+    const MBM_SparseMat_CSR3& a = *manager.augmentedSparse;
+    const MBM_SparseMat_CSR3& b = *reference->getPointerToSparseJacobian();
+    ASSERT_EQ(a.numRows, b.numRows);
+    ASSERT_EQ(a.numCols, b.numCols);
+    ASSERT_EQ(a.nnz, b.nnz);
+    EXPECT_EQ(std::memcmp(a.rowStart, b.rowStart, (a.numRows + 1) * sizeof(int)), 0);
+    EXPECT_EQ(std::memcmp(a.columnIndex, b.columnIndex, a.nnz * sizeof(int)), 0);
+    // bit for bit, the signs of zeros included
+    EXPECT_EQ(std::memcmp(a.values, b.values, a.nnz * sizeof(double)), 0);
+  }
 }
