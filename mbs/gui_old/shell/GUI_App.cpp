@@ -29,6 +29,9 @@ class StudioMessageBoxes : public StudioMessages {
     GUI_showMessage(nullptr, wxString::FromUTF8(text), wxString::FromUTF8(caption),
                     wxOK | wxICON_WARNING);
   }
+  void ShowStatus(const std::string& text) override {
+    if (gMainFrame != nullptr) gMainFrame->SetStatusText(wxString::FromUTF8(text), 0);
+  }
 };
 
 StudioMessageBoxes gMessageBoxes;

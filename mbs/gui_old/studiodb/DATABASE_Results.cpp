@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <initializer_list>
 #include <string>
@@ -104,6 +105,20 @@ bool finiteFrom(const std::vector<Number>& values, std::size_t from) {
   for (std::size_t i = from; i < values.size(); ++i)
     if (!std::isfinite(values[i])) return false;
   return true;
+}
+
+// the import's status texts: before the output steps are counted, and once they are
+std::string countingText(int elements, const char* kind) {
+  return "importing results for " + std::to_string(elements) + " " + kind +
+         " .... (counting output steps)";
+}
+
+std::string summaryText(const std::vector<double>& times) {
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "solver import summary ->  start_time: %f    end_time: %f    time_steps: %d",
+                times.front(), times.back(), static_cast<int>(times.size()));
+  return text;
 }
 
 double norm3(const double* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
@@ -209,6 +224,7 @@ bool DATABASE::LoadStateResults(const std::string& path) {
     messages->Show(name + ": " + refusal + "\nImport was terminated.", "Error!");
     return false;
   }
+  messages->ShowStatus(countingText(bodies, "bodies"));
   std::vector<BodyStateResult> results(bodies);
   // a flexible body's line holds the coordinates of its modes after the pose
   for (int f = 0; f < counts.flexibleBodies; ++f) {
@@ -246,6 +262,7 @@ bool DATABASE::LoadStateResults(const std::string& path) {
     messages->Show(problem + "\nImport was terminated.", "Error!");
     return false;
   }
+  messages->ShowStatus(summaryText(times));
   FreeStateResults();
   stateResults = std::move(results);
   resultTimes = std::move(times);
@@ -357,6 +374,7 @@ bool DATABASE::ReadForceResults(const std::string& path) {
                    "Error!");
     return false;
   }
+  messages->ShowStatus(countingText(forces, "forces"));
   std::vector<std::vector<ForceResultStep>> results(forces);
   std::vector<bool> single1(forces, true);
   std::vector<bool> seen(forces, false);
@@ -390,6 +408,7 @@ bool DATABASE::ReadForceResults(const std::string& path) {
     messages->Show(problem + "\nImport of ForceResultFile (*.frf) was terminated.", "Error!");
     return false;
   }
+  messages->ShowStatus(summaryText(times));
   forceResults = std::move(results);
   singleBodyForces = std::move(single1);
   forceResultForces = std::move(rowForces);

@@ -139,6 +139,12 @@ TEST(DATABASE_Results, ImportReadsEveryKind) {
     EXPECT_FALSE(s.db.forceArrows[1].first->inRenderer);
     EXPECT_TRUE(s.db.measureResultsLoaded);
     EXPECT_EQ(s.db.measureResults[0], (std::vector<double>{0.0, 0.5, 1.0}));
+    const std::string summary =
+        "solver import summary ->  start_time: 0.000000    end_time: 0.200000    time_steps: 3";
+    EXPECT_EQ(s.messages.statusTexts,
+              (std::vector<std::string>{
+                  "importing results for 2 bodies .... (counting output steps)", summary,
+                  "importing results for 2 forces .... (counting output steps)", summary}));
   }
 }
 
