@@ -174,9 +174,10 @@ wxEND_EVENT_TABLE()
               wxDEFAULT_FRAME_STYLE | wxMAXIMIZE),
       runKillTimer(this) {
   // a run stopped for a close that cannot wait: killed once it has had its time to end
-  Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+  auto killStoppedRun = [this](wxTimerEvent&) {
     if (runPid > 0) wxProcess::Kill(static_cast<int>(runPid), wxSIGKILL);
-  }, runKillTimer.GetId());
+  };
+  Bind(wxEVT_TIMER, killStoppedRun, runKillTimer.GetId());
   gMainFrame = nullptr;
   gView = nullptr;
   gDatabase = nullptr;

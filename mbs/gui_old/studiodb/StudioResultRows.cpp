@@ -4,8 +4,7 @@
 #include <sstream>
 
 bool StudioResultRowNames(const std::string& identifiers, const std::vector<std::string>& names,
-                          std::vector<std::string>& rowNames, std::string& problem,
-                          int firstId) {
+                          std::vector<std::string>& rowNames, std::string& problem, int firstId) {
   std::vector<std::string> rows;
   std::vector<bool> taken(names.size(), false);
   std::istringstream words(identifiers);

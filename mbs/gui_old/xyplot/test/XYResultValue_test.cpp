@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <utility>
 #include <vector>
 
 #include "DATABASE.h"
@@ -60,18 +59,15 @@ class Lookup : public ::testing::Test {
     for (int f = 0; f < 8; ++f)
       for (int s = 0; s < 2; ++s)
         for (int e = 0; e < 28; ++e) db.forceResults[f][s].values[e] = 1000 * f + 100 * s + e;
+    // the rows in the solver's order: the kinds in turn
+    auto key = [](StudioElementKind kind, const char* name) {
+      return DATABASE::ForceResultKey(kind, name);
+    };
     using Kind = StudioElementKind;
-    db.forceResultForces.clear();
-    for (const auto& [kind, name] : std::vector<std::pair<Kind, std::string>>{
-             {Kind::GenericForce, "g1"},
-             {Kind::GenericForce, "g2"},
-             {Kind::GenericTorque, "t1"},
-             {Kind::TireForce, "w1"},
-             {Kind::TireForce, "w2"},
-             {Kind::TireForce, "w3"},
-             {Kind::ContactForce, "c1"},
-             {Kind::ContactForce, "c2"}})
-      db.forceResultForces.push_back(DATABASE::ForceResultKey(kind, name));
+    db.forceResultForces = {key(Kind::GenericForce, "g1"),  key(Kind::GenericForce, "g2"),
+                            key(Kind::GenericTorque, "t1"), key(Kind::TireForce, "w1"),
+                            key(Kind::TireForce, "w2"),     key(Kind::TireForce, "w3"),
+                            key(Kind::ContactForce, "c1"),  key(Kind::ContactForce, "c2")};
     db.forceResultsLoaded = true;
     db.resultMeasureCount = 1;
     db.measureResults = {{0.25, 0.75}};
@@ -204,8 +200,7 @@ TEST_F(Lookup, RowsAreFoundByKindAndName) {
   db.resultForceCount = 10;
   db.AddGenericForce(named<GenericForceRecord>("g1"));
   EXPECT_EQ(at({"Body1_FY", "g2", "torques generic (1)", "Forces/Torques (0)"}).value, 8000 + 104);
-  EXPECT_EQ(at({"Body1_FY", "g2", "forces_generic (2)", "Forces/Torques (0)"}).value,
-            1000 + 104);
+  EXPECT_EQ(at({"Body1_FY", "g2", "forces_generic (2)", "Forces/Torques (0)"}).value, 1000 + 104);
   EXPECT_EQ(at({"Body1_FY", "g1", "forces_generic (2)", "Forces/Torques (0)"}).value, 100 + 4);
 }
 
