@@ -2,8 +2,8 @@
 folder whose name has blanks and dots: the title is its absolute path, the model tree lists
 its elements with the category counts, the 3-D view shows its bodies, fitted in view (also when
 opened again); Run starts the solver on it, whose results are imported into the model and
-reported in the status bar until another model is opened; closing the window with the postprocessing dialog open ends the program
-cleanly."""
+summarised in the status bar (first and last output time, step count) until another model is
+opened; closing the window with the postprocessing dialog open ends the program cleanly."""
 import os
 import sys
 import time
@@ -47,10 +47,20 @@ def test(kit):
           "run and import: %r %r; all messages: %r" % (caption, text, app.messages()))
     for name in ("geared.wheels.tvs", "geared.wheels.srf", "geared.wheels.status"):
         check(os.path.exists(os.path.join(folder, name)), "no %s in %s" % (name, folder))
+    # the import's summary of the state results: first and last output time, step count
+    with open(os.path.join(folder, "geared.wheels.srf")) as f:
+        lines = [line.strip() for line in f.read().splitlines()]
+    bodies = len(lines[14].split())
+    times = [float(t) for t in [line for line in lines[18:] if line][::bodies + 1]]
+    summary = ("solver import summary ->  start_time: %f    end_time: %f    time_steps: %d" %
+               (times[0], times[-1], len(times)))
     status = app.status_box()
-    shot = kit.screenshot_when("imported", lambda image: "imported" in image.text(status), 10)
-    check("output steps imported" in shot.text(status),
-          "the status bar reads %r after the import" % shot.text(status))
+
+    def words(text):  # OCR reads some blanks where there are none
+        return "".join(text.split())
+    shot = kit.screenshot_when("imported", lambda image: "summary" in image.text(status), 10)
+    check(words(summary) in words(shot.text(status)),
+          "the status bar reads %r after the import, not %r" % (shot.text(status), summary))
 
     # the model opened again: its status bar no longer speaks of the results it has dropped
     before = len(app.messages())
@@ -60,8 +70,8 @@ def test(kit):
     app.expect_tree("reopened", TREE)
     app.expect_model_in_view("reopened-in-view")
     shot = kit.screenshot_when("reopened-status",
-                               lambda image: "imported" not in image.text(status), 10)
-    check("imported" not in shot.text(status),
+                               lambda image: "summary" not in image.text(status), 10)
+    check("summary" not in shot.text(status),
           "after Open the status bar still reads %r" % shot.text(status))
     before = len(app.messages())
     app.menu("Solver", "Import results")

@@ -52,6 +52,9 @@ def test(kit):
     chosen = kit.screenshot_when("chosen", lambda i: i.differs(menu, field) > 0.01, 10)
     check(chosen.differs(menu, field) > 0.01, "Add as Y-Layer set no Y data (%s)" % chosen.path)
     plot.click("Add Layer")
+    # the layer is added once the Y data field is cleared; the next choice compares with that
+    added = kit.screenshot_when("added", lambda i: i.differs(chosen, field) > 0.01, 10)
+    check(added.differs(chosen, field) > 0.01, "Add Layer kept the Y data (%s)" % added.path)
 
     # a second channel, Bob > CM_position > Z, drawn red
     plot.choose(["plus", "Down", "plus", "Down", "plus", "Down", "Down", "Down"])

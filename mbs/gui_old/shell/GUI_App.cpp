@@ -8,6 +8,7 @@
 #include <wx/statusbr.h>
 
 #include <clocale>
+#include <csignal>
 
 #include "DATABASE.h"
 #include "GUI_FlexBodyDisplay.h"
@@ -28,6 +29,9 @@ class StudioMessageBoxes : public StudioMessages {
   void Show(const std::string& text, const std::string& caption) override {
     GUI_showMessage(nullptr, wxString::FromUTF8(text), wxString::FromUTF8(caption),
                     wxOK | wxICON_WARNING);
+  }
+  void ShowStatus(const std::string& text) override {
+    if (gMainFrame != nullptr) gMainFrame->SetStatusText(wxString::FromUTF8(text), 0);
   }
 };
 
@@ -126,6 +130,12 @@ bool TalveroApp::OnInit() {
   splash->SetFocus();
   splash->Show();
   if (argc == 2) frame->OpenModelDatabase(argv[1]);
+  // The toolkit reports no end of the session here; the hang-up that ends it is a close
+  // that cannot be vetoed. The handler runs in the event loop, not in the signal's context.
+  SetSignalHandler(SIGHUP, [](int) {
+    if (gMainFrame != nullptr && gMainFrame->IsShown() && !gMainFrame->IsBeingDeleted())
+      gMainFrame->Close(true);
+  });
   splashTimer = new wxTimer(this, kSplashTimer);
   Bind(wxEVT_TIMER, &TalveroApp::OnSplashTimer, this, kSplashTimer);
   splashTimer->Start(3000, wxTIMER_CONTINUOUS);

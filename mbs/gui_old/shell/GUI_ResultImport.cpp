@@ -15,7 +15,6 @@ void Talvero::ImportResultFiles(const wxString& basePath) {
     GUI_showMessage(this, "Could not import results!\nOperation was terminated.", "Error!",
                     wxOK | wxICON_EXCLAMATION);
   } else {
-    SetStatusText(wxString::Format("%d output steps imported", db.resultStepCount), 0);
     GUI_showMessage(nullptr, "Import of results successful", "Info", wxOK | wxICON_EXCLAMATION);
   }
   gXYPlotFrame->SetTitle(wxString::FromUTF8(db.lastStateResultPath));

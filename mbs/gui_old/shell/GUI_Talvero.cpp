@@ -171,7 +171,13 @@ wxEND_EVENT_TABLE()
 
     Talvero::Talvero(const wxString& title)
     : wxFrame(nullptr, 11000, title, wxDefaultPosition, wxSize(1280, 900),
-              wxDEFAULT_FRAME_STYLE | wxMAXIMIZE) {
+              wxDEFAULT_FRAME_STYLE | wxMAXIMIZE),
+      runKillTimer(this) {
+  // a run stopped for a close that cannot wait: killed once it has had its time to end
+  auto killStoppedRun = [this](wxTimerEvent&) {
+    if (runPid > 0) wxProcess::Kill(static_cast<int>(runPid), wxSIGKILL);
+  };
+  Bind(wxEVT_TIMER, killStoppedRun, runKillTimer.GetId());
   gMainFrame = nullptr;
   gView = nullptr;
   gDatabase = nullptr;
@@ -372,19 +378,34 @@ void Talvero::OnExit(wxCommandEvent&) {
 }
 
 void Talvero::OnClose(wxCloseEvent& event) {
-  if (runPid > 0) {  // the window closes once the stopped run has ended
-    if (event.CanVeto()) event.Veto();
+  // During a run the window closes once the stopped run has ended: destroyed now, it would be
+  // deleted under the run's wait. A close that cannot be vetoed (the session ends) asks nothing.
+  if (runPid > 0 && !event.CanVeto()) {
+    StopRunForClose(true);
+    return;
+  }
+  if (runPid > 0) {
+    event.Veto();
     if (closeAfterRun) {
       // asked again: a second signal ends a run that its step keeps from stopping
       wxProcess::Kill(static_cast<int>(runPid), wxSIGTERM);
     } else if (Ask("A solver run is going on.\nStop the run and close?")) {
-      closeAfterRun = true;
-      wxProcess::Kill(static_cast<int>(runPid), wxSIGTERM);
+      StopRunForClose(false);
     }
-    if (event.CanVeto()) return;
+    return;
   }
   if (gDatabase != nullptr && Ask("Save Model?")) OnSaveAs();
   event.Skip();
+}
+
+void Talvero::StopRunForClose(bool forced) {
+  constexpr int kKillAfterMs = 5000;
+  closeAfterRun = true;
+  wxProcess::Kill(static_cast<int>(runPid), wxSIGTERM);
+  if (forced && !closeForced) {
+    closeForced = true;
+    runKillTimer.StartOnce(kKillAfterMs);
+  }
 }
 
 void Talvero::OpenModelDatabase(const wxString& path) {
@@ -520,9 +541,10 @@ void Talvero::OnRunSolver(wxCommandEvent&) {
     code = RunSolverProgram(argv);
     SetStatusText(wxEmptyString, 0);
   }
-  if (closeAfterRun) {
-    closeAfterRun = false;
-    Close();
+  if (closeAfterRun) {  // stopped: its files are no results
+    const bool forced = closeForced;
+    closeAfterRun = closeForced = false;
+    Close(forced);
     return;
   }
   if (code == 2) {
@@ -618,6 +640,7 @@ long Talvero::RunSolverProgram(const wxChar** argv) {
         static_cast<wxWindow*>(outputPane), viewWindow, static_cast<wxWindow*>(GetToolBar())})
     if (pane != nullptr) pane->Enable();
   for (size_t i = 0; menus != nullptr && i < menus->GetMenuCount(); ++i) menus->EnableTop(i, true);
+  runKillTimer.Stop();
   runPid = 0;
   return process.code;
 }

@@ -4,6 +4,7 @@
 // project, settings, view, mode and solver commands.
 #include <wx/frame.h>
 #include <wx/laywin.h>
+#include <wx/timer.h>
 
 #include <string>
 
@@ -67,8 +68,14 @@ class Talvero : public wxFrame {
   void CloseElementDialog();
   void SetTitleFromModel();
 
+  /// Signals the run to stop for a close; a forced close (one that cannot be vetoed) kills
+  /// it if it has not ended after a while.
+  void StopRunForClose(bool forced);
+
   long runPid = 0;             ///< the solver's while it runs
   bool closeAfterRun = false;  ///< the run was stopped for a close request
+  bool closeForced = false;    ///< and that request could not be vetoed
+  wxTimer runKillTimer;
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -229,9 +229,11 @@ void DATABASE::FreeForceAndMeasureResults() {
   forceResults.clear();
   singleBodyForces.clear();
   forceResultWheels.clear();
+  forceResultForces.clear();
   resultForceCount = 0;
   forceResultsLoaded = false;
   measureResults.clear();
+  measureResultMeasures.clear();
   resultMeasureCount = 0;
   measureResultsLoaded = false;
   resultStepCount = 0;

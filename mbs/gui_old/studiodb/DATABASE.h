@@ -296,6 +296,13 @@ class DATABASE {
   int ResultRowOfBody(const std::string& name) const;
   /// True when every body of the model has rows in the state results; else the reason.
   bool ResultsFitBodies(std::string& problem) const;
+  /// The force of each force result row and the measure of each measure result row, as the
+  /// rows' identifiers named them at the import (a force by ForceResultKey).
+  std::vector<std::string> forceResultForces, measureResultMeasures;
+  static std::string ForceResultKey(StudioElementKind kind, const std::string& name);
+  /// Row of the force or measure results of the element; -1 when they hold none.
+  int ResultRowOfForce(StudioElementKind kind, const std::string& name) const;
+  int ResultRowOfMeasure(const std::string& name) const;
 
  private:
   void ReadRigidBodyBlock(StudioLineReader& in);

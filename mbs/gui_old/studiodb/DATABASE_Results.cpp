@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <initializer_list>
 #include <string>
@@ -104,6 +105,20 @@ bool finiteFrom(const std::vector<Number>& values, std::size_t from) {
   for (std::size_t i = from; i < values.size(); ++i)
     if (!std::isfinite(values[i])) return false;
   return true;
+}
+
+// the import's status texts: before the output steps are counted, and once they are
+std::string countingText(int elements, const char* kind) {
+  return "importing results for " + std::to_string(elements) + " " + kind +
+         " .... (counting output steps)";
+}
+
+std::string summaryText(const std::vector<double>& times) {
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "solver import summary ->  start_time: %f    end_time: %f    time_steps: %d",
+                times.front(), times.back(), static_cast<int>(times.size()));
+  return text;
 }
 
 double norm3(const double* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
@@ -209,6 +224,7 @@ bool DATABASE::LoadStateResults(const std::string& path) {
     messages->Show(name + ": " + refusal + "\nImport was terminated.", "Error!");
     return false;
   }
+  messages->ShowStatus(countingText(bodies, "bodies"));
   std::vector<BodyStateResult> results(bodies);
   // a flexible body's line holds the coordinates of its modes after the pose
   for (int f = 0; f < counts.flexibleBodies; ++f) {
@@ -246,6 +262,7 @@ bool DATABASE::LoadStateResults(const std::string& path) {
     messages->Show(problem + "\nImport was terminated.", "Error!");
     return false;
   }
+  messages->ShowStatus(summaryText(times));
   FreeStateResults();
   stateResults = std::move(results);
   resultTimes = std::move(times);
@@ -339,6 +356,25 @@ bool DATABASE::ReadForceResults(const std::string& path) {
         "Error!");
     return false;
   }
+  // the solver input numbers the gravity first when it is on, then the forces kind by kind
+  std::vector<std::string> forceKeys;
+  auto keysOf = [&forceKeys](StudioElementKind kind, const auto* head) {
+    for (const auto* r = head; r != nullptr; r = r->next)
+      forceKeys.push_back(ForceResultKey(kind, r->name));
+  };
+  keysOf(StudioElementKind::GenericForce, genericForceHead);
+  keysOf(StudioElementKind::GenericTorque, genericTorqueHead);
+  keysOf(StudioElementKind::TireForce, tireForceHead);
+  keysOf(StudioElementKind::ContactForce, contactForceHead);
+  keysOf(StudioElementKind::ExtSubForce, extSubForceHead);
+  std::vector<std::string> rowForces;
+  std::string refusal;
+  if (!StudioResultRowNames(idLine, forceKeys, rowForces, refusal, toIdentifiers == 4 ? 2 : 1)) {
+    messages->Show(name + ": " + refusal + "\nImport of ForceResultFile (*.frf) was terminated.",
+                   "Error!");
+    return false;
+  }
+  messages->ShowStatus(countingText(forces, "forces"));
   std::vector<std::vector<ForceResultStep>> results(forces);
   std::vector<bool> single1(forces, true);
   std::vector<bool> seen(forces, false);
@@ -372,13 +408,15 @@ bool DATABASE::ReadForceResults(const std::string& path) {
     messages->Show(problem + "\nImport of ForceResultFile (*.frf) was terminated.", "Error!");
     return false;
   }
+  messages->ShowStatus(summaryText(times));
   forceResults = std::move(results);
   singleBodyForces = std::move(single1);
-  // the rows follow the kinds: generic forces, torques, tyres, contacts, external subroutines
+  forceResultForces = std::move(rowForces);
   forceResultWheels.assign(forces, std::string());
-  int tyreRow = countOf(genericForceHead) + countOf(genericTorqueHead);
-  for (const TireForceRecord* t = tireForceHead; t != nullptr; t = t->next)
-    forceResultWheels[tyreRow++] = t->body1;
+  for (const TireForceRecord* t = tireForceHead; t != nullptr; t = t->next) {
+    const int row = ResultRowOfForce(StudioElementKind::TireForce, t->name);
+    if (row >= 0) forceResultWheels[row] = t->body1;
+  }
   resultForceCount = forces;
   forceResultsLoaded = true;
   // until the user sets their size, the longest arrow of the run is a share of the model's size
@@ -407,6 +445,15 @@ bool DATABASE::ReadMeasureResults(const std::string& path) {
     messages->Show("Number of Measures does not match database!\nImport was terminated.", "Error!");
     return false;
   }
+  std::vector<std::string> measureNames;
+  for (const MeasureRecord* m = measureHead; m != nullptr; m = m->next)
+    measureNames.push_back(m->name);
+  std::vector<std::string> rowMeasures;
+  std::string refusal;
+  if (!StudioResultRowNames(idLine, measureNames, rowMeasures, refusal)) {
+    messages->Show(name + ": " + refusal + "\nImport was terminated.", "Error!");
+    return false;
+  }
   std::vector<std::vector<double>> results(measures);
   auto readMeasure = [&](int m, const std::vector<double>& v) {
     if (v.size() != 1 || !std::isfinite(single(v[0]))) return false;
@@ -420,6 +467,7 @@ bool DATABASE::ReadMeasureResults(const std::string& path) {
     return false;
   }
   measureResults = std::move(results);
+  measureResultMeasures = std::move(rowMeasures);
   resultMeasureCount = measures;
   measureResultsLoaded = true;
   return true;
@@ -489,6 +537,18 @@ void DATABASE::ShowForceArrows(bool shown) {
 
 int DATABASE::ResultRowOfBody(const std::string& name) const {
   return StudioResultRow(stateResultBodies, name);
+}
+
+std::string DATABASE::ForceResultKey(StudioElementKind kind, const std::string& name) {
+  return std::to_string(static_cast<int>(kind)) + ' ' + name;
+}
+
+int DATABASE::ResultRowOfForce(StudioElementKind kind, const std::string& name) const {
+  return StudioResultRow(forceResultForces, ForceResultKey(kind, name));
+}
+
+int DATABASE::ResultRowOfMeasure(const std::string& name) const {
+  return StudioResultRow(measureResultMeasures, name);
 }
 
 bool DATABASE::ResultsFitBodies(std::string& problem) const {

@@ -4,7 +4,7 @@
 #include <sstream>
 
 bool StudioResultRowNames(const std::string& identifiers, const std::vector<std::string>& names,
-                          std::vector<std::string>& rowNames, std::string& problem) {
+                          std::vector<std::string>& rowNames, std::string& problem, int firstId) {
   std::vector<std::string> rows;
   std::vector<bool> taken(names.size(), false);
   std::istringstream words(identifiers);
@@ -12,8 +12,9 @@ bool StudioResultRowNames(const std::string& identifiers, const std::vector<std:
   while (words >> word) {
     long id = 0;
     const auto result = std::from_chars(word.data(), word.data() + word.size(), id);
-    const bool known = result.ec == std::errc() && result.ptr == word.data() + word.size() &&
-                       id >= 1 && id <= static_cast<long>(names.size());
+    const bool parsed = result.ec == std::errc() && result.ptr == word.data() + word.size();
+    id -= firstId - 1;  // from 1 on
+    const bool known = parsed && id >= 1 && id <= static_cast<long>(names.size());
     if (!known) {
       problem = "The results name an element \"" + word + "\" that the model does not have.";
       return false;

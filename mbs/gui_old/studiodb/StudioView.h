@@ -96,11 +96,13 @@ class StudioTree {
   virtual void ResetCategories() {}
 };
 
-/// Message boxes; the plain form writes "caption text" lines to stderr.
+/// Message boxes; the plain form writes "caption text" lines to stderr. The status texts go
+/// into the main window's status bar, each replacing the one before; the plain form drops them.
 class StudioMessages {
  public:
   virtual ~StudioMessages() = default;
   virtual void Show(const std::string& text, const std::string& caption);
+  virtual void ShowStatus(const std::string& /*text*/) {}
 };
 
 /// The flexible body's imports and display, which the body-editing code provides. The plain

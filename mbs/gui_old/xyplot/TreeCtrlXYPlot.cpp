@@ -105,11 +105,12 @@ void TreeCtrlXYPlot::RebuildResultTree() {
     SetItemText(m_flexibleBodiesItem, wxString::Format(tr("Flexible Bodies (%d)"),
                                                        static_cast<int>(db.flexibleBodies.size())));
     for (std::size_t i = 0; i < db.flexibleBodies.size(); ++i) {
-      // the mode count of the body's state-result slot, when the slot exists
+      // the mode count of the body's state-result rows, when it has rows
       int modes = 0;
-      const std::size_t slot = static_cast<std::size_t>(rigidCount) + i;
-      if (db.stateResultsLoaded && slot < db.stateResults.size())
-        modes = db.stateResults[slot].modeCount;
+      const int row = db.ResultRowOfBody(db.flexibleBodies[i]->name);
+      if (db.stateResultsLoaded && row >= 0 &&
+          static_cast<std::size_t>(row) < db.stateResults.size())
+        modes = db.stateResults[row].modeCount;
       appendBodyGroups(element(m_flexibleBodiesItem, db.flexibleBodies[i]->name), modes, true);
     }
   }

@@ -14,15 +14,6 @@ XYResultValue value(double v) { return {true, static_cast<double>(static_cast<fl
 
 XYResultValue noValue(const std::string& problem) { return {false, 0.0, problem}; }
 
-template <class Record>
-int positionOf(const Record* head, const std::string& name, int& count) {
-  int found = -1;
-  count = 0;
-  for (const Record* r = head; r != nullptr; r = r->next, ++count)
-    if (found < 0 && r->name == name) found = count;
-  return found;
-}
-
 std::string stepText(int step) { return "output step " + std::to_string(step + 1); }
 
 // entry `entry` of row `step` of a flat array of rows of `width` values
@@ -122,27 +113,26 @@ int forceEntry(const std::string& leaf, bool tire) {
   return -1;
 }
 
-enum ForceKind { GENERIC_FORCE, GENERIC_TORQUE, TIRE, CONTACT, EXT_SUBROUTINE };
+template <class Record>
+bool hasNamed(const Record* head, const std::string& name) {
+  for (const Record* r = head; r != nullptr; r = r->next)
+    if (r->name == name) return true;
+  return false;
+}
 
-XYResultValue forceValue(DATABASE& db, ForceKind kind, const XYChannelPath& path, int step) {
-  int counts[5] = {0, 0, 0, 0, 0};
-  int positions[5] = {-1, -1, -1, -1, -1};
-  positions[GENERIC_FORCE] = positionOf(db.genericForceHead, path.parent, counts[GENERIC_FORCE]);
-  positions[GENERIC_TORQUE] = positionOf(db.genericTorqueHead, path.parent, counts[GENERIC_TORQUE]);
-  positions[TIRE] = positionOf(db.tireForceHead, path.parent, counts[TIRE]);
-  positions[CONTACT] = positionOf(db.contactForceHead, path.parent, counts[CONTACT]);
-  positions[EXT_SUBROUTINE] = positionOf(db.extSubForceHead, path.parent, counts[EXT_SUBROUTINE]);
-  const int p = positions[kind];
-  if (p < 0) return noValue("The model has no force \"" + path.parent + "\" of its kind.");
-  const int entry = forceEntry(path.leaf, kind == TIRE);
+template <class Record>
+XYResultValue forceValue(DATABASE& db, StudioElementKind kind, const Record* head,
+                         const XYChannelPath& path, int step) {
+  if (!hasNamed(head, path.parent))
+    return noValue("The model has no force \"" + path.parent + "\" of its kind.");
+  const int entry = forceEntry(path.leaf, kind == StudioElementKind::TireForce);
   if (entry < 0) return noValue("\"" + path.leaf + "\" is no channel of \"" + path.parent + "\".");
-  int slot = p;
-  for (int k = 0; k < kind; ++k) slot += counts[k];
   if (!db.forceResultsLoaded) return value(0.0);
-  const int total = counts[0] + counts[1] + counts[2] + counts[3] + counts[4];
-  if (total != db.resultForceCount)
+  const int row = db.ResultRowOfForce(kind, path.parent);
+  if (row < 0)
     return noValue("The forces of the model changed after the import of the force results.");
-  if (static_cast<std::size_t>(slot) >= db.forceResults.size() || step < 0 ||
+  const std::size_t slot = static_cast<std::size_t>(row);
+  if (slot >= db.forceResults.size() || step < 0 ||
       static_cast<std::size_t>(step) >= db.forceResults[slot].size() || step >= db.resultStepCount)
     return noValue("Force \"" + path.parent + "\" has no imported results at " + stepText(step) +
                    ".");
@@ -150,18 +140,20 @@ XYResultValue forceValue(DATABASE& db, ForceKind kind, const XYChannelPath& path
 }
 
 XYResultValue measureValue(DATABASE& db, const XYChannelPath& path, int step) {
-  int count = 0;
-  const int p = positionOf(db.measureHead, path.parent, count);
-  if (p < 0) return noValue("The model has no measure \"" + path.parent + "\".");
+  if (!hasNamed(db.measureHead, path.parent))
+    return noValue("The model has no measure \"" + path.parent + "\".");
   if (path.leaf != "Value") return noValue("\"" + path.leaf + "\" is no channel of a measure.");
   if (!db.measureResultsLoaded) return value(0.0);
-  if (count != db.resultMeasureCount)
+  const int row = db.ResultRowOfMeasure(path.parent);
+  if (row < 0)
     return noValue("The measures of the model changed after the import of the measure results.");
-  if (static_cast<std::size_t>(p) >= db.measureResults.size() || step < 0 ||
-      static_cast<std::size_t>(step) >= db.measureResults[p].size() || step >= db.resultStepCount)
+  const std::size_t slot = static_cast<std::size_t>(row);
+  if (slot >= db.measureResults.size() || step < 0 ||
+      static_cast<std::size_t>(step) >= db.measureResults[slot].size() ||
+      step >= db.resultStepCount)
     return noValue("Measure \"" + path.parent + "\" has no imported results at " + stepText(step) +
                    ".");
-  return value(db.measureResults[p][step]);
+  return value(db.measureResults[slot][step]);
 }
 
 }  // namespace
@@ -171,10 +163,16 @@ XYResultValue lookUpResultValue(DATABASE& db, const XYCategoryLabels& labels,
   if (path.grandparent == labels.measures) return measureValue(db, path, step);
   if (path.greatGrandparent == labels.rigidBodies || path.greatGrandparent == labels.flexibleBodies)
     return bodyValue(db, path, step);
-  if (path.grandparent == labels.genericForces) return forceValue(db, GENERIC_FORCE, path, step);
-  if (path.grandparent == labels.genericTorques) return forceValue(db, GENERIC_TORQUE, path, step);
-  if (path.grandparent == labels.tires) return forceValue(db, TIRE, path, step);
-  if (path.grandparent == labels.contacts) return forceValue(db, CONTACT, path, step);
-  if (path.grandparent == labels.extSubroutines) return forceValue(db, EXT_SUBROUTINE, path, step);
+  using Kind = StudioElementKind;
+  if (path.grandparent == labels.genericForces)
+    return forceValue(db, Kind::GenericForce, db.genericForceHead, path, step);
+  if (path.grandparent == labels.genericTorques)
+    return forceValue(db, Kind::GenericTorque, db.genericTorqueHead, path, step);
+  if (path.grandparent == labels.tires)
+    return forceValue(db, Kind::TireForce, db.tireForceHead, path, step);
+  if (path.grandparent == labels.contacts)
+    return forceValue(db, Kind::ContactForce, db.contactForceHead, path, step);
+  if (path.grandparent == labels.extSubroutines)
+    return forceValue(db, Kind::ExtSubForce, db.extSubForceHead, path, step);
   return value(0.0);
 }

@@ -139,6 +139,12 @@ TEST(DATABASE_Results, ImportReadsEveryKind) {
     EXPECT_FALSE(s.db.forceArrows[1].first->inRenderer);
     EXPECT_TRUE(s.db.measureResultsLoaded);
     EXPECT_EQ(s.db.measureResults[0], (std::vector<double>{0.0, 0.5, 1.0}));
+    const std::string summary =
+        "solver import summary ->  start_time: 0.000000    end_time: 0.200000    time_steps: 3";
+    EXPECT_EQ(s.messages.statusTexts,
+              (std::vector<std::string>{
+                  "importing results for 2 bodies .... (counting output steps)", summary,
+                  "importing results for 2 forces .... (counting output steps)", summary}));
   }
 }
 
@@ -351,6 +357,71 @@ TEST(DATABASE_Results, BodiesKeepTheirRowsAfterTheListChanged) {
   EXPECT_EQ(problem,
             "The results hold no rows of the body \"c\": the bodies of the model changed after "
             "the import of the results.");
+}
+
+// A force or measure finds the rows its identifier named at the import, whether the gravity
+// took the first id or not and whatever the order of the rows; one deleted after the import
+// leaves the others their rows, one added has none; ids the model does not have are refused.
+TEST(DATABASE_Results, ForcesAndMeasuresKeepTheirRowsAfterTheListsChanged) {
+  using Kind = StudioElementKind;
+  struct Case {
+    const char* forceIds;
+    bool gravity;
+    int springRow;
+  };
+  const Case cases[] = {{"2 3", true, 1}, {"1 2", false, 1}, {"3 2", true, 0}, {"2 1", false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.forceIds + std::string(c.gravity ? ", gravity" : ""));
+    tvtest::TempDir dir;
+    Studio s;
+    buildModel(s);
+    MeasureRecord second;
+    second.name = "angle";
+    s.db.AddMeasure(second);
+    Files files = runOf(3);
+    files.frf = frf(3, c.forceIds, c.gravity);
+    files.mrf = commonHeader("Measures Result File (.mrf)") + topology("2 1") +
+                rows(3, 2, [](int k, int m) { return std::to_string(k + 10 * m); });
+    ASSERT_TRUE(s.db.ImportResults(writeRun(dir, files))) << s.messages.all();
+    ASSERT_TRUE(s.db.forceResultsLoaded) << s.messages.all();
+    ASSERT_TRUE(s.db.measureResultsLoaded) << s.messages.all();
+    s.db.DeleteGenericForce("push");
+    s.db.AddGenericForce(groundForce("later", "a", "Space fixed", "1"));
+    s.db.DeleteMeasure("gap");
+    EXPECT_EQ(s.db.ResultRowOfForce(Kind::GenericForce, "spring"), c.springRow);
+    EXPECT_EQ(s.db.ResultRowOfForce(Kind::GenericForce, "push"), 1 - c.springRow);
+    EXPECT_EQ(s.db.ResultRowOfForce(Kind::GenericForce, "later"), -1);
+    EXPECT_EQ(s.db.ResultRowOfForce(Kind::GenericTorque, "spring"), -1);
+    EXPECT_EQ(s.db.ResultRowOfMeasure("angle"), 0);  // the measure file's ids are "2 1"
+    EXPECT_EQ(s.db.ResultRowOfMeasure("gap"), 1);
+    EXPECT_EQ(s.db.measureResults[0], (std::vector<double>{0, 1, 2}));
+  }
+  const struct {
+    const char* forceIds;
+    bool gravity;
+    const char* measureIds;
+    const char* message;
+  } refused[] = {
+      {"1 2", true, "2 1", "run.v2.frf: The results name an element \"1\" that the model"},
+      {"2 3", false, "2 1", "run.v2.frf: The results name an element \"3\" that the model"},
+      {"2 3", true, "1 1", "run.v2.mrf: The results name the element \"1\" twice."},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.message);
+    tvtest::TempDir dir;
+    Studio s;
+    buildModel(s);
+    MeasureRecord second;
+    second.name = "angle";
+    s.db.AddMeasure(second);
+    Files files = runOf(3);
+    files.frf = frf(3, r.forceIds, r.gravity);
+    files.mrf = commonHeader("Measures Result File (.mrf)") + topology(r.measureIds) +
+                rows(3, 2, [](int k, int m) { return std::to_string(k + 10 * m); });
+    ASSERT_TRUE(s.db.ImportResults(writeRun(dir, files)));
+    ASSERT_EQ(s.messages.shown.size(), 1u) << s.messages.all();
+    EXPECT_NE(s.messages.shown[0].find(r.message), std::string::npos) << s.messages.all();
+  }
 }
 
 // Until the user sets a size, markers are a tenth of the extent of the bodies and joints and

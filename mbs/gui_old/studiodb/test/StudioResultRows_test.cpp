@@ -50,6 +50,18 @@ TEST(StudioResultRows, WordsThatAreNoIdOfTheModelAreRefused) {
   }
 }
 
+// ids that start past 1 (an element before the listed ones took the first)
+TEST(StudioResultRows, IdsFromALaterFirstId) {
+  std::vector<std::string> rows;
+  std::string problem;
+  EXPECT_TRUE(StudioResultRowNames("2 4 3", kBodies, rows, problem, 2));
+  EXPECT_EQ(rows, (std::vector<std::string>{"arm", "flex", "link"}));
+  for (const char* refused : {"1 2", "2 5"}) {
+    EXPECT_FALSE(StudioResultRowNames(refused, kBodies, rows, problem, 2)) << refused;
+    EXPECT_NE(problem.find("that the model does not have"), std::string::npos) << problem;
+  }
+}
+
 TEST(StudioResultRows, ElementsFindTheirRowByNameNotByPosition) {
   std::vector<std::string> rows;
   std::string problem;

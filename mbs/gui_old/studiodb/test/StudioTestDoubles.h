@@ -113,12 +113,13 @@ class RecordingMessages : public StudioMessages {
   void Show(const std::string& text, const std::string& caption) override {
     shown.push_back(caption + " " + text);
   }
+  void ShowStatus(const std::string& text) override { statusTexts.push_back(text); }
   std::string all() const {
     std::string text;
     for (const std::string& line : shown) text += line + "\n";
     return text;
   }
-  std::vector<std::string> shown;
+  std::vector<std::string> shown, statusTexts;
 };
 
 /// Import that gives every body modal data holding the node labels 1 to 100.

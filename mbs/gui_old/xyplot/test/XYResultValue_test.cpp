@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "DATABASE.h"
 #include "XYResultValue.h"
@@ -58,9 +59,19 @@ class Lookup : public ::testing::Test {
     for (int f = 0; f < 8; ++f)
       for (int s = 0; s < 2; ++s)
         for (int e = 0; e < 28; ++e) db.forceResults[f][s].values[e] = 1000 * f + 100 * s + e;
+    // the rows in the solver's order: the kinds in turn
+    auto key = [](StudioElementKind kind, const char* name) {
+      return DATABASE::ForceResultKey(kind, name);
+    };
+    using Kind = StudioElementKind;
+    db.forceResultForces = {key(Kind::GenericForce, "g1"),  key(Kind::GenericForce, "g2"),
+                            key(Kind::GenericTorque, "t1"), key(Kind::TireForce, "w1"),
+                            key(Kind::TireForce, "w2"),     key(Kind::TireForce, "w3"),
+                            key(Kind::ContactForce, "c1"),  key(Kind::ContactForce, "c2")};
     db.forceResultsLoaded = true;
     db.resultMeasureCount = 1;
     db.measureResults = {{0.25, 0.75}};
+    db.measureResultMeasures = {"m"};
     db.measureResultsLoaded = true;
   }
 
@@ -146,24 +157,51 @@ TEST_F(Lookup, WhatTheImportDidNotHoldGivesNoValue) {
   EXPECT_FALSE(at({"Value", "m", "Measure (1)", "Database"}, -1).valid);
 }
 
-TEST_F(Lookup, ForceAndMeasureListsChangedAfterTheImportGiveNoValue) {
+// Forces and measures read the rows their identifiers named at the import: after a deletion and
+// an addition the others still read their own rows, the added ones none.
+TEST_F(Lookup, ForceAndMeasureListsChangedAfterTheImport) {
+  db.DeleteGenericForce("g1");
   db.AddGenericForce(named<GenericForceRecord>("g3"));
-  const XYResultValue force = at({"Body1_FX", "c2", "contact (2)", "Forces/Torques (0)"});
+  db.DeleteMeasure("m");
+  db.AddMeasure(named<MeasureRecord>("m2"));
+  db.AddMeasure(named<MeasureRecord>("m"));
+  const Case cases[] = {
+      {{"Body1_FX", "c2", "contact (2)", "Forces/Torques (0)"}, 7000 + 100 + 3},
+      {{"Body1_FX", "g2", "forces_generic (2)", "Forces/Torques (0)"}, 1000 + 100 + 3},
+      {{"F_Lateral", "w1", "tire (3)", "Forces/Torques (0)"}, 3000 + 100 + 4},
+      {{"Value", "m", "Measure (1)", "Database"}, 0.75},
+  };
+  for (const Case& c : cases) {
+    const XYResultValue v = at(c.path);
+    EXPECT_TRUE(v.valid) << c.path.parent << ": " << v.problem;
+    EXPECT_EQ(v.value, c.value) << c.path.parent;
+  }
+  const XYResultValue force = at({"Body1_FX", "g3", "forces_generic (2)", "Forces/Torques (0)"});
   EXPECT_FALSE(force.valid);
   EXPECT_EQ(force.problem,
             "The forces of the model changed after the import of the force results.");
-  db.AddMeasure(named<MeasureRecord>("m2"));
-  EXPECT_FALSE(at({"Value", "m2", "Measure (1)", "Database"}).valid);
-  EXPECT_FALSE(at({"Value", "m", "Measure (1)", "Database"}).valid);
+  const XYResultValue measure = at({"Value", "m2", "Measure (1)", "Database"});
+  EXPECT_FALSE(measure.valid);
+  EXPECT_EQ(measure.problem,
+            "The measures of the model changed after the import of the measure results.");
+  // a deleted force's channel names no force of the model
+  EXPECT_EQ(at({"Body1_FX", "g1", "forces_generic (2)", "Forces/Torques (0)"}).problem,
+            "The model has no force \"g1\" of its kind.");
 }
 
-TEST_F(Lookup, TheFirstOfTwoForcesOfOneNameIsRead) {
-  db.forceResults.resize(9, std::vector<ForceResultStep>(2));
-  db.resultForceCount = 9;
+// Rows are keyed by kind and name: a torque named as a force reads its own row, and of two
+// forces of one name the first row is read.
+TEST_F(Lookup, RowsAreFoundByKindAndName) {
+  db.AddGenericTorque(named<GenericTorqueRecord>("g2"));
+  db.forceResultForces.push_back(DATABASE::ForceResultKey(StudioElementKind::GenericTorque, "g2"));
+  db.forceResultForces.push_back(DATABASE::ForceResultKey(StudioElementKind::GenericForce, "g1"));
+  db.forceResults.resize(10, std::vector<ForceResultStep>(2));
+  db.forceResults[8][1].values[4] = 8000 + 104;
+  db.resultForceCount = 10;
   db.AddGenericForce(named<GenericForceRecord>("g1"));
-  // both "g1" items read slot 0; every later slot moves by one
+  EXPECT_EQ(at({"Body1_FY", "g2", "torques generic (1)", "Forces/Torques (0)"}).value, 8000 + 104);
+  EXPECT_EQ(at({"Body1_FY", "g2", "forces_generic (2)", "Forces/Torques (0)"}).value, 1000 + 104);
   EXPECT_EQ(at({"Body1_FY", "g1", "forces_generic (2)", "Forces/Torques (0)"}).value, 100 + 4);
-  EXPECT_EQ(at({"Body1_FY", "t1", "torques generic (1)", "Forces/Torques (0)"}).value, 3000 + 104);
 }
 
 }  // namespace
