@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstddef>
 #include <ctime>
-#include <numeric>
 
 #include "PCM_Core.h"
 
@@ -39,85 +38,142 @@ Box faceBox(const tcosu& s, int f, double depth) {
   return box;
 }
 
-std::unique_ptr<tbvtr> buildNode(const tcosu& s, std::vector<int>& faces, double depth) {
-  auto node = std::make_unique<tbvtr>();
-  const std::size_t n = faces.size();
-  Box box{};
-  if (n == 1) {
-    node->idp = faces[0] + 1;
-    box = faceBox(s, faces[0], depth);
-  } else {
-    // sort axis: the largest extent of the centroids' box, ties to the later axis
-    Box cbox = pointBox(s.cent[faces[0]]);
-    for (int f : faces) cbox.add(pointBox(s.cent[f]));
-    double ex = cbox.hi[0] - cbox.lo[0], ey = cbox.hi[1] - cbox.lo[1], ez = cbox.hi[2] - cbox.lo[2];
-    int axis = (ex > ey && ex > ez) ? 0 : (ey > ez ? 1 : 2);
+// Builds the tree top-down. At each node the faces are sorted by their centroids along the axis
+// of the centroids' largest extent; faces taken alternately from both ends of that order join the
+// group whose box grows less in volume. The faces are sorted once per axis: a node's faces are one
+// range of each of the three orders, and a split partitions each range stably, so that every
+// child's range is again in order.
+class TreeBuilder {
+ public:
+  TreeBuilder(const tcosu& s, double depth)
+      : cent(s.cent), boxes(static_cast<std::size_t>(s.nface)), right(boxes.size(), 0) {
+    const std::size_t n = boxes.size();
+    for (std::size_t f = 0; f < n; ++f) boxes[f] = faceBox(s, static_cast<int>(f), depth);
     // ascending centroid coordinate; equal coordinates by face index
-    std::sort(faces.begin(), faces.end(), [&](int a, int b) {
-      double ca = s.cent[a][axis], cb = s.cent[b][axis];
-      return ca < cb || (ca == cb && a < b);
-    });
-    // faces taken alternately from both ends; each joins the group whose volume grows less
-    std::vector<int> left, right;
-    Box lbox{}, rbox{};
-    for (std::size_t k = 0; k < n; ++k) {
-      int f = (k % 2 == 0) ? faces[k / 2] : faces[n - 1 - k / 2];
-      Box fb = faceBox(s, f, depth);
-      if (k == 0) {
-        left.push_back(f);
-        lbox = fb;
-      } else if (k == 1) {
-        right.push_back(f);
-        rbox = fb;
-      } else {
-        Box lgrown = lbox, rgrown = rbox;
-        lgrown.add(fb);
-        rgrown.add(fb);
-        double lgrowth = lgrown.volume() - lbox.volume();
-        double rgrowth = rgrown.volume() - rbox.volume();
-        bool toRight = rgrowth < lgrowth || (rgrowth == lgrowth && right.size() < left.size());
-        if (toRight) {
-          right.push_back(f);
-          rbox = rgrown;
-        } else {
-          left.push_back(f);
-          lbox = lgrown;
+    std::vector<std::pair<double, int>> keyed(n);
+    for (int axis = 0; axis < 3; ++axis) {
+      for (std::size_t f = 0; f < n; ++f) keyed[f] = {cent[f][axis], static_cast<int>(f)};
+      std::sort(keyed.begin(), keyed.end());
+      order[axis].resize(n);
+      for (std::size_t k = 0; k < n; ++k) order[axis][k] = keyed[k].second;
+    }
+    scratch.resize(n);
+  }
+
+  // node over the faces in [begin, end) of the orders
+  pcm_bvtree build() {
+    const std::size_t n = boxes.size();
+    tree.reset(new tbvtr[2 * n - 1]);
+    next = 0;
+    build(0, n);
+    return std::move(tree);
+  }
+
+ private:
+  // node over the faces in [begin, end) of the orders; its children follow it
+  tbvtr* build(std::size_t begin, std::size_t end) {
+    tbvtr* node = &tree[next++];
+    const std::size_t n = end - begin;
+    Box box{};
+    if (n == 1) {
+      const int f = order[0][begin];
+      node->idp = f + 1;
+      box = boxes[f];
+    } else {
+      // sort axis: the largest extent of the centroids' box, ties to the later axis
+      double extent[3];
+      for (int i = 0; i < 3; ++i)
+        extent[i] = cent[order[i][end - 1]][i] - cent[order[i][begin]][i];
+      const double ex = extent[0], ey = extent[1], ez = extent[2];
+      const int axis = (ex > ey && ex > ez) ? 0 : (ey > ez ? 1 : 2);
+      const int* faces = order[axis].data() + begin;
+      std::size_t nleft = 0;
+      Box lbox{}, rbox{};
+      for (std::size_t k = 0; k < n; ++k) {
+        const int f = (k % 2 == 0) ? faces[k / 2] : faces[n - 1 - k / 2];
+        // the faces' boxes are scattered in memory: ask for those a few steps ahead
+        if (k + prefetchAhead < n) {
+          const std::size_t ahead = k + prefetchAhead;
+          __builtin_prefetch(&boxes[(ahead % 2 == 0) ? faces[ahead / 2] : faces[n - 1 - ahead / 2]]);
         }
+        const Box& fb = boxes[f];
+        bool toRight = k == 1;
+        if (k == 0) {
+          lbox = fb;
+        } else if (k == 1) {
+          rbox = fb;
+        } else {
+          Box lgrown = lbox, rgrown = rbox;
+          lgrown.add(fb);
+          rgrown.add(fb);
+          double lgrowth = lgrown.volume() - lbox.volume();
+          double rgrowth = rgrown.volume() - rbox.volume();
+          toRight = rgrowth < lgrowth || (rgrowth == lgrowth && k - nleft < nleft);
+          if (toRight)
+            rbox = rgrown;
+          else
+            lbox = lgrown;
+        }
+        right[f] = toRight;
+        if (!toRight) ++nleft;
+      }
+      // a split that leaves almost every face on one side (one face boxing all others) would
+      // make the tree as deep as the face count: such a split becomes a median split
+      if (n >= 32 && std::min(nleft, n - nleft) < n / 16) {
+        nleft = n / 2;
+        for (std::size_t k = 0; k < n; ++k) right[faces[k]] = k >= nleft;
+        lbox = boxes[faces[0]];
+        for (std::size_t k = 1; k < nleft; ++k) lbox.add(boxes[faces[k]]);
+        rbox = boxes[faces[nleft]];
+        for (std::size_t k = nleft + 1; k < n; ++k) rbox.add(boxes[faces[k]]);
+      }
+      for (std::vector<int>& o : order) partition(o, begin, end);
+      node->left = build(begin, begin + nleft);
+      node->right = build(begin + nleft, end);
+      box = lbox;
+      box.add(rbox);
+    }
+    // extents below 1e-6 widened about their middle
+    for (int i = 0; i < 3; ++i) {
+      if (box.hi[i] - box.lo[i] < 1e-6) {
+        double mid = 0.5 * (box.lo[i] + box.hi[i]);
+        box.lo[i] = mid - 0.5e-6;
+        box.hi[i] = mid + 0.5e-6;
       }
     }
-    // a split that leaves almost every face on one side (one face boxing all others) would make
-    // the tree as deep as the face count: such a split becomes a median split
-    if (n >= 32 && std::min(left.size(), right.size()) < n / 16) {
-      const auto half = static_cast<std::ptrdiff_t>(n / 2);
-      left.assign(faces.begin(), faces.begin() + half);
-      right.assign(faces.begin() + half, faces.end());
-      lbox = faceBox(s, left[0], depth);
-      for (int f : left) lbox.add(faceBox(s, f, depth));
-      rbox = faceBox(s, right[0], depth);
-      for (int f : right) rbox.add(faceBox(s, f, depth));
-    }
-    std::vector<int>().swap(faces);
-    node->left = buildNode(s, left, depth);
-    node->right = buildNode(s, right, depth);
-    box = lbox;
-    box.add(rbox);
+    node->xmin = box.lo[0];
+    node->xmax = box.hi[0];
+    node->ymin = box.lo[1];
+    node->ymax = box.hi[1];
+    node->zmin = box.lo[2];
+    node->zmax = box.hi[2];
+    return node;
   }
-  // extents below 1e-6 widened about their middle
-  for (int i = 0; i < 3; ++i) {
-    if (box.hi[i] - box.lo[i] < 1e-6) {
-      double mid = 0.5 * (box.lo[i] + box.hi[i]);
-      box.lo[i] = mid - 0.5e-6;
-      box.hi[i] = mid + 0.5e-6;
+
+  // the range's left faces before its right ones, each group in its order
+  void partition(std::vector<int>& o, std::size_t begin, std::size_t end) {
+    std::size_t l = begin, r = 0;
+    for (std::size_t k = begin; k < end; ++k) {
+      const int f = o[k];
+      const std::size_t toRight = right[f];
+      o[l] = f;
+      scratch[r] = f;
+      l += 1 - toRight;
+      r += toRight;
     }
+    std::copy(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(r),
+              o.begin() + static_cast<std::ptrdiff_t>(l));
   }
-  node->xmin = box.lo[0];
-  node->xmax = box.hi[0];
-  node->ymin = box.lo[1];
-  node->ymax = box.hi[1];
-  node->zmin = box.lo[2];
-  node->zmax = box.hi[2];
-  return node;
-}
+
+  static constexpr std::size_t prefetchAhead = 16;
+  const std::vector<pcm_vec3>& cent;
+  std::vector<Box> boxes;           // per face
+  std::vector<unsigned char> right;  // per face: in the right group of the current split
+  std::vector<int> order[3];         // the faces by ascending centroid coordinate per axis
+  std::vector<int> scratch;
+  pcm_bvtree tree;
+  std::size_t next = 0;  // the next free node
+};
 
 }  // namespace
 
@@ -144,7 +200,7 @@ int pcm_calcsgeo(tcosu* surf) {
   return 0;
 }
 
-std::unique_ptr<tbvtr> pcm_creabvtr(tcosu* surf, double depth) {
+pcm_bvtree pcm_creabvtr(tcosu* surf, double depth) {
   if (!surf) {
     pcm_print(6, "\n** FATAL ERROR in pcm_creabvtr:\n Contact surface is not allocated.\n\n");
     return nullptr;
@@ -156,9 +212,8 @@ std::unique_ptr<tbvtr> pcm_creabvtr(tcosu* surf, double depth) {
               surf->name.c_str(), static_cast<long>(surf->nface), 0);
     return nullptr;
   }
-  std::vector<int> faces(surf->nface);
-  std::iota(faces.begin(), faces.end(), 0);
-  return buildNode(*surf, faces, depth);
+  TreeBuilder builder(*surf, depth);
+  return builder.build();
 }
 
 int pcm_creadcel(tcosu* surf) {
@@ -296,7 +351,7 @@ int pcm_cosupre(tcosu* surf, int edgeLists, int faceTree, int penTree, double pe
       pcm_print(2,
                 "   - Create penetration %g [m] bounding volume tree for PCM contact surface %s.\n",
                 penmax, surf->name.c_str());
-      std::unique_ptr<tbvtr> tree = pcm_creabvtr(surf, penmax);
+      pcm_bvtree tree = pcm_creabvtr(surf, penmax);
       if (!tree) return 1;
       surf->pentr.push_back(std::move(tree));
       surf->penval.push_back(penmax);

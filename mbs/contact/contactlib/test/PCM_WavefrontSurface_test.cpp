@@ -256,7 +256,7 @@ TEST_F(WavefrontTest, EdgeListsAroundEachVertex) {
 
 int treeDepth(const tbvtr* node) {
   return node->idp > 0 ? 1
-                       : 1 + std::max(treeDepth(node->left.get()), treeDepth(node->right.get()));
+                       : 1 + std::max(treeDepth(node->left), treeDepth(node->right));
 }
 
 // every face in exactly one leaf, every box inside its parent's
@@ -271,18 +271,18 @@ void checkTree(const tbvtr* node, std::vector<int>& seen, const tbvtr* parent = 
     ++seen[node->idp - 1];
     return;
   }
-  checkTree(node->left.get(), seen, node);
-  checkTree(node->right.get(), seen, node);
+  checkTree(node->left, seen, node);
+  checkTree(node->right, seen, node);
 }
 
 TEST_F(WavefrontTest, TreesHoldEveryFaceOnce) {
   ASSERT_EQ(load("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"), 1);
   tcosu& triangle = surface(1);
   ASSERT_EQ(pcm_cosupre(&triangle, 0, 1, 0, 0), 0);
-  EXPECT_EQ(triangle.bvtr->idp, 1);
+  EXPECT_EQ(triangle.bvtr[0].idp, 1);
   // flat: z extent widened to exactly 1e-6 about 0
-  EXPECT_DOUBLE_EQ(triangle.bvtr->zmax, 0.5e-6);
-  EXPECT_DOUBLE_EQ(triangle.bvtr->zmin, -0.5e-6);
+  EXPECT_DOUBLE_EQ(triangle.bvtr[0].zmax, 0.5e-6);
+  EXPECT_DOUBLE_EQ(triangle.bvtr[0].zmin, -0.5e-6);
   EXPECT_DOUBLE_EQ(triangle.area[0], 0.5);
   EXPECT_EQ(triangle.norm[0], (pcm_vec3{0, 0, 1}));
 
@@ -297,7 +297,7 @@ TEST_F(WavefrontTest, TreesHoldEveryFaceOnce) {
     checkTree(root, seen);
     EXPECT_EQ(seen, std::vector<int>(sphere.nface, 1));
   }
-  EXPECT_DOUBLE_EQ(sphere.bvtr->zmin, -1.0);
+  EXPECT_DOUBLE_EQ(sphere.bvtr[0].zmin, -1.0);
 
   // one face boxing thousands of small ones keeps the tree shallow
   std::string mesh = "v -100 -100 -100\nv 100 -100 100\nv 0 100 0\n";
