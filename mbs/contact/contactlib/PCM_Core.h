@@ -48,7 +48,7 @@ struct tcosu {
   std::vector<double> area;
   // edge lists: the edges, and per vertex (id - 1) its edges in rotational order, each fan
   // starting at its boundary edge; empty until built
-  std::vector<std::unique_ptr<tedge>> edges;
+  std::vector<tedge> edges;
   std::vector<std::vector<tedge*>> dcel;
   pcm_bvtree bvtr;  // face tree
   // penetration trees, one per penmax value

@@ -87,9 +87,14 @@ class TreeBuilder {
       const double ex = extent[0], ey = extent[1], ez = extent[2];
       const int axis = (ex > ey && ex > ez) ? 0 : (ey > ez ? 1 : 2);
       const int* faces = order[axis].data() + begin;
-      std::size_t nleft = 0;
-      Box lbox{}, rbox{};
-      for (std::size_t k = 0; k < n; ++k) {
+      // faces taken alternately from both ends; each joins the group whose volume grows less,
+      // on a tie the smaller group
+      Box lbox = boxes[faces[0]], rbox = boxes[faces[n - 1]];
+      double lvolume = lbox.volume(), rvolume = rbox.volume();
+      right[faces[0]] = 0;
+      right[faces[n - 1]] = 1;
+      std::size_t nleft = 1;
+      for (std::size_t k = 2; k < n; ++k) {
         const int f = (k % 2 == 0) ? faces[k / 2] : faces[n - 1 - k / 2];
         // the faces' boxes are scattered in memory: ask for those a few steps ahead
         if (k + prefetchAhead < n) {
@@ -97,25 +102,21 @@ class TreeBuilder {
           __builtin_prefetch(&boxes[(ahead % 2 == 0) ? faces[ahead / 2] : faces[n - 1 - ahead / 2]]);
         }
         const Box& fb = boxes[f];
-        bool toRight = k == 1;
-        if (k == 0) {
-          lbox = fb;
-        } else if (k == 1) {
-          rbox = fb;
+        Box lgrown = lbox, rgrown = rbox;
+        lgrown.add(fb);
+        rgrown.add(fb);
+        const double lgrownVolume = lgrown.volume(), rgrownVolume = rgrown.volume();
+        const double lgrowth = lgrownVolume - lvolume, rgrowth = rgrownVolume - rvolume;
+        const bool toRight = rgrowth < lgrowth || (rgrowth == lgrowth && k - nleft < nleft);
+        if (toRight) {
+          rbox = rgrown;
+          rvolume = rgrownVolume;
         } else {
-          Box lgrown = lbox, rgrown = rbox;
-          lgrown.add(fb);
-          rgrown.add(fb);
-          double lgrowth = lgrown.volume() - lbox.volume();
-          double rgrowth = rgrown.volume() - rbox.volume();
-          toRight = rgrowth < lgrowth || (rgrowth == lgrowth && k - nleft < nleft);
-          if (toRight)
-            rbox = rgrown;
-          else
-            lbox = lgrown;
+          lbox = lgrown;
+          lvolume = lgrownVolume;
+          ++nleft;
         }
         right[f] = toRight;
-        if (!toRight) ++nleft;
       }
       // a split that leaves almost every face on one side (one face boxing all others) would
       // make the tree as deep as the face count: such a split becomes a median split
@@ -218,13 +219,24 @@ pcm_bvtree pcm_creabvtr(tcosu* surf, double depth) {
 
 int pcm_creadcel(tcosu* surf) {
   const char* name = surf->name.c_str();
-  std::vector<std::unique_ptr<tedge>> edges;
-  std::vector<std::vector<tedge*>> lists(surf->nvert);
-  // per lower vertex: (higher vertex, edge)
-  std::vector<std::vector<std::pair<int, tedge*>>> lookup(surf->nvert);
+  const std::size_t nvert = static_cast<std::size_t>(surf->nvert);
+  // edges by index while they are made, linked to the edge before them in each face (-1: none)
+  std::vector<tedge> edges;
+  std::vector<int> nextl, nextr;
+  edges.reserve(3 * static_cast<std::size_t>(surf->nface) / 2 + 3);
+  // per vertex (id - 1) its edges in the order they were made, in slots of at most two per face
+  // corner at the vertex: the edges of vertex v are edgesAt[first[v], first[v] + count[v])
+  std::vector<std::size_t> first(nvert + 1, 0);
+  for (const std::array<int, 3>& face : surf->face)
+    for (int v : face) first[v] += 2;
+  for (std::size_t v = 0; v < nvert; ++v) first[v + 1] += first[v];
+  std::vector<int> edgesAt(first[nvert]), count(nvert, 0);
+  auto addAt = [&](int v, int edge) {
+    edgesAt[first[v - 1] + static_cast<std::size_t>(count[v - 1]++)] = edge;
+  };
   for (int i = 1; i <= surf->nface; ++i) {
     const std::array<int, 3>& face = surf->face[i - 1];
-    tedge* faceEdges[3] = {nullptr, nullptr, nullptr};
+    int faceEdges[3] = {-1, -1, -1};
     for (int k = 0; k < 3; ++k) {
       const int a = face[k], b = face[(k + 1) % 3];
       if (a == b) {
@@ -235,68 +247,78 @@ int pcm_creadcel(tcosu* surf) {
         return 1;
       }
       const int lo = std::min(a, b), hi = std::max(a, b);
-      tedge* edge = nullptr;
-      for (auto& entry : lookup[lo - 1])
-        if (entry.first == hi) edge = entry.second;
-      if (edge) {
-        if (edge->idfr != 0) {
+      int e = -1;
+      const int* at = edgesAt.data() + first[lo - 1];
+      for (int c = 0; c < count[lo - 1] && e < 0; ++c)
+        if (edges[at[c]].vfrom == hi || edges[at[c]].vto == hi) e = at[c];
+      if (e >= 0) {
+        tedge& edge = edges[e];
+        if (edge.idfr != 0) {
           pcm_print(6,
                     "\n** FATAL ERROR in pcm_creadcel: 3-manifold edge detected\n   between vertex "
                     "IDs %ld and %ld of surface %s.\n\n",
                     static_cast<long>(lo), static_cast<long>(hi), name);
           return 1;
         }
-        if (edge->vfrom == a) {
+        if (edge.vfrom == a) {
           pcm_print(6,
                     "\n** FATAL ERROR in pcm_creadcel: Differently orientated polygons\n   %ld and "
                     "%ld of surface %s detected.\n\n",
-                    static_cast<long>(edge->idfl), static_cast<long>(i), name);
+                    static_cast<long>(edge.idfl), static_cast<long>(i), name);
           return 1;
         }
-        edge->idfr = i;
+        edge.idfr = i;
       } else {
-        edges.push_back(std::make_unique<tedge>());
-        edge = edges.back().get();
-        edge->vfrom = a;
-        edge->vto = b;
-        edge->idfl = i;
-        lookup[lo - 1].emplace_back(hi, edge);
-        lists[a - 1].push_back(edge);
-        lists[b - 1].push_back(edge);
+        e = static_cast<int>(edges.size());
+        tedge edge;
+        edge.vfrom = a;
+        edge.vto = b;
+        edge.idfl = i;
+        edges.push_back(edge);
+        nextl.push_back(-1);
+        nextr.push_back(-1);
+        addAt(a, e);
+        addAt(b, e);
       }
-      faceEdges[k] = edge;
+      faceEdges[k] = e;
       // each edge links to the edge before it in this face
-      if (k > 0) (edge->idfl == i ? edge->nextl : edge->nextr) = faceEdges[k - 1];
+      if (k > 0) (edges[e].idfl == i ? nextl : nextr)[e] = faceEdges[k - 1];
     }
-    tedge* first = faceEdges[0];
-    if (first->vfrom != face[0] && first->vto != face[0]) {
+    const tedge& firstEdge = edges[faceEdges[0]];
+    if (firstEdge.vfrom != face[0] && firstEdge.vto != face[0]) {
       pcm_print(6,
                 "\n** FATAL ERROR in pcm_creadcel:\n   Cannot close polygon %ld of surface %s.\n\n",
                 static_cast<long>(i), name);
       return 1;
     }
-    (first->idfl == i ? first->nextl : first->nextr) = faceEdges[2];
+    (firstEdge.idfl == i ? nextl : nextr)[faceEdges[0]] = faceEdges[2];
   }
   // each vertex's edges in rotational order: runs along the faces around it
+  std::vector<std::vector<tedge*>> lists(nvert);
+  std::vector<int> unsorted, sorted;
+  edges.shrink_to_fit();
   for (int j = 1; j <= surf->nvert; ++j) {
-    std::vector<tedge*> unsorted = lists[j - 1], sorted;
+    const int* at = edgesAt.data() + first[j - 1];
+    unsorted.assign(at, at + count[j - 1]);
+    sorted.clear();
     while (!unsorted.empty()) {
       std::size_t start = 0;
       for (std::size_t e = 0; e < unsorted.size(); ++e)
-        if (unsorted[e]->vfrom == j && !unsorted[e]->nextr) {
+        if (edges[unsorted[e]].vfrom == j && nextr[unsorted[e]] < 0) {
           start = e;
           break;
         }
-      tedge* current = unsorted[start];
+      int current = unsorted[start];
       unsorted.erase(unsorted.begin() + static_cast<std::ptrdiff_t>(start));
       for (;;) {
         sorted.push_back(current);
-        if ((current->vto == j && !current->nextr) || unsorted.empty()) break;
-        tedge* linked = nullptr;
-        if (current->vfrom == j)
-          linked = current->nextl;
-        else if (current->vto == j)
-          linked = current->nextr;
+        const tedge& edge = edges[current];
+        if ((edge.vto == j && nextr[current] < 0) || unsorted.empty()) break;
+        int linked = -1;
+        if (edge.vfrom == j)
+          linked = nextl[current];
+        else if (edge.vto == j)
+          linked = nextr[current];
         else {
           pcm_print(6,
                     "\n** FATAL ERROR in sorting DCELs of surface %s:\n   Cannot find vertex in "
@@ -304,19 +326,25 @@ int pcm_creadcel(tcosu* surf) {
                     name);
           return 1;
         }
-        auto at = std::find(unsorted.begin(), unsorted.end(), linked);
-        if (at == unsorted.end()) {
+        auto found = std::find(unsorted.begin(), unsorted.end(), linked);
+        if (found == unsorted.end()) {
           pcm_print(6,
                     "\n** FATAL ERROR in sorting DCELs of surface %s:\n   Cannot find required "
                     "edge in stack.\n\n",
                     name);
           return 1;
         }
-        current = *at;
-        unsorted.erase(at);
+        current = *found;
+        unsorted.erase(found);
       }
     }
-    lists[j - 1] = std::move(sorted);
+    std::vector<tedge*>& list = lists[j - 1];
+    list.reserve(sorted.size());
+    for (int e : sorted) list.push_back(&edges[e]);
+  }
+  for (std::size_t e = 0; e < edges.size(); ++e) {
+    if (nextl[e] >= 0) edges[e].nextl = &edges[nextl[e]];
+    if (nextr[e] >= 0) edges[e].nextr = &edges[nextr[e]];
   }
   surf->edges = std::move(edges);
   surf->dcel = std::move(lists);

@@ -208,7 +208,7 @@ TEST_F(WavefrontTest, EdgeListsAroundEachVertex) {
   tcosu& closed = surface(1);
   ASSERT_EQ(pcm_creadcel(&closed), 0);
   EXPECT_EQ(closed.edges.size(), 6u);
-  for (const auto& edge : closed.edges) EXPECT_NE(edge->idfr, 0);
+  for (const auto& edge : closed.edges) EXPECT_NE(edge.idfr, 0);
   for (int v = 0; v < 4; ++v) {
     ASSERT_EQ(closed.dcel[v].size(), 3u);
     // consecutive edges of a vertex share a face
@@ -222,7 +222,7 @@ TEST_F(WavefrontTest, EdgeListsAroundEachVertex) {
   ASSERT_EQ(load("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", 0, 1.0, "t.obj"), 2);
   ASSERT_EQ(pcm_creadcel(&surface(2)), 0);
   EXPECT_EQ(surface(2).edges.size(), 3u);
-  for (const auto& edge : surface(2).edges) EXPECT_EQ(edge->idfr, 0);
+  for (const auto& edge : surface(2).edges) EXPECT_EQ(edge.idfr, 0);
   // a fan of a boundary vertex starts at its boundary edge leaving it
   EXPECT_EQ(surface(2).dcel[0][0]->vfrom, 1);
 
