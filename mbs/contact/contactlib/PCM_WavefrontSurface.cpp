@@ -21,11 +21,20 @@ constexpr int maxTokens = 6;  // tokens counted on a face line; more than 5 is a
 
 // the whole file; false when it cannot be read
 bool readFile(std::FILE* file, std::string* text) {
+  // the size where the file can tell it, read on to the end in any case
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    const long size = std::ftell(file);
+    if (size > 0) text->reserve(static_cast<std::size_t>(size));
+  }
+  std::rewind(file);
   char chunk[1 << 16];
   std::size_t got = 0;
   while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text->append(chunk, got);
   return !std::ferror(file);
 }
+
+// a blank of the "C" locale
+bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // The lines of a text without their line breaks (and without a carriage return before one). The
 // last line is read whether or not it ends in a line break.
@@ -63,10 +72,10 @@ int faceTokens(std::string_view line, std::string_view tokens[maxTokens], bool* 
   *tooLong = false;
   std::size_t i = 1;
   while (count < maxTokens) {
-    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    while (i < line.size() && isBlank(line[i])) ++i;
     if (i >= line.size()) break;
     std::size_t start = i;
-    while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    while (i < line.size() && !isBlank(line[i])) ++i;
     if (i - start > static_cast<std::size_t>(maxToken)) *tooLong = true;
     tokens[count++] = line.substr(start, i - start);
   }
