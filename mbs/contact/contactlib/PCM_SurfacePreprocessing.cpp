@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <ctime>
 
 #include "PCM_Core.h"
@@ -38,6 +40,38 @@ Box faceBox(const tcosu& s, int f, double depth) {
   return box;
 }
 
+// unsigned integer in the order of the finite double x; -0 and 0 alike
+std::uint64_t orderKey(double x) {
+  if (x == 0) x = 0;
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &x, sizeof bits);
+  const std::uint64_t sign = std::uint64_t{1} << 63;
+  return (bits & sign) ? ~bits : bits | sign;
+}
+
+// sorts by ascending key, equal keys kept in their order: radix sort by 16-bit digits, lowest
+// first, skipping digits that all keys share
+void sortByKey(std::vector<std::pair<std::uint64_t, int>>& items,
+               std::vector<std::pair<std::uint64_t, int>>& scratch) {
+  constexpr int digits = 4, buckets = 1 << 16;
+  std::vector<std::size_t> counts(static_cast<std::size_t>(digits) * buckets, 0);
+  for (const auto& item : items)
+    for (int d = 0; d < digits; ++d) ++counts[d * buckets + ((item.first >> (16 * d)) & 0xffff)];
+  scratch.resize(items.size());
+  for (int d = 0; d < digits; ++d) {
+    std::size_t* count = counts.data() + static_cast<std::size_t>(d) * buckets;
+    if (count[(items.front().first >> (16 * d)) & 0xffff] == items.size()) continue;
+    std::size_t offset = 0;
+    for (int b = 0; b < buckets; ++b) {
+      const std::size_t c = count[b];
+      count[b] = offset;
+      offset += c;
+    }
+    for (const auto& item : items) scratch[count[(item.first >> (16 * d)) & 0xffff]++] = item;
+    items.swap(scratch);
+  }
+}
+
 // Builds the tree top-down. At each node the faces are sorted by their centroids along the axis
 // of the centroids' largest extent; faces taken alternately from both ends of that order join the
 // group whose box grows less in volume. The faces are sorted once per axis: a node's faces are one
@@ -50,10 +84,12 @@ class TreeBuilder {
     const std::size_t n = boxes.size();
     for (std::size_t f = 0; f < n; ++f) boxes[f] = faceBox(s, static_cast<int>(f), depth);
     // ascending centroid coordinate; equal coordinates by face index
-    std::vector<std::pair<double, int>> keyed(n);
+    std::vector<std::pair<std::uint64_t, int>> keyed(n), sortScratch;
     for (int axis = 0; axis < 3; ++axis) {
-      for (std::size_t f = 0; f < n; ++f) keyed[f] = {cent[f][axis], static_cast<int>(f)};
-      std::sort(keyed.begin(), keyed.end());
+      keyed.resize(n);
+      for (std::size_t f = 0; f < n; ++f)
+        keyed[f] = {orderKey(cent[f][axis]), static_cast<int>(f)};
+      sortByKey(keyed, sortScratch);
       order[axis].resize(n);
       for (std::size_t k = 0; k < n; ++k) order[axis][k] = keyed[k].second;
     }
