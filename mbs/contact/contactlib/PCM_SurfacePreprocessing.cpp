@@ -259,7 +259,12 @@ int pcm_creadcel(tcosu* surf) {
   // edges by index while they are made, linked to the edge before them in each face (-1: none)
   std::vector<tedge> edges;
   std::vector<int> nextl, nextr;
-  edges.reserve(3 * static_cast<std::size_t>(surf->nface) / 2 + 3);
+  // a manifold mesh has (3 faces + boundary edges) / 2 edges, and no more boundary edges than
+  // vertices
+  const std::size_t expected = (3 * static_cast<std::size_t>(surf->nface) + nvert) / 2 + 3;
+  edges.reserve(expected);
+  nextl.reserve(expected);
+  nextr.reserve(expected);
   // per vertex (id - 1) its edges in the order they were made, in slots of at most two per face
   // corner at the vertex: the edges of vertex v are edgesAt[first[v], first[v] + count[v])
   std::vector<std::size_t> first(nvert + 1, 0);
@@ -332,7 +337,6 @@ int pcm_creadcel(tcosu* surf) {
   // each vertex's edges in rotational order: runs along the faces around it
   std::vector<std::vector<tedge*>> lists(nvert);
   std::vector<int> unsorted, sorted;
-  edges.shrink_to_fit();
   for (int j = 1; j <= surf->nvert; ++j) {
     const int* at = edgesAt.data() + first[j - 1];
     unsorted.assign(at, at + count[j - 1]);

@@ -3,6 +3,7 @@
 // checked; a failure prints one message naming the file and the line and returns 0.
 
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -116,9 +117,19 @@ bool readVertex(std::string_view line, double scale, pcm_vec3* vertex) {
   for (std::size_t i = 2; i < line.size(); ++i)
     if (copy[i] == 'D' || copy[i] == 'd') copy[i] = 'e';
   const char* p = copy + 1;
+  const char* const last = copy + line.size();
   for (int k = 0; k < 3; ++k) {
-    char* end = nullptr;
-    double value = std::strtod(p, &end);
+    // a plain decimal number up to a blank or the end directly, anything else as strtod reads it
+    const char* start = p;
+    while (start < last && isBlank(*start)) ++start;
+    double value = 0;
+    const std::from_chars_result read = std::from_chars(start, last, value);
+    const char* end = read.ptr;
+    if (read.ec != std::errc() || (end < last && !isBlank(*end))) {
+      char* stop = nullptr;
+      value = std::strtod(p, &stop);
+      end = stop;
+    }
     if (end == p) return false;
     value *= scale;
     if (!std::isfinite(value)) return false;
@@ -247,9 +258,17 @@ int pcm_creacosu(troot* root, int kind, int orient, double scale, const char* pa
       for (int k = 0; k < count; ++k) {
         // the token ends in a blank, a line break or the text's terminating zero
         const char* digits = tokens[k].data();
-        char* end = nullptr;
+        const char* end = digits;
+        long value = 0;
         errno = 0;
-        long value = std::strtol(digits, &end, 10);
+        // up to nine leading digits directly, anything else as strtol reads it
+        while (end < digits + tokens[k].size() && end - digits < 10 && *end >= '0' && *end <= '9')
+          value = 10 * value + (*end++ - '0');
+        if (end == digits || end - digits == 10) {
+          char* stop = nullptr;
+          value = std::strtol(digits, &stop, 10);
+          end = stop;
+        }
         if (end == digits) {
           readFailure(5, path, lineNo, line);
           return 0;
