@@ -114,8 +114,8 @@ int walk(Search& s, const tbvtr* e, const tbvtr* f) {
   const bool eInner = e->idp == 0, fInner = f->idp == 0;
   int hits = 0;
   if (eInner && fInner)
-    hits = walk(s, e->left, f->left) + walk(s, e->right, f->left) +
-           walk(s, e->left, f->right) + walk(s, e->right, f->right);
+    hits = walk(s, e->left, f->left) + walk(s, e->right, f->left) + walk(s, e->left, f->right) +
+           walk(s, e->right, f->right);
   else if (eInner)
     hits = walk(s, e->left, f) + walk(s, e->right, f);
   else if (fInner)

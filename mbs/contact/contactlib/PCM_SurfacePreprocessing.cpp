@@ -87,8 +87,7 @@ class TreeBuilder {
     std::vector<std::pair<std::uint64_t, int>> keyed(n), sortScratch;
     for (int axis = 0; axis < 3; ++axis) {
       keyed.resize(n);
-      for (std::size_t f = 0; f < n; ++f)
-        keyed[f] = {orderKey(cent[f][axis]), static_cast<int>(f)};
+      for (std::size_t f = 0; f < n; ++f) keyed[f] = {orderKey(cent[f][axis]), static_cast<int>(f)};
       sortByKey(keyed, sortScratch);
       order[axis].resize(n);
       for (std::size_t k = 0; k < n; ++k) order[axis][k] = keyed[k].second;
@@ -118,8 +117,7 @@ class TreeBuilder {
     } else {
       // sort axis: the largest extent of the centroids' box, ties to the later axis
       double extent[3];
-      for (int i = 0; i < 3; ++i)
-        extent[i] = cent[order[i][end - 1]][i] - cent[order[i][begin]][i];
+      for (int i = 0; i < 3; ++i) extent[i] = cent[order[i][end - 1]][i] - cent[order[i][begin]][i];
       const double ex = extent[0], ey = extent[1], ez = extent[2];
       const int axis = (ex > ey && ex > ez) ? 0 : (ey > ez ? 1 : 2);
       const int* faces = order[axis].data() + begin;
@@ -135,7 +133,8 @@ class TreeBuilder {
         // the faces' boxes are scattered in memory: ask for those a few steps ahead
         if (k + prefetchAhead < n) {
           const std::size_t ahead = k + prefetchAhead;
-          __builtin_prefetch(&boxes[(ahead % 2 == 0) ? faces[ahead / 2] : faces[n - 1 - ahead / 2]]);
+          __builtin_prefetch(
+              &boxes[(ahead % 2 == 0) ? faces[ahead / 2] : faces[n - 1 - ahead / 2]]);
         }
         const Box& fb = boxes[f];
         Box lgrown = lbox, rgrown = rbox;
@@ -204,7 +203,7 @@ class TreeBuilder {
 
   static constexpr std::size_t prefetchAhead = 16;
   const std::vector<pcm_vec3>& cent;
-  std::vector<Box> boxes;           // per face
+  std::vector<Box> boxes;            // per face
   std::vector<unsigned char> right;  // per face: in the right group of the current split
   std::vector<int> order[3];         // the faces by ascending centroid coordinate per axis
   std::vector<int> scratch;

@@ -3,8 +3,8 @@
 // checked; a failure prints one message naming the file and the line and returns 0.
 
 #include <cctype>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
