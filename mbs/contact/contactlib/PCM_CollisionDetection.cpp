@@ -114,12 +114,12 @@ int walk(Search& s, const tbvtr* e, const tbvtr* f) {
   const bool eInner = e->idp == 0, fInner = f->idp == 0;
   int hits = 0;
   if (eInner && fInner)
-    hits = walk(s, e->left.get(), f->left.get()) + walk(s, e->right.get(), f->left.get()) +
-           walk(s, e->left.get(), f->right.get()) + walk(s, e->right.get(), f->right.get());
+    hits = walk(s, e->left, f->left) + walk(s, e->right, f->left) + walk(s, e->left, f->right) +
+           walk(s, e->right, f->right);
   else if (eInner)
-    hits = walk(s, e->left.get(), f) + walk(s, e->right.get(), f);
+    hits = walk(s, e->left, f) + walk(s, e->right, f);
   else if (fInner)
-    hits = walk(s, e, f->left.get()) + walk(s, e, f->right.get());
+    hits = walk(s, e, f->left) + walk(s, e, f->right);
   else if (s.pass == 3 || s.pass == 4)
     hits = lineFaceTest(s, e->idp - 1, f->idp - 1);
   else if (s.pass == 2)

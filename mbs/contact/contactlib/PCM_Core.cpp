@@ -224,12 +224,12 @@ int pcm_addcont(troot* root, int task, int penmode, const char* name, int idse, 
   }
   tcosu* se = root->surfs[idse - 1].get();
   tcosu* sf = root->surfs[idsf - 1].get();
-  auto findTree = [&](tcosu* s) -> tbvtr* {
+  auto findTree = [&](tcosu* s) -> const tbvtr* {
     for (int k = 0; k < s->npen; ++k)
       if (std::fabs(s->penval[k] - penmax) < 1e-6) return s->pentr[k].get();
     return nullptr;
   };
-  tbvtr *pentre = nullptr, *pentrf = nullptr;
+  const tbvtr *pentre = nullptr, *pentrf = nullptr;
   if (penmode == 1) {
     if (task == 1 || task == 2) {
       pentre = findTree(se);

@@ -18,8 +18,11 @@ using pcm_vec3 = std::array<double, 3>;
 struct tbvtr {
   double xmin = 0, xmax = 0, ymin = 0, ymax = 0, zmin = 0, zmax = 0;
   int idp = 0;
-  std::unique_ptr<tbvtr> left, right;
+  const tbvtr* left = nullptr;
+  const tbvtr* right = nullptr;
 };
+// a tree's nodes in one array, the root first
+using pcm_bvtree = std::unique_ptr<tbvtr[]>;
 
 // edge of a surface, in the direction in which its first face runs along it
 struct tedge {
@@ -45,13 +48,13 @@ struct tcosu {
   std::vector<double> area;
   // edge lists: the edges, and per vertex (id - 1) its edges in rotational order, each fan
   // starting at its boundary edge; empty until built
-  std::vector<std::unique_ptr<tedge>> edges;
+  std::vector<tedge> edges;
   std::vector<std::vector<tedge*>> dcel;
-  std::unique_ptr<tbvtr> bvtr;  // face tree
+  pcm_bvtree bvtr;  // face tree
   // penetration trees, one per penmax value
   int npen = 0;
   std::vector<double> penval;
-  std::vector<std::unique_ptr<tbvtr>> pentr;
+  std::vector<pcm_bvtree> pentr;
 };
 
 // active element, one per face
@@ -169,8 +172,8 @@ struct tcont {
   double transdepth = 0, mu = 0, vreg = 0;
   tcosu* cosue = nullptr;
   tcosu* cosuf = nullptr;
-  tbvtr* pentre = nullptr;
-  tbvtr* pentrf = nullptr;
+  const tbvtr* pentre = nullptr;
+  const tbvtr* pentrf = nullptr;
   std::unique_ptr<twork> work;
 };
 
@@ -218,7 +221,7 @@ int pcm_cosupre(tcosu* surf, int edgeLists, int faceTree, int penTree, double pe
 int pcm_calcsgeo(tcosu* surf);
 int pcm_creadcel(tcosu* surf);
 // tree over all faces; depth 0 boxes the faces, otherwise their penetration lines
-std::unique_ptr<tbvtr> pcm_creabvtr(tcosu* surf, double depth);
+pcm_bvtree pcm_creabvtr(tcosu* surf, double depth);
 
 // triangles E (v) and F (u): 1 when they intersect; the segment variant also gives the end
 // points of the intersection segment, or sets the coplanar flag

@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <ctime>
-#include <numeric>
 
 #include "PCM_Core.h"
 
@@ -39,85 +40,176 @@ Box faceBox(const tcosu& s, int f, double depth) {
   return box;
 }
 
-std::unique_ptr<tbvtr> buildNode(const tcosu& s, std::vector<int>& faces, double depth) {
-  auto node = std::make_unique<tbvtr>();
-  const std::size_t n = faces.size();
-  Box box{};
-  if (n == 1) {
-    node->idp = faces[0] + 1;
-    box = faceBox(s, faces[0], depth);
-  } else {
-    // sort axis: the largest extent of the centroids' box, ties to the later axis
-    Box cbox = pointBox(s.cent[faces[0]]);
-    for (int f : faces) cbox.add(pointBox(s.cent[f]));
-    double ex = cbox.hi[0] - cbox.lo[0], ey = cbox.hi[1] - cbox.lo[1], ez = cbox.hi[2] - cbox.lo[2];
-    int axis = (ex > ey && ex > ez) ? 0 : (ey > ez ? 1 : 2);
+// unsigned integer in the order of the finite double x; -0 and 0 alike
+std::uint64_t orderKey(double x) {
+  if (x == 0) x = 0;
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &x, sizeof bits);
+  const std::uint64_t sign = std::uint64_t{1} << 63;
+  return (bits & sign) ? ~bits : bits | sign;
+}
+
+// sorts by ascending key, equal keys kept in their order: radix sort by 16-bit digits, lowest
+// first, skipping digits that all keys share
+void sortByKey(std::vector<std::pair<std::uint64_t, int>>& items,
+               std::vector<std::pair<std::uint64_t, int>>& scratch) {
+  constexpr int digits = 4, buckets = 1 << 16;
+  std::vector<std::size_t> counts(static_cast<std::size_t>(digits) * buckets, 0);
+  for (const auto& item : items)
+    for (int d = 0; d < digits; ++d) ++counts[d * buckets + ((item.first >> (16 * d)) & 0xffff)];
+  scratch.resize(items.size());
+  for (int d = 0; d < digits; ++d) {
+    std::size_t* count = counts.data() + static_cast<std::size_t>(d) * buckets;
+    if (count[(items.front().first >> (16 * d)) & 0xffff] == items.size()) continue;
+    std::size_t offset = 0;
+    for (int b = 0; b < buckets; ++b) {
+      const std::size_t c = count[b];
+      count[b] = offset;
+      offset += c;
+    }
+    for (const auto& item : items) scratch[count[(item.first >> (16 * d)) & 0xffff]++] = item;
+    items.swap(scratch);
+  }
+}
+
+// Builds the tree top-down. At each node the faces are sorted by their centroids along the axis
+// of the centroids' largest extent; faces taken alternately from both ends of that order join the
+// group whose box grows less in volume. The faces are sorted once per axis: a node's faces are one
+// range of each of the three orders, and a split partitions each range stably, so that every
+// child's range is again in order.
+class TreeBuilder {
+ public:
+  TreeBuilder(const tcosu& s, double depth)
+      : cent(s.cent), boxes(static_cast<std::size_t>(s.nface)), right(boxes.size(), 0) {
+    const std::size_t n = boxes.size();
+    for (std::size_t f = 0; f < n; ++f) boxes[f] = faceBox(s, static_cast<int>(f), depth);
     // ascending centroid coordinate; equal coordinates by face index
-    std::sort(faces.begin(), faces.end(), [&](int a, int b) {
-      double ca = s.cent[a][axis], cb = s.cent[b][axis];
-      return ca < cb || (ca == cb && a < b);
-    });
-    // faces taken alternately from both ends; each joins the group whose volume grows less
-    std::vector<int> left, right;
-    Box lbox{}, rbox{};
-    for (std::size_t k = 0; k < n; ++k) {
-      int f = (k % 2 == 0) ? faces[k / 2] : faces[n - 1 - k / 2];
-      Box fb = faceBox(s, f, depth);
-      if (k == 0) {
-        left.push_back(f);
-        lbox = fb;
-      } else if (k == 1) {
-        right.push_back(f);
-        rbox = fb;
-      } else {
+    std::vector<std::pair<std::uint64_t, int>> keyed(n), sortScratch;
+    for (int axis = 0; axis < 3; ++axis) {
+      keyed.resize(n);
+      for (std::size_t f = 0; f < n; ++f) keyed[f] = {orderKey(cent[f][axis]), static_cast<int>(f)};
+      sortByKey(keyed, sortScratch);
+      order[axis].resize(n);
+      for (std::size_t k = 0; k < n; ++k) order[axis][k] = keyed[k].second;
+    }
+    scratch.resize(n);
+  }
+
+  // node over the faces in [begin, end) of the orders
+  pcm_bvtree build() {
+    const std::size_t n = boxes.size();
+    tree.reset(new tbvtr[2 * n - 1]);
+    next = 0;
+    build(0, n);
+    return std::move(tree);
+  }
+
+ private:
+  // node over the faces in [begin, end) of the orders; its children follow it
+  tbvtr* build(std::size_t begin, std::size_t end) {
+    tbvtr* node = &tree[next++];
+    const std::size_t n = end - begin;
+    Box box{};
+    if (n == 1) {
+      const int f = order[0][begin];
+      node->idp = f + 1;
+      box = boxes[f];
+    } else {
+      // sort axis: the largest extent of the centroids' box, ties to the later axis
+      double extent[3];
+      for (int i = 0; i < 3; ++i) extent[i] = cent[order[i][end - 1]][i] - cent[order[i][begin]][i];
+      const double ex = extent[0], ey = extent[1], ez = extent[2];
+      const int axis = (ex > ey && ex > ez) ? 0 : (ey > ez ? 1 : 2);
+      const int* faces = order[axis].data() + begin;
+      // faces taken alternately from both ends; each joins the group whose volume grows less,
+      // on a tie the smaller group
+      Box lbox = boxes[faces[0]], rbox = boxes[faces[n - 1]];
+      double lvolume = lbox.volume(), rvolume = rbox.volume();
+      right[faces[0]] = 0;
+      right[faces[n - 1]] = 1;
+      std::size_t nleft = 1;
+      for (std::size_t k = 2; k < n; ++k) {
+        const int f = (k % 2 == 0) ? faces[k / 2] : faces[n - 1 - k / 2];
+        // the faces' boxes are scattered in memory: ask for those a few steps ahead
+        if (k + prefetchAhead < n) {
+          const std::size_t ahead = k + prefetchAhead;
+          __builtin_prefetch(
+              &boxes[(ahead % 2 == 0) ? faces[ahead / 2] : faces[n - 1 - ahead / 2]]);
+        }
+        const Box& fb = boxes[f];
         Box lgrown = lbox, rgrown = rbox;
         lgrown.add(fb);
         rgrown.add(fb);
-        double lgrowth = lgrown.volume() - lbox.volume();
-        double rgrowth = rgrown.volume() - rbox.volume();
-        bool toRight = rgrowth < lgrowth || (rgrowth == lgrowth && right.size() < left.size());
+        const double lgrownVolume = lgrown.volume(), rgrownVolume = rgrown.volume();
+        const double lgrowth = lgrownVolume - lvolume, rgrowth = rgrownVolume - rvolume;
+        const bool toRight = rgrowth < lgrowth || (rgrowth == lgrowth && k - nleft < nleft);
         if (toRight) {
-          right.push_back(f);
           rbox = rgrown;
+          rvolume = rgrownVolume;
         } else {
-          left.push_back(f);
           lbox = lgrown;
+          lvolume = lgrownVolume;
+          ++nleft;
         }
+        right[f] = toRight;
+      }
+      // a split that leaves almost every face on one side (one face boxing all others) would
+      // make the tree as deep as the face count: such a split becomes a median split
+      if (n >= 32 && std::min(nleft, n - nleft) < n / 16) {
+        nleft = n / 2;
+        for (std::size_t k = 0; k < n; ++k) right[faces[k]] = k >= nleft;
+        lbox = boxes[faces[0]];
+        for (std::size_t k = 1; k < nleft; ++k) lbox.add(boxes[faces[k]]);
+        rbox = boxes[faces[nleft]];
+        for (std::size_t k = nleft + 1; k < n; ++k) rbox.add(boxes[faces[k]]);
+      }
+      for (std::vector<int>& o : order) partition(o, begin, end);
+      node->left = build(begin, begin + nleft);
+      node->right = build(begin + nleft, end);
+      box = lbox;
+      box.add(rbox);
+    }
+    // extents below 1e-6 widened about their middle
+    for (int i = 0; i < 3; ++i) {
+      if (box.hi[i] - box.lo[i] < 1e-6) {
+        double mid = 0.5 * (box.lo[i] + box.hi[i]);
+        box.lo[i] = mid - 0.5e-6;
+        box.hi[i] = mid + 0.5e-6;
       }
     }
-    // a split that leaves almost every face on one side (one face boxing all others) would make
-    // the tree as deep as the face count: such a split becomes a median split
-    if (n >= 32 && std::min(left.size(), right.size()) < n / 16) {
-      const auto half = static_cast<std::ptrdiff_t>(n / 2);
-      left.assign(faces.begin(), faces.begin() + half);
-      right.assign(faces.begin() + half, faces.end());
-      lbox = faceBox(s, left[0], depth);
-      for (int f : left) lbox.add(faceBox(s, f, depth));
-      rbox = faceBox(s, right[0], depth);
-      for (int f : right) rbox.add(faceBox(s, f, depth));
-    }
-    std::vector<int>().swap(faces);
-    node->left = buildNode(s, left, depth);
-    node->right = buildNode(s, right, depth);
-    box = lbox;
-    box.add(rbox);
+    node->xmin = box.lo[0];
+    node->xmax = box.hi[0];
+    node->ymin = box.lo[1];
+    node->ymax = box.hi[1];
+    node->zmin = box.lo[2];
+    node->zmax = box.hi[2];
+    return node;
   }
-  // extents below 1e-6 widened about their middle
-  for (int i = 0; i < 3; ++i) {
-    if (box.hi[i] - box.lo[i] < 1e-6) {
-      double mid = 0.5 * (box.lo[i] + box.hi[i]);
-      box.lo[i] = mid - 0.5e-6;
-      box.hi[i] = mid + 0.5e-6;
+
+  // the range's left faces before its right ones, each group in its order
+  void partition(std::vector<int>& o, std::size_t begin, std::size_t end) {
+    std::size_t l = begin, r = 0;
+    for (std::size_t k = begin; k < end; ++k) {
+      const int f = o[k];
+      const std::size_t toRight = right[f];
+      o[l] = f;
+      scratch[r] = f;
+      l += 1 - toRight;
+      r += toRight;
     }
+    std::copy(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(r),
+              o.begin() + static_cast<std::ptrdiff_t>(l));
   }
-  node->xmin = box.lo[0];
-  node->xmax = box.hi[0];
-  node->ymin = box.lo[1];
-  node->ymax = box.hi[1];
-  node->zmin = box.lo[2];
-  node->zmax = box.hi[2];
-  return node;
-}
+
+  static constexpr std::size_t prefetchAhead = 16;
+  const std::vector<pcm_vec3>& cent;
+  std::vector<Box> boxes;            // per face
+  std::vector<unsigned char> right;  // per face: in the right group of the current split
+  std::vector<int> order[3];         // the faces by ascending centroid coordinate per axis
+  std::vector<int> scratch;
+  pcm_bvtree tree;
+  std::size_t next = 0;  // the next free node
+};
 
 }  // namespace
 
@@ -144,7 +236,7 @@ int pcm_calcsgeo(tcosu* surf) {
   return 0;
 }
 
-std::unique_ptr<tbvtr> pcm_creabvtr(tcosu* surf, double depth) {
+pcm_bvtree pcm_creabvtr(tcosu* surf, double depth) {
   if (!surf) {
     pcm_print(6, "\n** FATAL ERROR in pcm_creabvtr:\n Contact surface is not allocated.\n\n");
     return nullptr;
@@ -156,20 +248,35 @@ std::unique_ptr<tbvtr> pcm_creabvtr(tcosu* surf, double depth) {
               surf->name.c_str(), static_cast<long>(surf->nface), 0);
     return nullptr;
   }
-  std::vector<int> faces(surf->nface);
-  std::iota(faces.begin(), faces.end(), 0);
-  return buildNode(*surf, faces, depth);
+  TreeBuilder builder(*surf, depth);
+  return builder.build();
 }
 
 int pcm_creadcel(tcosu* surf) {
   const char* name = surf->name.c_str();
-  std::vector<std::unique_ptr<tedge>> edges;
-  std::vector<std::vector<tedge*>> lists(surf->nvert);
-  // per lower vertex: (higher vertex, edge)
-  std::vector<std::vector<std::pair<int, tedge*>>> lookup(surf->nvert);
+  const std::size_t nvert = static_cast<std::size_t>(surf->nvert);
+  // edges by index while they are made, linked to the edge before them in each face (-1: none)
+  std::vector<tedge> edges;
+  std::vector<int> nextl, nextr;
+  // a manifold mesh has (3 faces + boundary edges) / 2 edges, and no more boundary edges than
+  // vertices
+  const std::size_t expected = (3 * static_cast<std::size_t>(surf->nface) + nvert) / 2 + 3;
+  edges.reserve(expected);
+  nextl.reserve(expected);
+  nextr.reserve(expected);
+  // per vertex (id - 1) its edges in the order they were made, in slots of at most two per face
+  // corner at the vertex: the edges of vertex v are edgesAt[first[v], first[v] + count[v])
+  std::vector<std::size_t> first(nvert + 1, 0);
+  for (const std::array<int, 3>& face : surf->face)
+    for (int v : face) first[v] += 2;
+  for (std::size_t v = 0; v < nvert; ++v) first[v + 1] += first[v];
+  std::vector<int> edgesAt(first[nvert]), count(nvert, 0);
+  auto addAt = [&](int v, int edge) {
+    edgesAt[first[v - 1] + static_cast<std::size_t>(count[v - 1]++)] = edge;
+  };
   for (int i = 1; i <= surf->nface; ++i) {
     const std::array<int, 3>& face = surf->face[i - 1];
-    tedge* faceEdges[3] = {nullptr, nullptr, nullptr};
+    int faceEdges[3] = {-1, -1, -1};
     for (int k = 0; k < 3; ++k) {
       const int a = face[k], b = face[(k + 1) % 3];
       if (a == b) {
@@ -180,68 +287,77 @@ int pcm_creadcel(tcosu* surf) {
         return 1;
       }
       const int lo = std::min(a, b), hi = std::max(a, b);
-      tedge* edge = nullptr;
-      for (auto& entry : lookup[lo - 1])
-        if (entry.first == hi) edge = entry.second;
-      if (edge) {
-        if (edge->idfr != 0) {
+      int e = -1;
+      const int* at = edgesAt.data() + first[lo - 1];
+      for (int c = 0; c < count[lo - 1] && e < 0; ++c)
+        if (edges[at[c]].vfrom == hi || edges[at[c]].vto == hi) e = at[c];
+      if (e >= 0) {
+        tedge& edge = edges[e];
+        if (edge.idfr != 0) {
           pcm_print(6,
                     "\n** FATAL ERROR in pcm_creadcel: 3-manifold edge detected\n   between vertex "
                     "IDs %ld and %ld of surface %s.\n\n",
                     static_cast<long>(lo), static_cast<long>(hi), name);
           return 1;
         }
-        if (edge->vfrom == a) {
+        if (edge.vfrom == a) {
           pcm_print(6,
                     "\n** FATAL ERROR in pcm_creadcel: Differently orientated polygons\n   %ld and "
                     "%ld of surface %s detected.\n\n",
-                    static_cast<long>(edge->idfl), static_cast<long>(i), name);
+                    static_cast<long>(edge.idfl), static_cast<long>(i), name);
           return 1;
         }
-        edge->idfr = i;
+        edge.idfr = i;
       } else {
-        edges.push_back(std::make_unique<tedge>());
-        edge = edges.back().get();
-        edge->vfrom = a;
-        edge->vto = b;
-        edge->idfl = i;
-        lookup[lo - 1].emplace_back(hi, edge);
-        lists[a - 1].push_back(edge);
-        lists[b - 1].push_back(edge);
+        e = static_cast<int>(edges.size());
+        tedge edge;
+        edge.vfrom = a;
+        edge.vto = b;
+        edge.idfl = i;
+        edges.push_back(edge);
+        nextl.push_back(-1);
+        nextr.push_back(-1);
+        addAt(a, e);
+        addAt(b, e);
       }
-      faceEdges[k] = edge;
+      faceEdges[k] = e;
       // each edge links to the edge before it in this face
-      if (k > 0) (edge->idfl == i ? edge->nextl : edge->nextr) = faceEdges[k - 1];
+      if (k > 0) (edges[e].idfl == i ? nextl : nextr)[e] = faceEdges[k - 1];
     }
-    tedge* first = faceEdges[0];
-    if (first->vfrom != face[0] && first->vto != face[0]) {
+    const tedge& firstEdge = edges[faceEdges[0]];
+    if (firstEdge.vfrom != face[0] && firstEdge.vto != face[0]) {
       pcm_print(6,
                 "\n** FATAL ERROR in pcm_creadcel:\n   Cannot close polygon %ld of surface %s.\n\n",
                 static_cast<long>(i), name);
       return 1;
     }
-    (first->idfl == i ? first->nextl : first->nextr) = faceEdges[2];
+    (firstEdge.idfl == i ? nextl : nextr)[faceEdges[0]] = faceEdges[2];
   }
   // each vertex's edges in rotational order: runs along the faces around it
+  std::vector<std::vector<tedge*>> lists(nvert);
+  std::vector<int> unsorted, sorted;
   for (int j = 1; j <= surf->nvert; ++j) {
-    std::vector<tedge*> unsorted = lists[j - 1], sorted;
+    const int* at = edgesAt.data() + first[j - 1];
+    unsorted.assign(at, at + count[j - 1]);
+    sorted.clear();
     while (!unsorted.empty()) {
       std::size_t start = 0;
       for (std::size_t e = 0; e < unsorted.size(); ++e)
-        if (unsorted[e]->vfrom == j && !unsorted[e]->nextr) {
+        if (edges[unsorted[e]].vfrom == j && nextr[unsorted[e]] < 0) {
           start = e;
           break;
         }
-      tedge* current = unsorted[start];
+      int current = unsorted[start];
       unsorted.erase(unsorted.begin() + static_cast<std::ptrdiff_t>(start));
       for (;;) {
         sorted.push_back(current);
-        if ((current->vto == j && !current->nextr) || unsorted.empty()) break;
-        tedge* linked = nullptr;
-        if (current->vfrom == j)
-          linked = current->nextl;
-        else if (current->vto == j)
-          linked = current->nextr;
+        const tedge& edge = edges[current];
+        if ((edge.vto == j && nextr[current] < 0) || unsorted.empty()) break;
+        int linked = -1;
+        if (edge.vfrom == j)
+          linked = nextl[current];
+        else if (edge.vto == j)
+          linked = nextr[current];
         else {
           pcm_print(6,
                     "\n** FATAL ERROR in sorting DCELs of surface %s:\n   Cannot find vertex in "
@@ -249,19 +365,25 @@ int pcm_creadcel(tcosu* surf) {
                     name);
           return 1;
         }
-        auto at = std::find(unsorted.begin(), unsorted.end(), linked);
-        if (at == unsorted.end()) {
+        auto found = std::find(unsorted.begin(), unsorted.end(), linked);
+        if (found == unsorted.end()) {
           pcm_print(6,
                     "\n** FATAL ERROR in sorting DCELs of surface %s:\n   Cannot find required "
                     "edge in stack.\n\n",
                     name);
           return 1;
         }
-        current = *at;
-        unsorted.erase(at);
+        current = *found;
+        unsorted.erase(found);
       }
     }
-    lists[j - 1] = std::move(sorted);
+    std::vector<tedge*>& list = lists[j - 1];
+    list.reserve(sorted.size());
+    for (int e : sorted) list.push_back(&edges[e]);
+  }
+  for (std::size_t e = 0; e < edges.size(); ++e) {
+    if (nextl[e] >= 0) edges[e].nextl = &edges[nextl[e]];
+    if (nextr[e] >= 0) edges[e].nextr = &edges[nextr[e]];
   }
   surf->edges = std::move(edges);
   surf->dcel = std::move(lists);
@@ -296,7 +418,7 @@ int pcm_cosupre(tcosu* surf, int edgeLists, int faceTree, int penTree, double pe
       pcm_print(2,
                 "   - Create penetration %g [m] bounding volume tree for PCM contact surface %s.\n",
                 penmax, surf->name.c_str());
-      std::unique_ptr<tbvtr> tree = pcm_creabvtr(surf, penmax);
+      pcm_bvtree tree = pcm_creabvtr(surf, penmax);
       if (!tree) return 1;
       surf->pentr.push_back(std::move(tree));
       surf->penval.push_back(penmax);

@@ -4,11 +4,13 @@
 
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "PCM_Core.h"
 
@@ -18,43 +20,63 @@ constexpr int maxLine = 255;  // characters of a line, without its line break
 constexpr int maxToken = 63;  // characters of a face token
 constexpr int maxTokens = 6;  // tokens counted on a face line; more than 5 is an error
 
-// Reads one line without its line break (and without a carriage return before it). The last line
-// of a file is read whether or not it ends in a line break. Returns false at the end of the file;
-// *tooLong is set when the line exceeds maxLine characters (the rest of it is skipped).
-bool readLine(std::FILE* file, std::string& line, bool* tooLong) {
-  line.clear();
-  *tooLong = false;
-  int c = std::fgetc(file);
-  if (c == EOF) return false;
-  while (c != EOF && c != '\n') {
-    if (static_cast<int>(line.size()) < maxLine + 1)
-      line.push_back(static_cast<char>(c));
-    else
-      *tooLong = true;
-    c = std::fgetc(file);
+// the whole file; false when it cannot be read
+bool readFile(std::FILE* file, std::string* text) {
+  // the size where the file can tell it, read on to the end in any case
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    const long size = std::ftell(file);
+    if (size > 0) text->reserve(static_cast<std::size_t>(size));
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (static_cast<int>(line.size()) > maxLine) *tooLong = true;
-  if (*tooLong) line.resize(maxLine);
-  return true;
+  std::rewind(file);
+  char chunk[1 << 16];
+  std::size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text->append(chunk, got);
+  return !std::ferror(file);
 }
 
-bool isVertexLine(const std::string& line) {
+// a blank of the "C" locale
+bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The lines of a text without their line breaks (and without a carriage return before one). The
+// last line is read whether or not it ends in a line break.
+class Lines {
+ public:
+  explicit Lines(const std::string& text) : text(text) {}
+  void rewind() { at = 0; }
+  // false at the end of the text; *tooLong is set when the line exceeds maxLine characters
+  bool next(std::string_view* line, bool* tooLong) {
+    if (at >= text.size()) return false;
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string_view found(text.data() + at, end - at);
+    at = end + 1;
+    if (!found.empty() && found.back() == '\r') found.remove_suffix(1);
+    *tooLong = found.size() > static_cast<std::size_t>(maxLine);
+    *line = found;
+    return true;
+  }
+
+ private:
+  const std::string& text;
+  std::size_t at = 0;
+};
+
+bool isVertexLine(std::string_view line) {
   return line.size() >= 2 && line[0] == 'v' && line[1] == ' ';
 }
 
-bool isFaceLine(const std::string& line) { return !line.empty() && line[0] == 'f'; }
+bool isFaceLine(std::string_view line) { return !line.empty() && line[0] == 'f'; }
 
 // splits a face line after its first character into blank-separated tokens (at most maxTokens)
-int faceTokens(const std::string& line, std::string tokens[maxTokens], bool* tooLong) {
+int faceTokens(std::string_view line, std::string_view tokens[maxTokens], bool* tooLong) {
   int count = 0;
   *tooLong = false;
   std::size_t i = 1;
   while (count < maxTokens) {
-    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    while (i < line.size() && isBlank(line[i])) ++i;
     if (i >= line.size()) break;
     std::size_t start = i;
-    while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    while (i < line.size() && !isBlank(line[i])) ++i;
     if (i - start > static_cast<std::size_t>(maxToken)) *tooLong = true;
     tokens[count++] = line.substr(start, i - start);
   }
@@ -62,14 +84,14 @@ int faceTokens(const std::string& line, std::string tokens[maxTokens], bool* too
 }
 
 // the line as printed in messages: bytes that are not printable become '?'
-std::string printable(const std::string& line) {
+std::string printable(std::string_view line) {
   std::string out(line);
   for (char& c : out)
     if (!std::isprint(static_cast<unsigned char>(c)) && c != '\t') c = '?';
   return out;
 }
 
-void readFailure(int level, const char* path, int lineNo, const std::string& line) {
+void readFailure(int level, const char* path, int lineNo, std::string_view line) {
   if (level == 6)
     pcm_print(6,
               "\n** FATAL ERROR in loading contact surface %s:\n   Cannot read line %d = '%s'.\n\n",
@@ -87,13 +109,27 @@ struct FileCloser {
 };
 
 // vertex line: three finite numbers after the "v", "D" and "d" read as "e"
-bool readVertex(std::string line, double scale, pcm_vec3* vertex) {
+bool readVertex(std::string_view line, double scale, pcm_vec3* vertex) {
+  char copy[maxLine + 1];
+  if (line.size() > static_cast<std::size_t>(maxLine)) return false;
+  line.copy(copy, line.size());
+  copy[line.size()] = '\0';
   for (std::size_t i = 2; i < line.size(); ++i)
-    if (line[i] == 'D' || line[i] == 'd') line[i] = 'e';
-  const char* p = line.c_str() + 1;
+    if (copy[i] == 'D' || copy[i] == 'd') copy[i] = 'e';
+  const char* p = copy + 1;
+  const char* const last = copy + line.size();
   for (int k = 0; k < 3; ++k) {
-    char* end = nullptr;
-    double value = std::strtod(p, &end);
+    // a plain decimal number up to a blank or the end directly, anything else as strtod reads it
+    const char* start = p;
+    while (start < last && isBlank(*start)) ++start;
+    double value = 0;
+    const std::from_chars_result read = std::from_chars(start, last, value);
+    const char* end = read.ptr;
+    if (read.ec != std::errc() || (end < last && !isBlank(*end))) {
+      char* stop = nullptr;
+      value = std::strtod(p, &stop);
+      end = stop;
+    }
     if (end == p) return false;
     value *= scale;
     if (!std::isfinite(value)) return false;
@@ -128,13 +164,19 @@ int pcm_creacosu(troot* root, int kind, int orient, double scale, const char* pa
     return 0;
   }
   pcm_print(3, " * Read wavefront file %s.\n", path);
+  std::string text;
+  if (!readFile(file, &text)) {
+    pcm_print(6, "\n** FATAL ERROR in loading contact surface:\n   Cannot open file %s.\n\n", path);
+    return 0;
+  }
+  Lines lines(text);
 
   // first pass: count vertices and triangles, check the structure of every line
-  std::string line, tokens[maxTokens];
+  std::string_view line, tokens[maxTokens];
   long nvert = 0, nface = 0;
   int lineNo = 0;
   bool inFaces = false, tooLong = false;
-  while (readLine(file, line, &tooLong)) {
+  while (lines.next(&line, &tooLong)) {
     ++lineNo;
     if (tooLong) {
       pcm_print(6,
@@ -190,11 +232,11 @@ int pcm_creacosu(troot* root, int kind, int orient, double scale, const char* pa
   surf->face.reserve(nface);
 
   // second pass: read vertices and fan triangles
-  std::rewind(file);
+  lines.rewind();
   lineNo = 0;
   pcm_print(2, "   ");
   const int dotEvery = lineCount >= 9 ? (lineCount + 1) / 10 : 0;
-  while (readLine(file, line, &tooLong)) {
+  while (lines.next(&line, &tooLong)) {
     ++lineNo;
     if (dotEvery > 0 && lineNo % dotEvery == 0) pcm_print(2, ".");
     if (isVertexLine(line)) {
@@ -214,11 +256,20 @@ int pcm_creacosu(troot* root, int kind, int orient, double scale, const char* pa
       }
       int ids[5];
       for (int k = 0; k < count; ++k) {
-        const char* text = tokens[k].c_str();
-        char* end = nullptr;
+        // the token ends in a blank, a line break or the text's terminating zero
+        const char* digits = tokens[k].data();
+        const char* end = digits;
+        long value = 0;
         errno = 0;
-        long value = std::strtol(text, &end, 10);
-        if (end == text) {
+        // up to nine leading digits directly, anything else as strtol reads it
+        while (end < digits + tokens[k].size() && end - digits < 10 && *end >= '0' && *end <= '9')
+          value = 10 * value + (*end++ - '0');
+        if (end == digits || end - digits == 10) {
+          char* stop = nullptr;
+          value = std::strtol(digits, &stop, 10);
+          end = stop;
+        }
+        if (end == digits) {
           readFailure(5, path, lineNo, line);
           return 0;
         }
@@ -242,7 +293,6 @@ int pcm_creacosu(troot* root, int kind, int orient, double scale, const char* pa
   pcm_print(2, "\n");
   if (static_cast<long>(surf->vert.size()) != nvert ||
       static_cast<long>(surf->face.size()) != nface) {
-    // the file changed between the passes
     pcm_print(6, "\n** FATAL ERROR in loading contact surface:\n   Cannot open file %s.\n\n", path);
     return 0;
   }

@@ -17,22 +17,28 @@
 #include "TV_TempDir.h"
 
 // operator new counts its calls while counting is on; kept out of line, so that the compiler
-// does not pair the malloc and free of its inlined bodies
+// does not pair the malloc and free of its inlined bodies, and not cloned, as memcheck pairs a
+// clone of operator delete (a function of another name) with no operator new
+#if defined(__clang__)
+#define PCM_TEST_ALLOCATOR __attribute__((noinline))
+#else
+#define PCM_TEST_ALLOCATOR __attribute__((noinline, noclone))
+#endif
 namespace {
 std::atomic<bool> countingAllocations{false};
 std::atomic<long> allocations{0};
 }  // namespace
 
-__attribute__((noinline)) void* operator new(std::size_t size) {
+PCM_TEST_ALLOCATOR void* operator new(std::size_t size) {
   if (countingAllocations) ++allocations;
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
-__attribute__((noinline)) void* operator new[](std::size_t size) { return operator new(size); }
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete[](void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+PCM_TEST_ALLOCATOR void* operator new[](std::size_t size) { return operator new(size); }
+PCM_TEST_ALLOCATOR void operator delete(void* p) noexcept { std::free(p); }
+PCM_TEST_ALLOCATOR void operator delete[](void* p) noexcept { std::free(p); }
+PCM_TEST_ALLOCATOR void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+PCM_TEST_ALLOCATOR void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -208,7 +209,7 @@ TEST_F(WavefrontTest, EdgeListsAroundEachVertex) {
   tcosu& closed = surface(1);
   ASSERT_EQ(pcm_creadcel(&closed), 0);
   EXPECT_EQ(closed.edges.size(), 6u);
-  for (const auto& edge : closed.edges) EXPECT_NE(edge->idfr, 0);
+  for (const auto& edge : closed.edges) EXPECT_NE(edge.idfr, 0);
   for (int v = 0; v < 4; ++v) {
     ASSERT_EQ(closed.dcel[v].size(), 3u);
     // consecutive edges of a vertex share a face
@@ -222,7 +223,7 @@ TEST_F(WavefrontTest, EdgeListsAroundEachVertex) {
   ASSERT_EQ(load("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", 0, 1.0, "t.obj"), 2);
   ASSERT_EQ(pcm_creadcel(&surface(2)), 0);
   EXPECT_EQ(surface(2).edges.size(), 3u);
-  for (const auto& edge : surface(2).edges) EXPECT_EQ(edge->idfr, 0);
+  for (const auto& edge : surface(2).edges) EXPECT_EQ(edge.idfr, 0);
   // a fan of a boundary vertex starts at its boundary edge leaving it
   EXPECT_EQ(surface(2).dcel[0][0]->vfrom, 1);
 
@@ -255,8 +256,7 @@ TEST_F(WavefrontTest, EdgeListsAroundEachVertex) {
 }
 
 int treeDepth(const tbvtr* node) {
-  return node->idp > 0 ? 1
-                       : 1 + std::max(treeDepth(node->left.get()), treeDepth(node->right.get()));
+  return node->idp > 0 ? 1 : 1 + std::max(treeDepth(node->left), treeDepth(node->right));
 }
 
 // every face in exactly one leaf, every box inside its parent's
@@ -271,18 +271,18 @@ void checkTree(const tbvtr* node, std::vector<int>& seen, const tbvtr* parent = 
     ++seen[node->idp - 1];
     return;
   }
-  checkTree(node->left.get(), seen, node);
-  checkTree(node->right.get(), seen, node);
+  checkTree(node->left, seen, node);
+  checkTree(node->right, seen, node);
 }
 
 TEST_F(WavefrontTest, TreesHoldEveryFaceOnce) {
   ASSERT_EQ(load("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"), 1);
   tcosu& triangle = surface(1);
   ASSERT_EQ(pcm_cosupre(&triangle, 0, 1, 0, 0), 0);
-  EXPECT_EQ(triangle.bvtr->idp, 1);
+  EXPECT_EQ(triangle.bvtr[0].idp, 1);
   // flat: z extent widened to exactly 1e-6 about 0
-  EXPECT_DOUBLE_EQ(triangle.bvtr->zmax, 0.5e-6);
-  EXPECT_DOUBLE_EQ(triangle.bvtr->zmin, -0.5e-6);
+  EXPECT_DOUBLE_EQ(triangle.bvtr[0].zmax, 0.5e-6);
+  EXPECT_DOUBLE_EQ(triangle.bvtr[0].zmin, -0.5e-6);
   EXPECT_DOUBLE_EQ(triangle.area[0], 0.5);
   EXPECT_EQ(triangle.norm[0], (pcm_vec3{0, 0, 1}));
 
@@ -297,7 +297,7 @@ TEST_F(WavefrontTest, TreesHoldEveryFaceOnce) {
     checkTree(root, seen);
     EXPECT_EQ(seen, std::vector<int>(sphere.nface, 1));
   }
-  EXPECT_DOUBLE_EQ(sphere.bvtr->zmin, -1.0);
+  EXPECT_DOUBLE_EQ(sphere.bvtr[0].zmin, -1.0);
 
   // one face boxing thousands of small ones keeps the tree shallow
   std::string mesh = "v -100 -100 -100\nv 100 -100 100\nv 0 100 0\n";
@@ -313,6 +313,136 @@ TEST_F(WavefrontTest, TreesHoldEveryFaceOnce) {
   ASSERT_EQ(pcm_cosupre(&surface(3), 0, 1, 1, 0.01), 0);
   EXPECT_LT(treeDepth(surface(3).bvtr.get()), 200);
   EXPECT_LT(treeDepth(surface(3).pentr[0].get()), 200);
+}
+
+// The tree as defined, built the plain way: at every node the faces fully sorted by centroid along
+// the axis of the centroids' largest extent (ties to the later axis, equal coordinates by face
+// index), taken alternately from both ends into the group whose box volume grows less (ties to
+// the smaller group), a median split where one group would get under a sixteenth of 32 or more.
+struct RefBox {
+  double lo[3], hi[3];
+  double volume() const { return (hi[0] - lo[0]) * (hi[1] - lo[1]) * (hi[2] - lo[2]); }
+  void add(const RefBox& b) {
+    for (int i = 0; i < 3; ++i) lo[i] = std::min(lo[i], b.lo[i]), hi[i] = std::max(hi[i], b.hi[i]);
+  }
+};
+
+RefBox refFaceBox(const tcosu& s, int f, double depth) {
+  std::vector<pcm_vec3> points;
+  if (depth == 0)
+    for (int k = 0; k < 3; ++k) points.push_back(s.vert[s.face[f][k] - 1]);
+  else
+    points = {s.cent[f],
+              {s.cent[f][0] - depth * s.norm[f][0], s.cent[f][1] - depth * s.norm[f][1],
+               s.cent[f][2] - depth * s.norm[f][2]}};
+  RefBox box{{points[0][0], points[0][1], points[0][2]},
+             {points[0][0], points[0][1], points[0][2]}};
+  for (const pcm_vec3& p : points) box.add(RefBox{{p[0], p[1], p[2]}, {p[0], p[1], p[2]}});
+  return box;
+}
+
+void expectReferenceTree(const tcosu& s, std::vector<int> faces, double depth, const tbvtr* node) {
+  ASSERT_NE(node, nullptr);
+  const std::size_t n = faces.size();
+  RefBox box{};
+  if (n == 1) {
+    ASSERT_EQ(node->idp, faces[0] + 1);
+    box = refFaceBox(s, faces[0], depth);
+  } else {
+    ASSERT_EQ(node->idp, 0);
+    double lo[3], hi[3];
+    for (int i = 0; i < 3; ++i) {
+      lo[i] = hi[i] = s.cent[faces[0]][i];
+      for (int f : faces)
+        lo[i] = std::min(lo[i], s.cent[f][i]), hi[i] = std::max(hi[i], s.cent[f][i]);
+    }
+    const double ex = hi[0] - lo[0], ey = hi[1] - lo[1], ez = hi[2] - lo[2];
+    const int axis = (ex > ey && ex > ez) ? 0 : (ey > ez ? 1 : 2);
+    std::sort(faces.begin(), faces.end(), [&](int a, int b) {
+      return s.cent[a][axis] < s.cent[b][axis] || (s.cent[a][axis] == s.cent[b][axis] && a < b);
+    });
+    std::vector<int> left, right;
+    RefBox lbox{}, rbox{};
+    for (std::size_t k = 0; k < n; ++k) {
+      const int f = (k % 2 == 0) ? faces[k / 2] : faces[n - 1 - k / 2];
+      const RefBox fb = refFaceBox(s, f, depth);
+      RefBox lgrown = lbox, rgrown = rbox;
+      lgrown.add(fb);
+      rgrown.add(fb);
+      const double lgrowth = lgrown.volume() - lbox.volume();
+      const double rgrowth = rgrown.volume() - rbox.volume();
+      const bool toRight =
+          k == 1 ||
+          (k > 1 && (rgrowth < lgrowth || (rgrowth == lgrowth && right.size() < left.size())));
+      (toRight ? right : left).push_back(f);
+      RefBox& group = toRight ? rbox : lbox;
+      group = (k < 2) ? fb : (toRight ? rgrown : lgrown);
+    }
+    if (n >= 32 && std::min(left.size(), right.size()) < n / 16) {
+      left.assign(faces.begin(), faces.begin() + static_cast<std::ptrdiff_t>(n / 2));
+      right.assign(faces.begin() + static_cast<std::ptrdiff_t>(n / 2), faces.end());
+    }
+    box = refFaceBox(s, left[0], depth);
+    for (const std::vector<int>* group : {&left, &right})
+      for (int f : *group) box.add(refFaceBox(s, f, depth));
+    expectReferenceTree(s, left, depth, node->left);
+    expectReferenceTree(s, right, depth, node->right);
+  }
+  for (int i = 0; i < 3; ++i)
+    if (box.hi[i] - box.lo[i] < 1e-6) {
+      const double mid = 0.5 * (box.lo[i] + box.hi[i]);
+      box.lo[i] = mid - 0.5e-6;
+      box.hi[i] = mid + 0.5e-6;
+    }
+  const double bounds[6] = {node->xmin, node->ymin, node->zmin, node->xmax, node->ymax, node->zmax};
+  const double expected[6] = {box.lo[0], box.lo[1], box.lo[2], box.hi[0], box.hi[1], box.hi[2]};
+  for (int i = 0; i < 6; ++i) ASSERT_EQ(bounds[i], expected[i]) << "bound " << i << " of " << n;
+}
+
+TEST_F(WavefrontTest, TreesAreTheTreesOfTheFullSortAtEveryNode) {
+  // a wavy plane; triangles with coordinates -0, 0, 1 and -1 (equal and signed-zero centroid
+  // coordinates); one face boxing 300 small ones (the median rule)
+  std::string wavy = "";
+  const int n = 24;
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i)
+      wavy += "v " + std::to_string(i) + " " + std::to_string(j) + " " +
+              std::to_string(0.01 * std::sin(7.0 * i + 3.0 * j)) + "\n";
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const int a = 1 + i + j * (n + 1), b = a + 1, c = a + n + 2, d = a + n + 1;
+      wavy += "f " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + " " +
+              std::to_string(d) + "\n";
+    }
+  std::string zeros;
+  const char* const values[] = {"-0", "0", "1", "-1", "-0", "0.5", "0"};
+  std::mt19937 random(5);
+  for (int k = 0; k < 600; ++k)
+    for (int c = 0; c < 3; ++c)
+      zeros += std::string("v ") + values[random() % 7] + " " + values[random() % 7] + " " +
+               values[random() % 7] + "\n";
+  for (int k = 0; k < 600; ++k)
+    zeros += "f " + std::to_string(3 * k + 1) + " " + std::to_string(3 * k + 2) + " " +
+             std::to_string(3 * k + 3) + "\n";
+  std::string mixed = "v -100 -100 -100\nv 100 -100 100\nv 0 100 0\n", mixedFaces = "f 1 2 3\n";
+  for (int k = 0; k < 300; ++k) {
+    const std::string x = std::to_string(k * 1e-3);
+    mixed += "v " + x + " 0 0\nv " + x + " 1e-3 0\nv " + x + " 0 1e-3\n";
+    mixedFaces += "f " + std::to_string(4 + 3 * k) + " " + std::to_string(5 + 3 * k) + " " +
+                  std::to_string(6 + 3 * k) + "\n";
+  }
+  const std::string meshes[] = {pcmtest::sphereObj(1.0, 12, 16), wavy, zeros, mixed + mixedFaces};
+  int id = 0;
+  for (const std::string& mesh : meshes) {
+    ASSERT_EQ(load(mesh, 0, 1.0, "mesh" + std::to_string(++id) + ".obj"), id) << output;
+    tcosu& s = surface(id);
+    ASSERT_EQ(pcm_cosupre(&s, 0, 1, 1, 0.05), 0);
+    std::vector<int> faces(static_cast<std::size_t>(s.nface));
+    for (int f = 0; f < s.nface; ++f) faces[f] = f;
+    SCOPED_TRACE("mesh " + std::to_string(id));
+    expectReferenceTree(s, faces, 0.0, s.bvtr.get());
+    expectReferenceTree(s, faces, 0.05, s.pentr[0].get());
+  }
 }
 
 }  // namespace
