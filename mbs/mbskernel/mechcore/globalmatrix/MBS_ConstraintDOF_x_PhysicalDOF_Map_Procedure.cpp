@@ -1,8 +1,6 @@
 #include "MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure.h"
 
-#include "MBM_MatrixMapper.h"
 #include "MBM_SparseMat_CSR3.h"
-#include "MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3.h"
 #include "MBS_General_CqT.h"
 #include "MBS_InternalModel.h"
 #include "MBS_MatrixPieceKind.h"
@@ -50,23 +48,17 @@ void MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure::appendPattern(std::vector<in
 
 bool MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure::initMappers(MBM_SparseMat_CSR3* matrix) {
   if (!valid) return false;
-  // each piece's mapper lives until its writes are in the transfers
   bool complete = true;
   transfers = MBS_MapTransfers();
-  for (std::size_t j = 0; j < innerPieces.size(); ++j) {
-    if (innerPieces[j] == nullptr) continue;
-    const MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3 mapper(
-        innerPieces[j], matrix, rowOffset + innerOffsets[j], colOffset + bodyOffsets[j]);
-    if (!MBS_allPlacesFound(mapper.subMappers, 3)) complete = false;
-    transfers.append(mapper.subMappers, 3);
-  }
-  for (std::size_t p = 0; p < externalPieces.size(); ++p) {
-    const MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3 mapper(
-        externalPieces[p], matrix, rowOffset + externalOffsets[externalPieceConstraints[p]],
-        colOffset + bodyOffsets[externalPieceBodies[p]]);
-    if (!MBS_allPlacesFound(mapper.subMappers, 3)) complete = false;
-    transfers.append(mapper.subMappers, 3);
-  }
+  for (std::size_t j = 0; j < innerPieces.size(); ++j)
+    if (!transfers.appendCqT(innerPieces[j], matrix, colOffset + bodyOffsets[j],
+                             rowOffset + innerOffsets[j], true))
+      complete = false;
+  for (std::size_t p = 0; p < externalPieces.size(); ++p)
+    if (!transfers.appendCqT(externalPieces[p], matrix,
+                             colOffset + bodyOffsets[externalPieceBodies[p]],
+                             rowOffset + externalOffsets[externalPieceConstraints[p]], true))
+      complete = false;
   transfers.shrink();
   return complete;
 }

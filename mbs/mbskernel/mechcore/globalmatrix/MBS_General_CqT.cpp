@@ -1,5 +1,7 @@
 #include "MBS_General_CqT.h"
 
+#include <typeinfo>
+
 #include "MBM_DiagonalDenseMatrix.h"
 #include "MBM_GeneralDenseMatrix.h"
 
@@ -47,7 +49,7 @@ bool MBS_General_CqT::placeBlocks(double* storage, unsigned capacity) {
   for (const MBM_DenseStandAloneMatrix* block : blocks) {
     if (block == nullptr) continue;
     // structured kinds keep their own arrays
-    if (block->data == nullptr || dynamic_cast<const MBM_GeneralDenseMatrix*>(block) == nullptr)
+    if (block->data == nullptr || typeid(*block) != typeid(MBM_GeneralDenseMatrix))
       return false;
     needed += block->numRows * block->numCols;
   }
@@ -83,7 +85,7 @@ void MBS_General_CqT::appendTransposedPattern(const MBS_General_CqT* piece,
     if (!block) continue;
     // one-based first physical row of the block
     const unsigned first = physicalRowStart + 1 + piece->subOffset(k);
-    if (dynamic_cast<const MBM_DiagonalDenseMatrix*>(block) != nullptr) {
+    if (block->isDiagonal()) {
       for (unsigned i = 0; i < block->numCols; ++i) {
         rows.push_back(first + i);
         cols.push_back(constraintColStart + 1 + i);

@@ -5,11 +5,9 @@
 
 #include "MBM_DenseStandAloneVector.h"
 #include "MBM_DenseSubVector.h"
-#include "MBM_MatrixMapper.h"
 #include "MBM_SparseMat_CSR3.h"
 #include "MBS_Body.h"
 #include "MBS_ExtConstraint.h"
-#include "MBS_GeneralTransposedConstrainedJacobianMapperCSR3.h"
 #include "MBS_General_CqT.h"
 #include "MBS_InternalModel.h"
 #include "MBS_Math.h"
@@ -118,8 +116,9 @@ bool MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::gatherPieces(
       }
       found.push_back(std::make_pair(b, piece));
     }
-    // by body; pieces of one body keep their order
-    std::stable_sort(found.begin(), found.end(), byBody);
+    // by body; pieces of one body keep their order (most lists come sorted: no sort buffer)
+    if (!std::is_sorted(found.begin(), found.end(), byBody))
+      std::stable_sort(found.begin(), found.end(), byBody);
     for (std::size_t k = 0; k < found.size(); ++k) {
       // a second piece of the same body would take the first one's places
       if (k > 0 && found[k].first == found[k - 1].first) {
@@ -168,23 +167,17 @@ void MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::appendPattern(std::vector<in
 
 bool MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::initMappers(MBM_SparseMat_CSR3* matrix) {
   if (!valid) return false;
-  // each piece's mapper lives until its writes are in the transfers
   bool complete = true;
   transfers = MBS_MapTransfers();
-  for (std::size_t j = 0; j < innerPieces.size(); ++j) {
-    if (innerPieces[j] == nullptr) continue;
-    const MBS_GeneralTransposedConstrainedJacobianMapperCSR3 mapper(
-        innerPieces[j], matrix, rowOffset + bodyOffsets[j], colOffset + innerOffsets[j]);
-    if (!MBS_allPlacesFound(mapper.subMappers, 3)) complete = false;
-    transfers.append(mapper.subMappers, 3);
-  }
-  for (std::size_t p = 0; p < externalPieces.size(); ++p) {
-    const MBS_GeneralTransposedConstrainedJacobianMapperCSR3 mapper(
-        externalPieces[p], matrix, rowOffset + bodyOffsets[externalPieceBodies[p]],
-        colOffset + externalOffsets[externalPieceConstraints[p]]);
-    if (!MBS_allPlacesFound(mapper.subMappers, 3)) complete = false;
-    transfers.append(mapper.subMappers, 3);
-  }
+  for (std::size_t j = 0; j < innerPieces.size(); ++j)
+    if (!transfers.appendCqT(innerPieces[j], matrix, rowOffset + bodyOffsets[j],
+                             colOffset + innerOffsets[j], false))
+      complete = false;
+  for (std::size_t p = 0; p < externalPieces.size(); ++p)
+    if (!transfers.appendCqT(externalPieces[p], matrix,
+                             rowOffset + bodyOffsets[externalPieceBodies[p]],
+                             colOffset + externalOffsets[externalPieceConstraints[p]], false))
+      complete = false;
   transfers.shrink();
   return complete;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <typeinfo>
 
 #include "MBM_DiagonalDenseMatrix.h"
 #include "MBM_GeneralDenseMatrix.h"
@@ -38,9 +39,7 @@ void markRotationalColumnsGeneral(const MBS_GeneralBodyBodyMatrix* piece, std::s
     if (piece->blocks[i][1] != nullptr) pattern[3 * i + 1] = 'G';
 }
 
-bool isDiagonal(const MBM_DenseStandAloneMatrix* block) {
-  return dynamic_cast<const MBM_DiagonalDenseMatrix*>(block) != nullptr;
-}
+bool isDiagonal(const MBM_DenseStandAloneMatrix* block) { return block->isDiagonal(); }
 
 bool sameShape(const MBM_DenseMatrix* a, const MBM_DenseMatrix* b) {
   return a->numRows == b->numRows && a->numCols == b->numCols;
@@ -191,9 +190,8 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::mergeOccupancyPattern(
   for (unsigned k = 0; k < 9; ++k) {
     const MBM_DenseStandAloneMatrix* block = piece->blockList[k];
     if (block == nullptr) continue;
-    if (dynamic_cast<const MBM_GeneralDenseMatrix*>(block) != nullptr ||
-        dynamic_cast<const MBM_SymmetricDenseMatrix*>(block) != nullptr ||
-        dynamic_cast<const MBM_SkewSymmetricDenseMatrix*>(block) != nullptr)
+    // general, symmetric and skew-symmetric blocks fill the whole sub-block
+    if (!block->isDiagonal() && typeid(*block) != typeid(MBM_DenseStandAloneMatrix))
       pattern[k] = 'G';
     else if (pattern[k] == '0')
       pattern[k] = 'D';

@@ -1,5 +1,7 @@
 #include "MBS_PieceMapperUtil.h"
 
+#include <algorithm>
+
 #include "MBM_DenseMatMainDiag_2_CSR3_Mapper.h"
 #include "MBM_DenseStandAloneMatrix.h"
 #include "MBM_Dense_2_CSR3_Mapper.h"
@@ -7,9 +9,54 @@
 #include "MBM_SparseMat_CSR3.h"
 #include "MBS_General_CqT.h"
 
+namespace {
+
+// Address of the value of matrix entry (r, c), zero-based, when the count columns
+// c .. c + count - 1 are stored next to each other in row r from there; null otherwise. The
+// mappers' own search.
+double* placeOf(const MBM_SparseMat_CSR3& matrix, unsigned r, unsigned c, unsigned count) {
+  if (!matrix.rowStart || !matrix.values || r >= matrix.numRows) return nullptr;
+  const int* first = matrix.columnIndex + (matrix.rowStart[r] - 1);
+  const int* last = matrix.columnIndex + (matrix.rowStart[r + 1] - 1);
+  const long long wanted = static_cast<long long>(c) + 1;
+  const int* found = std::lower_bound(first, last, wanted,
+                                      [](int column, long long value) { return column < value; });
+  if (last - found < static_cast<long long>(count)) return nullptr;
+  for (unsigned k = 0; k < count; ++k)
+    if (found[k] != wanted + k) return nullptr;
+  return matrix.values + (found - matrix.columnIndex);
+}
+
+}  // namespace
+
+bool MBS_findBlockPlaces(const MBM_DenseStandAloneMatrix& block, const MBM_SparseMat_CSR3& matrix,
+                         unsigned firstRow, unsigned firstCol, bool transposed,
+                         std::vector<double*>& places) {
+  bool found = block.data != nullptr;
+  if (block.isDiagonal()) {
+    places.assign(block.numRows, nullptr);
+    for (unsigned i = 0; i < block.numRows; ++i) {
+      // a non-square block has no diagonal entry (i, i) beyond its last column
+      if (i < block.numCols) places[i] = placeOf(matrix, firstRow + i, firstCol + i, 1);
+      if (!places[i]) found = false;
+    }
+    return found;
+  }
+  // target rows written and the number of consecutive values in each
+  const unsigned rows = transposed ? block.numCols : block.numRows;
+  const unsigned width = transposed ? block.numRows : block.numCols;
+  places.assign(rows, nullptr);
+  if (width == 0) return found;
+  for (unsigned d = 0; d < rows; ++d) {
+    places[d] = placeOf(matrix, firstRow + d, firstCol, width);
+    if (!places[d]) found = false;
+  }
+  return found;
+}
+
 MBM_MatrixMapper* MBS_newBlockMapper(MBM_DenseStandAloneMatrix& block, MBM_SparseMat_CSR3& matrix,
                                      unsigned firstRow, unsigned firstCol, bool transposed) {
-  if (dynamic_cast<const MBM_DiagonalDenseMatrix*>(&block) != nullptr)
+  if (block.isDiagonal())
     return new MBM_DenseMatMainDiag_2_CSR3_Mapper(block, matrix, firstRow, firstCol);
   return new MBM_Dense_2_CSR3_Mapper(block, matrix, firstRow, firstCol, transposed);
 }
@@ -52,6 +99,53 @@ void MBS_MapTransfers::append(const MBM_MatrixMapper* const* subMappers, unsigne
     values = mapper->target->values;
     for (double* place : places) targets.push_back(static_cast<unsigned>(place - values));
   }
+}
+
+bool MBS_MapTransfers::appendBlock(const MBM_DenseStandAloneMatrix& block,
+                                   const MBM_SparseMat_CSR3& matrix, unsigned firstRow,
+                                   unsigned firstCol, bool transposed) {
+  runs.clear();
+  blocks.clear();
+  const bool found = MBS_findBlockPlaces(block, matrix, firstRow, firstCol, transposed, places);
+  values = matrix.values;
+  const double* data = block.data;
+  if (data == nullptr) return found;
+  const unsigned rows = block.numRows, cols = block.numCols;
+  const std::size_t ld = block.getLeadingDimension();
+  // the mappers' order: the diagonal, or the block column by column
+  if (block.isDiagonal()) {
+    for (unsigned i = 0; i < rows; ++i) {
+      if (places[i] == nullptr) continue;
+      sources.push_back(data + i * (ld + 1));
+      targets.push_back(static_cast<unsigned>(places[i] - values));
+    }
+    return found;
+  }
+  for (unsigned c = 0; c < cols; ++c) {
+    const double* column = data + c * ld;
+    for (unsigned r = 0; r < rows; ++r) {
+      const double* place = transposed ? places[c] : places[r];
+      if (place == nullptr) continue;
+      sources.push_back(column + r);
+      targets.push_back(static_cast<unsigned>(place - values) + (transposed ? r : c));
+    }
+  }
+  return found;
+}
+
+bool MBS_MapTransfers::appendCqT(const MBS_General_CqT* piece, const MBM_SparseMat_CSR3* matrix,
+                                 unsigned physicalStart, unsigned constraintStart, bool asCq) {
+  if (!piece || !matrix) return true;
+  bool found = true;
+  for (unsigned k = 0; k < 3; ++k) {
+    const MBM_DenseStandAloneMatrix* block = piece->blocks[k];
+    if (!block) continue;
+    const unsigned firstPhysical = physicalStart + piece->subOffset(k);
+    const bool placed = asCq ? appendBlock(*block, *matrix, constraintStart, firstPhysical, true)
+                             : appendBlock(*block, *matrix, firstPhysical, constraintStart, false);
+    if (!placed) found = false;
+  }
+  return found;
 }
 
 void MBS_MapTransfers::shrink() {

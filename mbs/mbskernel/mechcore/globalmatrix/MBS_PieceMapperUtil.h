@@ -17,6 +17,14 @@ class MBS_General_CqT;
 MBM_MatrixMapper* MBS_newBlockMapper(MBM_DenseStandAloneMatrix& block, MBM_SparseMat_CSR3& matrix,
                                      unsigned firstRow, unsigned firstCol, bool transposed);
 
+/// The places a mapper of MBS_newBlockMapper finds, without making it: places[d] receives the
+/// address of the first value that block row d (column d when transposed, diagonal entry d of
+/// a diagonal block) is written to, null when the pattern lacks it. Returns the mapper's
+/// allPlacesFound.
+bool MBS_findBlockPlaces(const MBM_DenseStandAloneMatrix& block, const MBM_SparseMat_CSR3& matrix,
+                         unsigned firstRow, unsigned firstCol, bool transposed,
+                         std::vector<double*>& places);
+
 /// Fills the three sub-mappers (t, r, f) of a C_q^T piece, null for absent blocks: as C_q^T
 /// block k starts at (physicalStart + subOffset(k), constraintStart); asCq places it
 /// transposed at (constraintStart, physicalStart + subOffset(k)). A null piece or matrix
@@ -61,6 +69,14 @@ struct MBS_MapTransfers {
   /// the pairs of each present one of the count sub-mappers, in order; all sub-mappers of
   /// one set of transfers write into the same matrix
   void append(const MBM_MatrixMapper* const* subMappers, unsigned count);
+  /// The pairs the mapper of MBS_newBlockMapper(block, matrix, firstRow, firstCol,
+  /// transposed) appends, without making it; false when it would miss a place.
+  bool appendBlock(const MBM_DenseStandAloneMatrix& block, const MBM_SparseMat_CSR3& matrix,
+                   unsigned firstRow, unsigned firstCol, bool transposed);
+  /// The pairs of the sub-mappers MBS_createCqTSubMappers makes for piece, in order, without
+  /// making them; false when one would miss a place. Nothing for a null piece or matrix.
+  bool appendCqT(const MBS_General_CqT* piece, const MBM_SparseMat_CSR3* matrix,
+                 unsigned physicalStart, unsigned constraintStart, bool asCq);
   /// Gives back the room the appends left unused and makes the runs and the blocks.
   void shrink();
   void map(double factor) const;
