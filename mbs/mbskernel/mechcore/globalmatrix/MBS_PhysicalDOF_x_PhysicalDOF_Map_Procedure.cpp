@@ -47,8 +47,8 @@ bool sameShape(const MBM_DenseMatrix* a, const MBM_DenseMatrix* b) {
 
 // True when every entry (r, c) of a rows x cols sub-block has a place, places[r + c * rows],
 // and the places of a row are consecutive values: places[r] + c.
-bool landsInRows(const std::vector<double*>& places, unsigned rows, unsigned cols) {
-  if (places.size() != static_cast<std::size_t>(rows) * cols) return false;
+bool landsInRows(double* const* places, std::size_t count, unsigned rows, unsigned cols) {
+  if (count != static_cast<std::size_t>(rows) * cols) return false;
   for (unsigned r = 0; r < rows; ++r) {
     if (places[r] == nullptr) return false;
     for (unsigned c = 1; c < cols; ++c)
@@ -341,7 +341,6 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::createAccumulationBlocks(
     ++firstBlockOfRow[e + 1];
   }
   for (unsigned b = 0; b < numOfBodies; ++b) firstBlockOfRow[b + 1] += firstBlockOfRow[b];
-  mappers.assign(accumulationBlocks.size(), nullptr);
 }
 
 std::size_t MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::blockIndexOf(unsigned row,
@@ -402,62 +401,83 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::appendPattern(std::vector<int>
 }
 
 bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::initMappers(MBM_SparseMat_CSR3* matrix) {
-  bool complete = true;
-  for (std::size_t p = 0; p < accumulationBlocks.size(); ++p) {
-    const unsigned j = blockRowBodies[p], k = blockColBodies[p];
-    delete mappers[p];
-    MBS_GeneralBodyBodyMatrixMapperCSR3* mapper = new MBS_GeneralBodyBodyMatrixMapperCSR3(
-        accumulationBlocks[p], matrix, rowOffset + bodyOffsets[j], colOffset + bodyOffsets[k]);
-    if (!MBS_allPlacesFound(mapper->subMappers, 9)) complete = false;
-    mappers[p] = mapper;
-  }
+  for (MBS_GeneralBodyBodyMatrixMapperCSR3* mapper : mappers) delete mapper;
+  mappers.clear();
+  mappedMatrix = matrix;
   hasPlans = false;
   values = matrix != nullptr ? matrix->values : nullptr;
+  // without a matrix the mappers have nothing to miss
+  if (matrix == nullptr) return true;
+  const bool complete = findSubBlockPlaces(*matrix);
   if (complete && valid && values != nullptr) buildPlans();
+  std::vector<double*>().swap(subBlockPlaces);
+  std::vector<std::size_t>().swap(subBlockFirstPlace);
   return complete;
 }
 
-void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::mappedPlaces(std::size_t b, unsigned i,
-                                                               unsigned k,
-                                                               std::vector<double*>& places) const {
-  places.clear();
-  const MBM_DenseStandAloneMatrix* sub = accumulationBlocks[b]->blocks[i][k];
-  const MBM_MatrixMapper* mapper = mappers[b] ? mappers[b]->subMappers[3 * i + k] : nullptr;
-  if (sub == nullptr || mapper == nullptr) return;
-  const unsigned rows = sub->numRows, cols = sub->numCols;
-  places.assign(static_cast<std::size_t>(rows) * cols, nullptr);
-  // a diagonal block maps its diagonal only; any other block row by row from its first column
-  const bool diagonal = isDiagonal(sub);
-  for (unsigned r = 0; r < rows && r < mapper->places.size(); ++r) {
-    double* first = mapper->places[r];
-    if (first == nullptr) continue;
-    if (diagonal) {
-      if (r < cols) places[r + r * rows] = first;
-      continue;
+bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::findSubBlockPlaces(
+    const MBM_SparseMat_CSR3& matrix) {
+  const std::size_t n = accumulationBlocks.size();
+  subBlockFirstPlace.assign(9 * n + 1, 0);
+  std::size_t total = 0;
+  for (std::size_t b = 0; b < n; ++b) {
+    for (unsigned s = 0; s < 9; ++s) {
+      subBlockFirstPlace[9 * b + s] = total;
+      const MBM_DenseStandAloneMatrix* sub = accumulationBlocks[b]->blocks[s / 3][s % 3];
+      if (sub != nullptr) total += static_cast<std::size_t>(sub->numRows) * sub->numCols;
     }
-    for (unsigned c = 0; c < cols; ++c) places[r + c * rows] = first + c;
   }
+  subBlockFirstPlace[9 * n] = total;
+  subBlockPlaces.assign(total, nullptr);
+
+  bool complete = true;
+  std::vector<double*> rowPlaces;
+  for (std::size_t b = 0; b < n; ++b) {
+    const MBS_BodyBodyMatrixInstance* block = accumulationBlocks[b];
+    const unsigned* r = block->rowsOfKind;
+    const unsigned* c = block->colsOfKind;
+    // first row and column of each group, as the block's mapper places them
+    const unsigned rowStart = rowOffset + bodyOffsets[blockRowBodies[b]];
+    const unsigned colStart = colOffset + bodyOffsets[blockColBodies[b]];
+    const unsigned groupRow[3] = {0, r[0], r[0] + r[1]};
+    const unsigned groupCol[3] = {0, c[0], c[0] + c[1]};
+    for (unsigned i = 0; i < 3; ++i) {
+      for (unsigned k = 0; k < 3; ++k) {
+        const MBM_DenseStandAloneMatrix* sub = block->blocks[i][k];
+        if (sub == nullptr) continue;
+        if (!MBS_findBlockPlaces(*sub, matrix, rowStart + groupRow[i], colStart + groupCol[k],
+                                 false, rowPlaces))
+          complete = false;
+        double** places = subBlockPlaces.data() + subBlockFirstPlace[9 * b + 3 * i + k];
+        const unsigned rows = sub->numRows, cols = sub->numCols;
+        // a diagonal block maps its diagonal only; any other block row by row from its first
+        // column
+        const bool diagonal = isDiagonal(sub);
+        for (unsigned row = 0; row < rows && row < rowPlaces.size(); ++row) {
+          double* first = rowPlaces[row];
+          if (first == nullptr) continue;
+          if (diagonal) {
+            if (row < cols) places[row + row * rows] = first;
+            continue;
+          }
+          for (unsigned col = 0; col < cols; ++col) places[row + col * rows] = first + col;
+        }
+      }
+    }
+  }
+  return complete;
 }
 
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::buildPlans() {
   std::vector<unsigned> mappedValues;
-  subBlockPlaces.assign(9 * accumulationBlocks.size(), std::vector<double*>());
-  for (std::size_t b = 0; b < accumulationBlocks.size(); ++b) {
-    for (unsigned i = 0; i < 3; ++i) {
-      for (unsigned k = 0; k < 3; ++k) {
-        std::vector<double*>& places = subBlockPlaces[9 * b + 3 * i + k];
-        mappedPlaces(b, i, k, places);
-        for (double* place : places)
-          if (place != nullptr) mappedValues.push_back(static_cast<unsigned>(place - values));
-      }
-    }
-  }
+  mappedValues.reserve(subBlockPlaces.size());
+  for (double* place : subBlockPlaces)
+    if (place != nullptr) mappedValues.push_back(static_cast<unsigned>(place - values));
   // the update the cell's flag selects
   SumPlan sums;
   planSums(modifiedHHT, sums);
   groupByBlock(sums);
   plan = groupByTarget(sums);
-  std::vector<std::vector<double*>>().swap(subBlockPlaces);
 
   // a target of fixed shape stores its sums, so only the other mapped values start at 0.0
   std::vector<unsigned> stored;
@@ -578,8 +598,10 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planPiece(
                                   static_cast<unsigned>(sums.rowPlaces.size()),
                                   false,
                                   former};
-      const std::vector<double*>& places = subBlockPlaces[9 * block + 3 * i + k];
-      if (landsInRows(places, X->numRows, X->numCols)) {
+      const std::size_t s = 9 * block + 3 * i + k;
+      double* const* places = subBlockPlaces.data() + subBlockFirstPlace[s];
+      if (landsInRows(places, subBlockFirstPlace[s + 1] - subBlockFirstPlace[s], X->numRows,
+                      X->numCols)) {
         // one place per row instead of one per entry: the same adds, a smaller plan
         transfer.byRows = true;
         for (unsigned r = 0; r < X->numRows; ++r)
@@ -1101,6 +1123,13 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::addPieceForModifiedHHT(
 }
 
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::mapAccumulationBlocks() {
+  if (mappers.empty() && mappedMatrix != nullptr) {
+    mappers.reserve(accumulationBlocks.size());
+    for (std::size_t p = 0; p < accumulationBlocks.size(); ++p)
+      mappers.push_back(new MBS_GeneralBodyBodyMatrixMapperCSR3(
+          accumulationBlocks[p], mappedMatrix, rowOffset + bodyOffsets[blockRowBodies[p]],
+          colOffset + bodyOffsets[blockColBodies[p]]));
+  }
   for (MBS_GeneralBodyBodyMatrixMapperCSR3* mapper : mappers) {
     if (mapper != nullptr) MBS_mapSubMappers(mapper->subMappers, 9, 1.0);
   }

@@ -88,7 +88,8 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   /// blocks of row body b: firstBlockOfRow[b] .. firstBlockOfRow[b + 1] - 1 (n + 1 values)
   std::vector<unsigned> firstBlockOfRow;
   unsigned numOfBodies;
-  /// parallel to accumulationBlocks; filled by initMappers
+  /// parallel to accumulationBlocks once an update went through the blocks (initMappers finds
+  /// the places without them); empty before
   std::vector<MBS_GeneralBodyBodyMatrixMapperCSR3*> mappers;
   MBS_Math math;
   MBM_MatMultWorkspace workspace;
@@ -215,8 +216,13 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   std::vector<std::pair<unsigned, unsigned>> mappedRuns;
   // the value array of the sparse matrix; its pattern and arrays stay for the matrix's life
   double* values = nullptr;
-  // while planning: mappedPlaces of every sub-block, 9 per block row-major
-  std::vector<std::vector<double*>> subBlockPlaces;
+  // the matrix of initMappers, which the mappers of the blocks map into
+  MBM_SparseMat_CSR3* mappedMatrix = nullptr;
+  // while planning: where the mappers would write each entry (row, col) of each sub-block,
+  // null for entries they do not write; sub-block s (9 per block row-major) at
+  // subBlockPlaces[subBlockFirstPlace[s] + row + col * rows]
+  std::vector<double*> subBlockPlaces;
+  std::vector<std::size_t> subBlockFirstPlace;
 
   void buildPlans();
   void planSums(bool forModifiedHHT, SumPlan& sums);
@@ -272,9 +278,8 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
                                                  const MBM_GeneralDenseMatrix& P);
   // starts the loads of a term's block and its values
   static void readAhead(const PlannedTerm& term);
-  // where the mapper writes each entry (row, col) of sub-block (i, k) of block b, at
-  // places[row + col * rows]; null for entries it does not write
-  void mappedPlaces(std::size_t b, unsigned i, unsigned k, std::vector<double*>& places) const;
+  // subBlockPlaces of every sub-block into matrix; false when a mapper would miss a place
+  bool findSubBlockPlaces(const MBM_SparseMat_CSR3& matrix);
 
   // occupancy pattern per occupied (row body, column body) pair; needed only while constructing
   typedef std::map<std::pair<unsigned, unsigned>, std::string> PatternMap;
@@ -290,5 +295,6 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   std::size_t blockIndexOf(unsigned row, unsigned col) const;
   void addBodyPieces(bool forModifiedHHT, MBM_GeneralDenseMatrix** corrections);
   void addForcePieces(bool forModifiedHHT, MBM_GeneralDenseMatrix** corrections);
+  // makes the mappers on the first call
   void mapAccumulationBlocks();
 };
