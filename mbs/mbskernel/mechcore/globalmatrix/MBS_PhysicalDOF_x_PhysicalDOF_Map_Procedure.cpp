@@ -317,30 +317,59 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::createAccumulationBlocks(
     const std::string& pattern = entry.second;
     const MBS_Body* rowBody = model->bodies[e];
     const MBS_Body* colBody = model->bodies[h];
-    MBS_BodyBodyMatrixInstance* block = new MBS_BodyBodyMatrixInstance(
-        rowBody->numTransDof, rowBody->numRotDof, rowBody->numFlexDof, colBody->numTransDof,
-        colBody->numRotDof, colBody->numFlexDof);
-    if (!block->errorText.empty()) valid = false;
-    for (unsigned i = 0; i < 3; ++i) {
-      for (unsigned k = 0; k < 3; ++k) {
-        const MBM_DenseStandAloneMatrix* sub = block->blocks[i][k];
-        if (sub == nullptr) continue;
-        const char occupancy = pattern[3 * i + k];
-        if (occupancy == '0') {
-          block->deleteBlock(i, k);
-        } else if (occupancy == 'D' && sub->numRows == sub->numCols) {
-          const unsigned rows = sub->numRows, cols = sub->numCols;
-          block->createBlock(i, k, "MBM_DiagonalDenseMatrix", rows, cols, 0.0);
-          if (block->blocks[i][k] == nullptr) valid = false;
-        }
-      }
+    const unsigned rows[3] = {rowBody->numTransDof, rowBody->numRotDof, rowBody->numFlexDof};
+    const unsigned cols[3] = {colBody->numTransDof, colBody->numRotDof, colBody->numFlexDof};
+    // only the sub-blocks the pattern occupies; a diagonal one of a square sub-block is made
+    // diagonal, of any other shape general
+    unsigned layout = 0;
+    for (unsigned s = 0; s < 9; ++s) {
+      const char occupancy = pattern[s];
+      if (occupancy == 'G' || (occupancy == 'D' && rows[s / 3] != cols[s % 3]))
+        layout |= MBS_GeneralBodyBodyMatrix::blockBit(s / 3, s % 3);
+      else if (occupancy == 'D' && rows[s / 3] != 0)
+        layout |= MBS_GeneralBodyBodyMatrix::blockBit(s / 3, s % 3) << 9;
     }
+    blockLayouts.push_back(layout);
+    MBS_BodyBodyMatrixInstance* block = newAccumulationBlock(e, h, layout);
+    if (block == nullptr) valid = false;
     accumulationBlocks.push_back(block);
     blockRowBodies.push_back(e);
     blockColBodies.push_back(h);
     ++firstBlockOfRow[e + 1];
   }
   for (unsigned b = 0; b < numOfBodies; ++b) firstBlockOfRow[b + 1] += firstBlockOfRow[b];
+}
+
+MBS_BodyBodyMatrixInstance* MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::newAccumulationBlock(
+    unsigned rowBody, unsigned colBody, unsigned layout) const {
+  const MBS_Body* e = model->bodies[rowBody];
+  const MBS_Body* h = model->bodies[colBody];
+  MBS_BodyBodyMatrixInstance* block =
+      new MBS_BodyBodyMatrixInstance(e->numTransDof, e->numRotDof, e->numFlexDof, h->numTransDof,
+                                     h->numRotDof, h->numFlexDof, layout & 0x1FF);
+  bool made = block->errorText.empty();
+  for (unsigned i = 0; i < 3; ++i) {
+    for (unsigned k = 0; k < 3; ++k) {
+      if ((layout >> 9 & MBS_GeneralBodyBodyMatrix::blockBit(i, k)) == 0) continue;
+      const unsigned n = block->rowsOfKind[i];
+      block->createBlock(i, k, "MBM_DiagonalDenseMatrix", n, n, 0.0);
+      if (block->blocks[i][k] == nullptr) made = false;
+    }
+  }
+  if (made) return block;
+  delete block;
+  return nullptr;
+}
+
+bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::restoreAccumulationBlocks() {
+  if (!blocksReleased) return true;
+  for (std::size_t b = 0; b < accumulationBlocks.size(); ++b) {
+    accumulationBlocks[b] =
+        newAccumulationBlock(blockRowBodies[b], blockColBodies[b], blockLayouts[b]);
+    if (accumulationBlocks[b] == nullptr) valid = false;
+  }
+  blocksReleased = false;
+  return valid;
 }
 
 std::size_t MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::blockIndexOf(unsigned row,
@@ -364,33 +393,34 @@ MBS_BodyBodyMatrixInstance* MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::blockOf
 
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::appendPattern(std::vector<int>& rows,
                                                                 std::vector<int>& cols) const {
-  for (std::size_t b = 0; b < accumulationBlocks.size(); ++b) {
-    const MBS_BodyBodyMatrixInstance* block = accumulationBlocks[b];
+  // from the blocks' layouts, which stay when the blocks are released
+  for (std::size_t b = 0; b < blockLayouts.size(); ++b) {
     const unsigned j = blockRowBodies[b], k = blockColBodies[b];
+    const MBS_Body* e = model->bodies[j];
+    const MBS_Body* h = model->bodies[k];
+    const unsigned r[3] = {e->numTransDof, e->numRotDof, e->numFlexDof};
+    const unsigned c[3] = {h->numTransDof, h->numRotDof, h->numFlexDof};
     // one-based first row and column of the pair
     const unsigned firstRow = rowOffset + bodyOffsets[j] + 1;
     const unsigned firstCol = colOffset + bodyOffsets[k] + 1;
-    const unsigned* r = block->rowsOfKind;
-    const unsigned* c = block->colsOfKind;
     const unsigned rowStart[3] = {0, r[0], r[0] + r[1]};
     const unsigned colStart[3] = {0, c[0], c[0] + c[1]};
     for (unsigned i = 0; i < 3; ++i) {
       for (unsigned l = 0; l < 3; ++l) {
-        const MBM_DenseStandAloneMatrix* sub = block->blocks[i][l];
-        if (sub == nullptr) continue;
+        const unsigned bit = MBS_GeneralBodyBodyMatrix::blockBit(i, l);
+        if (r[i] == 0 || c[l] == 0 || (blockLayouts[b] & (bit | bit << 9)) == 0) continue;
         const unsigned top = firstRow + rowStart[i];
         const unsigned left = firstCol + colStart[l];
-        if (isDiagonal(sub)) {
-          const unsigned n = std::min(sub->numRows, sub->numCols);
-          for (unsigned p = 0; p < n; ++p) {
+        if ((blockLayouts[b] & bit << 9) != 0) {
+          for (unsigned p = 0; p < r[i]; ++p) {
             rows.push_back(static_cast<int>(top + p));
             cols.push_back(static_cast<int>(left + p));
           }
           continue;
         }
         // column by column
-        for (unsigned q = 0; q < sub->numCols; ++q) {
-          for (unsigned p = 0; p < sub->numRows; ++p) {
+        for (unsigned q = 0; q < c[l]; ++q) {
+          for (unsigned p = 0; p < r[i]; ++p) {
             rows.push_back(static_cast<int>(top + p));
             cols.push_back(static_cast<int>(left + q));
           }
@@ -403,6 +433,7 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::appendPattern(std::vector<int>
 bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::initMappers(MBM_SparseMat_CSR3* matrix) {
   for (MBS_GeneralBodyBodyMatrixMapperCSR3* mapper : mappers) delete mapper;
   mappers.clear();
+  if (!restoreAccumulationBlocks()) return false;
   mappedMatrix = matrix;
   hasPlans = false;
   values = matrix != nullptr ? matrix->values : nullptr;
@@ -412,6 +443,14 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::initMappers(MBM_SparseMat_CSR3
   if (complete && valid && values != nullptr) buildPlans();
   std::vector<double*>().swap(subBlockPlaces);
   std::vector<std::size_t>().swap(subBlockFirstPlace);
+  // the plan sums without the blocks: they are made again when an update needs them
+  if (hasPlans) {
+    for (MBS_BodyBodyMatrixInstance*& block : accumulationBlocks) {
+      delete block;
+      block = nullptr;
+    }
+    blocksReleased = true;
+  }
   return complete;
 }
 
@@ -423,7 +462,8 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::findSubBlockPlaces(
   for (std::size_t b = 0; b < n; ++b) {
     for (unsigned s = 0; s < 9; ++s) {
       subBlockFirstPlace[9 * b + s] = total;
-      const MBM_DenseStandAloneMatrix* sub = accumulationBlocks[b]->blocks[s / 3][s % 3];
+      const MBS_BodyBodyMatrixInstance* block = accumulationBlocks[b];
+      const MBM_DenseStandAloneMatrix* sub = block ? block->blocks[s / 3][s % 3] : nullptr;
       if (sub != nullptr) total += static_cast<std::size_t>(sub->numRows) * sub->numCols;
     }
   }
@@ -434,6 +474,10 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::findSubBlockPlaces(
   std::vector<double*> rowPlaces;
   for (std::size_t b = 0; b < n; ++b) {
     const MBS_BodyBodyMatrixInstance* block = accumulationBlocks[b];
+    if (block == nullptr) {
+      complete = false;
+      continue;
+    }
     const unsigned* r = block->rowsOfKind;
     const unsigned* c = block->colsOfKind;
     // first row and column of each group, as the block's mapper places them
@@ -566,6 +610,7 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planPiece(
     const MBS_Body* velocityBody, bool modifiedHHT, unsigned columnBody, Former former) {
   if (piece == nullptr) return;
   const MBS_BodyBodyMatrixInstance* B = accumulationBlocks[block];
+  if (B == nullptr) return;
   PlannedPiece planned = {piece,
                           block,
                           scaling,
@@ -702,6 +747,7 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::groupByBlock(SumPlan& sums) {
 
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::zeroAccumulationBlocks() {
   for (MBS_BodyBodyMatrixInstance* block : accumulationBlocks) {
+    if (block == nullptr) continue;
     for (MBM_DenseStandAloneMatrix* sub : block->blockList) {
       if (sub == nullptr || sub->data == nullptr) continue;
       std::fill(sub->data, sub->data + static_cast<std::size_t>(sub->numRows) * sub->numCols, 0.0);
@@ -718,6 +764,7 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::update(bool forModifiedHHT,
 
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::updateThroughBlocks(
     bool forModifiedHHT, MBM_GeneralDenseMatrix** corrections) {
+  if (!restoreAccumulationBlocks()) return;
   zeroAccumulationBlocks();
   // body kinds (kinds outer, bodies inner), then forces, then external constraints
   if (hasBodyKinds) addBodyPieces(forModifiedHHT, corrections);

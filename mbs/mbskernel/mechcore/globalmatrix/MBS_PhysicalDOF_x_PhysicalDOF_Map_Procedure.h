@@ -80,7 +80,8 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
                                                     bool* outOfRange);
 
   MBS_InternalModel* model;
-  /// one block per body pair that a piece reaches, pairs row-major (row body, then column body)
+  /// one block per body pair that a piece reaches, pairs row-major (row body, then column body);
+  /// all null while the cell has a plan and no update went through the blocks
   std::vector<MBS_BodyBodyMatrixInstance*> accumulationBlocks;
   /// row and column body of each block
   std::vector<unsigned> blockRowBodies;
@@ -216,6 +217,16 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   std::vector<std::pair<unsigned, unsigned>> mappedRuns;
   // the value array of the sparse matrix; its pattern and arrays stay for the matrix's life
   double* values = nullptr;
+  // per accumulation block its general sub-blocks (bit 3i + k) and its diagonal ones (the
+  // same bits shifted by 9); the blocks are released once the plan is made
+  std::vector<unsigned> blockLayouts;
+  bool blocksReleased = false;
+  // a block of the layout for the pair, null when a sub-block cannot be had
+  MBS_BodyBodyMatrixInstance* newAccumulationBlock(unsigned rowBody, unsigned colBody,
+                                                   unsigned layout) const;
+  // the released blocks made again, zero-filled; false when one cannot be had (the procedure
+  // is then invalid)
+  bool restoreAccumulationBlocks();
   // the matrix of initMappers, which the mappers of the blocks map into
   MBM_SparseMat_CSR3* mappedMatrix = nullptr;
   // while planning: where the mappers would write each entry (row, col) of each sub-block,
