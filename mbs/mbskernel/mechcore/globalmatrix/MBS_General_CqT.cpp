@@ -4,6 +4,7 @@
 
 #include "MBM_DiagonalDenseMatrix.h"
 #include "MBM_GeneralDenseMatrix.h"
+#include "MBS_PieceMapperUtil.h"
 
 MBS_General_CqT::MBS_General_CqT(unsigned rowsTrans, unsigned rowsRot, unsigned rowsFlex,
                                  unsigned nEquations, unsigned kinds)
@@ -49,8 +50,7 @@ bool MBS_General_CqT::placeBlocks(double* storage, unsigned capacity) {
   for (const MBM_DenseStandAloneMatrix* block : blocks) {
     if (block == nullptr) continue;
     // structured kinds keep their own arrays
-    if (block->data == nullptr || typeid(*block) != typeid(MBM_GeneralDenseMatrix))
-      return false;
+    if (block->data == nullptr || typeid(*block) != typeid(MBM_GeneralDenseMatrix)) return false;
     needed += block->numRows * block->numCols;
   }
   if (storage == nullptr || needed > capacity) return false;
@@ -79,27 +79,8 @@ void MBS_General_CqT::appendTransposedPattern(const MBS_General_CqT* piece,
                                               std::vector<unsigned>& cols,
                                               unsigned physicalRowStart,
                                               unsigned constraintColStart) {
-  if (!piece) return;
-  for (unsigned k = 0; k < 3; ++k) {
-    const MBM_DenseStandAloneMatrix* block = piece->blocks[k];
-    if (!block) continue;
-    // one-based first physical row of the block
-    const unsigned first = physicalRowStart + 1 + piece->subOffset(k);
-    if (block->isDiagonal()) {
-      for (unsigned i = 0; i < block->numCols; ++i) {
-        rows.push_back(first + i);
-        cols.push_back(constraintColStart + 1 + i);
-      }
-      continue;
-    }
-    // column by column
-    for (unsigned j = 0; j < block->numCols; ++j) {
-      for (unsigned i = 0; i < block->numRows; ++i) {
-        rows.push_back(first + i);
-        cols.push_back(constraintColStart + 1 + j);
-      }
-    }
-  }
+  if (piece)
+    MBS_appendCqTPattern(MBS_blocksOfCqT(*piece), rows, cols, physicalRowStart, constraintColStart);
 }
 
 void MBS_General_CqT::appendNonTransposedPattern(const MBS_General_CqT* piece,
@@ -108,5 +89,21 @@ void MBS_General_CqT::appendNonTransposedPattern(const MBS_General_CqT* piece,
                                                  unsigned constraintRowStart,
                                                  unsigned physicalColStart) {
   // C_q lists the pairs of C_q^T, each read the other way round
-  appendTransposedPattern(piece, cols, rows, physicalColStart, constraintRowStart);
+  if (piece)
+    MBS_appendCqTPattern(MBS_blocksOfCqT(*piece), cols, rows, physicalColStart, constraintRowStart);
+}
+
+void MBS_General_CqT::appendTransposedPattern(const MBS_General_CqT* piece, std::vector<int>& rows,
+                                              std::vector<int>& cols, unsigned physicalRowStart,
+                                              unsigned constraintColStart) {
+  if (piece)
+    MBS_appendCqTPattern(MBS_blocksOfCqT(*piece), rows, cols, physicalRowStart, constraintColStart);
+}
+
+void MBS_General_CqT::appendNonTransposedPattern(const MBS_General_CqT* piece,
+                                                 std::vector<int>& rows, std::vector<int>& cols,
+                                                 unsigned constraintRowStart,
+                                                 unsigned physicalColStart) {
+  if (piece)
+    MBS_appendCqTPattern(MBS_blocksOfCqT(*piece), cols, rows, physicalColStart, constraintRowStart);
 }

@@ -64,8 +64,9 @@ MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::MBS_PhysicalDOF_x_ConstraintDOF_M
       valid(model != nullptr && scalingAddress != nullptr &&
             (kind == MBS_Kind_CqT || kind == MBS_Kind_CqTdT)) {
   if (!valid) return;
-  valid = gatherPieces(model, kind == MBS_Kind_CqTdT, innerPieces, externalPieces,
-                       externalPieceBodies, externalPieceConstraints);
+  valid =
+      gatherPieces(model, kind == MBS_Kind_CqTdT, innerPieces, externalPieces, externalPieceBodies,
+                   externalPieceConstraints, &innerBlocks, &externalBlocks);
   computeOffsets(model, bodyOffsets, innerOffsets, externalOffsets);
 }
 
@@ -74,7 +75,8 @@ MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::~MBS_PhysicalDOF_x_ConstraintDOF_
 bool MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::gatherPieces(
     MBS_InternalModel* model, bool rate, std::vector<MBS_General_CqT*>& innerPieces,
     std::vector<MBS_General_CqT*>& externalPieces, std::vector<unsigned>& externalPieceBodies,
-    std::vector<unsigned>& externalPieceConstraints) {
+    std::vector<unsigned>& externalPieceConstraints, std::vector<MBS_CqTBlocks>* innerBlocks,
+    std::vector<MBS_CqTBlocks>* externalBlocks) {
   const unsigned n = model->getNumOfBodies();
   const unsigned m = model->getNumOfExternalConstraints();
   bool fits = true;
@@ -90,10 +92,16 @@ bool MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::gatherPieces(
     }
     innerPieces[b] = piece;
   }
+  if (innerBlocks != nullptr) {
+    innerBlocks->assign(n, MBS_CqTBlocks());
+    for (unsigned b = 0; b < n; ++b)
+      if (innerPieces[b] != nullptr) (*innerBlocks)[b] = MBS_blocksOfCqT(*innerPieces[b]);
+  }
 
   externalPieces.clear();
   externalPieceBodies.clear();
   externalPieceConstraints.clear();
+  if (externalBlocks != nullptr) externalBlocks->clear();
   // (body, piece) of one constraint
   std::vector<std::pair<unsigned, MBS_General_CqT*>> found;
   for (unsigned x = 0; x < m; ++x) {
@@ -126,6 +134,7 @@ bool MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::gatherPieces(
         continue;
       }
       externalPieces.push_back(found[k].second);
+      if (externalBlocks != nullptr) externalBlocks->push_back(MBS_blocksOfCqT(*found[k].second));
       externalPieceBodies.push_back(found[k].first);
       externalPieceConstraints.push_back(x);
     }
@@ -153,31 +162,39 @@ void MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::computeOffsets(
 void MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::appendPattern(std::vector<int>& rows,
                                                                   std::vector<int>& cols) const {
   if (!valid) return;
-  std::vector<unsigned> r, c;
-  for (std::size_t j = 0; j < innerPieces.size(); ++j)
-    MBS_General_CqT::appendTransposedPattern(innerPieces[j], r, c, rowOffset + bodyOffsets[j],
-                                             colOffset + innerOffsets[j]);
+  // the blocks as gathered, or as they are once the gathered ones were released
+  const bool gathered =
+      innerBlocks.size() == innerPieces.size() && externalBlocks.size() == externalPieces.size();
+  for (std::size_t j = 0; j < innerPieces.size(); ++j) {
+    if (innerPieces[j] == nullptr) continue;
+    MBS_appendCqTPattern(gathered ? innerBlocks[j] : MBS_blocksOfCqT(*innerPieces[j]), rows, cols,
+                         rowOffset + bodyOffsets[j], colOffset + innerOffsets[j]);
+  }
   for (std::size_t p = 0; p < externalPieces.size(); ++p)
-    MBS_General_CqT::appendTransposedPattern(
-        externalPieces[p], r, c, rowOffset + bodyOffsets[externalPieceBodies[p]],
-        colOffset + externalOffsets[externalPieceConstraints[p]]);
-  rows.insert(rows.end(), r.begin(), r.end());
-  cols.insert(cols.end(), c.begin(), c.end());
+    MBS_appendCqTPattern(gathered ? externalBlocks[p] : MBS_blocksOfCqT(*externalPieces[p]), rows,
+                         cols, rowOffset + bodyOffsets[externalPieceBodies[p]],
+                         colOffset + externalOffsets[externalPieceConstraints[p]]);
 }
 
 bool MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::initMappers(MBM_SparseMat_CSR3* matrix) {
   if (!valid) return false;
   bool complete = true;
   transfers = MBS_MapTransfers();
-  for (std::size_t j = 0; j < innerPieces.size(); ++j)
-    if (!transfers.appendCqT(innerPieces[j], matrix, rowOffset + bodyOffsets[j],
-                             colOffset + innerOffsets[j], false))
+  const bool gathered =
+      innerBlocks.size() == innerPieces.size() && externalBlocks.size() == externalPieces.size();
+  for (std::size_t j = 0; matrix != nullptr && j < innerPieces.size(); ++j) {
+    if (innerPieces[j] == nullptr) continue;
+    if (!transfers.appendCqT(gathered ? innerBlocks[j] : MBS_blocksOfCqT(*innerPieces[j]), *matrix,
+                             rowOffset + bodyOffsets[j], colOffset + innerOffsets[j], false))
       complete = false;
-  for (std::size_t p = 0; p < externalPieces.size(); ++p)
-    if (!transfers.appendCqT(externalPieces[p], matrix,
-                             rowOffset + bodyOffsets[externalPieceBodies[p]],
+  }
+  for (std::size_t p = 0; matrix != nullptr && p < externalPieces.size(); ++p)
+    if (!transfers.appendCqT(gathered ? externalBlocks[p] : MBS_blocksOfCqT(*externalPieces[p]),
+                             *matrix, rowOffset + bodyOffsets[externalPieceBodies[p]],
                              colOffset + externalOffsets[externalPieceConstraints[p]], false))
       complete = false;
+  std::vector<MBS_CqTBlocks>().swap(innerBlocks);
+  std::vector<MBS_CqTBlocks>().swap(externalBlocks);
   transfers.shrink();
   return complete;
 }

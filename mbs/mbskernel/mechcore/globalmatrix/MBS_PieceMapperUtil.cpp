@@ -29,22 +29,25 @@ double* placeOf(const MBM_SparseMat_CSR3& matrix, unsigned r, unsigned c, unsign
 
 }  // namespace
 
-bool MBS_findBlockPlaces(const MBM_DenseStandAloneMatrix& block, const MBM_SparseMat_CSR3& matrix,
-                         unsigned firstRow, unsigned firstCol, bool transposed,
-                         std::vector<double*>& places) {
-  bool found = block.data != nullptr;
-  if (block.isDiagonal()) {
-    places.assign(block.numRows, nullptr);
-    for (unsigned i = 0; i < block.numRows; ++i) {
+namespace {
+
+// MBS_findBlockPlaces for a block of rows x cols with or without values
+bool findPlaces(unsigned blockRows, unsigned blockCols, bool diagonal, bool hasData,
+                const MBM_SparseMat_CSR3& matrix, unsigned firstRow, unsigned firstCol,
+                bool transposed, std::vector<double*>& places) {
+  bool found = hasData;
+  if (diagonal) {
+    places.assign(blockRows, nullptr);
+    for (unsigned i = 0; i < blockRows; ++i) {
       // a non-square block has no diagonal entry (i, i) beyond its last column
-      if (i < block.numCols) places[i] = placeOf(matrix, firstRow + i, firstCol + i, 1);
+      if (i < blockCols) places[i] = placeOf(matrix, firstRow + i, firstCol + i, 1);
       if (!places[i]) found = false;
     }
     return found;
   }
   // target rows written and the number of consecutive values in each
-  const unsigned rows = transposed ? block.numCols : block.numRows;
-  const unsigned width = transposed ? block.numRows : block.numCols;
+  const unsigned rows = transposed ? blockCols : blockRows;
+  const unsigned width = transposed ? blockRows : blockCols;
   places.assign(rows, nullptr);
   if (width == 0) return found;
   for (unsigned d = 0; d < rows; ++d) {
@@ -52,6 +55,65 @@ bool MBS_findBlockPlaces(const MBM_DenseStandAloneMatrix& block, const MBM_Spars
     if (!places[d]) found = false;
   }
   return found;
+}
+
+template <class Index>
+void appendPattern(const MBS_CqTBlocks& blocks, std::vector<Index>& rows, std::vector<Index>& cols,
+                   unsigned physicalRowStart, unsigned constraintColStart) {
+  for (unsigned k = 0; k < 3; ++k) {
+    if (!blocks.present[k]) continue;
+    // one-based first physical row of the block
+    const unsigned first = physicalRowStart + 1 + blocks.subOffset[k];
+    if (blocks.diagonal[k]) {
+      for (unsigned i = 0; i < blocks.cols[k]; ++i) {
+        rows.push_back(static_cast<Index>(first + i));
+        cols.push_back(static_cast<Index>(constraintColStart + 1 + i));
+      }
+      continue;
+    }
+    // column by column
+    for (unsigned j = 0; j < blocks.cols[k]; ++j) {
+      for (unsigned i = 0; i < blocks.rows[k]; ++i) {
+        rows.push_back(static_cast<Index>(first + i));
+        cols.push_back(static_cast<Index>(constraintColStart + 1 + j));
+      }
+    }
+  }
+}
+
+}  // namespace
+
+bool MBS_findBlockPlaces(const MBM_DenseStandAloneMatrix& block, const MBM_SparseMat_CSR3& matrix,
+                         unsigned firstRow, unsigned firstCol, bool transposed,
+                         std::vector<double*>& places) {
+  return findPlaces(block.numRows, block.numCols, block.isDiagonal(), block.data != nullptr, matrix,
+                    firstRow, firstCol, transposed, places);
+}
+
+MBS_CqTBlocks MBS_blocksOfCqT(const MBS_General_CqT& piece) {
+  MBS_CqTBlocks blocks;
+  for (unsigned k = 0; k < 3; ++k) {
+    const MBM_DenseStandAloneMatrix* block = piece.blocks[k];
+    blocks.present[k] = block != nullptr;
+    blocks.data[k] = block != nullptr ? block->data : nullptr;
+    blocks.rows[k] = block != nullptr ? block->numRows : 0;
+    blocks.cols[k] = block != nullptr ? block->numCols : 0;
+    blocks.diagonal[k] = block != nullptr && block->isDiagonal();
+    blocks.subOffset[k] = piece.subOffset(k);
+  }
+  return blocks;
+}
+
+void MBS_appendCqTPattern(const MBS_CqTBlocks& blocks, std::vector<int>& rows,
+                          std::vector<int>& cols, unsigned physicalRowStart,
+                          unsigned constraintColStart) {
+  appendPattern(blocks, rows, cols, physicalRowStart, constraintColStart);
+}
+
+void MBS_appendCqTPattern(const MBS_CqTBlocks& blocks, std::vector<unsigned>& rows,
+                          std::vector<unsigned>& cols, unsigned physicalRowStart,
+                          unsigned constraintColStart) {
+  appendPattern(blocks, rows, cols, physicalRowStart, constraintColStart);
 }
 
 MBM_MatrixMapper* MBS_newBlockMapper(MBM_DenseStandAloneMatrix& block, MBM_SparseMat_CSR3& matrix,
@@ -101,23 +163,27 @@ void MBS_MapTransfers::append(const MBM_MatrixMapper* const* subMappers, unsigne
   }
 }
 
-bool MBS_MapTransfers::appendBlock(const MBM_DenseStandAloneMatrix& block,
-                                   const MBM_SparseMat_CSR3& matrix, unsigned firstRow,
-                                   unsigned firstCol, bool transposed) {
-  runs.clear();
-  blocks.clear();
-  const bool found = MBS_findBlockPlaces(block, matrix, firstRow, firstCol, transposed, places);
-  values = matrix.values;
-  const double* data = block.data;
+namespace {
+
+// the pairs of a block of rows x cols at data (packed), placed as MBS_newBlockMapper's mapper
+// places it; its allPlacesFound
+bool appendBlockPairs(MBS_MapTransfers& t, const double* data, unsigned rows, unsigned cols,
+                      bool diagonal, const MBM_SparseMat_CSR3& matrix, unsigned firstRow,
+                      unsigned firstCol, bool transposed) {
+  t.runs.clear();
+  t.blocks.clear();
+  const bool found = findPlaces(rows, cols, diagonal, data != nullptr, matrix, firstRow, firstCol,
+                                transposed, t.places);
+  t.values = matrix.values;
   if (data == nullptr) return found;
-  const unsigned rows = block.numRows, cols = block.numCols;
-  const std::size_t ld = block.getLeadingDimension();
+  const std::size_t ld = rows;
+  const std::vector<double*>& places = t.places;
   // the mappers' order: the diagonal, or the block column by column
-  if (block.isDiagonal()) {
+  if (diagonal) {
     for (unsigned i = 0; i < rows; ++i) {
       if (places[i] == nullptr) continue;
-      sources.push_back(data + i * (ld + 1));
-      targets.push_back(static_cast<unsigned>(places[i] - values));
+      t.sources.push_back(data + i * (ld + 1));
+      t.targets.push_back(static_cast<unsigned>(places[i] - t.values));
     }
     return found;
   }
@@ -126,23 +192,40 @@ bool MBS_MapTransfers::appendBlock(const MBM_DenseStandAloneMatrix& block,
     for (unsigned r = 0; r < rows; ++r) {
       const double* place = transposed ? places[c] : places[r];
       if (place == nullptr) continue;
-      sources.push_back(column + r);
-      targets.push_back(static_cast<unsigned>(place - values) + (transposed ? r : c));
+      t.sources.push_back(column + r);
+      t.targets.push_back(static_cast<unsigned>(place - t.values) + (transposed ? r : c));
     }
   }
   return found;
 }
 
+}  // namespace
+
+bool MBS_MapTransfers::appendBlock(const MBM_DenseStandAloneMatrix& block,
+                                   const MBM_SparseMat_CSR3& matrix, unsigned firstRow,
+                                   unsigned firstCol, bool transposed) {
+  // a stand-alone block is packed
+  return appendBlockPairs(*this, block.data, block.numRows, block.numCols, block.isDiagonal(),
+                          matrix, firstRow, firstCol, transposed);
+}
+
 bool MBS_MapTransfers::appendCqT(const MBS_General_CqT* piece, const MBM_SparseMat_CSR3* matrix,
                                  unsigned physicalStart, unsigned constraintStart, bool asCq) {
   if (!piece || !matrix) return true;
+  return appendCqT(MBS_blocksOfCqT(*piece), *matrix, physicalStart, constraintStart, asCq);
+}
+
+bool MBS_MapTransfers::appendCqT(const MBS_CqTBlocks& blocks, const MBM_SparseMat_CSR3& matrix,
+                                 unsigned physicalStart, unsigned constraintStart, bool asCq) {
   bool found = true;
   for (unsigned k = 0; k < 3; ++k) {
-    const MBM_DenseStandAloneMatrix* block = piece->blocks[k];
-    if (!block) continue;
-    const unsigned firstPhysical = physicalStart + piece->subOffset(k);
-    const bool placed = asCq ? appendBlock(*block, *matrix, constraintStart, firstPhysical, true)
-                             : appendBlock(*block, *matrix, firstPhysical, constraintStart, false);
+    if (!blocks.present[k]) continue;
+    const unsigned firstPhysical = physicalStart + blocks.subOffset[k];
+    const bool placed =
+        asCq ? appendBlockPairs(*this, blocks.data[k], blocks.rows[k], blocks.cols[k],
+                                blocks.diagonal[k], matrix, constraintStart, firstPhysical, true)
+             : appendBlockPairs(*this, blocks.data[k], blocks.rows[k], blocks.cols[k],
+                                blocks.diagonal[k], matrix, firstPhysical, constraintStart, false);
     if (!placed) found = false;
   }
   return found;

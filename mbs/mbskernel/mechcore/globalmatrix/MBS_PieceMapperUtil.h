@@ -25,6 +25,28 @@ bool MBS_findBlockPlaces(const MBM_DenseStandAloneMatrix& block, const MBM_Spars
                          unsigned firstRow, unsigned firstCol, bool transposed,
                          std::vector<double*>& places);
 
+/// The blocks of a C_q^T piece as its pattern and its writes read them, taken at once, so that
+/// a walk over many pieces does not load every piece and block again.
+struct MBS_CqTBlocks {
+  /// the values of block k (t, r, f), null when it has none
+  const double* data[3];
+  unsigned rows[3];
+  unsigned cols[3];
+  /// the piece's subOffset(k)
+  unsigned subOffset[3];
+  bool present[3];
+  bool diagonal[3];
+};
+MBS_CqTBlocks MBS_blocksOfCqT(const MBS_General_CqT& piece);
+
+/// The one-based (row, column) pairs of MBS_General_CqT::appendTransposedPattern.
+void MBS_appendCqTPattern(const MBS_CqTBlocks& blocks, std::vector<int>& rows,
+                          std::vector<int>& cols, unsigned physicalRowStart,
+                          unsigned constraintColStart);
+void MBS_appendCqTPattern(const MBS_CqTBlocks& blocks, std::vector<unsigned>& rows,
+                          std::vector<unsigned>& cols, unsigned physicalRowStart,
+                          unsigned constraintColStart);
+
 /// Fills the three sub-mappers (t, r, f) of a C_q^T piece, null for absent blocks: as C_q^T
 /// block k starts at (physicalStart + subOffset(k), constraintStart); asCq places it
 /// transposed at (constraintStart, physicalStart + subOffset(k)). A null piece or matrix
@@ -76,6 +98,9 @@ struct MBS_MapTransfers {
   /// The pairs of the sub-mappers MBS_createCqTSubMappers makes for piece, in order, without
   /// making them; false when one would miss a place. Nothing for a null piece or matrix.
   bool appendCqT(const MBS_General_CqT* piece, const MBM_SparseMat_CSR3* matrix,
+                 unsigned physicalStart, unsigned constraintStart, bool asCq);
+  /// The same from the piece's blocks taken before.
+  bool appendCqT(const MBS_CqTBlocks& blocks, const MBM_SparseMat_CSR3& matrix,
                  unsigned physicalStart, unsigned constraintStart, bool asCq);
   /// Gives back the room the appends left unused and makes the runs and the blocks.
   void shrink();

@@ -312,6 +312,12 @@ TEST_F(GlobalMatrix, ConstraintKindsAreTheJacobianOfTheRowsAndItsRate) {
   for (unsigned i = nPhys; i < A->numRows; ++i)
     for (int p = A->rowStart[i] - 1; p < A->rowStart[i + 1] - 1; ++p)
       EXPECT_LE(A->columnIndex[p], static_cast<int>(nPhys)) << "constraint row " << i;
+  // its C_q cell, on the pieces that its C_q^T cell gathered, holds the C_q of a cell alone
+  const std::vector<double> whole = assembled(hht.get());
+  const unsigned n = nPhys + nConstr;
+  for (unsigned i = 0; i < nConstr; ++i)
+    for (unsigned j = 0; j < nPhys; ++j)
+      EXPECT_EQ(whole[nPhys + i + j * n], 2.3 * J[i + j * nConstr]) << i << ", " << j;
 }
 
 // The values are linear in the scaling values, and the scaling value of an entry changes
