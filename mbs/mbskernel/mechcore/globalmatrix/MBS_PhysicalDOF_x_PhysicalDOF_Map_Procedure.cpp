@@ -39,8 +39,6 @@ void markRotationalColumnsGeneral(const MBS_GeneralBodyBodyMatrix* piece, std::s
     if (piece->blocks[i][1] != nullptr) pattern[3 * i + 1] = 'G';
 }
 
-bool isDiagonal(const MBM_DenseStandAloneMatrix* block) { return block->isDiagonal(); }
-
 bool sameShape(const MBM_DenseMatrix* a, const MBM_DenseMatrix* b) {
   return a->numRows == b->numRows && a->numCols == b->numCols;
 }
@@ -330,14 +328,14 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::createAccumulationBlocks(
         layout |= MBS_GeneralBodyBodyMatrix::blockBit(s / 3, s % 3) << 9;
     }
     blockLayouts.push_back(layout);
-    MBS_BodyBodyMatrixInstance* block = newAccumulationBlock(e, h, layout);
-    if (block == nullptr) valid = false;
-    accumulationBlocks.push_back(block);
     blockRowBodies.push_back(e);
     blockColBodies.push_back(h);
     ++firstBlockOfRow[e + 1];
   }
   for (unsigned b = 0; b < numOfBodies; ++b) firstBlockOfRow[b + 1] += firstBlockOfRow[b];
+  // made by the first update that goes through them
+  accumulationBlocks.assign(blockLayouts.size(), nullptr);
+  blocksMade = false;
 }
 
 MBS_BodyBodyMatrixInstance* MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::newAccumulationBlock(
@@ -362,13 +360,13 @@ MBS_BodyBodyMatrixInstance* MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::newAccu
 }
 
 bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::restoreAccumulationBlocks() {
-  if (!blocksReleased) return true;
+  if (blocksMade) return true;
   for (std::size_t b = 0; b < accumulationBlocks.size(); ++b) {
     accumulationBlocks[b] =
         newAccumulationBlock(blockRowBodies[b], blockColBodies[b], blockLayouts[b]);
     if (accumulationBlocks[b] == nullptr) valid = false;
   }
-  blocksReleased = false;
+  blocksMade = true;
   return valid;
 }
 
@@ -433,7 +431,6 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::appendPattern(std::vector<int>
 bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::initMappers(MBM_SparseMat_CSR3* matrix) {
   for (MBS_GeneralBodyBodyMatrixMapperCSR3* mapper : mappers) delete mapper;
   mappers.clear();
-  if (!restoreAccumulationBlocks()) return false;
   mappedMatrix = matrix;
   hasPlans = false;
   values = matrix != nullptr ? matrix->values : nullptr;
@@ -443,28 +440,35 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::initMappers(MBM_SparseMat_CSR3
   if (complete && valid && values != nullptr) buildPlans();
   std::vector<double*>().swap(subBlockPlaces);
   std::vector<std::size_t>().swap(subBlockFirstPlace);
-  // the plan sums without the blocks: they are made again when an update needs them
-  if (hasPlans) {
-    for (MBS_BodyBodyMatrixInstance*& block : accumulationBlocks) {
-      delete block;
-      block = nullptr;
-    }
-    blocksReleased = true;
-  }
   return complete;
+}
+
+bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::subBlockOf(std::size_t b, unsigned i, unsigned k,
+                                                             unsigned* rows, unsigned* cols,
+                                                             bool* diagonal) const {
+  const MBS_Body* e = model->bodies[blockRowBodies[b]];
+  const MBS_Body* h = model->bodies[blockColBodies[b]];
+  const unsigned r[3] = {e->numTransDof, e->numRotDof, e->numFlexDof};
+  const unsigned c[3] = {h->numTransDof, h->numRotDof, h->numFlexDof};
+  const unsigned bit = MBS_GeneralBodyBodyMatrix::blockBit(i, k);
+  *rows = r[i];
+  *cols = c[k];
+  *diagonal = (blockLayouts[b] & bit << 9) != 0;
+  return r[i] != 0 && c[k] != 0 && (blockLayouts[b] & (bit | bit << 9)) != 0;
 }
 
 bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::findSubBlockPlaces(
     const MBM_SparseMat_CSR3& matrix) {
-  const std::size_t n = accumulationBlocks.size();
+  const std::size_t n = blockLayouts.size();
   subBlockFirstPlace.assign(9 * n + 1, 0);
   std::size_t total = 0;
+  unsigned rows = 0, cols = 0;
+  bool diagonal = false;
   for (std::size_t b = 0; b < n; ++b) {
     for (unsigned s = 0; s < 9; ++s) {
       subBlockFirstPlace[9 * b + s] = total;
-      const MBS_BodyBodyMatrixInstance* block = accumulationBlocks[b];
-      const MBM_DenseStandAloneMatrix* sub = block ? block->blocks[s / 3][s % 3] : nullptr;
-      if (sub != nullptr) total += static_cast<std::size_t>(sub->numRows) * sub->numCols;
+      if (subBlockOf(b, s / 3, s % 3, &rows, &cols, &diagonal))
+        total += static_cast<std::size_t>(rows) * cols;
     }
   }
   subBlockFirstPlace[9 * n] = total;
@@ -473,30 +477,22 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::findSubBlockPlaces(
   bool complete = true;
   std::vector<double*> rowPlaces;
   for (std::size_t b = 0; b < n; ++b) {
-    const MBS_BodyBodyMatrixInstance* block = accumulationBlocks[b];
-    if (block == nullptr) {
-      complete = false;
-      continue;
-    }
-    const unsigned* r = block->rowsOfKind;
-    const unsigned* c = block->colsOfKind;
+    const MBS_Body* e = model->bodies[blockRowBodies[b]];
+    const MBS_Body* h = model->bodies[blockColBodies[b]];
     // first row and column of each group, as the block's mapper places them
     const unsigned rowStart = rowOffset + bodyOffsets[blockRowBodies[b]];
     const unsigned colStart = colOffset + bodyOffsets[blockColBodies[b]];
-    const unsigned groupRow[3] = {0, r[0], r[0] + r[1]};
-    const unsigned groupCol[3] = {0, c[0], c[0] + c[1]};
+    const unsigned groupRow[3] = {0, e->numTransDof, e->numTransDof + e->numRotDof};
+    const unsigned groupCol[3] = {0, h->numTransDof, h->numTransDof + h->numRotDof};
     for (unsigned i = 0; i < 3; ++i) {
       for (unsigned k = 0; k < 3; ++k) {
-        const MBM_DenseStandAloneMatrix* sub = block->blocks[i][k];
-        if (sub == nullptr) continue;
-        if (!MBS_findBlockPlaces(*sub, matrix, rowStart + groupRow[i], colStart + groupCol[k],
-                                 false, rowPlaces))
+        if (!subBlockOf(b, i, k, &rows, &cols, &diagonal)) continue;
+        if (!MBS_findBlockPlaces(rows, cols, diagonal, matrix, rowStart + groupRow[i],
+                                 colStart + groupCol[k], false, rowPlaces))
           complete = false;
         double** places = subBlockPlaces.data() + subBlockFirstPlace[9 * b + 3 * i + k];
-        const unsigned rows = sub->numRows, cols = sub->numCols;
         // a diagonal block maps its diagonal only; any other block row by row from its first
         // column
-        const bool diagonal = isDiagonal(sub);
         for (unsigned row = 0; row < rows && row < rowPlaces.size(); ++row) {
           double* first = rowPlaces[row];
           if (first == nullptr) continue;
@@ -609,8 +605,8 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planPiece(
     SumPlan& sums, MBS_GeneralBodyBodyMatrix* piece, std::size_t block, const double* scaling,
     const MBS_Body* velocityBody, bool modifiedHHT, unsigned columnBody, Former former) {
   if (piece == nullptr) return;
-  const MBS_BodyBodyMatrixInstance* B = accumulationBlocks[block];
-  if (B == nullptr) return;
+  unsigned rows = 0, cols = 0;
+  bool diagonal = false;
   PlannedPiece planned = {piece,
                           block,
                           scaling,
@@ -622,9 +618,10 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planPiece(
   for (unsigned i = 0; i < 3; ++i) {
     for (unsigned k = 0; k < 3; ++k) {
       const MBM_DenseStandAloneMatrix* X = piece->blocks[i][k];
-      const MBM_DenseStandAloneMatrix* T = B->blocks[i][k];
       // a sub-block the cell's block lacks or does not match never reaches the sparse values
-      if (X == nullptr || X->data == nullptr || T == nullptr || !sameShape(X, T)) continue;
+      if (X == nullptr || X->data == nullptr || !subBlockOf(block, i, k, &rows, &cols, &diagonal) ||
+          X->numRows != rows || X->numCols != cols)
+        continue;
       // -(X P) has the shape of X and is packed; X is read with its own leading dimension
       const bool product = modifiedHHT && k == 1;
       const unsigned ld = product ? X->numRows : X->getLeadingDimension();

@@ -81,7 +81,7 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
 
   MBS_InternalModel* model;
   /// one block per body pair that a piece reaches, pairs row-major (row body, then column body);
-  /// all null while the cell has a plan and no update went through the blocks
+  /// all null until an update goes through the blocks (a cell with a plan sums without them)
   std::vector<MBS_BodyBodyMatrixInstance*> accumulationBlocks;
   /// row and column body of each block
   std::vector<unsigned> blockRowBodies;
@@ -218,14 +218,18 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   // the value array of the sparse matrix; its pattern and arrays stay for the matrix's life
   double* values = nullptr;
   // per accumulation block its general sub-blocks (bit 3i + k) and its diagonal ones (the
-  // same bits shifted by 9); the blocks are released once the plan is made
+  // same bits shifted by 9), from the occupancy of its pieces
   std::vector<unsigned> blockLayouts;
-  bool blocksReleased = false;
+  bool blocksMade = false;
+  // rows and columns of sub-block (i, k) of block b and whether it is diagonal; false when
+  // the block has none there
+  bool subBlockOf(std::size_t b, unsigned i, unsigned k, unsigned* rows, unsigned* cols,
+                  bool* diagonal) const;
   // a block of the layout for the pair, null when a sub-block cannot be had
   MBS_BodyBodyMatrixInstance* newAccumulationBlock(unsigned rowBody, unsigned colBody,
                                                    unsigned layout) const;
-  // the released blocks made again, zero-filled; false when one cannot be had (the procedure
-  // is then invalid)
+  // the blocks made, zero-filled, unless they are; false when one cannot be had (the
+  // procedure is then invalid)
   bool restoreAccumulationBlocks();
   // the matrix of initMappers, which the mappers of the blocks map into
   MBM_SparseMat_CSR3* mappedMatrix = nullptr;

@@ -90,6 +90,12 @@ bool MBS_findBlockPlaces(const MBM_DenseStandAloneMatrix& block, const MBM_Spars
                     firstRow, firstCol, transposed, places);
 }
 
+bool MBS_findBlockPlaces(unsigned rows, unsigned cols, bool diagonal,
+                         const MBM_SparseMat_CSR3& matrix, unsigned firstRow, unsigned firstCol,
+                         bool transposed, std::vector<double*>& places) {
+  return findPlaces(rows, cols, diagonal, true, matrix, firstRow, firstCol, transposed, places);
+}
+
 MBS_CqTBlocks MBS_blocksOfCqT(const MBS_General_CqT& piece) {
   MBS_CqTBlocks blocks;
   for (unsigned k = 0; k < 3; ++k) {

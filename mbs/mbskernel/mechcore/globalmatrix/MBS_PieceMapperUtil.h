@@ -24,6 +24,10 @@ MBM_MatrixMapper* MBS_newBlockMapper(MBM_DenseStandAloneMatrix& block, MBM_Spars
 bool MBS_findBlockPlaces(const MBM_DenseStandAloneMatrix& block, const MBM_SparseMat_CSR3& matrix,
                          unsigned firstRow, unsigned firstCol, bool transposed,
                          std::vector<double*>& places);
+/// The same for a block of rows x cols, diagonal or not, with its values.
+bool MBS_findBlockPlaces(unsigned rows, unsigned cols, bool diagonal,
+                         const MBM_SparseMat_CSR3& matrix, unsigned firstRow, unsigned firstCol,
+                         bool transposed, std::vector<double*>& places);
 
 /// The blocks of a C_q^T piece as its pattern and its writes read them, taken at once, so that
 /// a walk over many pieces does not load every piece and block again.
