@@ -168,6 +168,7 @@ MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::MBS_PhysicalDOF_x_PhysicalDOF_Map_P
   if (hasBodyKinds) gatherBodyPieces(patterns);
   if (hasForceKinds) gatherForcePieces(patterns);
   if (hasConstraintKinds) gatherConstraintPieces(patterns);
+  mergePatterns(patterns);
   createAccumulationBlocks(patterns);
 
   if (modifiedHHT && maxFlex > 0) workFlexRotValues.assign(4u * maxFlex, 0.0);
@@ -232,9 +233,29 @@ MBS_GeneralBodyBodyMatrix* MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::bodyPiec
 
 std::string& MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::patternOf(PatternMap& patterns,
                                                                     unsigned row, unsigned col) {
-  std::string& pattern = patterns[std::make_pair(row, col)];
-  if (pattern.empty()) pattern = "000000000";
-  return pattern;
+  patterns.emplace_back(std::make_pair(row, col), "000000000");
+  return patterns.back().second;
+}
+
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::mergePatterns(PatternMap& patterns) {
+  std::stable_sort(patterns.begin(), patterns.end(),
+                   [](const PatternMap::value_type& a, const PatternMap::value_type& b) {
+                     return a.first < b.first;
+                   });
+  std::size_t kept = 0;
+  for (std::size_t p = 0; p < patterns.size(); ++p) {
+    if (kept > 0 && patterns[kept - 1].first == patterns[p].first) {
+      std::string& merged = patterns[kept - 1].second;
+      const std::string& more = patterns[p].second;
+      for (unsigned s = 0; s < 9; ++s) {
+        if (more[s] == 'G' || (more[s] == 'D' && merged[s] == '0')) merged[s] = more[s];
+      }
+      continue;
+    }
+    if (kept != p) patterns[kept] = std::move(patterns[p]);
+    ++kept;
+  }
+  patterns.resize(kept);
 }
 
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::gatherBodyPieces(PatternMap& patterns) {

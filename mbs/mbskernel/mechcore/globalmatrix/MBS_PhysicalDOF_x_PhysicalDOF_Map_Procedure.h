@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -297,10 +296,15 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   bool findSubBlockPlaces(const MBM_SparseMat_CSR3& matrix);
 
   // occupancy pattern per occupied (row body, column body) pair; needed only while constructing
-  typedef std::map<std::pair<unsigned, unsigned>, std::string> PatternMap;
+  // ((row, col), pattern) in the order gathered, a pair possibly more than once; then sorted
+  // by pair with the patterns of a pair merged (mergePatterns)
+  typedef std::vector<std::pair<std::pair<unsigned, unsigned>, std::string>> PatternMap;
 
   // pattern of pair (row, col), created as "000000000" when absent
   static std::string& patternOf(PatternMap& patterns, unsigned row, unsigned col);
+  // sorted by pair, one entry per pair; the occupancy merge is a maximum per sub-block
+  // ('0' < 'D' < 'G'), so the order in which the patterns were gathered does not matter
+  static void mergePatterns(PatternMap& patterns);
   void gatherBodyPieces(PatternMap& patterns);
   void gatherForcePieces(PatternMap& patterns);
   void gatherConstraintPieces(PatternMap& patterns);
