@@ -92,18 +92,3 @@ void MBS_General_CqT::appendNonTransposedPattern(const MBS_General_CqT* piece,
   if (piece)
     MBS_appendCqTPattern(MBS_blocksOfCqT(*piece), cols, rows, physicalColStart, constraintRowStart);
 }
-
-void MBS_General_CqT::appendTransposedPattern(const MBS_General_CqT* piece, std::vector<int>& rows,
-                                              std::vector<int>& cols, unsigned physicalRowStart,
-                                              unsigned constraintColStart) {
-  if (piece)
-    MBS_appendCqTPattern(MBS_blocksOfCqT(*piece), rows, cols, physicalRowStart, constraintColStart);
-}
-
-void MBS_General_CqT::appendNonTransposedPattern(const MBS_General_CqT* piece,
-                                                 std::vector<int>& rows, std::vector<int>& cols,
-                                                 unsigned constraintRowStart,
-                                                 unsigned physicalColStart) {
-  if (piece)
-    MBS_appendCqTPattern(MBS_blocksOfCqT(*piece), cols, rows, physicalColStart, constraintRowStart);
-}

@@ -50,13 +50,6 @@ class MBS_General_CqT {
   static void appendNonTransposedPattern(const MBS_General_CqT* piece, std::vector<unsigned>& rows,
                                          std::vector<unsigned>& cols, unsigned constraintRowStart,
                                          unsigned physicalColStart);
-  /// Both into the lists of a sparse matrix's triplets.
-  static void appendTransposedPattern(const MBS_General_CqT* piece, std::vector<int>& rows,
-                                      std::vector<int>& cols, unsigned physicalRowStart,
-                                      unsigned constraintColStart);
-  static void appendNonTransposedPattern(const MBS_General_CqT* piece, std::vector<int>& rows,
-                                         std::vector<int>& cols, unsigned constraintRowStart,
-                                         unsigned physicalColStart);
 
   /// Zero-based offset of block kind inside the body's coordinates: 0, t, t + r.
   unsigned subOffset(unsigned kind) const;
