@@ -41,6 +41,8 @@ class MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure {
 
   /// One-based (row, column) pairs of every piece placed as C_q; empty positions list nothing.
   void appendPattern(std::vector<int>& rows, std::vector<int>& cols) const;
+  /// The number of pairs appendPattern appends.
+  std::size_t patternSize() const;
   /// A mapper for every present piece. False when a position is missing in matrix.
   bool initMappers(MBM_SparseMat_CSR3* matrix);
   /// Writes s * piece^T of every present piece into the sparse matrix, s the cell's scaling

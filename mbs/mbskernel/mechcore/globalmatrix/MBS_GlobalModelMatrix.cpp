@@ -236,6 +236,15 @@ bool MBS_GlobalModelMatrix::constructAllMapProcedures() {
 bool MBS_GlobalModelMatrix::createSparseMatrix() {
   // one-based (row, column) pairs: class-1 procedures, then class 2, then class 3
   std::vector<int> rows, cols;
+  std::size_t pairs = 0;
+  for (const MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure* p : proceduresClass1)
+    pairs += p->patternSize();
+  for (const MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure* p : proceduresClass2)
+    if (p != nullptr) pairs += p->patternSize();
+  for (const MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure* p : proceduresClass3)
+    if (p != nullptr) pairs += p->patternSize();
+  rows.reserve(pairs);
+  cols.reserve(pairs);
   for (const MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure* p : proceduresClass1)
     p->appendPattern(rows, cols);
   for (const MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure* p : proceduresClass2)

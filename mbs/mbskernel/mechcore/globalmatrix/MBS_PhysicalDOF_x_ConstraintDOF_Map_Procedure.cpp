@@ -176,12 +176,33 @@ void MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::appendPattern(std::vector<in
                          colOffset + externalOffsets[externalPieceConstraints[p]]);
 }
 
+std::size_t MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::patternSize() const {
+  if (!valid) return 0;
+  const bool gathered =
+      innerBlocks.size() == innerPieces.size() && externalBlocks.size() == externalPieces.size();
+  std::size_t count = 0;
+  for (std::size_t j = 0; j < innerPieces.size(); ++j)
+    if (innerPieces[j] != nullptr)
+      count += MBS_entriesOfCqT(gathered ? innerBlocks[j] : MBS_blocksOfCqT(*innerPieces[j]));
+  for (std::size_t p = 0; p < externalPieces.size(); ++p)
+    count += MBS_entriesOfCqT(gathered ? externalBlocks[p] : MBS_blocksOfCqT(*externalPieces[p]));
+  return count;
+}
+
 bool MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::initMappers(MBM_SparseMat_CSR3* matrix) {
   if (!valid) return false;
   bool complete = true;
   transfers = MBS_MapTransfers();
   const bool gathered =
       innerBlocks.size() == innerPieces.size() && externalBlocks.size() == externalPieces.size();
+  if (gathered) {
+    // the lists sized once
+    std::size_t entries = 0;
+    for (const MBS_CqTBlocks& blocks : innerBlocks) entries += MBS_entriesOfCqT(blocks);
+    for (const MBS_CqTBlocks& blocks : externalBlocks) entries += MBS_entriesOfCqT(blocks);
+    transfers.sources.reserve(entries);
+    transfers.targets.reserve(entries);
+  }
   for (std::size_t j = 0; matrix != nullptr && j < innerPieces.size(); ++j) {
     if (innerPieces[j] == nullptr) continue;
     if (!transfers.appendCqT(gathered ? innerBlocks[j] : MBS_blocksOfCqT(*innerPieces[j]), *matrix,

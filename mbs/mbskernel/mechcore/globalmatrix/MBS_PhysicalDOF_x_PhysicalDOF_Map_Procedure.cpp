@@ -449,6 +449,17 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::appendPattern(std::vector<int>
   }
 }
 
+std::size_t MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::patternSize() const {
+  std::size_t count = 0;
+  unsigned rows = 0, cols = 0;
+  bool diagonal = false;
+  for (std::size_t b = 0; b < blockLayouts.size(); ++b)
+    for (unsigned s = 0; s < 9; ++s)
+      if (subBlockOf(b, s / 3, s % 3, &rows, &cols, &diagonal))
+        count += diagonal ? rows : static_cast<std::size_t>(rows) * cols;
+  return count;
+}
+
 bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::initMappers(MBM_SparseMat_CSR3* matrix) {
   for (MBS_GeneralBodyBodyMatrixMapperCSR3* mapper : mappers) delete mapper;
   mappers.clear();

@@ -110,6 +110,16 @@ MBS_CqTBlocks MBS_blocksOfCqT(const MBS_General_CqT& piece) {
   return blocks;
 }
 
+std::size_t MBS_entriesOfCqT(const MBS_CqTBlocks& blocks) {
+  std::size_t count = 0;
+  for (unsigned k = 0; k < 3; ++k) {
+    if (!blocks.present[k]) continue;
+    count += blocks.diagonal[k] ? blocks.cols[k]
+                                : static_cast<std::size_t>(blocks.rows[k]) * blocks.cols[k];
+  }
+  return count;
+}
+
 void MBS_appendCqTPattern(const MBS_CqTBlocks& blocks, std::vector<int>& rows,
                           std::vector<int>& cols, unsigned physicalRowStart,
                           unsigned constraintColStart) {

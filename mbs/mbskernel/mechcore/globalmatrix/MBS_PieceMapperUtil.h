@@ -42,6 +42,8 @@ struct MBS_CqTBlocks {
   bool diagonal[3];
 };
 MBS_CqTBlocks MBS_blocksOfCqT(const MBS_General_CqT& piece);
+/// The number of pairs the pattern of the blocks lists, the most their writes can be.
+std::size_t MBS_entriesOfCqT(const MBS_CqTBlocks& blocks);
 
 /// The one-based (row, column) pairs of MBS_General_CqT::appendTransposedPattern.
 void MBS_appendCqTPattern(const MBS_CqTBlocks& blocks, std::vector<int>& rows,
