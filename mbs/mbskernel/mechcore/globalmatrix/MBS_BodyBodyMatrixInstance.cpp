@@ -2,8 +2,10 @@
 
 MBS_BodyBodyMatrixInstance::MBS_BodyBodyMatrixInstance(unsigned rowsTrans, unsigned rowsRot,
                                                        unsigned rowsFlex, unsigned colsTrans,
-                                                       unsigned colsRot, unsigned colsFlex)
-    : MBS_GeneralBodyBodyMatrix(rowsTrans, rowsRot, rowsFlex, colsTrans, colsRot, colsFlex) {}
+                                                       unsigned colsRot, unsigned colsFlex,
+                                                       unsigned generalBlocks)
+    : MBS_GeneralBodyBodyMatrix(rowsTrans, rowsRot, rowsFlex, colsTrans, colsRot, colsFlex,
+                                generalBlocks) {}
 
 MBS_BodyBodyMatrixInstance::~MBS_BodyBodyMatrixInstance() = default;
 

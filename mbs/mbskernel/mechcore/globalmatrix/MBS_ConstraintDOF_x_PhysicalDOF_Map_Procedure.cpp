@@ -1,8 +1,6 @@
 #include "MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure.h"
 
-#include "MBM_MatrixMapper.h"
 #include "MBM_SparseMat_CSR3.h"
-#include "MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3.h"
 #include "MBS_General_CqT.h"
 #include "MBS_InternalModel.h"
 #include "MBS_MatrixPieceKind.h"
@@ -12,6 +10,12 @@
 MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure::MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure(
     unsigned rowOffset, unsigned colOffset, unsigned kind, double* scalingAddress,
     MBS_InternalModel* model)
+    : MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure(rowOffset, colOffset, kind, scalingAddress,
+                                                    model, nullptr) {}
+
+MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure::MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure(
+    unsigned rowOffset, unsigned colOffset, unsigned kind, double* scalingAddress,
+    MBS_InternalModel* model, const MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure* sameRate)
     : rowOffset(rowOffset),
       colOffset(colOffset),
       kind(kind),
@@ -23,12 +27,26 @@ MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure::MBS_ConstraintDOF_x_PhysicalDOF_M
       valid(model != nullptr && scalingAddress != nullptr &&
             (kind == MBS_Kind_Cq || kind == MBS_Kind_CqdT)) {
   if (!valid) return;
-  // the same pieces as the physical x constraint cells, placed transposed
-  valid = MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::gatherPieces(
-      model, kind == MBS_Kind_CqdT, innerPieces, externalPieces, externalPieceBodies,
-      externalPieceConstraints);
-  MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::computeOffsets(model, bodyOffsets, innerOffsets,
-                                                                externalOffsets);
+  const unsigned sameKind = kind == MBS_Kind_CqdT ? MBS_Kind_CqTdT : MBS_Kind_CqT;
+  if (sameRate == nullptr || !sameRate->valid || sameRate->model != model ||
+      sameRate->kind != sameKind) {
+    valid = MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::gatherPieces(
+        model, kind == MBS_Kind_CqdT, innerPieces, externalPieces, externalPieceBodies,
+        externalPieceConstraints, &innerBlocks, &externalBlocks);
+    MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::computeOffsets(model, bodyOffsets, innerOffsets,
+                                                                  externalOffsets);
+    return;
+  }
+  // the lists that gathering would give: a valid procedure of the same rate gathered them
+  innerPieces = sameRate->innerPieces;
+  externalPieces = sameRate->externalPieces;
+  externalPieceBodies = sameRate->externalPieceBodies;
+  externalPieceConstraints = sameRate->externalPieceConstraints;
+  bodyOffsets = sameRate->bodyOffsets;
+  innerOffsets = sameRate->innerOffsets;
+  externalOffsets = sameRate->externalOffsets;
+  innerBlocks = sameRate->innerBlocks;
+  externalBlocks = sameRate->externalBlocks;
 }
 
 MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure::~MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure() {}
@@ -36,37 +54,61 @@ MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure::~MBS_ConstraintDOF_x_PhysicalDOF_
 void MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure::appendPattern(std::vector<int>& rows,
                                                                   std::vector<int>& cols) const {
   if (!valid) return;
-  std::vector<unsigned> r, c;
-  for (std::size_t j = 0; j < innerPieces.size(); ++j)
-    MBS_General_CqT::appendNonTransposedPattern(innerPieces[j], r, c, rowOffset + innerOffsets[j],
-                                                colOffset + bodyOffsets[j]);
+  // the blocks as gathered, or as they are once the gathered ones were released; C_q lists
+  // the pairs of C_q^T, each read the other way round
+  const bool gathered =
+      innerBlocks.size() == innerPieces.size() && externalBlocks.size() == externalPieces.size();
+  for (std::size_t j = 0; j < innerPieces.size(); ++j) {
+    if (innerPieces[j] == nullptr) continue;
+    MBS_appendCqTPattern(gathered ? innerBlocks[j] : MBS_blocksOfCqT(*innerPieces[j]), cols, rows,
+                         colOffset + bodyOffsets[j], rowOffset + innerOffsets[j]);
+  }
   for (std::size_t p = 0; p < externalPieces.size(); ++p)
-    MBS_General_CqT::appendNonTransposedPattern(
-        externalPieces[p], r, c, rowOffset + externalOffsets[externalPieceConstraints[p]],
-        colOffset + bodyOffsets[externalPieceBodies[p]]);
-  rows.insert(rows.end(), r.begin(), r.end());
-  cols.insert(cols.end(), c.begin(), c.end());
+    MBS_appendCqTPattern(gathered ? externalBlocks[p] : MBS_blocksOfCqT(*externalPieces[p]), cols,
+                         rows, colOffset + bodyOffsets[externalPieceBodies[p]],
+                         rowOffset + externalOffsets[externalPieceConstraints[p]]);
+}
+
+std::size_t MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure::patternSize() const {
+  if (!valid) return 0;
+  const bool gathered =
+      innerBlocks.size() == innerPieces.size() && externalBlocks.size() == externalPieces.size();
+  std::size_t count = 0;
+  for (std::size_t j = 0; j < innerPieces.size(); ++j)
+    if (innerPieces[j] != nullptr)
+      count += MBS_entriesOfCqT(gathered ? innerBlocks[j] : MBS_blocksOfCqT(*innerPieces[j]));
+  for (std::size_t p = 0; p < externalPieces.size(); ++p)
+    count += MBS_entriesOfCqT(gathered ? externalBlocks[p] : MBS_blocksOfCqT(*externalPieces[p]));
+  return count;
 }
 
 bool MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure::initMappers(MBM_SparseMat_CSR3* matrix) {
   if (!valid) return false;
-  // each piece's mapper lives until its writes are in the transfers
   bool complete = true;
   transfers = MBS_MapTransfers();
-  for (std::size_t j = 0; j < innerPieces.size(); ++j) {
+  const bool gathered =
+      innerBlocks.size() == innerPieces.size() && externalBlocks.size() == externalPieces.size();
+  if (gathered) {
+    // the lists sized once
+    std::size_t entries = 0;
+    for (const MBS_CqTBlocks& blocks : innerBlocks) entries += MBS_entriesOfCqT(blocks);
+    for (const MBS_CqTBlocks& blocks : externalBlocks) entries += MBS_entriesOfCqT(blocks);
+    transfers.sources.reserve(entries);
+    transfers.targets.reserve(entries);
+  }
+  for (std::size_t j = 0; matrix != nullptr && j < innerPieces.size(); ++j) {
     if (innerPieces[j] == nullptr) continue;
-    const MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3 mapper(
-        innerPieces[j], matrix, rowOffset + innerOffsets[j], colOffset + bodyOffsets[j]);
-    if (!MBS_allPlacesFound(mapper.subMappers, 3)) complete = false;
-    transfers.append(mapper.subMappers, 3);
+    if (!transfers.appendCqT(gathered ? innerBlocks[j] : MBS_blocksOfCqT(*innerPieces[j]), *matrix,
+                             colOffset + bodyOffsets[j], rowOffset + innerOffsets[j], true))
+      complete = false;
   }
-  for (std::size_t p = 0; p < externalPieces.size(); ++p) {
-    const MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3 mapper(
-        externalPieces[p], matrix, rowOffset + externalOffsets[externalPieceConstraints[p]],
-        colOffset + bodyOffsets[externalPieceBodies[p]]);
-    if (!MBS_allPlacesFound(mapper.subMappers, 3)) complete = false;
-    transfers.append(mapper.subMappers, 3);
-  }
+  for (std::size_t p = 0; matrix != nullptr && p < externalPieces.size(); ++p)
+    if (!transfers.appendCqT(gathered ? externalBlocks[p] : MBS_blocksOfCqT(*externalPieces[p]),
+                             *matrix, colOffset + bodyOffsets[externalPieceBodies[p]],
+                             rowOffset + externalOffsets[externalPieceConstraints[p]], true))
+      complete = false;
+  std::vector<MBS_CqTBlocks>().swap(innerBlocks);
+  std::vector<MBS_CqTBlocks>().swap(externalBlocks);
   transfers.shrink();
   return complete;
 }

@@ -9,6 +9,7 @@ class MBM_SparseMat_CSR3;
 class MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3;
 class MBS_General_CqT;
 class MBS_InternalModel;
+class MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure;
 
 /// Serves one constraint x physical cell of a global model matrix: kind 301 places the C_q^T
 /// pieces of the bodies' inner constraints and of the external constraints transposed, as
@@ -22,6 +23,12 @@ class MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure {
   MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure(unsigned rowOffset, unsigned colOffset,
                                                 unsigned kind, double* scalingAddress,
                                                 MBS_InternalModel* model);
+  /// The same with the pieces and offsets of sameRate, a valid physical x constraint
+  /// procedure of the model whose kind has the same rate (201 for 301, 202 for 302), instead
+  /// of gathering them again; gathers them when sameRate is null or does not qualify.
+  MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure(
+      unsigned rowOffset, unsigned colOffset, unsigned kind, double* scalingAddress,
+      MBS_InternalModel* model, const MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure* sameRate);
   MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure(
       const MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure&) = delete;
   MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure& operator=(
@@ -34,6 +41,8 @@ class MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure {
 
   /// One-based (row, column) pairs of every piece placed as C_q; empty positions list nothing.
   void appendPattern(std::vector<int>& rows, std::vector<int>& cols) const;
+  /// The number of pairs appendPattern appends.
+  std::size_t patternSize() const;
   /// A mapper for every present piece. False when a position is missing in matrix.
   bool initMappers(MBM_SparseMat_CSR3* matrix);
   /// Writes s * piece^T of every present piece into the sparse matrix, s the cell's scaling
@@ -62,6 +71,10 @@ class MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure {
   std::vector<unsigned> bodyOffsets;
   std::vector<unsigned> innerOffsets;
   std::vector<unsigned> externalOffsets;
+  /// the blocks of the pieces as gathered, parallel to innerPieces and externalPieces, for
+  /// the pattern and the mappers; released by initMappers
+  std::vector<MBS_CqTBlocks> innerBlocks;
+  std::vector<MBS_CqTBlocks> externalBlocks;
   /// false when the model's lists do not fit the kind
   bool valid;
 

@@ -1,7 +1,10 @@
 #include "MBS_General_CqT.h"
 
+#include <typeinfo>
+
 #include "MBM_DiagonalDenseMatrix.h"
 #include "MBM_GeneralDenseMatrix.h"
+#include "MBS_PieceMapperUtil.h"
 
 MBS_General_CqT::MBS_General_CqT(unsigned rowsTrans, unsigned rowsRot, unsigned rowsFlex,
                                  unsigned nEquations, unsigned kinds)
@@ -47,8 +50,7 @@ bool MBS_General_CqT::placeBlocks(double* storage, unsigned capacity) {
   for (const MBM_DenseStandAloneMatrix* block : blocks) {
     if (block == nullptr) continue;
     // structured kinds keep their own arrays
-    if (block->data == nullptr || dynamic_cast<const MBM_GeneralDenseMatrix*>(block) == nullptr)
-      return false;
+    if (block->data == nullptr || typeid(*block) != typeid(MBM_GeneralDenseMatrix)) return false;
     needed += block->numRows * block->numCols;
   }
   if (storage == nullptr || needed > capacity) return false;
@@ -77,27 +79,8 @@ void MBS_General_CqT::appendTransposedPattern(const MBS_General_CqT* piece,
                                               std::vector<unsigned>& cols,
                                               unsigned physicalRowStart,
                                               unsigned constraintColStart) {
-  if (!piece) return;
-  for (unsigned k = 0; k < 3; ++k) {
-    const MBM_DenseStandAloneMatrix* block = piece->blocks[k];
-    if (!block) continue;
-    // one-based first physical row of the block
-    const unsigned first = physicalRowStart + 1 + piece->subOffset(k);
-    if (dynamic_cast<const MBM_DiagonalDenseMatrix*>(block) != nullptr) {
-      for (unsigned i = 0; i < block->numCols; ++i) {
-        rows.push_back(first + i);
-        cols.push_back(constraintColStart + 1 + i);
-      }
-      continue;
-    }
-    // column by column
-    for (unsigned j = 0; j < block->numCols; ++j) {
-      for (unsigned i = 0; i < block->numRows; ++i) {
-        rows.push_back(first + i);
-        cols.push_back(constraintColStart + 1 + j);
-      }
-    }
-  }
+  if (piece)
+    MBS_appendCqTPattern(MBS_blocksOfCqT(*piece), rows, cols, physicalRowStart, constraintColStart);
 }
 
 void MBS_General_CqT::appendNonTransposedPattern(const MBS_General_CqT* piece,
@@ -106,5 +89,6 @@ void MBS_General_CqT::appendNonTransposedPattern(const MBS_General_CqT* piece,
                                                  unsigned constraintRowStart,
                                                  unsigned physicalColStart) {
   // C_q lists the pairs of C_q^T, each read the other way round
-  appendTransposedPattern(piece, cols, rows, physicalColStart, constraintRowStart);
+  if (piece)
+    MBS_appendCqTPattern(MBS_blocksOfCqT(*piece), cols, rows, physicalColStart, constraintRowStart);
 }

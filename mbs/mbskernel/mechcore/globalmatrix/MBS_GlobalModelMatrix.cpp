@@ -217,8 +217,14 @@ bool MBS_GlobalModelMatrix::constructAllMapProcedures() {
     } else if (cellClasses[c] == 3) {
       if (entries[0] == 1) {
         const unsigned e = entries[1];
+        // the pieces of a constraint cell of the same rate, gathered once
+        const MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure* sameRate = nullptr;
+        for (const MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure* p : proceduresClass2)
+          if (sameRate == nullptr && p != nullptr && p->valid &&
+              p->kind == (kinds[e] == MBS_Kind_CqdT ? MBS_Kind_CqTdT : MBS_Kind_CqT))
+            sameRate = p;
         proceduresClass3[next3] = new MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure(
-            rowOffsets[br], colOffsets[bc], kinds[e], &scalings[e], model);
+            rowOffsets[br], colOffsets[bc], kinds[e], &scalings[e], model, sameRate);
         if (!proceduresClass3[next3]->valid) fits = false;
       }
       ++next3;
@@ -230,6 +236,15 @@ bool MBS_GlobalModelMatrix::constructAllMapProcedures() {
 bool MBS_GlobalModelMatrix::createSparseMatrix() {
   // one-based (row, column) pairs: class-1 procedures, then class 2, then class 3
   std::vector<int> rows, cols;
+  std::size_t pairs = 0;
+  for (const MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure* p : proceduresClass1)
+    pairs += p->patternSize();
+  for (const MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure* p : proceduresClass2)
+    if (p != nullptr) pairs += p->patternSize();
+  for (const MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure* p : proceduresClass3)
+    if (p != nullptr) pairs += p->patternSize();
+  rows.reserve(pairs);
+  cols.reserve(pairs);
   for (const MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure* p : proceduresClass1)
     p->appendPattern(rows, cols);
   for (const MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure* p : proceduresClass2)
@@ -237,13 +252,37 @@ bool MBS_GlobalModelMatrix::createSparseMatrix() {
   for (const MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure* p : proceduresClass3)
     if (p != nullptr) p->appendPattern(rows, cols);
 
-  const std::vector<double> values(rows.size(), 1.0);
-  sparseMatrix = new MBM_SparseMat_CSR3(rowOffsets.back(), colOffsets.back(), values, rows, cols);
-  if (sparseMatrix->errorCode != 0) return false;
-  // a position listed twice would keep one of its two contributions only
-  for (unsigned i = 0; i < sparseMatrix->numRows; ++i)
-    for (int p = sparseMatrix->rowStart[i]; p + 1 < sparseMatrix->rowStart[i + 1]; ++p)
-      if (sparseMatrix->columnIndex[p - 1] == sparseMatrix->columnIndex[p]) return false;
+  // the pairs straight into compressed rows: counted by row, each row's columns sorted
+  const unsigned numRows = rowOffsets.back(), numCols = colOffsets.back();
+  const std::size_t count = rows.size();
+  sparseMatrix = new MBM_SparseMat_CSR3(numRows, numCols, {}, {}, {});
+  if (sparseMatrix->errorCode != 0 || count > INT_MAX) return false;
+  for (std::size_t t = 0; t < count; ++t)
+    if (rows[t] < 1 || static_cast<unsigned>(rows[t]) > numRows || cols[t] < 1 ||
+        static_cast<unsigned>(cols[t]) > numCols)
+      return false;
+  if (!sparseMatrix->reorganizeMatrixFields(static_cast<unsigned>(count))) return false;
+  int* rowStart = sparseMatrix->rowStart;
+  int* columnIndex = sparseMatrix->columnIndex;
+  std::fill(rowStart, rowStart + numRows + 1, 0);
+  for (std::size_t t = 0; t < count; ++t) ++rowStart[rows[t]];
+  rowStart[0] = 1;
+  for (unsigned i = 0; i < numRows; ++i) rowStart[i + 1] += rowStart[i];
+  {
+    // zero-based position of the next entry of each row
+    std::vector<int> next(rowStart, rowStart + numRows);
+    for (std::size_t t = 0; t < count; ++t) columnIndex[next[rows[t] - 1]++ - 1] = cols[t];
+  }
+  std::vector<int>().swap(rows);
+  std::vector<int>().swap(cols);
+  std::fill(sparseMatrix->values, sparseMatrix->values + count, 1.0);
+  for (unsigned i = 0; i < numRows; ++i) {
+    int* first = columnIndex + (rowStart[i] - 1);
+    int* last = columnIndex + (rowStart[i + 1] - 1);
+    if (!std::is_sorted(first, last)) std::sort(first, last);
+    // a position listed twice would keep one of its two contributions only
+    if (std::adjacent_find(first, last) != last) return false;
+  }
   return true;
 }
 

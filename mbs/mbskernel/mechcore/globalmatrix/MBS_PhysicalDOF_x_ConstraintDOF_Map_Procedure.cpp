@@ -5,11 +5,9 @@
 
 #include "MBM_DenseStandAloneVector.h"
 #include "MBM_DenseSubVector.h"
-#include "MBM_MatrixMapper.h"
 #include "MBM_SparseMat_CSR3.h"
 #include "MBS_Body.h"
 #include "MBS_ExtConstraint.h"
-#include "MBS_GeneralTransposedConstrainedJacobianMapperCSR3.h"
 #include "MBS_General_CqT.h"
 #include "MBS_InternalModel.h"
 #include "MBS_Math.h"
@@ -66,8 +64,9 @@ MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::MBS_PhysicalDOF_x_ConstraintDOF_M
       valid(model != nullptr && scalingAddress != nullptr &&
             (kind == MBS_Kind_CqT || kind == MBS_Kind_CqTdT)) {
   if (!valid) return;
-  valid = gatherPieces(model, kind == MBS_Kind_CqTdT, innerPieces, externalPieces,
-                       externalPieceBodies, externalPieceConstraints);
+  valid =
+      gatherPieces(model, kind == MBS_Kind_CqTdT, innerPieces, externalPieces, externalPieceBodies,
+                   externalPieceConstraints, &innerBlocks, &externalBlocks);
   computeOffsets(model, bodyOffsets, innerOffsets, externalOffsets);
 }
 
@@ -76,7 +75,8 @@ MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::~MBS_PhysicalDOF_x_ConstraintDOF_
 bool MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::gatherPieces(
     MBS_InternalModel* model, bool rate, std::vector<MBS_General_CqT*>& innerPieces,
     std::vector<MBS_General_CqT*>& externalPieces, std::vector<unsigned>& externalPieceBodies,
-    std::vector<unsigned>& externalPieceConstraints) {
+    std::vector<unsigned>& externalPieceConstraints, std::vector<MBS_CqTBlocks>* innerBlocks,
+    std::vector<MBS_CqTBlocks>* externalBlocks) {
   const unsigned n = model->getNumOfBodies();
   const unsigned m = model->getNumOfExternalConstraints();
   bool fits = true;
@@ -92,10 +92,16 @@ bool MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::gatherPieces(
     }
     innerPieces[b] = piece;
   }
+  if (innerBlocks != nullptr) {
+    innerBlocks->assign(n, MBS_CqTBlocks());
+    for (unsigned b = 0; b < n; ++b)
+      if (innerPieces[b] != nullptr) (*innerBlocks)[b] = MBS_blocksOfCqT(*innerPieces[b]);
+  }
 
   externalPieces.clear();
   externalPieceBodies.clear();
   externalPieceConstraints.clear();
+  if (externalBlocks != nullptr) externalBlocks->clear();
   // (body, piece) of one constraint
   std::vector<std::pair<unsigned, MBS_General_CqT*>> found;
   for (unsigned x = 0; x < m; ++x) {
@@ -118,8 +124,9 @@ bool MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::gatherPieces(
       }
       found.push_back(std::make_pair(b, piece));
     }
-    // by body; pieces of one body keep their order
-    std::stable_sort(found.begin(), found.end(), byBody);
+    // by body; pieces of one body keep their order (most lists come sorted: no sort buffer)
+    if (!std::is_sorted(found.begin(), found.end(), byBody))
+      std::stable_sort(found.begin(), found.end(), byBody);
     for (std::size_t k = 0; k < found.size(); ++k) {
       // a second piece of the same body would take the first one's places
       if (k > 0 && found[k].first == found[k - 1].first) {
@@ -127,6 +134,7 @@ bool MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::gatherPieces(
         continue;
       }
       externalPieces.push_back(found[k].second);
+      if (externalBlocks != nullptr) externalBlocks->push_back(MBS_blocksOfCqT(*found[k].second));
       externalPieceBodies.push_back(found[k].first);
       externalPieceConstraints.push_back(x);
     }
@@ -154,37 +162,60 @@ void MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::computeOffsets(
 void MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::appendPattern(std::vector<int>& rows,
                                                                   std::vector<int>& cols) const {
   if (!valid) return;
-  std::vector<unsigned> r, c;
-  for (std::size_t j = 0; j < innerPieces.size(); ++j)
-    MBS_General_CqT::appendTransposedPattern(innerPieces[j], r, c, rowOffset + bodyOffsets[j],
-                                             colOffset + innerOffsets[j]);
+  // the blocks as gathered, or as they are once the gathered ones were released
+  const bool gathered =
+      innerBlocks.size() == innerPieces.size() && externalBlocks.size() == externalPieces.size();
+  for (std::size_t j = 0; j < innerPieces.size(); ++j) {
+    if (innerPieces[j] == nullptr) continue;
+    MBS_appendCqTPattern(gathered ? innerBlocks[j] : MBS_blocksOfCqT(*innerPieces[j]), rows, cols,
+                         rowOffset + bodyOffsets[j], colOffset + innerOffsets[j]);
+  }
   for (std::size_t p = 0; p < externalPieces.size(); ++p)
-    MBS_General_CqT::appendTransposedPattern(
-        externalPieces[p], r, c, rowOffset + bodyOffsets[externalPieceBodies[p]],
-        colOffset + externalOffsets[externalPieceConstraints[p]]);
-  rows.insert(rows.end(), r.begin(), r.end());
-  cols.insert(cols.end(), c.begin(), c.end());
+    MBS_appendCqTPattern(gathered ? externalBlocks[p] : MBS_blocksOfCqT(*externalPieces[p]), rows,
+                         cols, rowOffset + bodyOffsets[externalPieceBodies[p]],
+                         colOffset + externalOffsets[externalPieceConstraints[p]]);
+}
+
+std::size_t MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::patternSize() const {
+  if (!valid) return 0;
+  const bool gathered =
+      innerBlocks.size() == innerPieces.size() && externalBlocks.size() == externalPieces.size();
+  std::size_t count = 0;
+  for (std::size_t j = 0; j < innerPieces.size(); ++j)
+    if (innerPieces[j] != nullptr)
+      count += MBS_entriesOfCqT(gathered ? innerBlocks[j] : MBS_blocksOfCqT(*innerPieces[j]));
+  for (std::size_t p = 0; p < externalPieces.size(); ++p)
+    count += MBS_entriesOfCqT(gathered ? externalBlocks[p] : MBS_blocksOfCqT(*externalPieces[p]));
+  return count;
 }
 
 bool MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::initMappers(MBM_SparseMat_CSR3* matrix) {
   if (!valid) return false;
-  // each piece's mapper lives until its writes are in the transfers
   bool complete = true;
   transfers = MBS_MapTransfers();
-  for (std::size_t j = 0; j < innerPieces.size(); ++j) {
+  const bool gathered =
+      innerBlocks.size() == innerPieces.size() && externalBlocks.size() == externalPieces.size();
+  if (gathered) {
+    // the lists sized once
+    std::size_t entries = 0;
+    for (const MBS_CqTBlocks& blocks : innerBlocks) entries += MBS_entriesOfCqT(blocks);
+    for (const MBS_CqTBlocks& blocks : externalBlocks) entries += MBS_entriesOfCqT(blocks);
+    transfers.sources.reserve(entries);
+    transfers.targets.reserve(entries);
+  }
+  for (std::size_t j = 0; matrix != nullptr && j < innerPieces.size(); ++j) {
     if (innerPieces[j] == nullptr) continue;
-    const MBS_GeneralTransposedConstrainedJacobianMapperCSR3 mapper(
-        innerPieces[j], matrix, rowOffset + bodyOffsets[j], colOffset + innerOffsets[j]);
-    if (!MBS_allPlacesFound(mapper.subMappers, 3)) complete = false;
-    transfers.append(mapper.subMappers, 3);
+    if (!transfers.appendCqT(gathered ? innerBlocks[j] : MBS_blocksOfCqT(*innerPieces[j]), *matrix,
+                             rowOffset + bodyOffsets[j], colOffset + innerOffsets[j], false))
+      complete = false;
   }
-  for (std::size_t p = 0; p < externalPieces.size(); ++p) {
-    const MBS_GeneralTransposedConstrainedJacobianMapperCSR3 mapper(
-        externalPieces[p], matrix, rowOffset + bodyOffsets[externalPieceBodies[p]],
-        colOffset + externalOffsets[externalPieceConstraints[p]]);
-    if (!MBS_allPlacesFound(mapper.subMappers, 3)) complete = false;
-    transfers.append(mapper.subMappers, 3);
-  }
+  for (std::size_t p = 0; matrix != nullptr && p < externalPieces.size(); ++p)
+    if (!transfers.appendCqT(gathered ? externalBlocks[p] : MBS_blocksOfCqT(*externalPieces[p]),
+                             *matrix, rowOffset + bodyOffsets[externalPieceBodies[p]],
+                             colOffset + externalOffsets[externalPieceConstraints[p]], false))
+      complete = false;
+  std::vector<MBS_CqTBlocks>().swap(innerBlocks);
+  std::vector<MBS_CqTBlocks>().swap(externalBlocks);
   transfers.shrink();
   return complete;
 }

@@ -39,6 +39,8 @@ class MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure {
   /// One-based (row, column) pairs of every piece placed as C_q^T; empty positions list
   /// nothing.
   void appendPattern(std::vector<int>& rows, std::vector<int>& cols) const;
+  /// The number of pairs appendPattern appends.
+  std::size_t patternSize() const;
   /// A mapper for every present piece. False when a position is missing in matrix.
   bool initMappers(MBM_SparseMat_CSR3* matrix);
   /// Writes s * piece of every present piece into the sparse matrix, s the cell's scaling
@@ -54,12 +56,16 @@ class MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure {
   /// The pieces of kind 201 (202 when rate is set) in the lists of a constraint-block
   /// procedure: the inner piece of each body (null where none), and the present external
   /// pieces ordered by constraint and, within one constraint, by body, with their body and
-  /// constraint indices. False when the model's lists do not fit (see the constructor).
+  /// constraint indices. False when the model's lists do not fit (see the constructor). With
+  /// innerBlocks and externalBlocks also the blocks of each listed piece, parallel to the
+  /// piece lists (nothing present for a null inner piece).
   static bool gatherPieces(MBS_InternalModel* model, bool rate,
                            std::vector<MBS_General_CqT*>& innerPieces,
                            std::vector<MBS_General_CqT*>& externalPieces,
                            std::vector<unsigned>& externalPieceBodies,
-                           std::vector<unsigned>& externalPieceConstraints);
+                           std::vector<unsigned>& externalPieceConstraints,
+                           std::vector<MBS_CqTBlocks>* innerBlocks = nullptr,
+                           std::vector<MBS_CqTBlocks>* externalBlocks = nullptr);
   /// Zero-based starts inside a cell: physical coordinate of each body, inner row of each body
   /// (after the inner rows of the bodies before it) and external row of each constraint
   /// (after all inner rows and the rows of the constraints before it).
@@ -89,6 +95,10 @@ class MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure {
   std::vector<unsigned> bodyOffsets;
   std::vector<unsigned> innerOffsets;
   std::vector<unsigned> externalOffsets;
+  /// the blocks of the pieces as gathered, parallel to innerPieces and externalPieces, for
+  /// the pattern and the mappers; released by initMappers
+  std::vector<MBS_CqTBlocks> innerBlocks;
+  std::vector<MBS_CqTBlocks> externalBlocks;
   /// false when the model's lists do not fit the kind
   bool valid;
 

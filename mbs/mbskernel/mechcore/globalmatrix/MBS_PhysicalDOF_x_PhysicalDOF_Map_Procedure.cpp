@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <typeinfo>
 
 #include "MBM_DiagonalDenseMatrix.h"
 #include "MBM_GeneralDenseMatrix.h"
@@ -38,18 +39,14 @@ void markRotationalColumnsGeneral(const MBS_GeneralBodyBodyMatrix* piece, std::s
     if (piece->blocks[i][1] != nullptr) pattern[3 * i + 1] = 'G';
 }
 
-bool isDiagonal(const MBM_DenseStandAloneMatrix* block) {
-  return dynamic_cast<const MBM_DiagonalDenseMatrix*>(block) != nullptr;
-}
-
 bool sameShape(const MBM_DenseMatrix* a, const MBM_DenseMatrix* b) {
   return a->numRows == b->numRows && a->numCols == b->numCols;
 }
 
 // True when every entry (r, c) of a rows x cols sub-block has a place, places[r + c * rows],
 // and the places of a row are consecutive values: places[r] + c.
-bool landsInRows(const std::vector<double*>& places, unsigned rows, unsigned cols) {
-  if (places.size() != static_cast<std::size_t>(rows) * cols) return false;
+bool landsInRows(double* const* places, std::size_t count, unsigned rows, unsigned cols) {
+  if (count != static_cast<std::size_t>(rows) * cols) return false;
   for (unsigned r = 0; r < rows; ++r) {
     if (places[r] == nullptr) return false;
     for (unsigned c = 1; c < cols; ++c)
@@ -171,6 +168,7 @@ MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::MBS_PhysicalDOF_x_PhysicalDOF_Map_P
   if (hasBodyKinds) gatherBodyPieces(patterns);
   if (hasForceKinds) gatherForcePieces(patterns);
   if (hasConstraintKinds) gatherConstraintPieces(patterns);
+  mergePatterns(patterns);
   createAccumulationBlocks(patterns);
 
   if (modifiedHHT && maxFlex > 0) workFlexRotValues.assign(4u * maxFlex, 0.0);
@@ -191,9 +189,8 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::mergeOccupancyPattern(
   for (unsigned k = 0; k < 9; ++k) {
     const MBM_DenseStandAloneMatrix* block = piece->blockList[k];
     if (block == nullptr) continue;
-    if (dynamic_cast<const MBM_GeneralDenseMatrix*>(block) != nullptr ||
-        dynamic_cast<const MBM_SymmetricDenseMatrix*>(block) != nullptr ||
-        dynamic_cast<const MBM_SkewSymmetricDenseMatrix*>(block) != nullptr)
+    // general, symmetric and skew-symmetric blocks fill the whole sub-block
+    if (!block->isDiagonal() && typeid(*block) != typeid(MBM_DenseStandAloneMatrix))
       pattern[k] = 'G';
     else if (pattern[k] == '0')
       pattern[k] = 'D';
@@ -236,9 +233,29 @@ MBS_GeneralBodyBodyMatrix* MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::bodyPiec
 
 std::string& MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::patternOf(PatternMap& patterns,
                                                                     unsigned row, unsigned col) {
-  std::string& pattern = patterns[std::make_pair(row, col)];
-  if (pattern.empty()) pattern = "000000000";
-  return pattern;
+  patterns.emplace_back(std::make_pair(row, col), "000000000");
+  return patterns.back().second;
+}
+
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::mergePatterns(PatternMap& patterns) {
+  std::stable_sort(patterns.begin(), patterns.end(),
+                   [](const PatternMap::value_type& a, const PatternMap::value_type& b) {
+                     return a.first < b.first;
+                   });
+  std::size_t kept = 0;
+  for (std::size_t p = 0; p < patterns.size(); ++p) {
+    if (kept > 0 && patterns[kept - 1].first == patterns[p].first) {
+      std::string& merged = patterns[kept - 1].second;
+      const std::string& more = patterns[p].second;
+      for (unsigned s = 0; s < 9; ++s) {
+        if (more[s] == 'G' || (more[s] == 'D' && merged[s] == '0')) merged[s] = more[s];
+      }
+      continue;
+    }
+    if (kept != p) patterns[kept] = std::move(patterns[p]);
+    ++kept;
+  }
+  patterns.resize(kept);
 }
 
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::gatherBodyPieces(PatternMap& patterns) {
@@ -319,31 +336,59 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::createAccumulationBlocks(
     const std::string& pattern = entry.second;
     const MBS_Body* rowBody = model->bodies[e];
     const MBS_Body* colBody = model->bodies[h];
-    MBS_BodyBodyMatrixInstance* block = new MBS_BodyBodyMatrixInstance(
-        rowBody->numTransDof, rowBody->numRotDof, rowBody->numFlexDof, colBody->numTransDof,
-        colBody->numRotDof, colBody->numFlexDof);
-    if (!block->errorText.empty()) valid = false;
-    for (unsigned i = 0; i < 3; ++i) {
-      for (unsigned k = 0; k < 3; ++k) {
-        const MBM_DenseStandAloneMatrix* sub = block->blocks[i][k];
-        if (sub == nullptr) continue;
-        const char occupancy = pattern[3 * i + k];
-        if (occupancy == '0') {
-          block->deleteBlock(i, k);
-        } else if (occupancy == 'D' && sub->numRows == sub->numCols) {
-          const unsigned rows = sub->numRows, cols = sub->numCols;
-          block->createBlock(i, k, "MBM_DiagonalDenseMatrix", rows, cols, 0.0);
-          if (block->blocks[i][k] == nullptr) valid = false;
-        }
-      }
+    const unsigned rows[3] = {rowBody->numTransDof, rowBody->numRotDof, rowBody->numFlexDof};
+    const unsigned cols[3] = {colBody->numTransDof, colBody->numRotDof, colBody->numFlexDof};
+    // only the sub-blocks the pattern occupies; a diagonal one of a square sub-block is made
+    // diagonal, of any other shape general
+    unsigned layout = 0;
+    for (unsigned s = 0; s < 9; ++s) {
+      const char occupancy = pattern[s];
+      if (occupancy == 'G' || (occupancy == 'D' && rows[s / 3] != cols[s % 3]))
+        layout |= MBS_GeneralBodyBodyMatrix::blockBit(s / 3, s % 3);
+      else if (occupancy == 'D' && rows[s / 3] != 0)
+        layout |= MBS_GeneralBodyBodyMatrix::blockBit(s / 3, s % 3) << 9;
     }
-    accumulationBlocks.push_back(block);
+    blockLayouts.push_back(layout);
     blockRowBodies.push_back(e);
     blockColBodies.push_back(h);
     ++firstBlockOfRow[e + 1];
   }
   for (unsigned b = 0; b < numOfBodies; ++b) firstBlockOfRow[b + 1] += firstBlockOfRow[b];
-  mappers.assign(accumulationBlocks.size(), nullptr);
+  // made by the first update that goes through them
+  accumulationBlocks.assign(blockLayouts.size(), nullptr);
+  blocksMade = false;
+}
+
+MBS_BodyBodyMatrixInstance* MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::newAccumulationBlock(
+    unsigned rowBody, unsigned colBody, unsigned layout) const {
+  const MBS_Body* e = model->bodies[rowBody];
+  const MBS_Body* h = model->bodies[colBody];
+  MBS_BodyBodyMatrixInstance* block =
+      new MBS_BodyBodyMatrixInstance(e->numTransDof, e->numRotDof, e->numFlexDof, h->numTransDof,
+                                     h->numRotDof, h->numFlexDof, layout & 0x1FF);
+  bool made = block->errorText.empty();
+  for (unsigned i = 0; i < 3; ++i) {
+    for (unsigned k = 0; k < 3; ++k) {
+      if ((layout >> 9 & MBS_GeneralBodyBodyMatrix::blockBit(i, k)) == 0) continue;
+      const unsigned n = block->rowsOfKind[i];
+      block->createBlock(i, k, "MBM_DiagonalDenseMatrix", n, n, 0.0);
+      if (block->blocks[i][k] == nullptr) made = false;
+    }
+  }
+  if (made) return block;
+  delete block;
+  return nullptr;
+}
+
+bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::restoreAccumulationBlocks() {
+  if (blocksMade) return true;
+  for (std::size_t b = 0; b < accumulationBlocks.size(); ++b) {
+    accumulationBlocks[b] =
+        newAccumulationBlock(blockRowBodies[b], blockColBodies[b], blockLayouts[b]);
+    if (accumulationBlocks[b] == nullptr) valid = false;
+  }
+  blocksMade = true;
+  return valid;
 }
 
 std::size_t MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::blockIndexOf(unsigned row,
@@ -367,33 +412,34 @@ MBS_BodyBodyMatrixInstance* MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::blockOf
 
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::appendPattern(std::vector<int>& rows,
                                                                 std::vector<int>& cols) const {
-  for (std::size_t b = 0; b < accumulationBlocks.size(); ++b) {
-    const MBS_BodyBodyMatrixInstance* block = accumulationBlocks[b];
+  // from the blocks' layouts, which stay when the blocks are released
+  for (std::size_t b = 0; b < blockLayouts.size(); ++b) {
     const unsigned j = blockRowBodies[b], k = blockColBodies[b];
+    const MBS_Body* e = model->bodies[j];
+    const MBS_Body* h = model->bodies[k];
+    const unsigned r[3] = {e->numTransDof, e->numRotDof, e->numFlexDof};
+    const unsigned c[3] = {h->numTransDof, h->numRotDof, h->numFlexDof};
     // one-based first row and column of the pair
     const unsigned firstRow = rowOffset + bodyOffsets[j] + 1;
     const unsigned firstCol = colOffset + bodyOffsets[k] + 1;
-    const unsigned* r = block->rowsOfKind;
-    const unsigned* c = block->colsOfKind;
     const unsigned rowStart[3] = {0, r[0], r[0] + r[1]};
     const unsigned colStart[3] = {0, c[0], c[0] + c[1]};
     for (unsigned i = 0; i < 3; ++i) {
       for (unsigned l = 0; l < 3; ++l) {
-        const MBM_DenseStandAloneMatrix* sub = block->blocks[i][l];
-        if (sub == nullptr) continue;
+        const unsigned bit = MBS_GeneralBodyBodyMatrix::blockBit(i, l);
+        if (r[i] == 0 || c[l] == 0 || (blockLayouts[b] & (bit | bit << 9)) == 0) continue;
         const unsigned top = firstRow + rowStart[i];
         const unsigned left = firstCol + colStart[l];
-        if (isDiagonal(sub)) {
-          const unsigned n = std::min(sub->numRows, sub->numCols);
-          for (unsigned p = 0; p < n; ++p) {
+        if ((blockLayouts[b] & bit << 9) != 0) {
+          for (unsigned p = 0; p < r[i]; ++p) {
             rows.push_back(static_cast<int>(top + p));
             cols.push_back(static_cast<int>(left + p));
           }
           continue;
         }
         // column by column
-        for (unsigned q = 0; q < sub->numCols; ++q) {
-          for (unsigned p = 0; p < sub->numRows; ++p) {
+        for (unsigned q = 0; q < c[l]; ++q) {
+          for (unsigned p = 0; p < r[i]; ++p) {
             rows.push_back(static_cast<int>(top + p));
             cols.push_back(static_cast<int>(left + q));
           }
@@ -403,63 +449,107 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::appendPattern(std::vector<int>
   }
 }
 
+std::size_t MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::patternSize() const {
+  std::size_t count = 0;
+  unsigned rows = 0, cols = 0;
+  bool diagonal = false;
+  for (std::size_t b = 0; b < blockLayouts.size(); ++b)
+    for (unsigned s = 0; s < 9; ++s)
+      if (subBlockOf(b, s / 3, s % 3, &rows, &cols, &diagonal))
+        count += diagonal ? rows : static_cast<std::size_t>(rows) * cols;
+  return count;
+}
+
 bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::initMappers(MBM_SparseMat_CSR3* matrix) {
-  bool complete = true;
-  for (std::size_t p = 0; p < accumulationBlocks.size(); ++p) {
-    const unsigned j = blockRowBodies[p], k = blockColBodies[p];
-    delete mappers[p];
-    MBS_GeneralBodyBodyMatrixMapperCSR3* mapper = new MBS_GeneralBodyBodyMatrixMapperCSR3(
-        accumulationBlocks[p], matrix, rowOffset + bodyOffsets[j], colOffset + bodyOffsets[k]);
-    if (!MBS_allPlacesFound(mapper->subMappers, 9)) complete = false;
-    mappers[p] = mapper;
-  }
+  for (MBS_GeneralBodyBodyMatrixMapperCSR3* mapper : mappers) delete mapper;
+  mappers.clear();
+  mappedMatrix = matrix;
   hasPlans = false;
   values = matrix != nullptr ? matrix->values : nullptr;
+  // without a matrix the mappers have nothing to miss
+  if (matrix == nullptr) return true;
+  const bool complete = findSubBlockPlaces(*matrix);
   if (complete && valid && values != nullptr) buildPlans();
+  std::vector<double*>().swap(subBlockPlaces);
+  std::vector<std::size_t>().swap(subBlockFirstPlace);
   return complete;
 }
 
-void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::mappedPlaces(std::size_t b, unsigned i,
-                                                               unsigned k,
-                                                               std::vector<double*>& places) const {
-  places.clear();
-  const MBM_DenseStandAloneMatrix* sub = accumulationBlocks[b]->blocks[i][k];
-  const MBM_MatrixMapper* mapper = mappers[b] ? mappers[b]->subMappers[3 * i + k] : nullptr;
-  if (sub == nullptr || mapper == nullptr) return;
-  const unsigned rows = sub->numRows, cols = sub->numCols;
-  places.assign(static_cast<std::size_t>(rows) * cols, nullptr);
-  // a diagonal block maps its diagonal only; any other block row by row from its first column
-  const bool diagonal = isDiagonal(sub);
-  for (unsigned r = 0; r < rows && r < mapper->places.size(); ++r) {
-    double* first = mapper->places[r];
-    if (first == nullptr) continue;
-    if (diagonal) {
-      if (r < cols) places[r + r * rows] = first;
-      continue;
+bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::subBlockOf(std::size_t b, unsigned i, unsigned k,
+                                                             unsigned* rows, unsigned* cols,
+                                                             bool* diagonal) const {
+  const MBS_Body* e = model->bodies[blockRowBodies[b]];
+  const MBS_Body* h = model->bodies[blockColBodies[b]];
+  const unsigned r[3] = {e->numTransDof, e->numRotDof, e->numFlexDof};
+  const unsigned c[3] = {h->numTransDof, h->numRotDof, h->numFlexDof};
+  const unsigned bit = MBS_GeneralBodyBodyMatrix::blockBit(i, k);
+  *rows = r[i];
+  *cols = c[k];
+  *diagonal = (blockLayouts[b] & bit << 9) != 0;
+  return r[i] != 0 && c[k] != 0 && (blockLayouts[b] & (bit | bit << 9)) != 0;
+}
+
+bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::findSubBlockPlaces(
+    const MBM_SparseMat_CSR3& matrix) {
+  const std::size_t n = blockLayouts.size();
+  subBlockFirstPlace.assign(9 * n + 1, 0);
+  std::size_t total = 0;
+  unsigned rows = 0, cols = 0;
+  bool diagonal = false;
+  for (std::size_t b = 0; b < n; ++b) {
+    for (unsigned s = 0; s < 9; ++s) {
+      subBlockFirstPlace[9 * b + s] = total;
+      if (subBlockOf(b, s / 3, s % 3, &rows, &cols, &diagonal))
+        total += static_cast<std::size_t>(rows) * cols;
     }
-    for (unsigned c = 0; c < cols; ++c) places[r + c * rows] = first + c;
   }
+  subBlockFirstPlace[9 * n] = total;
+  subBlockPlaces.assign(total, nullptr);
+
+  bool complete = true;
+  std::vector<double*> rowPlaces;
+  for (std::size_t b = 0; b < n; ++b) {
+    const MBS_Body* e = model->bodies[blockRowBodies[b]];
+    const MBS_Body* h = model->bodies[blockColBodies[b]];
+    // first row and column of each group, as the block's mapper places them
+    const unsigned rowStart = rowOffset + bodyOffsets[blockRowBodies[b]];
+    const unsigned colStart = colOffset + bodyOffsets[blockColBodies[b]];
+    const unsigned groupRow[3] = {0, e->numTransDof, e->numTransDof + e->numRotDof};
+    const unsigned groupCol[3] = {0, h->numTransDof, h->numTransDof + h->numRotDof};
+    for (unsigned i = 0; i < 3; ++i) {
+      for (unsigned k = 0; k < 3; ++k) {
+        if (!subBlockOf(b, i, k, &rows, &cols, &diagonal)) continue;
+        if (!MBS_findBlockPlaces(rows, cols, diagonal, matrix, rowStart + groupRow[i],
+                                 colStart + groupCol[k], false, rowPlaces))
+          complete = false;
+        double** places = subBlockPlaces.data() + subBlockFirstPlace[9 * b + 3 * i + k];
+        // a diagonal block maps its diagonal only; any other block row by row from its first
+        // column
+        for (unsigned row = 0; row < rows && row < rowPlaces.size(); ++row) {
+          double* first = rowPlaces[row];
+          if (first == nullptr) continue;
+          if (diagonal) {
+            if (row < cols) places[row + row * rows] = first;
+            continue;
+          }
+          for (unsigned col = 0; col < cols; ++col) places[row + col * rows] = first + col;
+        }
+      }
+    }
+  }
+  return complete;
 }
 
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::buildPlans() {
   std::vector<unsigned> mappedValues;
-  subBlockPlaces.assign(9 * accumulationBlocks.size(), std::vector<double*>());
-  for (std::size_t b = 0; b < accumulationBlocks.size(); ++b) {
-    for (unsigned i = 0; i < 3; ++i) {
-      for (unsigned k = 0; k < 3; ++k) {
-        std::vector<double*>& places = subBlockPlaces[9 * b + 3 * i + k];
-        mappedPlaces(b, i, k, places);
-        for (double* place : places)
-          if (place != nullptr) mappedValues.push_back(static_cast<unsigned>(place - values));
-      }
-    }
-  }
+  mappedValues.reserve(subBlockPlaces.size());
+  for (double* place : subBlockPlaces)
+    if (place != nullptr) mappedValues.push_back(static_cast<unsigned>(place - values));
   // the update the cell's flag selects
   SumPlan sums;
   planSums(modifiedHHT, sums);
   groupByBlock(sums);
   plan = groupByTarget(sums);
-  std::vector<std::vector<double*>>().swap(subBlockPlaces);
 
   // a target of fixed shape stores its sums, so only the other mapped values start at 0.0
   std::vector<unsigned> stored;
@@ -547,7 +637,8 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planPiece(
     SumPlan& sums, MBS_GeneralBodyBodyMatrix* piece, std::size_t block, const double* scaling,
     const MBS_Body* velocityBody, bool modifiedHHT, unsigned columnBody, Former former) {
   if (piece == nullptr) return;
-  const MBS_BodyBodyMatrixInstance* B = accumulationBlocks[block];
+  unsigned rows = 0, cols = 0;
+  bool diagonal = false;
   PlannedPiece planned = {piece,
                           block,
                           scaling,
@@ -559,9 +650,10 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planPiece(
   for (unsigned i = 0; i < 3; ++i) {
     for (unsigned k = 0; k < 3; ++k) {
       const MBM_DenseStandAloneMatrix* X = piece->blocks[i][k];
-      const MBM_DenseStandAloneMatrix* T = B->blocks[i][k];
       // a sub-block the cell's block lacks or does not match never reaches the sparse values
-      if (X == nullptr || X->data == nullptr || T == nullptr || !sameShape(X, T)) continue;
+      if (X == nullptr || X->data == nullptr || !subBlockOf(block, i, k, &rows, &cols, &diagonal) ||
+          X->numRows != rows || X->numCols != cols)
+        continue;
       // -(X P) has the shape of X and is packed; X is read with its own leading dimension
       const bool product = modifiedHHT && k == 1;
       const unsigned ld = product ? X->numRows : X->getLeadingDimension();
@@ -580,8 +672,10 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planPiece(
                                   static_cast<unsigned>(sums.rowPlaces.size()),
                                   false,
                                   former};
-      const std::vector<double*>& places = subBlockPlaces[9 * block + 3 * i + k];
-      if (landsInRows(places, X->numRows, X->numCols)) {
+      const std::size_t s = 9 * block + 3 * i + k;
+      double* const* places = subBlockPlaces.data() + subBlockFirstPlace[s];
+      if (landsInRows(places, subBlockFirstPlace[s + 1] - subBlockFirstPlace[s], X->numRows,
+                      X->numCols)) {
         // one place per row instead of one per entry: the same adds, a smaller plan
         transfer.byRows = true;
         for (unsigned r = 0; r < X->numRows; ++r)
@@ -682,6 +776,7 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::groupByBlock(SumPlan& sums) {
 
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::zeroAccumulationBlocks() {
   for (MBS_BodyBodyMatrixInstance* block : accumulationBlocks) {
+    if (block == nullptr) continue;
     for (MBM_DenseStandAloneMatrix* sub : block->blockList) {
       if (sub == nullptr || sub->data == nullptr) continue;
       std::fill(sub->data, sub->data + static_cast<std::size_t>(sub->numRows) * sub->numCols, 0.0);
@@ -698,6 +793,7 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::update(bool forModifiedHHT,
 
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::updateThroughBlocks(
     bool forModifiedHHT, MBM_GeneralDenseMatrix** corrections) {
+  if (!restoreAccumulationBlocks()) return;
   zeroAccumulationBlocks();
   // body kinds (kinds outer, bodies inner), then forces, then external constraints
   if (hasBodyKinds) addBodyPieces(forModifiedHHT, corrections);
@@ -1103,6 +1199,13 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::addPieceForModifiedHHT(
 }
 
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::mapAccumulationBlocks() {
+  if (mappers.empty() && mappedMatrix != nullptr) {
+    mappers.reserve(accumulationBlocks.size());
+    for (std::size_t p = 0; p < accumulationBlocks.size(); ++p)
+      mappers.push_back(new MBS_GeneralBodyBodyMatrixMapperCSR3(
+          accumulationBlocks[p], mappedMatrix, rowOffset + bodyOffsets[blockRowBodies[p]],
+          colOffset + bodyOffsets[blockColBodies[p]]));
+  }
   for (MBS_GeneralBodyBodyMatrixMapperCSR3* mapper : mappers) {
     if (mapper != nullptr) MBS_mapSubMappers(mapper->subMappers, 9, 1.0);
   }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +47,8 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   /// One-based (row, column) pairs of every stored sub-block entry: pairs row-major, then
   /// sub-blocks row-major; a diagonal sub-block by its diagonal, any other column by column.
   void appendPattern(std::vector<int>& rows, std::vector<int>& cols) const;
+  /// The number of pairs appendPattern appends.
+  std::size_t patternSize() const;
   /// A mapper for every accumulation block, and the sum plan of the update that the
   /// modified-HHT flag selects. False when a block position is missing in matrix.
   bool initMappers(MBM_SparseMat_CSR3* matrix);
@@ -80,7 +81,8 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
                                                     bool* outOfRange);
 
   MBS_InternalModel* model;
-  /// one block per body pair that a piece reaches, pairs row-major (row body, then column body)
+  /// one block per body pair that a piece reaches, pairs row-major (row body, then column body);
+  /// all null until an update goes through the blocks (a cell with a plan sums without them)
   std::vector<MBS_BodyBodyMatrixInstance*> accumulationBlocks;
   /// row and column body of each block
   std::vector<unsigned> blockRowBodies;
@@ -88,7 +90,8 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   /// blocks of row body b: firstBlockOfRow[b] .. firstBlockOfRow[b + 1] - 1 (n + 1 values)
   std::vector<unsigned> firstBlockOfRow;
   unsigned numOfBodies;
-  /// parallel to accumulationBlocks; filled by initMappers
+  /// parallel to accumulationBlocks once an update went through the blocks (initMappers finds
+  /// the places without them); empty before
   std::vector<MBS_GeneralBodyBodyMatrixMapperCSR3*> mappers;
   MBS_Math math;
   MBM_MatMultWorkspace workspace;
@@ -215,8 +218,27 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   std::vector<std::pair<unsigned, unsigned>> mappedRuns;
   // the value array of the sparse matrix; its pattern and arrays stay for the matrix's life
   double* values = nullptr;
-  // while planning: mappedPlaces of every sub-block, 9 per block row-major
-  std::vector<std::vector<double*>> subBlockPlaces;
+  // per accumulation block its general sub-blocks (bit 3i + k) and its diagonal ones (the
+  // same bits shifted by 9), from the occupancy of its pieces
+  std::vector<unsigned> blockLayouts;
+  bool blocksMade = false;
+  // rows and columns of sub-block (i, k) of block b and whether it is diagonal; false when
+  // the block has none there
+  bool subBlockOf(std::size_t b, unsigned i, unsigned k, unsigned* rows, unsigned* cols,
+                  bool* diagonal) const;
+  // a block of the layout for the pair, null when a sub-block cannot be had
+  MBS_BodyBodyMatrixInstance* newAccumulationBlock(unsigned rowBody, unsigned colBody,
+                                                   unsigned layout) const;
+  // the blocks made, zero-filled, unless they are; false when one cannot be had (the
+  // procedure is then invalid)
+  bool restoreAccumulationBlocks();
+  // the matrix of initMappers, which the mappers of the blocks map into
+  MBM_SparseMat_CSR3* mappedMatrix = nullptr;
+  // while planning: where the mappers would write each entry (row, col) of each sub-block,
+  // null for entries they do not write; sub-block s (9 per block row-major) at
+  // subBlockPlaces[subBlockFirstPlace[s] + row + col * rows]
+  std::vector<double*> subBlockPlaces;
+  std::vector<std::size_t> subBlockFirstPlace;
 
   void buildPlans();
   void planSums(bool forModifiedHHT, SumPlan& sums);
@@ -272,15 +294,19 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
                                                  const MBM_GeneralDenseMatrix& P);
   // starts the loads of a term's block and its values
   static void readAhead(const PlannedTerm& term);
-  // where the mapper writes each entry (row, col) of sub-block (i, k) of block b, at
-  // places[row + col * rows]; null for entries it does not write
-  void mappedPlaces(std::size_t b, unsigned i, unsigned k, std::vector<double*>& places) const;
+  // subBlockPlaces of every sub-block into matrix; false when a mapper would miss a place
+  bool findSubBlockPlaces(const MBM_SparseMat_CSR3& matrix);
 
   // occupancy pattern per occupied (row body, column body) pair; needed only while constructing
-  typedef std::map<std::pair<unsigned, unsigned>, std::string> PatternMap;
+  // ((row, col), pattern) in the order gathered, a pair possibly more than once; then sorted
+  // by pair with the patterns of a pair merged (mergePatterns)
+  typedef std::vector<std::pair<std::pair<unsigned, unsigned>, std::string>> PatternMap;
 
   // pattern of pair (row, col), created as "000000000" when absent
   static std::string& patternOf(PatternMap& patterns, unsigned row, unsigned col);
+  // sorted by pair, one entry per pair; the occupancy merge is a maximum per sub-block
+  // ('0' < 'D' < 'G'), so the order in which the patterns were gathered does not matter
+  static void mergePatterns(PatternMap& patterns);
   void gatherBodyPieces(PatternMap& patterns);
   void gatherForcePieces(PatternMap& patterns);
   void gatherConstraintPieces(PatternMap& patterns);
@@ -290,5 +316,6 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   std::size_t blockIndexOf(unsigned row, unsigned col) const;
   void addBodyPieces(bool forModifiedHHT, MBM_GeneralDenseMatrix** corrections);
   void addForcePieces(bool forModifiedHHT, MBM_GeneralDenseMatrix** corrections);
+  // makes the mappers on the first call
   void mapAccumulationBlocks();
 };

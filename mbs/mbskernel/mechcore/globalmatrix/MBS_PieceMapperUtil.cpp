@@ -1,5 +1,7 @@
 #include "MBS_PieceMapperUtil.h"
 
+#include <algorithm>
+
 #include "MBM_DenseMatMainDiag_2_CSR3_Mapper.h"
 #include "MBM_DenseStandAloneMatrix.h"
 #include "MBM_Dense_2_CSR3_Mapper.h"
@@ -7,9 +9,132 @@
 #include "MBM_SparseMat_CSR3.h"
 #include "MBS_General_CqT.h"
 
+namespace {
+
+// Address of the value of matrix entry (r, c), zero-based, when the count columns
+// c .. c + count - 1 are stored next to each other in row r from there; null otherwise. The
+// mappers' own search.
+double* placeOf(const MBM_SparseMat_CSR3& matrix, unsigned r, unsigned c, unsigned count) {
+  if (!matrix.rowStart || !matrix.values || r >= matrix.numRows) return nullptr;
+  const int* first = matrix.columnIndex + (matrix.rowStart[r] - 1);
+  const int* last = matrix.columnIndex + (matrix.rowStart[r + 1] - 1);
+  const long long wanted = static_cast<long long>(c) + 1;
+  const int* found = std::lower_bound(first, last, wanted,
+                                      [](int column, long long value) { return column < value; });
+  if (last - found < static_cast<long long>(count)) return nullptr;
+  for (unsigned k = 0; k < count; ++k)
+    if (found[k] != wanted + k) return nullptr;
+  return matrix.values + (found - matrix.columnIndex);
+}
+
+}  // namespace
+
+namespace {
+
+// MBS_findBlockPlaces for a block of rows x cols with or without values
+bool findPlaces(unsigned blockRows, unsigned blockCols, bool diagonal, bool hasData,
+                const MBM_SparseMat_CSR3& matrix, unsigned firstRow, unsigned firstCol,
+                bool transposed, std::vector<double*>& places) {
+  bool found = hasData;
+  if (diagonal) {
+    places.assign(blockRows, nullptr);
+    for (unsigned i = 0; i < blockRows; ++i) {
+      // a non-square block has no diagonal entry (i, i) beyond its last column
+      if (i < blockCols) places[i] = placeOf(matrix, firstRow + i, firstCol + i, 1);
+      if (!places[i]) found = false;
+    }
+    return found;
+  }
+  // target rows written and the number of consecutive values in each
+  const unsigned rows = transposed ? blockCols : blockRows;
+  const unsigned width = transposed ? blockRows : blockCols;
+  places.assign(rows, nullptr);
+  if (width == 0) return found;
+  for (unsigned d = 0; d < rows; ++d) {
+    places[d] = placeOf(matrix, firstRow + d, firstCol, width);
+    if (!places[d]) found = false;
+  }
+  return found;
+}
+
+template <class Index>
+void appendPattern(const MBS_CqTBlocks& blocks, std::vector<Index>& rows, std::vector<Index>& cols,
+                   unsigned physicalRowStart, unsigned constraintColStart) {
+  for (unsigned k = 0; k < 3; ++k) {
+    if (!blocks.present[k]) continue;
+    // one-based first physical row of the block
+    const unsigned first = physicalRowStart + 1 + blocks.subOffset[k];
+    if (blocks.diagonal[k]) {
+      for (unsigned i = 0; i < blocks.cols[k]; ++i) {
+        rows.push_back(static_cast<Index>(first + i));
+        cols.push_back(static_cast<Index>(constraintColStart + 1 + i));
+      }
+      continue;
+    }
+    // column by column
+    for (unsigned j = 0; j < blocks.cols[k]; ++j) {
+      for (unsigned i = 0; i < blocks.rows[k]; ++i) {
+        rows.push_back(static_cast<Index>(first + i));
+        cols.push_back(static_cast<Index>(constraintColStart + 1 + j));
+      }
+    }
+  }
+}
+
+}  // namespace
+
+bool MBS_findBlockPlaces(const MBM_DenseStandAloneMatrix& block, const MBM_SparseMat_CSR3& matrix,
+                         unsigned firstRow, unsigned firstCol, bool transposed,
+                         std::vector<double*>& places) {
+  return findPlaces(block.numRows, block.numCols, block.isDiagonal(), block.data != nullptr, matrix,
+                    firstRow, firstCol, transposed, places);
+}
+
+bool MBS_findBlockPlaces(unsigned rows, unsigned cols, bool diagonal,
+                         const MBM_SparseMat_CSR3& matrix, unsigned firstRow, unsigned firstCol,
+                         bool transposed, std::vector<double*>& places) {
+  return findPlaces(rows, cols, diagonal, true, matrix, firstRow, firstCol, transposed, places);
+}
+
+MBS_CqTBlocks MBS_blocksOfCqT(const MBS_General_CqT& piece) {
+  MBS_CqTBlocks blocks;
+  for (unsigned k = 0; k < 3; ++k) {
+    const MBM_DenseStandAloneMatrix* block = piece.blocks[k];
+    blocks.present[k] = block != nullptr;
+    blocks.data[k] = block != nullptr ? block->data : nullptr;
+    blocks.rows[k] = block != nullptr ? block->numRows : 0;
+    blocks.cols[k] = block != nullptr ? block->numCols : 0;
+    blocks.diagonal[k] = block != nullptr && block->isDiagonal();
+    blocks.subOffset[k] = piece.subOffset(k);
+  }
+  return blocks;
+}
+
+std::size_t MBS_entriesOfCqT(const MBS_CqTBlocks& blocks) {
+  std::size_t count = 0;
+  for (unsigned k = 0; k < 3; ++k) {
+    if (!blocks.present[k]) continue;
+    count += blocks.diagonal[k] ? blocks.cols[k]
+                                : static_cast<std::size_t>(blocks.rows[k]) * blocks.cols[k];
+  }
+  return count;
+}
+
+void MBS_appendCqTPattern(const MBS_CqTBlocks& blocks, std::vector<int>& rows,
+                          std::vector<int>& cols, unsigned physicalRowStart,
+                          unsigned constraintColStart) {
+  appendPattern(blocks, rows, cols, physicalRowStart, constraintColStart);
+}
+
+void MBS_appendCqTPattern(const MBS_CqTBlocks& blocks, std::vector<unsigned>& rows,
+                          std::vector<unsigned>& cols, unsigned physicalRowStart,
+                          unsigned constraintColStart) {
+  appendPattern(blocks, rows, cols, physicalRowStart, constraintColStart);
+}
+
 MBM_MatrixMapper* MBS_newBlockMapper(MBM_DenseStandAloneMatrix& block, MBM_SparseMat_CSR3& matrix,
                                      unsigned firstRow, unsigned firstCol, bool transposed) {
-  if (dynamic_cast<const MBM_DiagonalDenseMatrix*>(&block) != nullptr)
+  if (block.isDiagonal())
     return new MBM_DenseMatMainDiag_2_CSR3_Mapper(block, matrix, firstRow, firstCol);
   return new MBM_Dense_2_CSR3_Mapper(block, matrix, firstRow, firstCol, transposed);
 }
@@ -52,6 +177,74 @@ void MBS_MapTransfers::append(const MBM_MatrixMapper* const* subMappers, unsigne
     values = mapper->target->values;
     for (double* place : places) targets.push_back(static_cast<unsigned>(place - values));
   }
+}
+
+namespace {
+
+// the pairs of a block of rows x cols at data (packed), placed as MBS_newBlockMapper's mapper
+// places it; its allPlacesFound
+bool appendBlockPairs(MBS_MapTransfers& t, const double* data, unsigned rows, unsigned cols,
+                      bool diagonal, const MBM_SparseMat_CSR3& matrix, unsigned firstRow,
+                      unsigned firstCol, bool transposed) {
+  t.runs.clear();
+  t.blocks.clear();
+  const bool found = findPlaces(rows, cols, diagonal, data != nullptr, matrix, firstRow, firstCol,
+                                transposed, t.places);
+  t.values = matrix.values;
+  if (data == nullptr) return found;
+  const std::size_t ld = rows;
+  const std::vector<double*>& places = t.places;
+  // the mappers' order: the diagonal, or the block column by column
+  if (diagonal) {
+    for (unsigned i = 0; i < rows; ++i) {
+      if (places[i] == nullptr) continue;
+      t.sources.push_back(data + i * (ld + 1));
+      t.targets.push_back(static_cast<unsigned>(places[i] - t.values));
+    }
+    return found;
+  }
+  for (unsigned c = 0; c < cols; ++c) {
+    const double* column = data + c * ld;
+    for (unsigned r = 0; r < rows; ++r) {
+      const double* place = transposed ? places[c] : places[r];
+      if (place == nullptr) continue;
+      t.sources.push_back(column + r);
+      t.targets.push_back(static_cast<unsigned>(place - t.values) + (transposed ? r : c));
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+bool MBS_MapTransfers::appendBlock(const MBM_DenseStandAloneMatrix& block,
+                                   const MBM_SparseMat_CSR3& matrix, unsigned firstRow,
+                                   unsigned firstCol, bool transposed) {
+  // a stand-alone block is packed
+  return appendBlockPairs(*this, block.data, block.numRows, block.numCols, block.isDiagonal(),
+                          matrix, firstRow, firstCol, transposed);
+}
+
+bool MBS_MapTransfers::appendCqT(const MBS_General_CqT* piece, const MBM_SparseMat_CSR3* matrix,
+                                 unsigned physicalStart, unsigned constraintStart, bool asCq) {
+  if (!piece || !matrix) return true;
+  return appendCqT(MBS_blocksOfCqT(*piece), *matrix, physicalStart, constraintStart, asCq);
+}
+
+bool MBS_MapTransfers::appendCqT(const MBS_CqTBlocks& blocks, const MBM_SparseMat_CSR3& matrix,
+                                 unsigned physicalStart, unsigned constraintStart, bool asCq) {
+  bool found = true;
+  for (unsigned k = 0; k < 3; ++k) {
+    if (!blocks.present[k]) continue;
+    const unsigned firstPhysical = physicalStart + blocks.subOffset[k];
+    const bool placed =
+        asCq ? appendBlockPairs(*this, blocks.data[k], blocks.rows[k], blocks.cols[k],
+                                blocks.diagonal[k], matrix, constraintStart, firstPhysical, true)
+             : appendBlockPairs(*this, blocks.data[k], blocks.rows[k], blocks.cols[k],
+                                blocks.diagonal[k], matrix, firstPhysical, constraintStart, false);
+    if (!placed) found = false;
+  }
+  return found;
 }
 
 void MBS_MapTransfers::shrink() {

@@ -17,6 +17,42 @@ class MBS_General_CqT;
 MBM_MatrixMapper* MBS_newBlockMapper(MBM_DenseStandAloneMatrix& block, MBM_SparseMat_CSR3& matrix,
                                      unsigned firstRow, unsigned firstCol, bool transposed);
 
+/// The places a mapper of MBS_newBlockMapper finds, without making it: places[d] receives the
+/// address of the first value that block row d (column d when transposed, diagonal entry d of
+/// a diagonal block) is written to, null when the pattern lacks it. Returns the mapper's
+/// allPlacesFound.
+bool MBS_findBlockPlaces(const MBM_DenseStandAloneMatrix& block, const MBM_SparseMat_CSR3& matrix,
+                         unsigned firstRow, unsigned firstCol, bool transposed,
+                         std::vector<double*>& places);
+/// The same for a block of rows x cols, diagonal or not, with its values.
+bool MBS_findBlockPlaces(unsigned rows, unsigned cols, bool diagonal,
+                         const MBM_SparseMat_CSR3& matrix, unsigned firstRow, unsigned firstCol,
+                         bool transposed, std::vector<double*>& places);
+
+/// The blocks of a C_q^T piece as its pattern and its writes read them, taken at once, so that
+/// a walk over many pieces does not load every piece and block again.
+struct MBS_CqTBlocks {
+  /// the values of block k (t, r, f), null when it has none
+  const double* data[3];
+  unsigned rows[3];
+  unsigned cols[3];
+  /// the piece's subOffset(k)
+  unsigned subOffset[3];
+  bool present[3];
+  bool diagonal[3];
+};
+MBS_CqTBlocks MBS_blocksOfCqT(const MBS_General_CqT& piece);
+/// The number of pairs the pattern of the blocks lists, the most their writes can be.
+std::size_t MBS_entriesOfCqT(const MBS_CqTBlocks& blocks);
+
+/// The one-based (row, column) pairs of MBS_General_CqT::appendTransposedPattern.
+void MBS_appendCqTPattern(const MBS_CqTBlocks& blocks, std::vector<int>& rows,
+                          std::vector<int>& cols, unsigned physicalRowStart,
+                          unsigned constraintColStart);
+void MBS_appendCqTPattern(const MBS_CqTBlocks& blocks, std::vector<unsigned>& rows,
+                          std::vector<unsigned>& cols, unsigned physicalRowStart,
+                          unsigned constraintColStart);
+
 /// Fills the three sub-mappers (t, r, f) of a C_q^T piece, null for absent blocks: as C_q^T
 /// block k starts at (physicalStart + subOffset(k), constraintStart); asCq places it
 /// transposed at (constraintStart, physicalStart + subOffset(k)). A null piece or matrix
@@ -61,6 +97,17 @@ struct MBS_MapTransfers {
   /// the pairs of each present one of the count sub-mappers, in order; all sub-mappers of
   /// one set of transfers write into the same matrix
   void append(const MBM_MatrixMapper* const* subMappers, unsigned count);
+  /// The pairs the mapper of MBS_newBlockMapper(block, matrix, firstRow, firstCol,
+  /// transposed) appends, without making it; false when it would miss a place.
+  bool appendBlock(const MBM_DenseStandAloneMatrix& block, const MBM_SparseMat_CSR3& matrix,
+                   unsigned firstRow, unsigned firstCol, bool transposed);
+  /// The pairs of the sub-mappers MBS_createCqTSubMappers makes for piece, in order, without
+  /// making them; false when one would miss a place. Nothing for a null piece or matrix.
+  bool appendCqT(const MBS_General_CqT* piece, const MBM_SparseMat_CSR3* matrix,
+                 unsigned physicalStart, unsigned constraintStart, bool asCq);
+  /// The same from the piece's blocks taken before.
+  bool appendCqT(const MBS_CqTBlocks& blocks, const MBM_SparseMat_CSR3& matrix,
+                 unsigned physicalStart, unsigned constraintStart, bool asCq);
   /// Gives back the room the appends left unused and makes the runs and the blocks.
   void shrink();
   void map(double factor) const;

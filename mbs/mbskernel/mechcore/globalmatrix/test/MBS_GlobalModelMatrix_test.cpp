@@ -10,6 +10,7 @@
 #include "MBM_GeneralDenseMatrix.h"
 #include "MBM_SparseMat_CSR3.h"
 #include "MBS_Body.h"
+#include "MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure.h"
 #include "MBS_ExtConstraint.h"
 #include "MBS_GeneralBodyBodyMatrix.h"
 #include "MBS_GlobalModelMatrix.h"
@@ -20,6 +21,7 @@
 #include "MBS_ModelPhysicalDofVector.h"
 #include "MBS_ModelTestFiles.h"
 #include "MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure.h"
+#include "MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure.h"
 #include "MBS_TestElements.h"
 #include "TV_FiniteDifference.h"
 
@@ -312,6 +314,12 @@ TEST_F(GlobalMatrix, ConstraintKindsAreTheJacobianOfTheRowsAndItsRate) {
   for (unsigned i = nPhys; i < A->numRows; ++i)
     for (int p = A->rowStart[i] - 1; p < A->rowStart[i + 1] - 1; ++p)
       EXPECT_LE(A->columnIndex[p], static_cast<int>(nPhys)) << "constraint row " << i;
+  // its C_q cell, on the pieces that its C_q^T cell gathered, holds the C_q of a cell alone
+  const std::vector<double> whole = assembled(hht.get());
+  const unsigned n = nPhys + nConstr;
+  for (unsigned i = 0; i < nConstr; ++i)
+    for (unsigned j = 0; j < nPhys; ++j)
+      EXPECT_EQ(whole[nPhys + i + j * n], 2.3 * J[i + j * nConstr]) << i << ", " << j;
 }
 
 // The values are linear in the scaling values, and the scaling value of an entry changes
@@ -581,6 +589,10 @@ TEST_F(GlobalMatrix, CqTimesPhysicalVectorOverAProcedure) {
     auto m =
         makeMatrix(model, 2, 2, {101, kind, kind + 100}, {0, 0, 1}, {0, 1, 0}, {1.0, 1.0, 1.0});
     ASSERT_TRUE(m);
+    // the procedures count the pairs of the pattern, which has no position twice
+    EXPECT_EQ(m->getPointerToSparseJacobian()->nnz, m->proceduresClass1[0]->patternSize() +
+                                                        m->proceduresClass2[0]->patternSize() +
+                                                        m->proceduresClass3[0]->patternSize());
     const std::vector<double> D = assembled(m.get());
     MBS_ModelPhysicalDofVector x(model);
     fill(x.wholeVector, 1.0, 0.9);

@@ -13,6 +13,7 @@
 #include "MBS_GeneralNonTransposedConstrainedJacobianMapperCSR3.h"
 #include "MBS_GeneralTransposedConstrainedJacobianMapperCSR3.h"
 #include "MBS_General_CqT.h"
+#include "MBS_PieceMapperUtil.h"
 
 namespace {
 
@@ -334,4 +335,63 @@ TEST(MBS_General_CqT, TransposedAndNonTransposedMappers) {
   }
   EXPECT_EQ(CqT.nnz, 18u);
   EXPECT_EQ(Cq.nnz, 18u);
+}
+
+// the writes appended straight from a piece are those of the sub-mappers made for it, in their
+// order, for general and diagonal blocks, both placements and a pattern that lacks an entry
+TEST(MBS_General_CqT, AppendedWritesAreThoseOfItsSubMappers) {
+  struct Case {
+    const char* name;
+    bool asCq;
+    bool entryMissing;
+  };
+  const Case cases[] = {
+      {"as C_q^T", false, false},
+      {"as C_q", true, false},
+      {"as C_q^T, one entry missing", false, true},
+      {"as C_q, one entry missing", true, true},
+  };
+  const unsigned physicalStart = 2, constraintStart = 12;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MBS_General_CqT piece(3, 4, 2, 3);
+    delete piece.blocks[0];
+    piece.blocks[0] = new MBM_DiagonalDenseMatrix(3, 7.0);
+    piece.blockList[0] = piece.blocks[0];
+    for (unsigned k = 1; k < 3; ++k) fillDistinct(piece.blocks[k], 100.0 * k);
+
+    std::vector<unsigned> rows, cols;
+    if (c.asCq)
+      MBS_General_CqT::appendNonTransposedPattern(&piece, rows, cols, constraintStart,
+                                                  physicalStart);
+    else
+      MBS_General_CqT::appendTransposedPattern(&piece, rows, cols, physicalStart, constraintStart);
+    if (c.entryMissing) {
+      // the last entry of the rotational block and one of the diagonal
+      rows.erase(rows.begin() + 3 + 4 * 3 - 1);
+      cols.erase(cols.begin() + 3 + 4 * 3 - 1);
+      rows.erase(rows.begin() + 1);
+      cols.erase(cols.begin() + 1);
+    }
+    MBM_SparseMat_CSR3 matrix = patternOf(20, rows, cols);
+
+    MBM_MatrixMapper* subMappers[3] = {nullptr, nullptr, nullptr};
+    MBS_createCqTSubMappers(&piece, &matrix, physicalStart, constraintStart, c.asCq, subMappers);
+    MBS_MapTransfers byMappers;
+    byMappers.append(subMappers, 3);
+    const bool allFound = MBS_allPlacesFound(subMappers, 3);
+    for (MBM_MatrixMapper* mapper : subMappers) delete mapper;
+
+    MBS_MapTransfers direct;
+    EXPECT_EQ(direct.appendCqT(&piece, &matrix, physicalStart, constraintStart, c.asCq), allFound);
+    EXPECT_EQ(allFound, !c.entryMissing);
+    EXPECT_EQ(direct.sources, byMappers.sources);
+    EXPECT_EQ(direct.targets, byMappers.targets);
+    EXPECT_EQ(direct.values, matrix.values);
+    // a row of a general block is placed whole or not at all
+    if (c.entryMissing)
+      EXPECT_EQ(direct.sources.size(), 3u + 4 * 3 + 2 * 3 - 1 - (c.asCq ? 4 : 3));
+    else
+      EXPECT_EQ(direct.sources.size(), 3u + 4 * 3 + 2 * 3);
+  }
 }
