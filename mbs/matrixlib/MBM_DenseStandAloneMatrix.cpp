@@ -93,7 +93,6 @@ MBM_DenseStandAloneMatrix& MBM_DenseStandAloneMatrix::operator=(
     numRows = other.numRows;
     numCols = other.numCols;
     errorCode = other.errorCode;
-    errorText = other.errorText;
     if (other.data) attachArray(numRows, numCols);
   }
   if (data && other.data) {

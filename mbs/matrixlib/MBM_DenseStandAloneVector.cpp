@@ -54,7 +54,6 @@ void MBM_DenseStandAloneVector::assignFrom(const MBM_DenseVector& other) {
     data = nullptr;
     size = other.size;
     errorCode = other.errorCode;
-    errorText = other.errorText;
     if (!other.data) return;
     attachArray(size);
   }

@@ -22,7 +22,7 @@ class MBM_DenseStandAloneVector : public MBM_DenseVector {
   MBM_DenseStandAloneVector& operator=(const MBM_DenseVector& other);
 
   std::string getClassName() const override { return "MBM_DenseStandAloneVector"; }
-  /// Replace the array by n elements set to value; errorCode and errorText stay.
+  /// Replace the array by n elements set to value; errorCode stays.
   virtual bool allocate(unsigned n, double value);
   /// Replace the array by n elements, not set.
   virtual bool allocate(unsigned n);

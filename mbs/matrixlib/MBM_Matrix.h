@@ -4,7 +4,8 @@
 
 #include "MBM_ErrorCode.h"
 
-// Root of all matrices. No operation throws: failures set errorCode and replace errorText.
+// Root of all matrices. No operation throws: failures set errorCode; its fixed text is
+// getErrorString().
 class MBM_Matrix {
  public:
   MBM_Matrix(unsigned numRows, unsigned numCols);
@@ -21,8 +22,9 @@ class MBM_Matrix {
   virtual double getValue(unsigned i, unsigned j) const;
   virtual bool setValue(unsigned i, unsigned j, double x);
 
-  std::string getErrorString() const { return errorText; }
-  // Records an error: the code and its fixed text replace the previous ones.
+  /// The fixed text of errorCode (empty without error).
+  std::string getErrorString() const { return MBM_errorText(errorCode); }
+  // Records an error: the code replaces the previous one.
   void setError(int code);
 
   unsigned numRows;
@@ -34,9 +36,6 @@ class MBM_Matrix {
   // set by a dense stand-alone matrix while its elements are in storage placed by its owner
   // (kept here, in the room after errorCode, so that no matrix grows for it)
   bool arrayPlaced = false;
-
- public:
-  std::string errorText;
 };
 
 // Whether the base constructors refuse dimension 0 (codes 14 and 16). Each deliverable has its

@@ -4,7 +4,8 @@
 
 #include "MBM_ErrorCode.h"
 
-// Root of all vectors. No operation throws: failures set errorCode and replace errorText.
+// Root of all vectors. No operation throws: failures set errorCode; its fixed text is
+// getErrorString().
 class MBM_Vector {
  public:
   explicit MBM_Vector(unsigned size);
@@ -13,11 +14,11 @@ class MBM_Vector {
   virtual std::string getClassName() const { return "MBM_Vector"; }
   virtual bool isSubVector() const { return false; }
 
-  std::string getErrorString() const { return errorText; }
+  /// The fixed text of errorCode (empty without error).
+  std::string getErrorString() const { return MBM_errorText(errorCode); }
   void setError(int code);
 
   unsigned size;
-  double zeroTolerance;
   int errorCode;
-  std::string errorText;
+  double zeroTolerance;
 };
