@@ -33,9 +33,11 @@ class MBM_Matrix {
   int errorCode;
 
  protected:
-  // set by a dense stand-alone matrix while its elements are in storage placed by its owner
-  // (kept here, in the room after errorCode, so that no matrix grows for it)
+  // Kept by a dense stand-alone matrix here, in the room after errorCode, so that no matrix
+  // grows for them: set while its elements are in storage placed by its owner, and its
+  // element count while its array is a pooled one (0 otherwise).
   bool arrayPlaced = false;
+  unsigned char arrayPooled = 0;
 };
 
 // Whether the base constructors refuse dimension 0 (codes 14 and 16). Each deliverable has its

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "MBM_GeneralDenseMatrix.h"
+#include "MBM_SmallArrayPool.h"
+#include "MBM_SymmetricDenseMatrix.h"
+
+namespace {
+
+// every element of m := seed + k, k its position in the array
+void stamp(MBM_DenseStandAloneMatrix& m, double seed) {
+  for (unsigned k = 0; k < m.numRows * m.numCols; ++k) m.data[k] = seed + k;
+}
+
+bool holds(const MBM_DenseStandAloneMatrix& m, double seed) {
+  if (!m.data) return false;
+  for (unsigned k = 0; k < m.numRows * m.numCols; ++k)
+    if (m.data[k] != seed + k) return false;
+  return true;
+}
+
+struct Shape {
+  unsigned rows, cols;
+};
+
+// pooled lengths of every class, both ends of the pool, and heap arrays beside them
+const Shape shapes[] = {{1, 1}, {3, 1}, {4, 1}, {3, 3}, {3, 4}, {4, 3},
+                        {4, 4}, {1, 16}, {2, 8}, {17, 1}, {5, 5}};
+
+}  // namespace
+
+TEST(MBM_SmallArrayPool, ArraysOfLiveMatricesNeverOverlap) {
+  // interleaved shapes, every third freed and its room taken by other shapes
+  std::vector<std::unique_ptr<MBM_GeneralDenseMatrix>> live;
+  std::vector<double> seeds;
+  double seed = 0.0;
+  for (int round = 0; round < 3; ++round) {
+    for (int k = 0; k < 2000; ++k) {
+      const Shape& s = shapes[(k + round) % (sizeof(shapes) / sizeof(shapes[0]))];
+      live.push_back(std::make_unique<MBM_GeneralDenseMatrix>(s.rows, s.cols));
+      ASSERT_NE(live.back()->data, nullptr);
+      if (s.rows * s.cols <= MBM_pooledArrayMax) {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(live.back()->data) % 16, 0u);
+      }
+      stamp(*live.back(), seed);
+      seeds.push_back(seed);
+      seed += 100.0;
+    }
+    for (std::size_t k = round; k < live.size(); k += 3) live[k].reset();
+    for (std::size_t k = 0; k < live.size(); ++k) {
+      if (!live[k]) continue;
+      EXPECT_TRUE(holds(*live[k], seeds[k])) << "matrix " << k << " round " << round;
+    }
+  }
+}
+
+TEST(MBM_SmallArrayPool, ReallocationCopiesAndPlacementMoveBetweenPoolAndHeap) {
+  MBM_GeneralDenseMatrix keep(4, 4);
+  stamp(keep, 7.0);
+
+  MBM_GeneralDenseMatrix m(3, 3);
+  stamp(m, 1.0);
+  MBM_GeneralDenseMatrix copy(m);
+  EXPECT_TRUE(holds(copy, 1.0));
+  ASSERT_TRUE(m.allocate(6, 6, 0.0));  // pooled -> heap
+  stamp(m, 2.0);
+  ASSERT_TRUE(m.allocate(2, 2));  // heap -> pooled
+  stamp(m, 3.0);
+  m = keep;  // pooled -> other pooled length
+  EXPECT_TRUE(holds(m, 7.0));
+  m.transpose();
+  EXPECT_EQ(m.data[1], 11.0);
+
+  std::vector<double> storage(16, 0.0);
+  m.placeArray(storage.data());  // the pooled array goes back
+  EXPECT_EQ(m.data, storage.data());
+  MBM_SymmetricDenseMatrix other(4, 0.5);
+  EXPECT_TRUE(holds(copy, 1.0));
+  EXPECT_TRUE(holds(keep, 7.0));
+  EXPECT_EQ(other.data[15], 0.5);
+}
+
+TEST(MBM_SmallArrayPool, ThreadsTakeAndGiveBackAtOnce) {
+  auto work = [](double base, bool* intact) {
+    std::vector<std::unique_ptr<MBM_GeneralDenseMatrix>> mine;
+    for (int k = 0; k < 3000; ++k) {
+      mine.push_back(std::make_unique<MBM_GeneralDenseMatrix>(3 + k % 2, 1 + k % 4));
+      stamp(*mine.back(), base + k);
+      if (k % 2 == 1) mine[k / 2].reset();
+    }
+    for (std::size_t k = 0; k < mine.size(); ++k)
+      if (mine[k] && !holds(*mine[k], base + static_cast<double>(k))) *intact = false;
+  };
+  bool intact[4] = {true, true, true, true};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) threads.emplace_back(work, 1.0e6 * t, &intact[t]);
+  for (std::thread& t : threads) t.join();
+  for (bool ok : intact) EXPECT_TRUE(ok);
+}
