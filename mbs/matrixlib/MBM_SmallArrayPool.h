@@ -1,6 +1,6 @@
 #pragma once
 
-// Value arrays of the small dense blocks of bodies and locks, carved from large slabs shared by
+// Value arrays of the small dense blocks and vectors of bodies and locks, carved from large slabs shared by
 // all matrices of the process (one free list per length, guarded by a mutex) instead of one
 // heap allocation each. The slabs go back to the heap when no pooled array is in use.
 

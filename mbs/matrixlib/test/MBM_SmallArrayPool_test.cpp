@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "MBM_DenseStandAloneVector.h"
 #include "MBM_GeneralDenseMatrix.h"
 #include "MBM_SmallArrayPool.h"
 #include "MBM_SymmetricDenseMatrix.h"
@@ -82,6 +83,24 @@ TEST(MBM_SmallArrayPool, ReallocationCopiesAndPlacementMoveBetweenPoolAndHeap) {
   EXPECT_TRUE(holds(copy, 1.0));
   EXPECT_TRUE(holds(keep, 7.0));
   EXPECT_EQ(other.data[15], 0.5);
+}
+
+TEST(MBM_SmallArrayPool, VectorsShareThePoolWithMatrices) {
+  // pooled and heap vectors between pooled matrices, resized by assignment both ways
+  MBM_GeneralDenseMatrix block(3, 3);
+  stamp(block, 1.0);
+  MBM_DenseStandAloneVector a(3, 2.0), b(7, 3.0), big(17, 4.0);
+  MBM_GeneralDenseMatrix other(4, 1);
+  stamp(other, 5.0);
+  a = big;  // pooled -> heap
+  b = MBM_DenseStandAloneVector(16, 6.0);  // pooled -> other pooled length
+  big = MBM_DenseStandAloneVector(2, 7.0);  // heap -> pooled
+  MBM_DenseStandAloneVector copy(b);
+  EXPECT_TRUE(a.size == 17 && a.data[16] == 4.0);
+  EXPECT_TRUE(b.size == 16 && b.data[15] == 6.0 && copy.data[15] == 6.0);
+  EXPECT_TRUE(big.size == 2 && big.data[1] == 7.0);
+  EXPECT_TRUE(holds(block, 1.0));
+  EXPECT_TRUE(holds(other, 5.0));
 }
 
 TEST(MBM_SmallArrayPool, ThreadsTakeAndGiveBackAtOnce) {
