@@ -1,9 +1,39 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 class MBM_DenseMatrix;
 class MBM_SparseMat_CSR3;
+
+// The places of a mapper, one per target row written: up to four (the rows of the blocks of
+// bodies and locks) inside the mapper, more in an array of their own.
+class MBM_MapperPlaces {
+ public:
+  MBM_MapperPlaces() = default;
+  MBM_MapperPlaces(const MBM_MapperPlaces& other) { *this = other; }
+  MBM_MapperPlaces& operator=(const MBM_MapperPlaces& other);
+
+  /// count places, each value
+  void assign(std::size_t count, double* value);
+  std::size_t size() const { return count; }
+  bool empty() const { return count == 0; }
+  double** data() { return heap ? heap.get() : local; }
+  double* const* data() const { return heap ? heap.get() : local; }
+  double*& operator[](std::size_t i) { return data()[i]; }
+  double* operator[](std::size_t i) const { return data()[i]; }
+  double** begin() { return data(); }
+  double** end() { return data() + count; }
+  double* const* begin() const { return data(); }
+  double* const* end() const { return data() + count; }
+
+ private:
+  static constexpr std::size_t localCount = 4;
+  double* local[localCount] = {};
+  std::unique_ptr<double*[]> heap;
+  std::size_t count = 0;
+};
 
 // Connects a dense block with the places of its entries in the value array of a CSR3 matrix.
 // The places are searched once, at construction; map then writes factor times each block
@@ -34,7 +64,7 @@ class MBM_MatrixMapper {
   bool transposed;
   /// per target row written: the address of its first mapped value, or null when the target
   /// pattern lacks an entry of that row (then map skips the row)
-  std::vector<double*> places;
+  MBM_MapperPlaces places;
   /// false when a place is missing or the block has no array
   bool allPlacesFound;
 
