@@ -16,46 +16,45 @@
 
 namespace {
 
-// arrays are handed out in units of two doubles, so that each keeps the 16-byte alignment of
-// a heap array
-constexpr std::size_t unitBytes = 2 * sizeof(double);
-constexpr unsigned classCount = (MBM_pooledArrayMax + 1) / 2;
+// pieces are handed out in units of 16 bytes, the alignment of a heap allocation
+constexpr std::size_t unitBytes = 16;
+constexpr std::size_t classCount = MBM_pooledBytesMax / unitBytes;
 constexpr std::size_t slabBytes = 64 * 1024;
 
-struct FreeArray {
-  FreeArray* next;
+struct FreePiece {
+  FreePiece* next;
 };
 
 struct Pool {
   std::mutex mutex;
-  FreeArray* freeLists[classCount] = {};
+  FreePiece* freeLists[classCount] = {};
   std::vector<char*> slabs;
   char* next = nullptr;
   char* end = nullptr;
   std::size_t inUse = 0;
 };
 
-// never destroyed: matrices of static lifetime may give their arrays back after exit starts
+// never destroyed: matrices of static lifetime may give their pieces back after exit starts
 Pool& pool() {
   static Pool* const instance = new Pool;
   return *instance;
 }
 
-unsigned classOf(unsigned count) { return (count + 1) / 2 - 1; }
+std::size_t classOf(std::size_t bytes) { return (bytes + unitBytes - 1) / unitBytes - 1; }
 
-std::size_t bytesOf(unsigned count) { return (classOf(count) + 1) * unitBytes; }
+std::size_t roundedBytes(std::size_t bytes) { return (classOf(bytes) + 1) * unitBytes; }
 
 }  // namespace
 
-double* MBM_takePooledArray(unsigned count) {
+void* MBM_takePooled(std::size_t size) {
   Pool& p = pool();
-  const std::size_t bytes = bytesOf(count);
+  const std::size_t bytes = roundedBytes(size);
   std::lock_guard<std::mutex> lock(p.mutex);
-  FreeArray*& head = p.freeLists[classOf(count)];
-  char* array = nullptr;
+  FreePiece*& head = p.freeLists[classOf(size)];
+  char* piece = nullptr;
   if (head) {
-    array = reinterpret_cast<char*>(head);
-    MBM_UNPOISON(array, bytes);
+    piece = reinterpret_cast<char*>(head);
+    MBM_UNPOISON(piece, bytes);
     head = head->next;
   } else {
     if (static_cast<std::size_t>(p.end - p.next) < bytes) {
@@ -71,16 +70,16 @@ double* MBM_takePooledArray(unsigned count) {
       p.next = slab;
       p.end = slab + slabBytes;
     }
-    array = p.next;
+    piece = p.next;
     p.next += bytes;
-    MBM_UNPOISON(array, bytes);
+    MBM_UNPOISON(piece, bytes);
   }
   ++p.inUse;
-  return reinterpret_cast<double*>(array);
+  return piece;
 }
 
-void MBM_returnPooledArray(double* array, unsigned count) {
-  if (!array) return;
+void MBM_returnPooled(void* piece, std::size_t size) {
+  if (!piece) return;
   Pool& p = pool();
   std::lock_guard<std::mutex> lock(p.mutex);
   if (--p.inUse == 0) {
@@ -91,13 +90,13 @@ void MBM_returnPooledArray(double* array, unsigned count) {
     }
     p.slabs.clear();
     p.slabs.shrink_to_fit();
-    for (FreeArray*& head : p.freeLists) head = nullptr;
+    for (FreePiece*& head : p.freeLists) head = nullptr;
     p.next = p.end = nullptr;
     return;
   }
-  FreeArray* entry = reinterpret_cast<FreeArray*>(array);
-  FreeArray*& head = p.freeLists[classOf(count)];
+  FreePiece* entry = reinterpret_cast<FreePiece*>(piece);
+  FreePiece*& head = p.freeLists[classOf(size)];
   entry->next = head;
   head = entry;
-  MBM_POISON(array, bytesOf(count));
+  MBM_POISON(piece, roundedBytes(size));
 }

@@ -1,14 +1,26 @@
 #pragma once
 
-// Value arrays of the small dense blocks and vectors of bodies and locks, carved from large slabs shared by
-// all matrices of the process (one free list per length, guarded by a mutex) instead of one
-// heap allocation each. The slabs go back to the heap when no pooled array is in use.
+#include <cstddef>
 
-/// Longest array (in doubles) the pool hands out.
-constexpr unsigned MBM_pooledArrayMax = 16;
+// Small pieces of the matrix library (the value arrays of the short blocks and vectors of
+// bodies and locks, and in plain builds the matrix and vector objects themselves), carved from
+// large slabs shared by the whole process (one free list per size, guarded by a mutex) instead
+// of one heap allocation each. The slabs go back to the heap when no piece is in use.
 
-/// An array of count doubles, 1 <= count <= MBM_pooledArrayMax, not set and aligned as one of
-/// operator new[]; null when the heap is exhausted.
-double* MBM_takePooledArray(unsigned count);
-/// Gives back an array of MBM_takePooledArray with the count it was taken with.
-void MBM_returnPooledArray(double* array, unsigned count);
+/// Largest piece the pool hands out, in bytes.
+constexpr std::size_t MBM_pooledBytesMax = 128;
+/// Longest value array the pool hands out, in doubles.
+constexpr unsigned MBM_pooledArrayMax = MBM_pooledBytesMax / sizeof(double);
+
+/// A piece of bytes, 1 <= bytes <= MBM_pooledBytesMax, not set and aligned as one of operator
+/// new; null when the heap is exhausted.
+void* MBM_takePooled(std::size_t bytes);
+/// Gives back a piece of MBM_takePooled with the size it was taken with; nothing for null.
+void MBM_returnPooled(void* piece, std::size_t bytes);
+
+inline double* MBM_takePooledArray(unsigned count) {
+  return static_cast<double*>(MBM_takePooled(count * sizeof(double)));
+}
+inline void MBM_returnPooledArray(double* array, unsigned count) {
+  MBM_returnPooled(array, count * sizeof(double));
+}

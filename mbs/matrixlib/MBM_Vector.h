@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "MBM_ErrorCode.h"
@@ -10,6 +11,13 @@ class MBM_Vector {
  public:
   explicit MBM_Vector(unsigned size);
   virtual ~MBM_Vector() = default;
+
+#if !defined(__SANITIZE_ADDRESS__)
+  // Small objects from the shared slabs of MBM_SmallArrayPool.h; the address sanitizer's builds
+  // keep the heap, so that it sees every object.
+  static void* operator new(std::size_t bytes);
+  static void operator delete(void* object, std::size_t bytes) noexcept;
+#endif
 
   virtual std::string getClassName() const { return "MBM_Vector"; }
   virtual bool isSubVector() const { return false; }

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "MBM_DenseStandAloneVector.h"
+#include "MBM_DenseSubVector.h"
+#include "MBM_GDSubM_of_GDM.h"
 #include "MBM_GeneralDenseMatrix.h"
 #include "MBM_SmallArrayPool.h"
 #include "MBM_SymmetricDenseMatrix.h"
@@ -101,6 +103,36 @@ TEST(MBM_SmallArrayPool, VectorsShareThePoolWithMatrices) {
   EXPECT_TRUE(big.size == 2 && big.data[1] == 7.0);
   EXPECT_TRUE(holds(block, 1.0));
   EXPECT_TRUE(holds(other, 5.0));
+}
+
+TEST(MBM_SmallArrayPool, ObjectsOfDifferentSizesComeAndGo) {
+  // blocks, windows onto them and vector views, each freed through its base class
+  MBM_DenseStandAloneVector whole(4000, 0.0);
+  std::vector<std::unique_ptr<MBM_Matrix>> matrices;
+  std::vector<std::unique_ptr<MBM_Vector>> vectors;
+  for (unsigned k = 0; k < 1000; ++k) {
+    auto* block = new MBM_GeneralDenseMatrix(4, 4);
+    stamp(*block, 16.0 * k);
+    matrices.emplace_back(block);
+    matrices.emplace_back(new MBM_GDSubM_of_GDM(2, 2, 1, 1, *block));
+    vectors.emplace_back(new MBM_DenseSubVector(4, 4 * k, whole));
+    vectors.emplace_back(new MBM_DenseStandAloneVector(3, 1.0 * k));
+    if (k % 3 == 0) {
+      matrices[matrices.size() - 1].reset();
+      vectors[vectors.size() - 2].reset();
+    }
+  }
+  for (unsigned k = 0; k < 1000; ++k) {
+    const auto& block = static_cast<const MBM_GeneralDenseMatrix&>(*matrices[2 * k]);
+    EXPECT_TRUE(holds(block, 16.0 * k)) << k;
+    if (matrices[2 * k + 1]) {
+      EXPECT_EQ(matrices[2 * k + 1]->getValue(1, 1), 16.0 * k + 10.0);
+    }
+    if (vectors[2 * k]) {
+      EXPECT_EQ(static_cast<MBM_DenseSubVector&>(*vectors[2 * k]).offset, 4 * k);
+    }
+    EXPECT_EQ(static_cast<MBM_DenseStandAloneVector&>(*vectors[2 * k + 1]).data[2], 1.0 * k);
+  }
 }
 
 TEST(MBM_SmallArrayPool, ThreadsTakeAndGiveBackAtOnce) {
