@@ -1,9 +1,7 @@
 #include "MBM_Matrix.h"
 
-#include <new>
 #include <sstream>
 
-#include "MBM_SmallArrayPool.h"
 #include "MBM_Util.h"
 
 bool MBM_checkZeroDimension = true;
@@ -18,19 +16,3 @@ double MBM_Matrix::getValue(unsigned, unsigned) const { return 0.0; }
 bool MBM_Matrix::setValue(unsigned, unsigned, double) { return false; }
 
 void MBM_Matrix::setError(int code) { errorCode = code; }
-
-#if !defined(__SANITIZE_ADDRESS__)
-void* MBM_Matrix::operator new(std::size_t bytes) {
-  if (bytes == 0 || bytes > MBM_pooledBytesMax) return ::operator new(bytes);
-  void* object = MBM_takePooled(bytes);
-  if (!object) throw std::bad_alloc();
-  return object;
-}
-
-void MBM_Matrix::operator delete(void* object, std::size_t bytes) noexcept {
-  if (bytes == 0 || bytes > MBM_pooledBytesMax)
-    ::operator delete(object);
-  else
-    MBM_returnPooled(object, bytes);
-}
-#endif

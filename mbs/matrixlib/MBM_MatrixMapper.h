@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "MBM_SmallArrayPool.h"
+
 class MBM_DenseMatrix;
 class MBM_SparseMat_CSR3;
 
@@ -44,6 +46,14 @@ class MBM_MatrixMapper {
   MBM_MatrixMapper(MBM_DenseMatrix& block, MBM_SparseMat_CSR3& target, unsigned rowOffset,
                    unsigned colOffset, bool transposed);
   virtual ~MBM_MatrixMapper() = default;
+
+#if !defined(__SANITIZE_ADDRESS__)
+  // from the shared slabs of MBM_SmallArrayPool.h, like the small matrices
+  static void* operator new(std::size_t bytes) { return MBM_newPooledObject(bytes); }
+  static void operator delete(void* object, std::size_t bytes) noexcept {
+    MBM_deletePooledObject(object, bytes);
+  }
+#endif
 
   /// Assigns factor times the block entries to their places; nothing in the base.
   virtual void map(double factor);

@@ -100,3 +100,17 @@ void MBM_returnPooled(void* piece, std::size_t size) {
   head = entry;
   MBM_POISON(piece, roundedBytes(size));
 }
+
+void* MBM_newPooledObject(std::size_t bytes) {
+  if (bytes == 0 || bytes > MBM_pooledBytesMax) return ::operator new(bytes);
+  void* object = MBM_takePooled(bytes);
+  if (!object) throw std::bad_alloc();
+  return object;
+}
+
+void MBM_deletePooledObject(void* object, std::size_t bytes) noexcept {
+  if (bytes == 0 || bytes > MBM_pooledBytesMax)
+    ::operator delete(object);
+  else
+    MBM_returnPooled(object, bytes);
+}

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "MBM_ErrorCode.h"
+#include "MBM_SmallArrayPool.h"
 
 // Root of all vectors. No operation throws: failures set errorCode; its fixed text is
 // getErrorString().
@@ -15,8 +16,10 @@ class MBM_Vector {
 #if !defined(__SANITIZE_ADDRESS__)
   // Small objects from the shared slabs of MBM_SmallArrayPool.h; the address sanitizer's builds
   // keep the heap, so that it sees every object.
-  static void* operator new(std::size_t bytes);
-  static void operator delete(void* object, std::size_t bytes) noexcept;
+  static void* operator new(std::size_t bytes) { return MBM_newPooledObject(bytes); }
+  static void operator delete(void* object, std::size_t bytes) noexcept {
+    MBM_deletePooledObject(object, bytes);
+  }
 #endif
 
   virtual std::string getClassName() const { return "MBM_Vector"; }
