@@ -148,6 +148,7 @@ TEST(MBM_SmallArrayPool, ThreadsTakeAndGiveBackAtOnce) {
   };
   bool intact[4] = {true, true, true, true};
   std::vector<std::thread> threads;
+  threads.reserve(4);
   for (int t = 0; t < 4; ++t) threads.emplace_back(work, 1.0e6 * t, &intact[t]);
   for (std::thread& t : threads) t.join();
   for (bool ok : intact) EXPECT_TRUE(ok);
