@@ -3,9 +3,9 @@
 #include <cstddef>
 
 // Small pieces of the matrix library (the value arrays of the short blocks and vectors of
-// bodies and locks, and in plain builds the matrix, vector and mapper objects themselves),
-// carved from large slabs shared by the whole process (one free list per size, guarded by a
-// mutex) instead of one heap allocation each. The slabs go back to the heap when no piece is in use.
+// bodies and locks, and in plain builds the matrix, vector and mapper objects themselves), taken
+// from one pool of the process (a standard pool resource, guarded by a mutex) instead of one heap
+// allocation each. The pool's chunks go back to the heap when no piece is in use.
 
 /// Largest piece the pool hands out, in bytes.
 constexpr std::size_t MBM_pooledBytesMax = 128;
