@@ -217,7 +217,7 @@ bool FeLib_MtxConverter::isCenterOfMassValid() {
 bool FeLib_MtxConverter::checkConversion() {
   isCenterOfMassValid();
   if (outputs[Mred] && outputs[Mred]->errorCode != 0) {
-    appendErrorString(outputs[Mred]->errorText);
+    appendErrorString(outputs[Mred]->getErrorString());
     return false;
   }
   return true;

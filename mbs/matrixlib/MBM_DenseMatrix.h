@@ -13,7 +13,7 @@ class MBM_DenseVector;
 class MBM_DenseMatrix : public MBM_Matrix {
  public:
   MBM_DenseMatrix(unsigned numRows, unsigned numCols);
-  /// Header copy: dimensions, zeroTolerance, errorCode and errorText of other; data null.
+  /// Header copy: dimensions, zeroTolerance and errorCode of other; data null.
   MBM_DenseMatrix(const MBM_DenseMatrix& other);
   MBM_DenseMatrix& operator=(const MBM_DenseMatrix&) = delete;
   ~MBM_DenseMatrix() override = default;

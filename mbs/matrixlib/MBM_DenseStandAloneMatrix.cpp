@@ -5,6 +5,8 @@
 #include <new>
 #include <utility>
 
+#include "MBM_SmallArrayPool.h"
+
 MBM_DenseStandAloneMatrix::MBM_DenseStandAloneMatrix(unsigned rows, unsigned cols)
     : MBM_DenseMatrix(rows, cols) {
   if (errorCode == 0) attachArray(rows, cols);
@@ -21,6 +23,7 @@ MBM_DenseStandAloneMatrix::MBM_DenseStandAloneMatrix(unsigned rows, unsigned col
 MBM_DenseStandAloneMatrix::MBM_DenseStandAloneMatrix(const MBM_DenseStandAloneMatrix& other)
     : MBM_DenseMatrix(other) {
   arrayPlaced = false;
+  arrayPooled = 0;
   if (errorCode != 0 || !attachArray(numRows, numCols)) return;
   const unsigned count = numRows * numCols;
   for (unsigned k = 0; k < count; ++k) data[k] = other.data ? other.data[k] : 0.0;
@@ -35,9 +38,13 @@ MBM_DenseStandAloneMatrix::MBM_DenseStandAloneMatrix(double* array, unsigned row
 MBM_DenseStandAloneMatrix::~MBM_DenseStandAloneMatrix() { freeArray(); }
 
 void MBM_DenseStandAloneMatrix::freeArray() {
-  if (!arrayPlaced) delete[] data;
+  if (!arrayPlaced && arrayPooled != 0)
+    MBM_returnPooledArray(data, arrayPooled);
+  else if (!arrayPlaced)
+    delete[] data;
   data = nullptr;
   arrayPlaced = false;
+  arrayPooled = 0;
 }
 
 void MBM_DenseStandAloneMatrix::placeArray(double* storage) {
@@ -55,7 +62,11 @@ bool MBM_DenseStandAloneMatrix::attachArray(unsigned rows, unsigned cols) {
     setError(MBM_AllocationTooLarge);
     return false;
   }
-  data = new (std::nothrow) double[count];
+  // the blocks of bodies and locks share slabs; larger arrays are the heap's
+  const bool pooled = count >= 1 && count <= MBM_pooledArrayMax;
+  data = pooled ? MBM_takePooledArray(static_cast<unsigned>(count))
+                : new (std::nothrow) double[count];
+  arrayPooled = (pooled && data) ? static_cast<unsigned char>(count) : 0;
   if (!data) {
     // an exhausted heap is reported like a count that is too large
     setError(MBM_AllocationTooLarge);
@@ -93,7 +104,6 @@ MBM_DenseStandAloneMatrix& MBM_DenseStandAloneMatrix::operator=(
     numRows = other.numRows;
     numCols = other.numCols;
     errorCode = other.errorCode;
-    errorText = other.errorText;
     if (other.data) attachArray(numRows, numCols);
   }
   if (data && other.data) {

@@ -8,7 +8,8 @@
 // or that is placed on an array its creator keeps, or whose elements its owner moved into
 // storage it keeps (placeArray); such arrays are never freed here, and a re-allocation gives
 // it an own array. An element count of 2^32 or more is refused with code 1 and leaves no
-// array (data null).
+// array (data null). Arrays of up to MBM_pooledArrayMax elements come from the shared pool of
+// MBM_SmallArrayPool.h.
 class MBM_DenseStandAloneMatrix : public MBM_DenseMatrix {
  public:
   /// Elements not set.

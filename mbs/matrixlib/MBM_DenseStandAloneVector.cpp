@@ -5,6 +5,7 @@
 #include <new>
 
 #include "MBM_FileIO.h"
+#include "MBM_SmallArrayPool.h"
 
 MBM_DenseStandAloneVector::MBM_DenseStandAloneVector(unsigned n) : MBM_DenseVector(n) {
   attachArray(n);
@@ -29,11 +30,22 @@ MBM_DenseStandAloneVector::MBM_DenseStandAloneVector(const std::string& path) : 
   readFromFile(path);
 }
 
-MBM_DenseStandAloneVector::~MBM_DenseStandAloneVector() { delete[] data; }
+MBM_DenseStandAloneVector::~MBM_DenseStandAloneVector() { releaseArray(); }
+
+void MBM_DenseStandAloneVector::releaseArray() {
+  if (arrayPooled != 0)
+    MBM_returnPooledArray(data, arrayPooled);
+  else
+    delete[] data;
+  data = nullptr;
+  arrayPooled = 0;
+}
 
 bool MBM_DenseStandAloneVector::attachArray(unsigned n) {
-  delete[] data;
-  data = new (std::nothrow) double[n];
+  releaseArray();
+  const bool pooled = n >= 1 && n <= MBM_pooledArrayMax;
+  data = pooled ? MBM_takePooledArray(n) : new (std::nothrow) double[n];
+  arrayPooled = (pooled && data) ? static_cast<unsigned char>(n) : 0;
   // only an exhausted heap lands here; the vector is then empty
   size = data ? n : 0;
   return data != nullptr;
@@ -50,11 +62,9 @@ bool MBM_DenseStandAloneVector::allocate(unsigned n) { return attachArray(n); }
 void MBM_DenseStandAloneVector::assignFrom(const MBM_DenseVector& other) {
   if (&other == this) return;
   if (size != other.size) {
-    delete[] data;
-    data = nullptr;
+    releaseArray();
     size = other.size;
     errorCode = other.errorCode;
-    errorText = other.errorText;
     if (!other.data) return;
     attachArray(size);
   }

@@ -4,7 +4,8 @@
 
 #include "MBM_DenseVector.h"
 
-// Dense vector that owns its array.
+// Dense vector that owns its array; arrays of up to MBM_pooledArrayMax elements come from the
+// shared pool of MBM_SmallArrayPool.h.
 class MBM_DenseStandAloneVector : public MBM_DenseVector {
  public:
   /// n elements, not set; the array exists also for n = 0 (code 16).
@@ -22,13 +23,17 @@ class MBM_DenseStandAloneVector : public MBM_DenseVector {
   MBM_DenseStandAloneVector& operator=(const MBM_DenseVector& other);
 
   std::string getClassName() const override { return "MBM_DenseStandAloneVector"; }
-  /// Replace the array by n elements set to value; errorCode and errorText stay.
+  /// Replace the array by n elements set to value; errorCode stays.
   virtual bool allocate(unsigned n, double value);
   /// Replace the array by n elements, not set.
   virtual bool allocate(unsigned n);
 
  private:
   bool attachArray(unsigned n);
+  void releaseArray();
   void assignFrom(const MBM_DenseVector& other);
   void readFromFile(const std::string& path);
+
+  // the element count while the array is a pooled one, else 0
+  unsigned char arrayPooled = 0;
 };

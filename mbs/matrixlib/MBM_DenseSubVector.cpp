@@ -24,7 +24,6 @@ MBM_DenseSubVector& MBM_DenseSubVector::operator=(const MBM_DenseSubVector& othe
   if (this == &other) return *this;
   size = other.size;
   errorCode = other.errorCode;
-  errorText = other.errorText;
   data = other.data;
   baseVector = other.baseVector;
   offset = other.offset;

@@ -15,7 +15,4 @@ double MBM_Matrix::getValue(unsigned, unsigned) const { return 0.0; }
 
 bool MBM_Matrix::setValue(unsigned, unsigned, double) { return false; }
 
-void MBM_Matrix::setError(int code) {
-  errorCode = code;
-  errorText = MBM_errorText(code);
-}
+void MBM_Matrix::setError(int code) { errorCode = code; }

@@ -18,6 +18,19 @@ MBM_MatrixMapper::MBM_MatrixMapper(MBM_DenseMatrix& blockMatrix, MBM_SparseMat_C
       transposed(trans),
       allPlacesFound(blockMatrix.data != nullptr) {}
 
+MBM_MapperPlaces& MBM_MapperPlaces::operator=(const MBM_MapperPlaces& other) {
+  if (&other == this) return *this;
+  assign(other.count, nullptr);
+  for (std::size_t i = 0; i < count; ++i) (*this)[i] = other[i];
+  return *this;
+}
+
+void MBM_MapperPlaces::assign(std::size_t n, double* value) {
+  heap.reset(n > localCount ? new double*[n] : nullptr);
+  count = n;
+  for (std::size_t i = 0; i < n; ++i) (*this)[i] = value;
+}
+
 void MBM_MatrixMapper::map(double) {}
 
 void MBM_MatrixMapper::appendTransfers(std::vector<const double*>&, std::vector<double*>&) const {}

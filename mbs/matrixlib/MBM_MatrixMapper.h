@@ -1,9 +1,41 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <vector>
+
+#include "MBM_SmallArrayPool.h"
 
 class MBM_DenseMatrix;
 class MBM_SparseMat_CSR3;
+
+// The places of a mapper, one per target row written: up to four (the rows of the blocks of
+// bodies and locks) inside the mapper, more in an array of their own.
+class MBM_MapperPlaces {
+ public:
+  MBM_MapperPlaces() = default;
+  MBM_MapperPlaces(const MBM_MapperPlaces& other) { *this = other; }
+  MBM_MapperPlaces& operator=(const MBM_MapperPlaces& other);
+
+  /// count places, each value
+  void assign(std::size_t count, double* value);
+  std::size_t size() const { return count; }
+  bool empty() const { return count == 0; }
+  double** data() { return heap ? heap.get() : local; }
+  double* const* data() const { return heap ? heap.get() : local; }
+  double*& operator[](std::size_t i) { return data()[i]; }
+  double* operator[](std::size_t i) const { return data()[i]; }
+  double** begin() { return data(); }
+  double** end() { return data() + count; }
+  double* const* begin() const { return data(); }
+  double* const* end() const { return data() + count; }
+
+ private:
+  static constexpr std::size_t localCount = 4;
+  double* local[localCount] = {};
+  std::unique_ptr<double*[]> heap;
+  std::size_t count = 0;
+};
 
 // Connects a dense block with the places of its entries in the value array of a CSR3 matrix.
 // The places are searched once, at construction; map then writes factor times each block
@@ -14,6 +46,14 @@ class MBM_MatrixMapper {
   MBM_MatrixMapper(MBM_DenseMatrix& block, MBM_SparseMat_CSR3& target, unsigned rowOffset,
                    unsigned colOffset, bool transposed);
   virtual ~MBM_MatrixMapper() = default;
+
+#if !defined(__SANITIZE_ADDRESS__)
+  // from the shared slabs of MBM_SmallArrayPool.h, like the small matrices
+  static void* operator new(std::size_t bytes) { return MBM_newPooledObject(bytes); }
+  static void operator delete(void* object, std::size_t bytes) noexcept {
+    MBM_deletePooledObject(object, bytes);
+  }
+#endif
 
   /// Assigns factor times the block entries to their places; nothing in the base.
   virtual void map(double factor);
@@ -34,7 +74,7 @@ class MBM_MatrixMapper {
   bool transposed;
   /// per target row written: the address of its first mapped value, or null when the target
   /// pattern lacks an entry of that row (then map skips the row)
-  std::vector<double*> places;
+  MBM_MapperPlaces places;
   /// false when a place is missing or the block has no array
   bool allPlacesFound;
 

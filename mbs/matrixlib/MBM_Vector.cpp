@@ -3,11 +3,8 @@
 #include "MBM_Matrix.h"
 #include "MBM_Util.h"
 
-MBM_Vector::MBM_Vector(unsigned n) : size(n), zeroTolerance(MBM_readZeroTolerance()), errorCode(0) {
+MBM_Vector::MBM_Vector(unsigned n) : size(n), errorCode(0), zeroTolerance(MBM_readZeroTolerance()) {
   if (MBM_checkZeroDimension && n == 0) setError(MBM_VectorDimensionZero);
 }
 
-void MBM_Vector::setError(int code) {
-  errorCode = code;
-  errorText = MBM_errorText(code);
-}
+void MBM_Vector::setError(int code) { errorCode = code; }

@@ -86,7 +86,7 @@ TEST(MBM_DenseMatrix, DimensionZeroAndOversizedMatricesHaveNoArray) {
   for (auto dims : {std::pair<unsigned, unsigned>{0, 5}, {5, 0}}) {
     MBM_GeneralDenseMatrix m(dims.first, dims.second);
     EXPECT_EQ(m.errorCode, 14);
-    EXPECT_EQ(m.errorText, "Matrix definition with dimension 0");
+    EXPECT_EQ(m.getErrorString(), "Matrix definition with dimension 0");
     EXPECT_EQ(m.data, nullptr);
   }
   const std::string tooLarge =
@@ -95,7 +95,7 @@ TEST(MBM_DenseMatrix, DimensionZeroAndOversizedMatricesHaveNoArray) {
   for (unsigned n : {70000u, 65536u}) {
     MBM_GeneralDenseMatrix m(n, n, 1.0);
     EXPECT_EQ(m.errorCode, 1) << n;
-    EXPECT_EQ(m.errorText, tooLarge);
+    EXPECT_EQ(m.getErrorString(), tooLarge);
     EXPECT_EQ(m.data, nullptr);
     EXPECT_EQ(m.numRows, n);
   }
@@ -292,7 +292,7 @@ TEST(MBM_DenseMatrix, ExternalDataViewsCopyValuesOnAssignment) {
   c.data = storageC.data();
   a = b;
   EXPECT_EQ(a.errorCode, 100);
-  EXPECT_EQ(a.errorText,
+  EXPECT_EQ(a.getErrorString(),
             "ERROR: Assign operator for MBM_DenseMatrix_ExternalDatas fails in case of non "
             "matching dimensions!");
   EXPECT_EQ(storageA, std::vector<double>(9, 1.0));
@@ -466,7 +466,7 @@ TEST(MBM_DenseMatrix, BadMatrixFilesAreRefusedWithoutLargeAllocations) {
     file.write(c.content);
     MBM_GeneralDenseMatrix m(file.path);
     EXPECT_EQ(m.errorCode, c.code) << c.content;
-    EXPECT_EQ(m.errorText, MBM_errorText(c.code)) << c.content;
+    EXPECT_EQ(m.getErrorString(), MBM_errorText(c.code)) << c.content;
     EXPECT_EQ(m.numRows, 1u) << c.content;
     EXPECT_EQ(m.numCols, 1u) << c.content;
   }
@@ -476,7 +476,7 @@ TEST(MBM_DenseMatrix, BadMatrixFilesAreRefusedWithoutLargeAllocations) {
 
   MBM_GeneralDenseMatrix missing("/nonexistent/dir/matrix.txt");
   EXPECT_EQ(missing.errorCode, 2);
-  EXPECT_EQ(missing.errorText, "Matrix reading from file: could not open file");
+  EXPECT_EQ(missing.getErrorString(), "Matrix reading from file: could not open file");
   EXPECT_EQ(missing.numRows, 1u);
   EXPECT_NE(missing.data, nullptr);
 

@@ -70,7 +70,7 @@ TEST(MBM_DenseSubMatrix, WindowsOutsideTheBaseAreRefused) {
     MBM_GDSubM_of_GDM window(c.rows, c.cols, c.rowOffset, c.colOffset, base);
     EXPECT_EQ(window.errorCode, 12)
         << c.rows << "x" << c.cols << " at " << c.rowOffset << "," << c.colOffset;
-    EXPECT_EQ(window.errorText, "Dimensions of submatrix exceed surrounding base matrix");
+    EXPECT_EQ(window.getErrorString(), "Dimensions of submatrix exceed surrounding base matrix");
     EXPECT_EQ(window.data, nullptr);
     EXPECT_EQ(window.rowOffset, 0u);
   }
@@ -96,7 +96,7 @@ TEST(MBM_DenseSubMatrix, OffDiagonalBlocksMustMissTheDiagonal) {
     MBM_GDSubM_of_SDM block(2, 2, c.rowOffset, c.colOffset, base);
     EXPECT_EQ(block.errorCode, c.code) << c.rowOffset << "," << c.colOffset;
     if (c.code == 13) {
-      EXPECT_EQ(block.errorText,
+      EXPECT_EQ(block.getErrorString(),
                 "Dimensions of submatrix hit the main diagonal of the base matrix");
     }
     EXPECT_EQ(block.data == nullptr, c.code != 0);

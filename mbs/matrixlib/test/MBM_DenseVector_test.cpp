@@ -46,7 +46,7 @@ TEST(MBM_DenseVector, KindsAnswerNameToleranceAndSubVectorQuery) {
 TEST(MBM_DenseVector, SizeZeroKeepsItsCodeThroughAllocate) {
   MBM_DenseStandAloneVector empty(0);
   EXPECT_EQ(empty.errorCode, 16);
-  EXPECT_EQ(empty.errorText, "Vector definition with dimension 0");
+  EXPECT_EQ(empty.getErrorString(), "Vector definition with dimension 0");
   EXPECT_NE(empty.data, nullptr);
   EXPECT_TRUE(empty.allocate(4, 2.5));
   EXPECT_EQ(empty.size, 4u);
@@ -125,7 +125,7 @@ TEST(MBM_DenseVector, SubVectorOutsideTheBaseIsRefused) {
   for (const auto& c : refused) {
     MBM_DenseSubVector window(c.length, c.offset, base);
     EXPECT_EQ(window.errorCode, 15) << c.length << " at " << c.offset;
-    EXPECT_EQ(window.errorText, "Dimensions of subvector exceed surrounding base vector");
+    EXPECT_EQ(window.getErrorString(), "Dimensions of subvector exceed surrounding base vector");
     EXPECT_EQ(window.data, nullptr);
   }
   MBM_DenseSubVector empty(0, 8, base);
@@ -142,7 +142,7 @@ TEST(MBM_DenseVector, StandAloneAssignment) {
   EXPECT_EQ(target.size, 5u);
   EXPECT_EQ(elements(target), std::vector<double>(5, 1.5));
   EXPECT_EQ(target.errorCode, 3);
-  EXPECT_EQ(target.errorText, source.errorText);
+  EXPECT_EQ(target.getErrorString(), source.getErrorString());
   EXPECT_EQ(target.zeroTolerance, 0.25);
 
   // equal sizes: elements only, the target keeps its array and error state
@@ -198,7 +198,7 @@ TEST(MBM_DenseVector, BadVectorFilesGiveAnEmptyVectorAndACode) {
     MBM_DenseStandAloneVector v(file.path);
     EXPECT_EQ(v.size, 0u) << content;
     EXPECT_EQ(v.errorCode, 4) << content;
-    EXPECT_EQ(v.errorText,
+    EXPECT_EQ(v.getErrorString(),
               "Vector reading from file: element count is not a number, negative or larger than "
               "the file holds");
   }
@@ -206,7 +206,7 @@ TEST(MBM_DenseVector, BadVectorFilesGiveAnEmptyVectorAndACode) {
   EXPECT_EQ(missing.size, 0u);
   EXPECT_NE(missing.data, nullptr);
   EXPECT_EQ(missing.errorCode, 3);
-  EXPECT_EQ(missing.errorText, "Vector reading from file: could not open file");
+  EXPECT_EQ(missing.getErrorString(), "Vector reading from file: could not open file");
 }
 
 TEST(MBM_DenseVector, FilePathsMayUseBackslashes) {

@@ -187,3 +187,39 @@ TEST(MBM_MatrixMapper, TransfersAreTheWritesOfMap) {
 }
 
 }  // namespace
+
+TEST(MBM_MatrixMapper, TallBlocksAndCopiesKeepTheirPlaces) {
+  // a 6 x 2 block, (r, c) = 1 + r + 6 c, onto a full 7 x 7 target at (1, 0), and its transpose
+  // at (0, 1): six places, more than a mapper holds in itself
+  std::vector<int> rows, cols;
+  std::vector<double> values;
+  for (int i = 1; i <= 7; ++i) {
+    for (int j = 1; j <= 7; ++j) {
+      rows.push_back(i);
+      cols.push_back(j);
+      values.push_back(0.0);
+    }
+  }
+  MBM_GeneralDenseMatrix block(6, 2);
+  for (unsigned r = 0; r < 6; ++r)
+    for (unsigned c = 0; c < 2; ++c) block.setValue(r, c, 1.0 + r + 6.0 * c);
+  for (bool transposed : {false, true}) {
+    MBM_SparseMat_CSR3 a(7, 7, values, rows, cols);
+    MBM_Dense_2_CSR3_Mapper mapper(block, a, transposed ? 0 : 1, transposed ? 1 : 0, transposed);
+    ASSERT_TRUE(mapper.allPlacesFound);
+    EXPECT_EQ(mapper.places.size(), transposed ? 2u : 6u);
+    MBM_Dense_2_CSR3_Mapper copy(mapper);
+    MBM_Dense_2_CSR3_Mapper assigned(block, a, 0, 0, false);
+    assigned = mapper;
+    for (MBM_Dense_2_CSR3_Mapper* m : {&mapper, &copy, &assigned}) {
+      for (int k = 0; k < 49; ++k) a.values[k] = 0.0;
+      m->map(2.0);
+      for (unsigned r = 0; r < 6; ++r) {
+        for (unsigned c = 0; c < 2; ++c) {
+          const double value = transposed ? a.getValue(c, 1 + r) : a.getValue(1 + r, c);
+          EXPECT_EQ(value, 2.0 * (1.0 + r + 6.0 * c)) << transposed << " " << r << " " << c;
+        }
+      }
+    }
+  }
+}

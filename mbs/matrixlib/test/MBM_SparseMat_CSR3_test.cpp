@@ -132,7 +132,7 @@ TEST(MBM_SparseMat_CSR3, InvalidTripletsGiveCode22AndAnEmptyPattern) {
   for (const Case& c : cases) {
     const MBM_SparseMat_CSR3 a(3, 2, c.values, c.rows, c.cols);
     EXPECT_EQ(a.errorCode, 22) << c.what;
-    EXPECT_EQ(a.errorText, "Sparse matrix input holds an invalid count or index") << c.what;
+    EXPECT_EQ(a.getErrorString(), "Sparse matrix input holds an invalid count or index") << c.what;
     EXPECT_EQ(a.numRows, 3u);
     expectEmptyPattern(a);
   }
@@ -204,7 +204,7 @@ TEST(MBM_SparseMat_CSR3, FromFile) {
 TEST(MBM_SparseMat_CSR3, MissingFileGivesCode2AndAnEmpty1x1) {
   const MBM_SparseMat_CSR3 a("/nonexistent/dir/sparse.txt");
   EXPECT_EQ(a.errorCode, 2);
-  EXPECT_EQ(a.errorText, "Matrix reading from file: could not open file");
+  EXPECT_EQ(a.getErrorString(), "Matrix reading from file: could not open file");
   EXPECT_EQ(a.numRows, 1u);
   EXPECT_EQ(a.numCols, 1u);
   expectEmptyPattern(a);
@@ -240,7 +240,7 @@ TEST(MBM_SparseMat_CSR3, InvalidFileContentGivesCode22) {
     const TempFile file("bad" + std::to_string(n++) + ".txt", c.content);
     const MBM_SparseMat_CSR3 a(file.path);
     EXPECT_EQ(a.errorCode, 22) << c.what;
-    EXPECT_EQ(a.errorText, "Sparse matrix input holds an invalid count or index") << c.what;
+    EXPECT_EQ(a.getErrorString(), "Sparse matrix input holds an invalid count or index") << c.what;
     EXPECT_EQ(a.numRows, c.rows) << c.what;
     expectEmptyPattern(a);
   }

@@ -106,7 +106,7 @@ void MBS_RefFrameMeasureFleBo_Disp::checkModeShapes(IO_DataModelBlock* block,
   MBM_GeneralDenseMatrix read(path);
   if (read.errorCode != 0 || read.data == nullptr) {
     appendErrorString(block->getErrorString() + "ERROR: ModeShapeFile <" + path +
-                      "> could not be read (" + read.errorText + ")!\n");
+                      "> could not be read (" + read.getErrorString() + ")!\n");
     return;
   }
   const std::string problem = matrixFileProblem(path);
