@@ -90,16 +90,13 @@ int mkl_dcsrcoo(int m, int n, int nnz, const double* acoo, const int* rowind, co
   for (int t = 0; t < nnz; ++t) ++ia[rowind[t]];
   ia[0] = 1;
   for (int i = 0; i < m; ++i) ia[i + 1] += ia[i];
-  // (column, triplet) pairs bucketed by row in input order, then sorted stably within each row
+  // (column, triplet) pairs bucketed by row, then sorted within each row; ties of a column keep
+  // the input order through the triplet index, without the buffer of a stable sort
   std::vector<std::pair<int, int>> entries(nnz);
   std::vector<int> next(ia, ia + m);
   for (int t = 0; t < nnz; ++t) entries[next[rowind[t] - 1]++ - 1] = {colind[t], t};
-  for (int i = 0; i < m; ++i) {
-    std::stable_sort(entries.begin() + (ia[i] - 1), entries.begin() + (ia[i + 1] - 1),
-                     [](const std::pair<int, int>& x, const std::pair<int, int>& y) {
-                       return x.first < y.first;
-                     });
-  }
+  for (int i = 0; i < m; ++i)
+    std::sort(entries.begin() + (ia[i] - 1), entries.begin() + (ia[i + 1] - 1));
   for (int p = 0; p < nnz; ++p) {
     ja[p] = entries[p].first;
     acsr[p] = acoo[entries[p].second];
