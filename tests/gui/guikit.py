@@ -386,6 +386,13 @@ class Window:
     def resize(self, width, height):
         _xdotool("windowsize", self.id, width, height)
 
+    def move(self, x, y):
+        """Moves the window's top-left corner to (x, y) on the screen and waits until it is
+        there."""
+        _xdotool("windowmove", self.id, x, y)
+        check(wait_for(lambda: self.geometry()[:2] == (x, y), 5),
+              "the window stays at %s, not at %s" % (self.geometry()[:2], (x, y)))
+
     def key_to_popup(self, *keys, delay=0.08):
         """Sends the keys, the last of which opens a pop-up menu, and waits until it shows."""
         before = {p[0] for p in x11().popups()}
