@@ -120,6 +120,11 @@ TreeCtrl::TreeCtrl(wxWindow* parent)
   Bind(wxEVT_TREE_ITEM_MENU, &TreeCtrl::OnItemMenu, this, kTreeId);
   Bind(wxEVT_TREE_ITEM_EXPANDED, &TreeCtrl::OnExpandedOrCollapsed, this, kTreeId);
   Bind(wxEVT_TREE_ITEM_COLLAPSED, &TreeCtrl::OnExpandedOrCollapsed, this, kTreeId);
+  // a new height may add or remove the scroll bar beside the labels
+  Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+    event.Skip();
+    CallAfter([this] { FitPaneToLabels(); });
+  });
   Bind(wxEVT_MENU, &TreeCtrl::OnCommand, this, kFirstCommand, kFirstCommand + 3 * kLeafCount - 1);
 
   dialogOpen = false;
