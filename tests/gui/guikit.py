@@ -142,29 +142,42 @@ class _X11:
             raise Failure("cannot open the display %s" % os.environ.get("DISPLAY"))
         return display
 
-    def popups(self):
-        """The mapped override-redirect windows at the top of the tree (menus, tooltips), as
-        (id, x, y, width, height)."""
+    def _mapped_children(self, wid=None, override_redirect=None):
+        """The mapped children of window wid (the root when None) as (id, x, y, width, height)
+        relative to it; of the given override-redirect kind when that is not None."""
         x, display = self.lib, self._open()
         try:
             root, parent = ctypes.c_ulong(), ctypes.c_ulong()
             children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
-            if not x.XQueryTree(display, x.XDefaultRootWindow(display), ctypes.byref(root),
-                                ctypes.byref(parent), ctypes.byref(children), ctypes.byref(count)):
+            window = x.XDefaultRootWindow(display) if wid is None else int(wid)
+            if not x.XQueryTree(display, window, ctypes.byref(root), ctypes.byref(parent),
+                                ctypes.byref(children), ctypes.byref(count)):
                 return []
             ids = [children[i] for i in range(count.value)]
             if children:
                 x.XFree(children)
             found = []
-            for wid in ids:
+            for child in ids:
                 attributes = _XWindowAttributes()
-                if (x.XGetWindowAttributes(display, wid, ctypes.byref(attributes)) and
-                        attributes.map_state == 2 and attributes.override_redirect):
-                    found.append((wid, attributes.x, attributes.y, attributes.width,
+                if (x.XGetWindowAttributes(display, child, ctypes.byref(attributes)) and
+                        attributes.map_state == 2 and (
+                            override_redirect is None or
+                            bool(attributes.override_redirect) == override_redirect)):
+                    found.append((child, attributes.x, attributes.y, attributes.width,
                                   attributes.height))
             return found
         finally:
             x.XCloseDisplay(display)
+
+    def popups(self):
+        """The mapped override-redirect windows at the top of the tree (menus, tooltips), as
+        (id, x, y, width, height)."""
+        return self._mapped_children(override_redirect=True)
+
+    def children(self, wid):
+        """The mapped child windows of a window (those the toolkit gives a native window, such
+        as a 3-D canvas), as (id, x, y, width, height) relative to it."""
+        return self._mapped_children(wid)
 
     def close_request(self, wid):
         """Sends the window the close request (WM_DELETE_WINDOW) that a window manager sends
@@ -344,6 +357,11 @@ class Window:
         self.focus()
         _xdotool("type", "--delay", 8, text)
 
+    def children(self):
+        """The window's mapped native child windows as (id, x, y, width, height), relative to
+        it."""
+        return x11().children(self.id)
+
     def close(self):
         """The close request of the window's close box (no window manager here to send it)."""
         x11().close_request(self.id)
@@ -367,6 +385,13 @@ class Window:
 
     def resize(self, width, height):
         _xdotool("windowsize", self.id, width, height)
+
+    def move(self, x, y):
+        """Moves the window's top-left corner to (x, y) on the screen and waits until it is
+        there."""
+        _xdotool("windowmove", self.id, x, y)
+        check(wait_for(lambda: self.geometry()[:2] == (x, y), 5),
+              "the window stays at %s, not at %s" % (self.geometry()[:2], (x, y)))
 
     def key_to_popup(self, *keys, delay=0.08):
         """Sends the keys, the last of which opens a pop-up menu, and waits until it shows."""

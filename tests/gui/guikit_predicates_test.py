@@ -115,12 +115,16 @@ class ImagePredicates(unittest.TestCase):
 
 
 class StudioView:
-    """A studio whose window stands at (0, 0), 400 x 300: its 3-D view is (4, 34, 192, 236)."""
+    """A studio whose window stands at (0, 0), 400 x 300, with the 3-D view's own window at
+    (0, 32), 200 x 246: the view's box inside its edges is (4, 34, 192, 236)."""
 
     def __init__(self):
         class Window:
             def geometry(self):
                 return (0, 0, 400, 300)
+
+            def children(self):
+                return [(1, 0, 32, 200, 246), (2, -1, -1, 1, 1)]
         self.app = studio.Studio(None, None, None)
         self.app.window = Window()
 
@@ -144,6 +148,22 @@ class DrawnExtent(unittest.TestCase):
         for spots, extent in cases:
             with self.subTest(spots=spots):
                 self.assertEqual(app.drawn_extent(image(400, 300, spots=spots)), extent)
+
+
+class Panes(unittest.TestCase):
+    def test_view_and_tree(self):
+        # (the window's native children, view box, tree pane box): the view is the largest
+        # child of some size, the tree pane the rest of the window right of it
+        cases = [([(1, 0, 32, 200, 246), (2, -1, -1, 1, 1)], (0, 32, 200, 246),
+                  (200, 32, 200, 246)),
+                 ([(2, -1, -1, 1, 1), (1, 0, 32, 150, 246)], (0, 32, 150, 246),
+                  (150, 32, 250, 246)),
+                 ([(1, 0, 32, 400, 246)], (0, 32, 400, 246), (400, 32, 0, 246))]
+        for children, view, tree in cases:
+            with self.subTest(children=children):
+                window = StudioView().app.window
+                window.children = lambda: children
+                self.assertEqual(studio.panes(window), (view, tree))
 
 
 class Texts(unittest.TestCase):

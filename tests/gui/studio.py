@@ -15,6 +15,21 @@ def counts_text(ocr):
                   lambda m: "(" + m.group(1).translate(str.maketrans("OoQD", "0000")) + ")", ocr)
 
 
+def panes(window):
+    """The screen boxes (x, y, width, height) of the 3-D view and of the model tree's pane
+    right of it, however wide the tree is: the view is the main window's largest native child
+    window, the pane spans from its right edge to the window's."""
+    x, y, w, _ = window.geometry()
+    found = guikit.wait_for(lambda: [c for c in window.children() if c[3] > 50 and c[4] > 50], 5)
+    check(found, "the main window shows no 3-D view: children %r" % (window.children(),))
+    _, vx, vy, vw, vh = max(found, key=lambda c: c[3] * c[4])
+    return (x + vx, y + vy, vw, vh), (x + vx + vw, y + vy, w - vx - vw, vh)
+
+
+def tree_pane(window):
+    return panes(window)[1]
+
+
 def cancel_until_ended(program, dialog):
     """Cancels the Save As dialog of Exit; a key that a dialog still being built has missed is
     sent again."""
@@ -34,7 +49,6 @@ MENUS = {
                 "Perspective Projection", "Postprocessing", "XYPlot"],
     "Solver": ["Import results", "Run", "Write input file"],
 }
-TREE_WIDTH = 200
 SETTLED = 0.6  # seconds of one look of the model tree after which it counts as drawn
 
 
@@ -80,12 +94,14 @@ class Studio:
     # boxes on the screen
     def tree_box(self):
         """The model tree's upper part: categories and a few elements."""
-        x, y, w, h = self.window.geometry()
-        return (x + w - TREE_WIDTH + 4, y + 30, TREE_WIDTH - 4, min(h - 60, 520))
+        _, y, _, h = self.window.geometry()
+        tx, _, tw, _ = tree_pane(self.window)
+        return (tx + 4, y + 30, tw - 4, min(h - 60, 520))
 
     def view_box(self):
-        x, y, w, h = self.window.geometry()
-        return (x + 4, y + 34, w - TREE_WIDTH - 8, h - 64)
+        """The 3-D view inside its edges."""
+        x, y, w, h = panes(self.window)[0]
+        return (x + 4, y + 2, w - 8, h - 10)
 
     def drawn_extent(self, image):
         """The (left, top, right, bottom) of the pixels of the 3-D view that are not its white

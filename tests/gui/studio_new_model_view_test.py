@@ -27,6 +27,19 @@ def test(kit):
     simple.enter("diameter", "0.3")
     simple.click("ok")
     check(simple.gone(), "the simple-geometry dialog stays")
+    # the first body's principal axes are sized to the body, not many metres long: with the
+    # dialog moved to the screen's right edge, Fit View shows the 0.3 m body large
+    sx, sy, sw, _ = app.window.geometry()
+    _, _, dw, _ = body.window.geometry()
+    body.window.move(sx + sw - dw, sy + 40)
+    app.menu("Display", "Fit View")
+    vx, vy, _, vh = app.view_box()
+    uncovered = (vx, vy, body.window.geometry()[0] - vx, vh)
+    shot = kit.screenshot_when("first-body-axes",
+                               lambda i: i.fraction(uncovered, GREY) > 0.01, 10)
+    check(shot.fraction(uncovered, GREY) > 0.01,
+          "with its principal axes the new body covers %.4f of the view (%s)" % (
+              shot.fraction(uncovered, GREY), shot.path))
     body.click("computational tab")
     for control, text in (("mass", "1"), ("cog", "-1,0,0"), ("inertia", "0.01,0.01,0.01")):
         body.enter(control, text)

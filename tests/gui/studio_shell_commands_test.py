@@ -7,7 +7,7 @@ import sys
 
 import guikit
 from guikit import check
-from studio import cancel_until_ended, counts_text
+from studio import cancel_until_ended, counts_text, tree_pane
 
 STUDIO = sys.argv[1]
 
@@ -29,10 +29,11 @@ def test(kit):
     window = studio.window("^Talvero$", timeout=20)
     check(guikit.wait_for(lambda: not splash_shown(studio), 10), "the splash window stays")
     x, y, w, h = window.geometry()
-    tree = (x + w - 200, y + 28, 200, 400)
+    tx, _, tw, _ = tree_pane(window)
+    tree = (tx, y + 28, tw, 400)
     # the 3-D view's lower corners: orientation axes on the left, gravity arrow on the right
     axes = (x + 20, y + h - 200, 200, 150)
-    arrow = (x + w - 500, y + h - 200, 280, 150)
+    arrow = (tx - 300, y + h - 200, 280, 150)
     shot = kit.screenshot_when("started", lambda image: not image.is_uniform(axes) and
                                not image.is_uniform(arrow))
     check(not shot.is_uniform(axes), "no orientation axes in the 3-D view")

@@ -9,7 +9,7 @@ import sys
 
 import guikit
 from guikit import check
-from studio import cancel_until_ended, counts_text
+from studio import cancel_until_ended, counts_text, tree_pane
 
 STUDIO = sys.argv[1]
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data")
@@ -25,7 +25,8 @@ def test(kit):
     studio = kit.start([STUDIO, model], env={"TALVERO_STUDIO_MESSAGE_LOG": log})
     window = studio.window("^" + re.escape(model) + "$", timeout=20)
     x, y, w, h = window.geometry()
-    tree = (x + w - 200, y + 28, 200, 400)
+    tx, _, tw, _ = tree_pane(window)
+    tree = (tx, y + 28, tw, 400)
 
     # (row, menu entry from the top, the message)
     commands = [

@@ -155,13 +155,14 @@ def test(kit):
     app.menu("Display", "ISO View")
 
     def labels(image):
-        return image.text(view, scale=2, dark_only=True, sparse=True)
+        return image.text(view, scale=3, dark_only=True, sparse=True)
 
     def labelled(image):
-        # the reader often drops the I of "I1" where it stands close to the 1
+        # the reader often takes the I of a label for | or [, or drops it where it stands close
+        # to the digit
         words = labels(image).split()
-        return ("I2" in words and "I3" in words and
-                any(re.fullmatch(r"[Il|\[]?1\]?", word) for word in words))
+        return all(any(re.fullmatch(r"[Il|\[]?%d\]?" % axis, word) for word in words)
+                   for axis in (1, 2, 3))
     marked = kit.screenshot_when("principal-axes", labelled, 15)
     text = labels(marked)
     check(labelled(marked) and not re.search(r"[XYZ]", text),

@@ -143,126 +143,59 @@ void GUI_ForceDialog::Revert(Record& record, void (DATABASE::*get)(const std::st
   Finish(wxID_CANCEL);
 }
 
-// ---- generic force ----
+// ---- generic and external-subroutine forces ----
 
 namespace {
+// control identifiers: the dialog's own plus these offsets; the first six are the same for both
+// kinds
 enum {
-  kGenericDialog = 10800,
-  kGenericName,
-  kGenericBody1,
-  kGenericBody2,
-  kGenericPoint1,
-  kGenericPoint2,
-  kGenericMode,
-  kGenericExpression,
-  kGenericDirection
+  kAtName = 1,
+  kAtBody1,
+  kAtBody2,
+  kAtPoint1,
+  kAtPoint2,
+  kAtMode,
+  kGenericExpression = 7,
+  kGenericDirection,
+  kDllPicker = 7,
+  kParameterFilePicker,
+  kMeasureCount,
+  kParameterFileBox,
+  kMeasureNames
 };
-}  // namespace
 
-wxIMPLEMENT_DYNAMIC_CLASS(Force_Generic, wxDialog);
+// what tells the two kinds apart in the shared steps
+struct AtPointsKind {
+  int dialogId;
+  const char* title;
+  long style;
+  const char* newName;  // "_%d" of the count follows
+  const char* point1Label;
+  const char* point2Label;
+  const char* body1Empty;  // the body checks' messages, none when null
+  const char* body2Empty;
+  bool sameBodiesMessageOnBody1;
+};
 
-// clang-format off
-wxBEGIN_EVENT_TABLE(Force_Generic, wxDialog)
-  EVT_TEXT_ENTER(kGenericName, Force_Generic::OnNameEnter)
-  EVT_CHOICE(kGenericBody1, Force_Generic::OnBody1Choice)
-  EVT_CHOICE(kGenericBody2, Force_Generic::OnBody2Choice)
-  EVT_TEXT_ENTER(kGenericPoint1, Force_Generic::OnPoint1Enter)
-  EVT_TEXT_ENTER(kGenericPoint2, Force_Generic::OnPoint2Enter)
-  EVT_CHOICE(kGenericMode, Force_Generic::OnModeChoice)
-  EVT_TEXT_ENTER(kGenericExpression, Force_Generic::OnExpressionEnter)
-  EVT_TEXT_ENTER(kGenericDirection, Force_Generic::OnDirectionEnter)
-  EVT_BUTTON(wxID_OK, Force_Generic::OnOK)
-  EVT_BUTTON(wxID_CANCEL, Force_Generic::OnCancel)
-wxEND_EVENT_TABLE()
-    // clang-format on
+const AtPointsKind kGenericKind = {10800,
+                                   "Generic Force",
+                                   kElementDialogStyle,
+                                   "new_force",
+                                   "Point of application on Body 1:",
+                                   "Point of application on Body 2",
+                                   "Please select body 1!",
+                                   "Please select body 2!",
+                                   false};
+const AtPointsKind kExtSubKind = {10700,
+                                  "External Subroutine Force",
+                                  wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER,
+                                  "new_force_ext_sub",
+                                  "Point of application on body 1:",
+                                  "Point of application on body 2",
+                                  nullptr,
+                                  nullptr,
+                                  true};
 
-    Force_Generic::Force_Generic(wxWindow* parent, const wxString& name)
-    : GUI_ForceDialog(name) {
-  SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-  Create(parent, kGenericDialog, wxGetTranslation("Generic Force"), wxDefaultPosition,
-         wxSize(400, 300), kElementDialogStyle);
-  LayoutControls();
-  DATABASE& db = *gDatabase;
-  if (createMode) {
-    record.name = newName("new_force", db.CountElements().genericForces);
-    const bool one = db.CountElements().rigidBodies == 1;
-    record.body1 = one ? db.rigidBodyHead->name : "";
-    record.body2 = one ? "GROUND" : "";
-    record.mode = "Space fixed";
-    for (int i = 0; i < 3; ++i)
-      record.pointOfApplicationBody1[i] = record.pointOfApplicationBody2[i] = record.direction[i] =
-          0;
-    record.direction[0] = -0.0;
-    record.forceExpression = kExampleExpression;
-    record.markerActor = NewMarker();
-  } else {
-    db.GetGenericForce(OpeningName(), record);
-  }
-  nameCtrl->ChangeValue(wxString::FromUTF8(record.name));
-  selectText(body1Choice, record.body1);
-  selectText(body2Choice, record.body2);
-  selectText(modeChoice, record.mode);
-  expressionCtrl->ChangeValue(wxString::FromUTF8(record.forceExpression));
-  numbers.Show(directionCtrl, record.direction, 3, "%lf");
-  directionCtrl->Enable(record.mode != "In-line-of-sight");
-  numbers.Show(point1Ctrl, record.pointOfApplicationBody1, 3, "%lf");
-  numbers.Show(point2Ctrl, record.pointOfApplicationBody2, 3, "%lf");
-  GetSizer()->SetSizeHints(this);
-  Centre(wxBOTH);
-}
-
-void Force_Generic::LayoutControls() {
-  auto* top = new wxBoxSizer(wxVERTICAL);
-  SetSizer(top);
-  auto* grid = new wxFlexGridSizer(2, 0, 0);
-  grid->AddGrowableCol(1);
-  top->Add(grid, 0, wxEXPAND | wxALL, 5);
-  const wxArrayString bodies = rigidBodyNames();
-  wxArrayString bodies2 = bodies;
-  bodies2.Add("GROUND");
-  nameCtrl = GUI_addTextRow(this, grid, "Name:", kGenericName, 250);
-  body1Choice = GUI_addChoiceRow(this, grid, "Body 1:", kGenericBody1, bodies);
-  body2Choice = GUI_addChoiceRow(this, grid, "Body 2:", kGenericBody2, bodies2);
-  modeChoice = GUI_addChoiceRow(this, grid, "Mode:", kGenericMode,
-                                translated({"In-line-of-sight", "Space fixed", "Body fixed"}), 250);
-  const int centred = wxALIGN_CENTER_VERTICAL | wxALIGN_CENTER_HORIZONTAL;
-  point1Ctrl =
-      GUI_addTextRow(this, grid, "Point of application on Body 1:", kGenericPoint1, -1, centred);
-  point2Ctrl =
-      GUI_addTextRow(this, grid, "Point of application on Body 2", kGenericPoint2, -1, centred);
-  directionCtrl = GUI_addTextRow(this, grid, "Direction:", kGenericDirection);
-  expressionCtrl = GUI_addTextRow(this, grid, "Amplitude:", kGenericExpression, 250);
-
-  auto* info =
-      new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, wxGetTranslation("Info:")), wxVERTICAL);
-  top->Add(info, 0, wxEXPAND | wxALL, 5);
-  auto* infoGrid = new wxFlexGridSizer(2, 0, 0);
-  info->Add(infoGrid, 0, wxEXPAND | wxALL, 5);
-  GUI_addLabel(this, infoGrid,
-               "The force vector acting on body 1, is computed by scaling the force \n"
-               "direction with the value of the expression!");
-  GUI_addOkCancel(this, top);
-}
-
-void Force_Generic::OnNameEnter(wxCommandEvent&) {
-  record.name = GUI_blanksToUnderscores(GUI_fieldText(nameCtrl));
-  DATABASE& db = *gDatabase;
-  const bool taken = GUI_findByName(db.genericForceHead, db.genericForceCursor, record.name) &&
-                     record.name != OpeningName();
-  CheckName(nameCtrl, record.name, taken);
-}
-
-void Force_Generic::OnBody1Choice(wxCommandEvent&) {
-  CheckBodyPair(body1Choice, body2Choice, record.body1, record.body2, true, "Please select body 1!",
-                false);
-}
-
-void Force_Generic::OnBody2Choice(wxCommandEvent&) {
-  CheckBodyPair(body1Choice, body2Choice, record.body1, record.body2, false,
-                "Please select body 2!", true);
-}
-
-namespace {
 // a point field: accepted values are written back and stored, a refusal keeps the stored point
 bool checkPoint(GUI_NumberFields& numbers, wxTextCtrl* field, double point[3], int which,
                 bool& invalid) {
@@ -283,22 +216,210 @@ bool checkPoint(GUI_NumberFields& numbers, wxTextCtrl* field, double point[3], i
 }
 }  // namespace
 
-void Force_Generic::OnPoint1Enter(wxCommandEvent&) {
-  checkPoint(numbers, point1Ctrl, record.pointOfApplicationBody1, 1, invalid);
+wxIMPLEMENT_DYNAMIC_CLASS(Force_AtPoints, wxDialog);
+
+Force_AtPoints::Force_AtPoints(wxWindow* parent, const wxString& name, StudioElementKind kind)
+    : GUI_ForceDialog(name), generic_(kind != StudioElementKind::ExtSubForce) {
+  const AtPointsKind& k = generic_ ? kGenericKind : kExtSubKind;
+  baseId_ = k.dialogId;
+  if (generic_)
+    shared_ = {&genericRecord.name,
+               &genericRecord.body1,
+               &genericRecord.body2,
+               &genericRecord.mode,
+               genericRecord.pointOfApplicationBody1,
+               genericRecord.pointOfApplicationBody2,
+               &genericRecord.markerActor};
+  else
+    shared_ = {&extSubRecord.name,
+               &extSubRecord.body1,
+               &extSubRecord.body2,
+               &extSubRecord.mode,
+               extSubRecord.pointOfApplicationBody1,
+               extSubRecord.pointOfApplicationBody2,
+               &extSubRecord.markerActor};
+  SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
+  Create(parent, baseId_, wxGetTranslation(k.title), wxDefaultPosition, wxSize(400, 300), k.style);
+  LayoutControls();
+  BindControls();
+
+  DATABASE& db = *gDatabase;
+  const StudioElementCounts counts = db.CountElements();
+  // the external-subroutine force starts from these also in modify mode, for an element that
+  // has gone
+  if (createMode || !generic_) {
+    *shared_.name = newName(k.newName, generic_ ? counts.genericForces : counts.extSubForces);
+    const bool one = counts.rigidBodies == 1;
+    *shared_.body1 = one ? db.rigidBodyHead->name : "";
+    *shared_.body2 = one ? "GROUND" : "";
+    *shared_.mode = "Space fixed";
+    for (int i = 0; i < 3; ++i) shared_.point1[i] = shared_.point2[i] = 0;
+    *shared_.marker = nullptr;
+  }
+  if (generic_ && createMode) {
+    for (double& d : genericRecord.direction) d = 0;
+    genericRecord.direction[0] = -0.0;
+    genericRecord.forceExpression = kExampleExpression;
+  } else if (!generic_) {
+    extSubRecord.path2dll.clear();
+    extSubRecord.path2par.clear();
+    extSubRecord.numofmea = 1;
+    extSubRecord.isPath2ParUsed = true;
+  }
+  if (createMode)
+    *shared_.marker = NewMarker();
+  else if (generic_)
+    db.GetGenericForce(OpeningName(), genericRecord);
+  else
+    db.GetExtSubForce(OpeningName(), extSubRecord);
+
+  nameCtrl->ChangeValue(wxString::FromUTF8(*shared_.name));
+  selectText(body1Choice, *shared_.body1);
+  selectText(body2Choice, *shared_.body2);
+  selectText(modeChoice, *shared_.mode);
+  if (generic_) {
+    expressionCtrl->ChangeValue(wxString::FromUTF8(genericRecord.forceExpression));
+    numbers.Show(directionCtrl, genericRecord.direction, 3, "%lf");
+    directionCtrl->Enable(genericRecord.mode != "In-line-of-sight");
+  } else {
+    const ExtSubForceRecord& r = extSubRecord;
+    dllPicker->SetPath(wxString::FromUTF8(r.path2dll));
+    parameterFileBox->SetValue(r.isPath2ParUsed);
+    parameterFilePicker->SetPath(wxString::FromUTF8(r.path2par));
+    parameterFilePicker->Enable(r.isPath2ParUsed);
+    measureCountCtrl->ChangeValue(wxString::Format("%i", static_cast<int>(r.numofmea)));
+    wxString names;
+    for (unsigned i = 0; i < r.numofmea && i < ExtSubForceRecord::kMeasureSlots; ++i)
+      names += (i == 0 ? "" : ",") + wxString::FromUTF8(r.measureNames[i]);
+    measureNamesCtrl->ChangeValue(names);
+  }
+  numbers.Show(point1Ctrl, shared_.point1, 3, "%lf");
+  numbers.Show(point2Ctrl, shared_.point2, 3, "%lf");
+  GetSizer()->SetSizeHints(this);
+  Centre(wxBOTH);
 }
 
-void Force_Generic::OnPoint2Enter(wxCommandEvent&) {
-  checkPoint(numbers, point2Ctrl, record.pointOfApplicationBody2, 2, invalid);
+void Force_AtPoints::LayoutControls() {
+  const AtPointsKind& k = generic_ ? kGenericKind : kExtSubKind;
+  auto* top = new wxBoxSizer(wxVERTICAL);
+  SetSizer(top);
+  auto* grid = new wxFlexGridSizer(2, 0, 0);
+  if (generic_) grid->AddGrowableCol(1);
+  top->Add(grid, 0, wxEXPAND | wxALL, 5);
+  const wxArrayString bodies = rigidBodyNames();
+  wxArrayString bodies2 = bodies;
+  bodies2.Add("GROUND");
+  nameCtrl = GUI_addTextRow(this, grid, "Name:", baseId_ + kAtName, 250);
+  body1Choice = GUI_addChoiceRow(this, grid, "Body 1:", baseId_ + kAtBody1, bodies);
+  body2Choice = GUI_addChoiceRow(this, grid, "Body 2:", baseId_ + kAtBody2, bodies2);
+  modeChoice =
+      GUI_addChoiceRow(this, grid, "Mode:", baseId_ + kAtMode,
+                       generic_ ? translated({"In-line-of-sight", "Space fixed", "Body fixed"})
+                                : translated({"Space fixed", "Body fixed"}),
+                       250);
+  const int centred = wxALIGN_CENTER_VERTICAL | wxALIGN_CENTER_HORIZONTAL;
+  point1Ctrl = GUI_addTextRow(this, grid, k.point1Label, baseId_ + kAtPoint1, -1, centred);
+  point2Ctrl = GUI_addTextRow(this, grid, k.point2Label, baseId_ + kAtPoint2, -1, centred);
+  if (generic_) {
+    directionCtrl = GUI_addTextRow(this, grid, "Direction:", baseId_ + kGenericDirection);
+    expressionCtrl = GUI_addTextRow(this, grid, "Amplitude:", baseId_ + kGenericExpression, 250);
+    auto* info = new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, wxGetTranslation("Info:")),
+                                      wxVERTICAL);
+    top->Add(info, 0, wxEXPAND | wxALL, 5);
+    auto* infoGrid = new wxFlexGridSizer(2, 0, 0);
+    info->Add(infoGrid, 0, wxEXPAND | wxALL, 5);
+    GUI_addLabel(this, infoGrid,
+                 "The force vector acting on body 1, is computed by scaling the force \n"
+                 "direction with the value of the expression!");
+  } else {
+    GUI_addLabel(this, grid, "Path to DLL:");
+    dllPicker = newPicker(this, baseId_ + kDllPicker);
+    GUI_addField(grid, dllPicker);
+    parameterFileBox =
+        new wxCheckBox(this, baseId_ + kParameterFileBox, wxGetTranslation("Path to parameter:"));
+    GUI_addField(grid, parameterFileBox);
+    parameterFilePicker = newPicker(this, baseId_ + kParameterFilePicker);
+    GUI_addField(grid, parameterFilePicker);
+    grid->Add(new wxStaticText(this, wxID_STATIC, wxGetTranslation("Number of measures:")), 0,
+              wxEXPAND | wxALL, 5);
+    measureCountCtrl = new wxTextCtrl(this, baseId_ + kMeasureCount, wxEmptyString,
+                                      wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
+    grid->Add(measureCountCtrl, 0, wxEXPAND | wxALL, 5);
+    measureNamesCtrl = GUI_addTextRow(this, grid, "Measure names:", baseId_ + kMeasureNames);
+  }
+  GUI_addOkCancel(this, top);
 }
 
-void Force_Generic::OnModeChoice(wxCommandEvent& event) {
-  record.mode = GUI_choiceText(modeChoice);
-  OnPoint1Enter(event);
-  OnPoint2Enter(event);
-  if (record.mode == "In-line-of-sight") {
+void Force_AtPoints::BindControls() {
+  // each control's event runs its check; the handlers need nothing of the event
+  auto on = [this](const auto& type, int id, auto action) {
+    Bind(
+        type, [action](auto&) { action(); }, id);
+  };
+  on(wxEVT_TEXT_ENTER, baseId_ + kAtName, [this] { CheckForceName(); });
+  on(wxEVT_CHOICE, baseId_ + kAtBody1, [this] { CheckBodies(true); });
+  on(wxEVT_CHOICE, baseId_ + kAtBody2, [this] { CheckBodies(false); });
+  on(wxEVT_TEXT_ENTER, baseId_ + kAtPoint1, [this] { CheckPoint(1); });
+  on(wxEVT_TEXT_ENTER, baseId_ + kAtPoint2, [this] { CheckPoint(2); });
+  on(wxEVT_CHOICE, baseId_ + kAtMode, [this] { CheckMode(); });
+  if (generic_) {
+    on(wxEVT_TEXT_ENTER, baseId_ + kGenericExpression, [this] { CheckExpression(); });
+    on(wxEVT_TEXT_ENTER, baseId_ + kGenericDirection, [this] { CheckDirection(); });
+  } else {
+    on(wxEVT_FILEPICKER_CHANGED, baseId_ + kDllPicker,
+       [this] { PathPicked(dllPicker, extSubRecord.path2dll); });
+    on(wxEVT_FILEPICKER_CHANGED, baseId_ + kParameterFilePicker,
+       [this] { PathPicked(parameterFilePicker, extSubRecord.path2par); });
+    on(wxEVT_TEXT_ENTER, baseId_ + kMeasureCount, [this] { StoreMeasureCount(); });
+    on(wxEVT_CHECKBOX, baseId_ + kParameterFileBox, [this] {
+      extSubRecord.isPath2ParUsed = parameterFileBox->GetValue();
+      parameterFilePicker->Enable(extSubRecord.isPath2ParUsed);
+    });
+    on(wxEVT_TEXT_ENTER, baseId_ + kMeasureNames, [this] { CheckMeasureNames(); });
+  }
+  on(wxEVT_BUTTON, wxID_OK, [this] { OnOK(); });
+  on(wxEVT_BUTTON, wxID_CANCEL, [this] { OnCancel(); });
+}
+
+void Force_AtPoints::CheckForceName() {
+  std::string& name = *shared_.name;
+  name = GUI_blanksToUnderscores(GUI_fieldText(nameCtrl));
+  // the external-subroutine force's field shows the name as taken, blanks as '_'
+  if (!generic_) nameCtrl->ChangeValue(wxString::FromUTF8(name));
+  DATABASE& db = *gDatabase;
+  const bool found =
+      generic_ ? GUI_findByName(db.genericForceHead, db.genericForceCursor, name) != nullptr
+               : GUI_findByName(db.extSubForceHead, db.extSubForceCursor, name) != nullptr;
+  GUI_ForceDialog::CheckName(nameCtrl, name, found && name != OpeningName(), kNameTaken);
+}
+
+void Force_AtPoints::CheckBodies(bool first) {
+  const AtPointsKind& k = generic_ ? kGenericKind : kExtSubKind;
+  CheckBodyPair(body1Choice, body2Choice, *shared_.body1, *shared_.body2, first,
+                first ? k.body1Empty : k.body2Empty, !first || k.sameBodiesMessageOnBody1);
+}
+
+void Force_AtPoints::CheckPoint(int which) {
+  checkPoint(numbers, which == 1 ? point1Ctrl : point2Ctrl,
+             which == 1 ? shared_.point1 : shared_.point2, which, invalid);
+}
+
+void Force_AtPoints::CheckMode() {
+  std::string& mode = *shared_.mode;
+  mode = GUI_choiceText(modeChoice);
+  if (!generic_) {
+    if (mode != "Space fixed" && mode != "Body fixed") {
+      GUI_fieldMessage("Choose the mode of the force", "Error!");
+      invalid = true;
+    }
+    return;
+  }
+  // a generic force's direction follows the points in line of sight
+  CheckPoint(1);
+  CheckPoint(2);
+  if (mode == "In-line-of-sight") {
     double d[3];
-    for (int i = 0; i < 3; ++i)
-      d[i] = record.pointOfApplicationBody2[i] - record.pointOfApplicationBody1[i];
+    for (int i = 0; i < 3; ++i) d[i] = shared_.point2[i] - shared_.point1[i];
     if (isZero(d)) {
       GUI_fieldMessage(
           "In case of 'mode = In-line-of-sight' the two application points must be different",
@@ -307,10 +428,10 @@ void Force_Generic::OnModeChoice(wxCommandEvent& event) {
     } else {
       GUI_normalise(d);
     }
-    for (int i = 0; i < 3; ++i) record.direction[i] = d[i];
+    for (int i = 0; i < 3; ++i) genericRecord.direction[i] = d[i];
     numbers.Show(directionCtrl, d, 3, "%lf");
     directionCtrl->Disable();
-  } else if (record.mode == "Space fixed" || record.mode == "Body fixed") {
+  } else if (mode == "Space fixed" || mode == "Body fixed") {
     directionCtrl->Enable();
   } else {
     GUI_fieldMessage("Please select a mode!", "Database info:");
@@ -319,7 +440,7 @@ void Force_Generic::OnModeChoice(wxCommandEvent& event) {
   directionCtrl->Refresh();
 }
 
-void Force_Generic::OnDirectionEnter(wxCommandEvent&) {
+void Force_AtPoints::CheckDirection() {
   double v[3];
   if (!numbers.Read(directionCtrl, v, 3)) {
     GUI_markField(directionCtrl, false);
@@ -336,12 +457,12 @@ void Force_Generic::OnDirectionEnter(wxCommandEvent&) {
   }
   numbers.Show(directionCtrl, v, 3, "%lf");
   GUI_markField(directionCtrl, true);
-  for (int i = 0; i < 3; ++i) record.direction[i] = v[i];
+  for (int i = 0; i < 3; ++i) genericRecord.direction[i] = v[i];
 }
 
-void Force_Generic::OnExpressionEnter(wxCommandEvent&) {
-  record.forceExpression = GUI_fieldText(expressionCtrl);
-  if (record.forceExpression.empty()) {
+void Force_AtPoints::CheckExpression() {
+  genericRecord.forceExpression = GUI_fieldText(expressionCtrl);
+  if (genericRecord.forceExpression.empty()) {
     GUI_fieldMessage("Please define an expression!", "Database info:");
     GUI_markField(expressionCtrl, false);
     invalid = true;
@@ -350,20 +471,124 @@ void Force_Generic::OnExpressionEnter(wxCommandEvent&) {
   }
 }
 
-void Force_Generic::OnOK(wxCommandEvent& event) {
-  invalid = false;
-  using Check = void (Force_Generic::*)(wxCommandEvent&);
-  for (Check check :
-       {&Force_Generic::OnNameEnter, &Force_Generic::OnBody1Choice, &Force_Generic::OnBody2Choice,
-        &Force_Generic::OnPoint1Enter, &Force_Generic::OnPoint2Enter, &Force_Generic::OnModeChoice,
-        &Force_Generic::OnDirectionEnter, &Force_Generic::OnExpressionEnter}) {
-    (this->*check)(event);
-    if (invalid) return;
+// The pickers report every keystroke in their text fields: a path is taken once it names a file.
+void Force_AtPoints::PathPicked(wxFilePickerCtrl* picker, std::string& stored) {
+  if (!wxFileName::FileExists(picker->GetPath())) return;
+  const std::string path(picker->GetPath().utf8_str());
+  if (GUI_isPlainText(path)) {
+    stored = path;
+    return;
   }
-  Store(record, &DATABASE::AddGenericForce, &DATABASE::ModifyGenericForce);
+  GUI_fieldMessage(kUnwritablePath, "Error!");
+  picker->SetPath(wxString::FromUTF8(stored));
 }
 
-void Force_Generic::OnCancel(wxCommandEvent&) { Revert(record, &DATABASE::GetGenericForce); }
+void Force_AtPoints::StoreMeasureCount() {
+  int count = -1;
+  const bool read = GUI_readInteger(GUI_fieldText(measureCountCtrl), count);
+  GUI_markField(measureCountCtrl, read && count >= 0);
+  // a text that is no count, or one out of range, fails the measure-names check
+  extSubRecord.numofmea =
+      !read || count < 0 || count > static_cast<int>(ExtSubForceRecord::kMeasureSlots)
+          ? ExtSubForceRecord::kMeasureSlots + 1
+          : static_cast<unsigned>(count);
+}
+
+void Force_AtPoints::CheckMeasureNames() {
+  StoreMeasureCount();
+  const std::string text = GUI_fieldText(measureNamesCtrl);
+  if (text.empty()) {
+    GUI_fieldMessage("Insert measue names", "Error!");
+    invalid = true;
+  }
+  const std::vector<std::string> names = GUI_splitNames(text);
+  const bool tooLong = names.size() > ExtSubForceRecord::kMeasureSlots;
+  if (tooLong || names.size() != extSubRecord.numofmea) {
+    GUI_markField(measureNamesCtrl, false);
+    GUI_fieldMessage(measureCountCtrl->GetValue() + " names are requested for Measure Names",
+                     "Error!");
+    invalid = true;
+    return;
+  }
+  if (text.empty()) {
+    GUI_markField(measureNamesCtrl, false);
+    return;
+  }
+  for (const std::string& name : names) {
+    // an empty name would give the solver a measure without a name
+    if (name.empty() || !GUI_isPlainText(name)) {
+      GUI_markField(measureNamesCtrl, false);
+      GUI_fieldMessage(name.empty() ? "Measure names must not be empty!"
+                                    : "A name must not contain \"%\" or control characters!",
+                       "Error!");
+      invalid = true;
+      return;
+    }
+  }
+  GUI_markField(measureNamesCtrl, true);
+  for (std::size_t i = 0; i < names.size(); ++i) extSubRecord.measureNames[i] = names[i];
+}
+
+void Force_AtPoints::OnOK() {
+  invalid = false;
+  if (generic_) {
+    // every check in turn, up to the first refusal
+    CheckForceName();
+    if (!invalid) CheckBodies(true);
+    if (!invalid) CheckBodies(false);
+    if (!invalid) CheckPoint(1);
+    if (!invalid) CheckPoint(2);
+    if (!invalid) CheckMode();
+    if (!invalid) CheckDirection();
+    if (!invalid) CheckExpression();
+    if (invalid) return;
+    Store(genericRecord, &DATABASE::AddGenericForce, &DATABASE::ModifyGenericForce);
+    return;
+  }
+  CheckForceName();
+  if (invalid) {
+    GUI_fieldMessage("Set a name which is not already used!", "Database info:");
+    return;
+  }
+  CheckBodies(true);
+  if (invalid) {
+    GUI_fieldMessage("Please select body 1!", "Database info:");
+    return;
+  }
+  CheckBodies(false);
+  if (invalid) {
+    GUI_fieldMessage("Please select body 2!", "Database info:");
+    return;
+  }
+  CheckMode();
+  if (invalid) return;
+  // a typed point is taken or refused, never dropped
+  CheckPoint(1);
+  if (invalid) return;
+  CheckPoint(2);
+  if (invalid) return;
+  StoreMeasureCount();
+  ExtSubForceRecord& r = extSubRecord;
+  if (r.path2dll.empty()) {
+    GUI_fieldMessage("Please select a dll!", "Database info:");
+    invalid = true;
+  }
+  r.isPath2ParUsed = parameterFileBox->GetValue();
+  if (r.isPath2ParUsed && r.path2par.empty()) {
+    GUI_fieldMessage("Please select a parameter file (*.txt)!", "Database info:");
+    invalid = true;
+  }
+  CheckMeasureNames();
+  if (invalid) return;
+  Store(r, &DATABASE::AddExtSubForce, &DATABASE::ModifyExtSubForce);
+}
+
+void Force_AtPoints::OnCancel() {
+  if (generic_)
+    Revert(genericRecord, &DATABASE::GetGenericForce);
+  else
+    Revert(extSubRecord, &DATABASE::GetExtSubForce);
+}
 
 // ---- contact force ----
 
@@ -653,270 +878,3 @@ void Force_Contact::OnOK(wxCommandEvent& event) {
 }
 
 void Force_Contact::OnCancel(wxCommandEvent&) { Revert(record, &DATABASE::GetContactForce); }
-
-// ---- external subroutine force ----
-
-namespace {
-enum {
-  kExtSubDialog = 10700,
-  kExtSubName,
-  kExtSubBody1,
-  kExtSubBody2,
-  kExtSubPoint1,
-  kExtSubPoint2,
-  kExtSubMode,
-  kDllPicker,
-  kParameterFilePicker,
-  kMeasureCount,
-  kParameterFileBox,
-  kMeasureNames
-};
-}  // namespace
-
-wxIMPLEMENT_DYNAMIC_CLASS(ForceExtSub, wxDialog);
-
-// clang-format off
-wxBEGIN_EVENT_TABLE(ForceExtSub, wxDialog)
-  EVT_TEXT_ENTER(kExtSubName, ForceExtSub::OnNameEnter)
-  EVT_CHOICE(kExtSubBody1, ForceExtSub::OnBody1Choice)
-  EVT_CHOICE(kExtSubBody2, ForceExtSub::OnBody2Choice)
-  EVT_TEXT_ENTER(kExtSubPoint1, ForceExtSub::OnPoint1Enter)
-  EVT_TEXT_ENTER(kExtSubPoint2, ForceExtSub::OnPoint2Enter)
-  EVT_CHOICE(kExtSubMode, ForceExtSub::OnModeChoice)
-  EVT_FILEPICKER_CHANGED(kDllPicker, ForceExtSub::OnDllPicked)
-  EVT_FILEPICKER_CHANGED(kParameterFilePicker, ForceExtSub::OnParameterFilePicked)
-  EVT_TEXT_ENTER(kMeasureCount, ForceExtSub::OnMeasureCountEnter)
-  EVT_CHECKBOX(kParameterFileBox, ForceExtSub::OnParameterFileCheck)
-  EVT_TEXT_ENTER(kMeasureNames, ForceExtSub::OnMeasureNamesEnter)
-  EVT_BUTTON(wxID_CANCEL, ForceExtSub::OnCancel)
-  EVT_BUTTON(wxID_OK, ForceExtSub::OnOK)
-wxEND_EVENT_TABLE()
-    // clang-format on
-
-    ForceExtSub::ForceExtSub(wxWindow* parent, const wxString& name)
-    : GUI_ForceDialog(name) {
-  SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-  Create(parent, kExtSubDialog, wxGetTranslation("External Subroutine Force"), wxDefaultPosition,
-         wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
-  LayoutControls();
-  DATABASE& db = *gDatabase;
-  ExtSubForceRecord& r = record;
-  // also the start of a modify-mode dialog whose element has gone
-  r.name = newName("new_force_ext_sub", db.CountElements().extSubForces);
-  const bool one = db.CountElements().rigidBodies == 1;
-  r.body1 = one ? db.rigidBodyHead->name : "";
-  r.body2 = one ? "GROUND" : "";
-  for (int i = 0; i < 3; ++i) r.pointOfApplicationBody1[i] = r.pointOfApplicationBody2[i] = 0;
-  r.mode = "Space fixed";
-  r.path2dll.clear();
-  r.path2par.clear();
-  r.numofmea = 1;
-  r.isPath2ParUsed = true;
-  r.markerActor = nullptr;
-  if (createMode)
-    r.markerActor = NewMarker();
-  else
-    db.GetExtSubForce(OpeningName(), r);
-
-  nameCtrl->ChangeValue(wxString::FromUTF8(r.name));
-  selectText(body1Choice, r.body1);
-  selectText(body2Choice, r.body2);
-  selectText(modeChoice, r.mode);
-  dllPicker->SetPath(wxString::FromUTF8(r.path2dll));
-  parameterFileBox->SetValue(r.isPath2ParUsed);
-  parameterFilePicker->SetPath(wxString::FromUTF8(r.path2par));
-  parameterFilePicker->Enable(r.isPath2ParUsed);
-  measureCountCtrl->ChangeValue(wxString::Format("%i", static_cast<int>(r.numofmea)));
-  numbers.Show(point1Ctrl, r.pointOfApplicationBody1, 3, "%lf");
-  numbers.Show(point2Ctrl, r.pointOfApplicationBody2, 3, "%lf");
-  wxString names;
-  for (unsigned i = 0; i < r.numofmea && i < ExtSubForceRecord::kMeasureSlots; ++i)
-    names += (i == 0 ? "" : ",") + wxString::FromUTF8(r.measureNames[i]);
-  measureNamesCtrl->ChangeValue(names);
-  GetSizer()->SetSizeHints(this);
-  Centre(wxBOTH);
-}
-
-void ForceExtSub::LayoutControls() {
-  auto* top = new wxBoxSizer(wxVERTICAL);
-  SetSizer(top);
-  auto* grid = new wxFlexGridSizer(2, 0, 0);
-  top->Add(grid, 0, wxEXPAND | wxALL, 5);
-  const wxArrayString bodies = rigidBodyNames();
-  wxArrayString bodies2 = bodies;
-  bodies2.Add("GROUND");
-  nameCtrl = GUI_addTextRow(this, grid, "Name:", kExtSubName, 250);
-  body1Choice = GUI_addChoiceRow(this, grid, "Body 1:", kExtSubBody1, bodies);
-  body2Choice = GUI_addChoiceRow(this, grid, "Body 2:", kExtSubBody2, bodies2);
-  modeChoice = GUI_addChoiceRow(this, grid, "Mode:", kExtSubMode,
-                                translated({"Space fixed", "Body fixed"}), 250);
-  const int centred = wxALIGN_CENTER_VERTICAL | wxALIGN_CENTER_HORIZONTAL;
-  point1Ctrl =
-      GUI_addTextRow(this, grid, "Point of application on body 1:", kExtSubPoint1, -1, centred);
-  point2Ctrl =
-      GUI_addTextRow(this, grid, "Point of application on body 2", kExtSubPoint2, -1, centred);
-  GUI_addLabel(this, grid, "Path to DLL:");
-  dllPicker = newPicker(this, kDllPicker);
-  GUI_addField(grid, dllPicker);
-  parameterFileBox =
-      new wxCheckBox(this, kParameterFileBox, wxGetTranslation("Path to parameter:"));
-  GUI_addField(grid, parameterFileBox);
-  parameterFilePicker = newPicker(this, kParameterFilePicker);
-  GUI_addField(grid, parameterFilePicker);
-  grid->Add(new wxStaticText(this, wxID_STATIC, wxGetTranslation("Number of measures:")), 0,
-            wxEXPAND | wxALL, 5);
-  measureCountCtrl = new wxTextCtrl(this, kMeasureCount, wxEmptyString, wxDefaultPosition,
-                                    wxDefaultSize, wxTE_PROCESS_ENTER);
-  grid->Add(measureCountCtrl, 0, wxEXPAND | wxALL, 5);
-  measureNamesCtrl = GUI_addTextRow(this, grid, "Measure names:", kMeasureNames);
-  GUI_addOkCancel(this, top);
-}
-
-void ForceExtSub::OnNameEnter(wxCommandEvent&) {
-  const std::string opening = OpeningName();
-  DATABASE& db = *gDatabase;
-  if (!GUI_validateName(nameCtrl, record.name, [&](const std::string& n) -> wxString {
-        if (GUI_findByName(db.extSubForceHead, db.extSubForceCursor, n) && n != opening)
-          return kNameTaken;
-        return wxString();
-      }))
-    invalid = true;
-}
-
-void ForceExtSub::CheckBodies(bool first) {
-  CheckBodyPair(body1Choice, body2Choice, record.body1, record.body2, first, nullptr, true);
-}
-
-void ForceExtSub::OnBody1Choice(wxCommandEvent&) { CheckBodies(true); }
-void ForceExtSub::OnBody2Choice(wxCommandEvent&) { CheckBodies(false); }
-
-void ForceExtSub::CheckPoint(int which) {
-  checkPoint(numbers, which == 1 ? point1Ctrl : point2Ctrl,
-             which == 1 ? record.pointOfApplicationBody1 : record.pointOfApplicationBody2, which,
-             invalid);
-}
-
-void ForceExtSub::OnPoint1Enter(wxCommandEvent&) { CheckPoint(1); }
-void ForceExtSub::OnPoint2Enter(wxCommandEvent&) { CheckPoint(2); }
-
-void ForceExtSub::OnModeChoice(wxCommandEvent&) {
-  record.mode = GUI_choiceText(modeChoice);
-  if (record.mode != "Space fixed" && record.mode != "Body fixed") {
-    GUI_fieldMessage("Choose the mode of the force", "Error!");
-    invalid = true;
-  }
-}
-
-void ForceExtSub::TakePath(wxFilePickerCtrl* picker, std::string& stored) {
-  const std::string path(picker->GetPath().utf8_str());
-  if (GUI_isPlainText(path)) {
-    stored = path;
-    return;
-  }
-  GUI_fieldMessage(kUnwritablePath, "Error!");
-  picker->SetPath(wxString::FromUTF8(stored));
-}
-
-// the pickers report every keystroke in their text fields: a path is taken once it names a file
-void ForceExtSub::OnDllPicked(wxFileDirPickerEvent&) {
-  if (wxFileName::FileExists(dllPicker->GetPath())) TakePath(dllPicker, record.path2dll);
-}
-void ForceExtSub::OnParameterFilePicked(wxFileDirPickerEvent&) {
-  if (wxFileName::FileExists(parameterFilePicker->GetPath()))
-    TakePath(parameterFilePicker, record.path2par);
-}
-
-void ForceExtSub::OnParameterFileCheck(wxCommandEvent&) {
-  record.isPath2ParUsed = parameterFileBox->GetValue();
-  parameterFilePicker->Enable(record.isPath2ParUsed);
-}
-
-void ForceExtSub::StoreMeasureCount() {
-  int count = -1;
-  const bool read = GUI_readInteger(GUI_fieldText(measureCountCtrl), count);
-  GUI_markField(measureCountCtrl, read && count >= 0);
-  // a text that is no count, or one out of range, fails the measure-names check
-  record.numofmea = !read || count < 0 || count > static_cast<int>(ExtSubForceRecord::kMeasureSlots)
-                        ? ExtSubForceRecord::kMeasureSlots + 1
-                        : static_cast<unsigned>(count);
-}
-
-void ForceExtSub::OnMeasureCountEnter(wxCommandEvent&) { StoreMeasureCount(); }
-
-void ForceExtSub::CheckMeasureNames() {
-  StoreMeasureCount();
-  const std::string text = GUI_fieldText(measureNamesCtrl);
-  if (text.empty()) {
-    GUI_fieldMessage("Insert measue names", "Error!");
-    invalid = true;
-  }
-  const std::vector<std::string> names = GUI_splitNames(text);
-  const bool tooLong = names.size() > ExtSubForceRecord::kMeasureSlots;
-  if (tooLong || names.size() != record.numofmea) {
-    GUI_markField(measureNamesCtrl, false);
-    GUI_fieldMessage(measureCountCtrl->GetValue() + " names are requested for Measure Names",
-                     "Error!");
-    invalid = true;
-    return;
-  }
-  if (text.empty()) {
-    GUI_markField(measureNamesCtrl, false);
-    return;
-  }
-  for (const std::string& name : names) {
-    // an empty name would give the solver a measure without a name
-    if (name.empty() || !GUI_isPlainText(name)) {
-      GUI_markField(measureNamesCtrl, false);
-      GUI_fieldMessage(name.empty() ? "Measure names must not be empty!"
-                                    : "A name must not contain \"%\" or control characters!",
-                       "Error!");
-      invalid = true;
-      return;
-    }
-  }
-  GUI_markField(measureNamesCtrl, true);
-  for (std::size_t i = 0; i < names.size(); ++i) record.measureNames[i] = names[i];
-}
-
-void ForceExtSub::OnMeasureNamesEnter(wxCommandEvent&) { CheckMeasureNames(); }
-
-void ForceExtSub::OnOK(wxCommandEvent& event) {
-  invalid = false;
-  OnNameEnter(event);
-  if (invalid) {
-    GUI_fieldMessage("Set a name which is not already used!", "Database info:");
-    return;
-  }
-  CheckBodies(true);
-  if (invalid) {
-    GUI_fieldMessage("Please select body 1!", "Database info:");
-    return;
-  }
-  CheckBodies(false);
-  if (invalid) {
-    GUI_fieldMessage("Please select body 2!", "Database info:");
-    return;
-  }
-  OnModeChoice(event);
-  if (invalid) return;
-  // a typed point is taken or refused, never dropped
-  CheckPoint(1);
-  if (invalid) return;
-  CheckPoint(2);
-  if (invalid) return;
-  StoreMeasureCount();
-  if (record.path2dll.empty()) {
-    GUI_fieldMessage("Please select a dll!", "Database info:");
-    invalid = true;
-  }
-  record.isPath2ParUsed = parameterFileBox->GetValue();
-  if (record.isPath2ParUsed && record.path2par.empty()) {
-    GUI_fieldMessage("Please select a parameter file (*.txt)!", "Database info:");
-    invalid = true;
-  }
-  CheckMeasureNames();
-  if (invalid) return;
-  Store(record, &DATABASE::AddExtSubForce, &DATABASE::ModifyExtSubForce);
-}
-
-void ForceExtSub::OnCancel(wxCommandEvent&) { Revert(record, &DATABASE::GetExtSubForce); }

@@ -1,13 +1,14 @@
 #pragma once
 
-// The force dialogs of the model tree: generic force, rigid contact force and external
-// subroutine force. Each is modeless and edits a working record that OK stores in the model
+// The force dialogs of the model tree: generic and external-subroutine forces (one dialog),
+// rigid contact force. Each is modeless and edits a working record that OK stores in the model
 // database; in create mode it also shows the new element's marker in the 3-D view, which OK
 // hands to the stored element and Cancel removes.
 #include <wx/dialog.h>
 
 #include "GUI_FieldValidation.h"
 #include "StudioRecords.h"
+#include "StudioView.h"
 
 class DATABASE;
 class wxCheckBox;
@@ -64,36 +65,62 @@ class GUI_ForceDialog : public wxDialog {
   StudioProp* ownMarker = nullptr;
 };
 
-class Force_Generic : public GUI_ForceDialog {
+/// The dialog of a force between body 1 and body 2 (a rigid body or "GROUND") with a point of
+/// application on each, of one of two kinds: a generic force (StudioElementKind::GenericForce),
+/// a direction scaled by an expression, or an external-subroutine force
+/// (StudioElementKind::ExtSubForce), computed by a plug-in library from named measures. Each
+/// kind has its own window identifiers, texts and record.
+class Force_AtPoints : public GUI_ForceDialog {
  public:
-  Force_Generic() = default;
-  Force_Generic(wxWindow* parent, const wxString& name);
+  Force_AtPoints() = default;
+  Force_AtPoints(wxWindow* parent, const wxString& name, StudioElementKind kind);
 
-  GenericForceRecord record;
+  GenericForceRecord genericRecord;  ///< the working record of a generic force
+  ExtSubForceRecord extSubRecord;    ///< of an external-subroutine force
   wxTextCtrl* nameCtrl = nullptr;
   wxChoice* body1Choice = nullptr;
   wxChoice* body2Choice = nullptr;
+  wxChoice* modeChoice = nullptr;
   wxTextCtrl* point1Ctrl = nullptr;
   wxTextCtrl* point2Ctrl = nullptr;
-  wxChoice* modeChoice = nullptr;
+  // a generic force's
   wxTextCtrl* directionCtrl = nullptr;
   wxTextCtrl* expressionCtrl = nullptr;
+  // an external-subroutine force's
+  wxFilePickerCtrl* dllPicker = nullptr;
+  wxCheckBox* parameterFileBox = nullptr;
+  wxFilePickerCtrl* parameterFilePicker = nullptr;
+  wxTextCtrl* measureCountCtrl = nullptr;
+  wxTextCtrl* measureNamesCtrl = nullptr;
 
  private:
   void LayoutControls();
-  void OnNameEnter(wxCommandEvent& event);
-  void OnBody1Choice(wxCommandEvent& event);
-  void OnBody2Choice(wxCommandEvent& event);
-  void OnPoint1Enter(wxCommandEvent& event);
-  void OnPoint2Enter(wxCommandEvent& event);
-  void OnModeChoice(wxCommandEvent& event);
-  void OnExpressionEnter(wxCommandEvent& event);
-  void OnDirectionEnter(wxCommandEvent& event);
-  void OnOK(wxCommandEvent& event);
-  void OnCancel(wxCommandEvent& event);
+  void BindControls();
+  void CheckForceName();
+  void CheckBodies(bool first);
+  void CheckPoint(int which);
+  void CheckMode();
+  void CheckDirection();
+  void CheckExpression();
+  /// Once the picker names a file: its path when that can be written into the model files,
+  /// else the stored one again.
+  void PathPicked(wxFilePickerCtrl* picker, std::string& stored);
+  void StoreMeasureCount();
+  void CheckMeasureNames();
+  void OnOK();
+  void OnCancel();
 
-  wxDECLARE_DYNAMIC_CLASS(Force_Generic);
-  wxDECLARE_EVENT_TABLE();
+  /// The fields both records have, in the kind's record.
+  struct Shared {
+    std::string *name = nullptr, *body1 = nullptr, *body2 = nullptr, *mode = nullptr;
+    double *point1 = nullptr, *point2 = nullptr;
+    StudioProp** marker = nullptr;
+  };
+  bool generic_ = true;
+  int baseId_ = 0;  ///< the window's identifier; its controls' follow it
+  Shared shared_;
+
+  wxDECLARE_DYNAMIC_CLASS(Force_AtPoints);
 };
 
 class Force_Contact : public GUI_ForceDialog {
@@ -132,49 +159,5 @@ class Force_Contact : public GUI_ForceDialog {
   double* NumberField(int id);
 
   wxDECLARE_DYNAMIC_CLASS(Force_Contact);
-  wxDECLARE_EVENT_TABLE();
-};
-
-class ForceExtSub : public GUI_ForceDialog {
- public:
-  ForceExtSub() = default;
-  ForceExtSub(wxWindow* parent, const wxString& name);
-
-  ExtSubForceRecord record;
-  wxTextCtrl* nameCtrl = nullptr;
-  wxChoice* body1Choice = nullptr;
-  wxChoice* body2Choice = nullptr;
-  wxChoice* modeChoice = nullptr;
-  wxTextCtrl* point1Ctrl = nullptr;
-  wxTextCtrl* point2Ctrl = nullptr;
-  wxFilePickerCtrl* dllPicker = nullptr;
-  wxCheckBox* parameterFileBox = nullptr;
-  wxFilePickerCtrl* parameterFilePicker = nullptr;
-  wxTextCtrl* measureCountCtrl = nullptr;
-  wxTextCtrl* measureNamesCtrl = nullptr;
-
- private:
-  void LayoutControls();
-  void OnNameEnter(wxCommandEvent& event);
-  void OnBody1Choice(wxCommandEvent& event);
-  void OnBody2Choice(wxCommandEvent& event);
-  void OnPoint1Enter(wxCommandEvent& event);
-  void OnPoint2Enter(wxCommandEvent& event);
-  void OnModeChoice(wxCommandEvent& event);
-  void OnDllPicked(wxFileDirPickerEvent& event);
-  void OnParameterFilePicked(wxFileDirPickerEvent& event);
-  void OnMeasureCountEnter(wxCommandEvent& event);
-  void OnParameterFileCheck(wxCommandEvent& event);
-  void OnMeasureNamesEnter(wxCommandEvent& event);
-  void OnOK(wxCommandEvent& event);
-  void OnCancel(wxCommandEvent& event);
-  void CheckBodies(bool first);
-  void CheckPoint(int which);
-  void StoreMeasureCount();
-  void CheckMeasureNames();
-  /// The picked path when it can be written into the model files, else the stored one again.
-  void TakePath(wxFilePickerCtrl* picker, std::string& stored);
-
-  wxDECLARE_DYNAMIC_CLASS(ForceExtSub);
   wxDECLARE_EVENT_TABLE();
 };

@@ -172,7 +172,6 @@ wxEND_EVENT_TABLE()
   m_principalAxesActor->prop = axes;
   if (gView != nullptr) gView->AddProp(m_principalAxesActor);
   render();
-  db.PlaceCogMarker(m_body, m_principalAxesActor);
 
   UpdateBodyFrame();
   if (gView != nullptr) gView->ResetCamera();
@@ -461,11 +460,11 @@ void RigidBody::ValidateMass(wxCommandEvent&) {
     m_inertiaText->Enable();
   }
   m_body.mass = mass;
+  PlacePrincipalAxes();
 }
 
 void RigidBody::ValidateCog(wxCommandEvent&) {
-  if (ReadVectorField(m_cogText, m_body.cog, kVector, false))
-    gDatabase->PlaceCogMarker(m_body, m_principalAxesActor);
+  if (ReadVectorField(m_cogText, m_body.cog, kVector, false)) PlacePrincipalAxes();
 }
 
 void RigidBody::ValidateInertia(wxCommandEvent&) {
@@ -483,12 +482,13 @@ void RigidBody::ValidateInertia(wxCommandEvent&) {
   }
   GUI_markField(m_inertiaText, true);
   copy3(v, m_body.inertia);
+  PlacePrincipalAxes();
 }
 
 void RigidBody::ValidatePrincipalAxis(wxTextCtrl* field, double axis[3]) {
   if (!ReadVectorField(field, axis, kAxis, true)) return;
   UpdateAutoInertiaAxis();
-  gDatabase->PlaceCogMarker(m_body, m_principalAxesActor);
+  PlacePrincipalAxes();
   if (!ArePrincipalAxesOrthogonal()) {
     GUI_markField(field, false);
     m_inertiaAxesNotOrthogonal = true;
@@ -565,7 +565,16 @@ void RigidBody::UpdateBodyFrame() {
     gView->SetUserTransform(m_previewActor, matrix);
     m_previewActor->prop->Modified();
   }
-  render();
+  PlacePrincipalAxes();
+}
+
+void RigidBody::PlacePrincipalAxes() {
+  if (m_principalAxesActor == nullptr) {
+    render();
+    return;
+  }
+  DATABASE& db = *gDatabase;
+  db.PlaceCogMarker(m_body, m_principalAxesActor, db.CogMarkerScaleOf(m_body, m_previewActor));
 }
 
 void RigidBody::UpdateAutoInertiaAxis() {
@@ -627,7 +636,7 @@ void RigidBody::LoadBodyGeometry() {
       actor->SetMapper(m_previewMapper->mapper);
       actor->Modified();
     }
-    render();
+    PlacePrincipalAxes();
     return;
   }
   // mesh file
@@ -647,6 +656,7 @@ void RigidBody::LoadBodyGeometry() {
   ApplyOpacity((100 - std::min(m_transparencySlider->GetValue(), 99)) * 0.01);
   actor->SetScale(1, 1, 1);
   actor->Modified();
+  PlacePrincipalAxes();
   if (gView != nullptr) gView->ResetCamera();
   render();
 }

@@ -112,6 +112,9 @@ class RigidBody : public wxDialog {
   void ValidateFrameAxis(wxTextCtrl* field, double axis[3]);
   void ValidatePrincipalAxis(wxTextCtrl* field, double axis[3]);
   void UpdateBodyFrame();
+  /// The principal-axes triad at the centre of mass, sized to the model or, in a model without
+  /// extent, to the body itself.
+  void PlacePrincipalAxes();
   void UpdateAutoInertiaAxis();
   bool ArePrincipalAxesOrthogonal() const;
   void ApplyColour();

@@ -60,9 +60,9 @@ wxWindow* GUI_openElementDialog(StudioElementKind kind, wxWindow* parent, const 
     case StudioElementKind::Motion: dialog = new Constraint_Mot(parent, name); break;
     case StudioElementKind::Parameter: dialog = new Data_Object_Param(parent, name); break;
     case StudioElementKind::Spline: dialog = new Data_Object_Spline(parent, name); break;
-    case StudioElementKind::GenericForce: dialog = new Force_Generic(parent, name); break;
+    case StudioElementKind::GenericForce:
+    case StudioElementKind::ExtSubForce: dialog = new Force_AtPoints(parent, name, kind); break;
     case StudioElementKind::ContactForce: dialog = new Force_Contact(parent, name); break;
-    case StudioElementKind::ExtSubForce: dialog = new ForceExtSub(parent, name); break;
     case StudioElementKind::GenericTorque: dialog = new Torque_Generic(parent, name); break;
     case StudioElementKind::TireForce: dialog = new ForceTire(parent, name); break;
     case StudioElementKind::Measure: {

@@ -279,12 +279,14 @@ void Talvero::CreateMainMenus() {
 void Talvero::OnSashDrag(wxSashEvent& event) {
   if (event.GetDragStatus() == wxSASH_STATUS_OUT_OF_RANGE) return;
   const wxRect drag = event.GetDragRect();
-  if (event.GetId() == ID_OutputPane)
+  if (event.GetId() == ID_OutputPane) {
     outputPane->SetDefaultSize(wxSize(3000, drag.height));
-  else if (event.GetId() == ID_TreePane)
+  } else if (event.GetId() == ID_TreePane) {
     treePane->SetDefaultSize(wxSize(drag.width, 2000));
-  else
+    if (gModelTree != nullptr) gModelTree->paneSizedByUser = true;  // the user's width holds
+  } else {
     leftPane->SetDefaultSize(wxSize(drag.width, 2000));
+  }
   wxLayoutAlgorithm().LayoutFrame(this, viewWindow);
   const wxSize size = GetSize();
   SetSize(size.x + gSizeNudge, size.y);

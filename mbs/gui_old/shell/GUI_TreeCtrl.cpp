@@ -1,7 +1,9 @@
 #include "GUI_TreeCtrl.h"
 
+#include <wx/laywin.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/settings.h>
 
 #include <algorithm>
 
@@ -9,6 +11,7 @@
 #include "GUI_ElementDialogs.h"
 #include "GUI_Globals.h"
 #include "GUI_Message.h"
+#include "GUI_Talvero.h"
 #include "GUI_View.h"
 
 TreeCtrl* gModelTree = nullptr;
@@ -17,6 +20,8 @@ namespace {
 
 constexpr int kTreeId = 11900;
 constexpr int kFirstCommand = 11901;
+constexpr int kPaneWidth = 200;  // the pane's width when every label fits in it
+constexpr int kLabelMargin = 8;  // right of the widest label
 
 // The leaf categories in the order of their command identifiers (create, modify, delete from
 // 11901 on), with the selection's highlight kind (-1 none), the rigid bodies a create needs and
@@ -113,6 +118,13 @@ TreeCtrl::TreeCtrl(wxWindow* parent)
   Bind(wxEVT_TREE_ITEM_RIGHT_CLICK, &TreeCtrl::OnItemRightClick, this, kTreeId);
   Bind(wxEVT_CONTEXT_MENU, &TreeCtrl::OnTreeContextMenu, this);
   Bind(wxEVT_TREE_ITEM_MENU, &TreeCtrl::OnItemMenu, this, kTreeId);
+  Bind(wxEVT_TREE_ITEM_EXPANDED, &TreeCtrl::OnExpandedOrCollapsed, this, kTreeId);
+  Bind(wxEVT_TREE_ITEM_COLLAPSED, &TreeCtrl::OnExpandedOrCollapsed, this, kTreeId);
+  // a new height may add or remove the scroll bar beside the labels
+  Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+    event.Skip();
+    CallAfter([this] { FitPaneToLabels(); });
+  });
   Bind(wxEVT_MENU, &TreeCtrl::OnCommand, this, kFirstCommand, kFirstCommand + 3 * kLeafCount - 1);
 
   dialogOpen = false;
@@ -121,6 +133,7 @@ TreeCtrl::TreeCtrl(wxWindow* parent)
   UpdateTreeCounts(none);
   // a cleared model's label, until the next count
   SetItemText(genericForcesItem, "force generic (0)");
+  FitPaneToLabels();
 }
 
 TreeCtrl::~TreeCtrl() {
@@ -154,6 +167,42 @@ void TreeCtrl::UpdateTreeCounts(const StudioElementCounts& c) {
   SetItemText(parametersItem, countLabel("parameter (%d)", c.parameters));
   SetItemText(splinesItem, countLabel("spline (%d)", c.splines));
   SetItemText(measuresItem, countLabel("Measures (%d)", c.measures));
+  FitPaneToLabels();
+}
+
+int TreeCtrl::LabelsRight(const wxTreeItemId& item) const {
+  int right = 0;
+  wxRect rect;
+  if (item != rootItem && GetBoundingRect(item, rect, true))
+    right = CalcUnscrolledPosition(rect.GetBottomRight()).x + 1;
+  if (item == rootItem || IsExpanded(item)) {
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = GetFirstChild(item, cookie); child.IsOk();
+         child = GetNextChild(item, cookie))
+      right = std::max(right, LabelsRight(child));
+  }
+  return right;
+}
+
+void TreeCtrl::FitPaneToLabels() {
+  auto* pane = wxDynamicCast(GetParent(), wxSashLayoutWindow);
+  if (pane == nullptr || paneSizedByUser) return;
+  // the best size places every expanded item (and spans them in height); the widest label is
+  // measured item by item, bold categories included
+  InvalidateBestSize();
+  const int height = GetBestSize().y;
+  int width = LabelsRight(rootItem) + kLabelMargin + GetWindowBorderSize().x +
+              pane->GetDefaultBorderSize() + 2 * pane->GetExtraBorderSize();
+  if (IsShownOnScreen()) {
+    if (height > GetClientSize().y) width += wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+    width = std::min(width, pane->GetParent()->GetClientSize().x / 2);
+  }
+  width = std::max(width, kPaneWidth);
+  if (width == paneWidth) return;
+  paneWidth = width;
+  pane->SetDefaultSize(wxSize(width, 2000));
+  if (gMainFrame != nullptr && gMainFrame->viewWindow != nullptr && gView != nullptr)
+    wxLayoutAlgorithm().LayoutFrame(gMainFrame, gMainFrame->viewWindow);
 }
 
 void TreeCtrl::ResetCategories() {
@@ -187,6 +236,7 @@ void TreeCtrl::Upsert(StudioElementKind kind, const std::string& oldName,
     EnsureVisible(AppendItem(category, name));
   }
   SortChildren(category);
+  FitPaneToLabels();
 }
 
 int TreeCtrl::LeafIndex(const wxTreeItemId& item) const {
@@ -222,6 +272,11 @@ void TreeCtrl::OnTreeContextMenu(wxContextMenuEvent& event) {
 // The tree control of this toolkit reports a right click as an item-menu request and sends no
 // context-menu event for it.
 void TreeCtrl::OnItemMenu(wxTreeEvent& event) { ShowContextMenu(event.GetPoint()); }
+
+void TreeCtrl::OnExpandedOrCollapsed(wxTreeEvent& event) {
+  FitPaneToLabels();
+  event.Skip();
+}
 
 void TreeCtrl::ShowContextMenu(const wxPoint& position) {
   const wxTreeItemId selected = GetSelection();

@@ -31,7 +31,13 @@ class TreeCtrl : public wxTreeCtrl, public StudioTree {
   /// The category item of a kind.
   wxTreeItemId CategoryItem(StudioElementKind kind) const;
 
+  /// Sizes the tree's pane to its widest shown label, so that every label reads in full (200
+  /// pixels at least, half the frame at most), and lays out the frame; once the user has
+  /// dragged the pane's sash, the user's width holds.
+  void FitPaneToLabels();
+
   bool dialogOpen = false;
+  bool paneSizedByUser = false;
 
   wxTreeItemId rootItem, rigidBodiesItem, flexibleBodiesItem, constraintsItem,
       genericConstraintsItem, motionsItem, gearsItem, forcesTorquesItem, genericForcesItem,
@@ -45,6 +51,7 @@ class TreeCtrl : public wxTreeCtrl, public StudioTree {
   void OnItemRightClick(wxTreeEvent& event);
   void OnTreeContextMenu(wxContextMenuEvent& event);
   void OnItemMenu(wxTreeEvent& event);
+  void OnExpandedOrCollapsed(wxTreeEvent& event);
   void ShowContextMenu(const wxPoint& position);
   void OnCommand(wxCommandEvent& event);
 
@@ -54,8 +61,11 @@ class TreeCtrl : public wxTreeCtrl, public StudioTree {
   wxTreeItemId* EditedItem(StudioElementKind kind);
   /// The leaf category of an item (itself or its parent), or an invalid id.
   int LeafIndex(const wxTreeItemId& item) const;
+  /// The right edge of the widest label of the item and its shown descendants.
+  int LabelsRight(const wxTreeItemId& item) const;
 
   wxWindow* openDialog = nullptr;
+  int paneWidth = 0;  ///< the width last given to the pane
 };
 
 extern TreeCtrl* gModelTree;

@@ -326,9 +326,8 @@ void VTK::BuildRigidBody(RigidBodyRecord& body) {
     std::FILE* file = std::fopen(body.geometry.c_str(), "rb");
     if (file != nullptr) std::fclose(file);
     if (file == nullptr) {
-      const double moment = (body.inertia[0] + body.inertia[1] + body.inertia[2]) / 3;
-      double scale = body.mass > 0 && moment > 0 ? std::sqrt(6 * moment / body.mass) : 0;
-      if (!std::isfinite(scale) || !(scale > 0))
+      double scale = StudioInertiaCubeSide(body);
+      if (!(scale > 0))
         scale =
             gDatabase != nullptr && gDatabase->cogMarkerScale > 0 ? gDatabase->cogMarkerScale : 1.0;
       auto box = vtkSmartPointer<vtkCubeSource>::New();

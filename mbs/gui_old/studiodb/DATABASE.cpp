@@ -310,35 +310,53 @@ void DATABASE::RefreshConstraintMarkers() {
 
 void DATABASE::RefreshForceMarkers() { view->Render(); }
 
-double DATABASE::ModelExtent() {
-  double low[3], high[3];
-  bool any = false;
-  auto add = [&](const double* from, const double* to) {
+namespace {
+
+constexpr double kMarkerShare = 0.1;  // of the model's extent
+
+// The diagonal of the box around the points and boxes added; 0 before any.
+class ExtentBox {
+ public:
+  void add(const double* from, const double* to) {
     for (int i = 0; i < 3; ++i) {
-      low[i] = any ? std::min(low[i], from[i]) : from[i];
-      high[i] = any ? std::max(high[i], to[i]) : to[i];
+      low_[i] = any_ ? std::min(low_[i], from[i]) : from[i];
+      high_[i] = any_ ? std::max(high_[i], to[i]) : to[i];
     }
-    any = true;
-  };
+    any_ = true;
+  }
+  void add(const double* point) { add(point, point); }
+  // a prop's bounds (xmin, xmax, ymin, ymax, zmin, zmax)
+  void addBounds(const double bounds[6]) {
+    const double from[3] = {bounds[0], bounds[2], bounds[4]};
+    const double to[3] = {bounds[1], bounds[3], bounds[5]};
+    add(from, to);
+  }
+  double diagonal() const {
+    if (!any_) return 0;
+    const double d[3] = {high_[0] - low_[0], high_[1] - low_[1], high_[2] - low_[2]};
+    const double extent = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    return std::isfinite(extent) ? extent : 0;
+  }
+
+ private:
+  double low_[3] = {0, 0, 0}, high_[3] = {0, 0, 0};
+  bool any_ = false;
+};
+
+}  // namespace
+
+double DATABASE::ModelExtent() {
+  ExtentBox box;
   for (const RigidBodyRecord* b = rigidBodyHead; b != nullptr; b = b->next) {
     double bounds[6];
-    if (view->GetBounds(b->bodyActor, bounds)) {
-      const double from[3] = {bounds[0], bounds[2], bounds[4]};
-      const double to[3] = {bounds[1], bounds[3], bounds[5]};
-      add(from, to);
-    }
-    add(b->cog, b->cog);
+    if (view->GetBounds(b->bodyActor, bounds)) box.addBounds(bounds);
+    box.add(b->cog);
   }
-  for (const ConstraintRecord* c = constraintHead; c != nullptr; c = c->next)
-    add(c->position, c->position);
-  if (!any) return 0;
-  const double d[3] = {high[0] - low[0], high[1] - low[1], high[2] - low[2]};
-  const double extent = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-  return std::isfinite(extent) ? extent : 0;
+  for (const ConstraintRecord* c = constraintHead; c != nullptr; c = c->next) box.add(c->position);
+  return box.diagonal();
 }
 
 void DATABASE::FitMarkerSizes() {
-  constexpr double kMarkerShare = 0.1;
   if (markerSizesStored) return;
   const double extent = ModelExtent();
   if (!(extent > 0)) return;
@@ -346,13 +364,35 @@ void DATABASE::FitMarkerSizes() {
   RefreshConstraintMarkers();
 }
 
+double DATABASE::CogMarkerScaleOf(const RigidBodyRecord& body, StudioProp* shape) {
+  if (markerSizesStored || ModelExtent() > 0) return cogMarkerScale;
+  ExtentBox box;
+  double bounds[6];
+  if (shape != nullptr && view->GetBounds(shape, bounds)) box.addBounds(bounds);
+  box.add(body.position);
+  box.add(body.cog);
+  double extent = box.diagonal();
+  if (!(extent > 0)) extent = std::sqrt(3.0) * StudioInertiaCubeSide(body);
+  return std::isfinite(extent) && extent > 0 ? kMarkerShare * extent : cogMarkerScale;
+}
+
+double StudioInertiaCubeSide(const RigidBodyRecord& body) {
+  const double moment = (body.inertia[0] + body.inertia[1] + body.inertia[2]) / 3;
+  const double side = body.mass > 0 && moment > 0 ? std::sqrt(6 * moment / body.mass) : 0;
+  return std::isfinite(side) ? side : 0;
+}
+
 void DATABASE::PlaceCogMarker(const RigidBodyRecord& body, StudioProp* prop) {
+  PlaceCogMarker(body, prop, cogMarkerScale);
+}
+
+void DATABASE::PlaceCogMarker(const RigidBodyRecord& body, StudioProp* prop, double scale) {
   const double* axes[3] = {body.i1Axis, body.i2Axis, body.i3Axis};
-  // M = T(cog) R(principal axes) S(cogMarkerScale)
+  // M = T(cog) R(principal axes) S(scale)
   double matrix[16] = {0, 0, 0, body.cog[0], 0, 0, 0, body.cog[1],
                        0, 0, 0, body.cog[2], 0, 0, 0, 1};
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) matrix[4 * r + c] = axes[c][r] * cogMarkerScale;
+    for (int c = 0; c < 3; ++c) matrix[4 * r + c] = axes[c][r] * scale;
   view->SetUserTransform(prop, matrix);
   view->Render();
 }

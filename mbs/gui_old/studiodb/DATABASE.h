@@ -109,6 +109,7 @@ class DATABASE {
   void RefreshConstraintMarkers();
   void RefreshForceMarkers();
   void PlaceCogMarker(const RigidBodyRecord& body, StudioProp* prop);
+  void PlaceCogMarker(const RigidBodyRecord& body, StudioProp* prop, double scale);
   void HighlightSelection(std::string name, int kind);
 
   // lookups
@@ -286,6 +287,10 @@ class DATABASE {
   double ModelExtent();
   /// While the sizes are not stored: the markers a small share of the model's extent.
   void FitMarkerSizes();
+  /// The principal axes' size of a body being edited, whose shape `shape` draws: the markers'
+  /// size, or while the model has neither a stored size nor an extent, the same share of the
+  /// body's own extent (its shape, frame origin and centre of mass, else its inertia cube).
+  double CogMarkerScaleOf(const RigidBodyRecord& body, StudioProp* shape);
   std::vector<ForceArrowPipeline> forceArrows;  ///< owned, one per imported force
   /// The identifier line of the loaded state results, which the velocity and acceleration
   /// files must repeat.
@@ -337,6 +342,10 @@ void PlaceConstraintMarker(StudioView& view, double scale, ConstraintRecord reco
 
 /// A path beginning with "..\" or "../" moves below the parent folder of the program's folder.
 void ResolveProgramRelativePath(std::string& path, const std::string& executablePath);
+
+/// The side of the uniform cube with the body's mass and mean moment of inertia
+/// (I = m a^2 / 6); 0 when they give none.
+double StudioInertiaCubeSide(const RigidBodyRecord& body);
 
 /// A rigid body's geometry text that names a mesh file (".stl" or ".obj" in it), not a shape.
 bool StudioIsMeshGeometry(const std::string& geometry);

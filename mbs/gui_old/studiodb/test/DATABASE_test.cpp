@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "StudioModels.h"
@@ -334,4 +336,46 @@ TEST(DATABASE, UsersOfBodiesAndMeasures) {
   EXPECT_TRUE(s.messages.all().find("No solver-input file was written.") != std::string::npos)
       << s.messages.all();
   EXPECT_EQ(std::fopen(dir.file("m.tvs").c_str(), "r"), nullptr);
+}
+
+// The principal axes of a body being edited take the markers' size; in a model without extent
+// and without a stored size they take a tenth of the body's own extent: its frame origin and
+// centre of mass, else the diagonal of its inertia cube (I = m a^2 / 6).
+TEST(DATABASE, PrincipalAxesOfANewBodyFitTheBody) {
+  struct Case {
+    const char* what;
+    double position[3], cog[3], mass, inertia;
+    double expected;  // < 0: the markers' size
+  };
+  const Case cases[] = {
+      {"frame origin and centre of mass", {0, 0, 0}, {1, 2, 2}, 1, 1, 0.3},
+      {"inertia cube", {0, 0, 0}, {0, 0, 0}, 6, 1, 0.1 * std::sqrt(3.0)},
+      {"no extent at all", {0, 0, 0}, {0, 0, 0}, 0, 0, -1},
+  };
+  for (const Case& c : cases) {
+    Studio s;
+    RigidBodyRecord body;
+    std::copy(c.position, c.position + 3, body.position);
+    std::copy(c.cog, c.cog + 3, body.cog);
+    body.mass = c.mass;
+    set3(body.inertia, c.inertia, c.inertia, c.inertia);
+    const double expected = c.expected < 0 ? s.db.cogMarkerScale : c.expected;
+    EXPECT_DOUBLE_EQ(s.db.CogMarkerScaleOf(body, nullptr), expected) << c.what;
+    StudioProp axes;
+    s.db.PlaceCogMarker(body, &axes, s.db.CogMarkerScaleOf(body, nullptr));
+    EXPECT_DOUBLE_EQ(axes.matrix[0], expected) << c.what;  // I1 along x, scaled
+  }
+  // a stored size, or a model with an extent, gives the markers' size
+  Studio stored;
+  stored.db.markerSizesStored = true;
+  RigidBodyRecord body;
+  set3(body.cog, 1, 2, 2);
+  EXPECT_EQ(stored.db.CogMarkerScaleOf(body, nullptr), stored.db.cogMarkerScale);
+  Studio model;
+  model.db.AddRigidBody(rigidBody("first", 0));  // centre of mass at the origin
+  RigidBodyRecord second = rigidBody("second", 4);
+  set3(second.cog, 4, 0, 0);
+  model.db.AddRigidBody(second);
+  model.db.FitMarkerSizes();
+  EXPECT_DOUBLE_EQ(model.db.CogMarkerScaleOf(body, nullptr), 0.4);
 }
