@@ -228,29 +228,24 @@ class MBS_LockForms {
     return true;
   }
 
-  /// A lock's terms and C_q^T values in one allocation, until the model places them.
-  template <class Terms, unsigned columnCount>
-  struct OwnTerms {
-    Terms terms;
-    double columns[columnCount];
-  };
-
-  /// Moves a lock's terms from *last to slot, which the caller keeps alive; false, with
-  /// nothing done, for a null slot or the same place.
+  /// Moves a lock's terms from *last to slot, which the caller keeps alive, and frees the
+  /// lock's own copy (own); false, with nothing done, for a null slot or the same place.
   template <class Terms>
-  static bool moveTerms(Terms*& last, Terms* slot) {
+  static bool moveTerms(Terms*& last, std::unique_ptr<Terms>& own, Terms* slot) {
     if (slot == nullptr || slot == last) return false;
     *slot = *last;
     last = slot;
+    own.reset();
     return true;
   }
 
   /// Moves the C_q^T values a lock forms with its row, body 1's and then body 2's (7 each
   /// when withTranslations, else 4), from columns to slot, which the caller keeps alive; the
-  /// pieces formed with the row follow them. Nothing happens for a null slot or the same
-  /// place.
+  /// pieces formed with the row follow them and the lock's own copy (own) is freed. Nothing
+  /// happens for a null slot or the same place.
   static void moveRigidColumns(MBS_General_CqT* piece1, MBS_General_CqT* piece2,
-                               bool withTranslations, double*& columns, double* slot) {
+                               bool withTranslations, double*& columns,
+                               std::unique_ptr<double[]>& own, double* slot) {
     if (slot == nullptr || slot == columns) return;
     const unsigned perBody = withTranslations ? 7 : 4;
     std::copy(columns, columns + 2 * perBody, slot);
@@ -259,12 +254,7 @@ class MBS_LockForms {
       placeRigidColumn(piece1, columns, withTranslations);
     if (piece2 != nullptr && piece2->formedWithRows)
       placeRigidColumn(piece2, columns + perBody, withTranslations);
-  }
-
-  /// Frees a lock's own terms and values once neither last nor columns points into them.
-  template <class Own, class Terms>
-  static void freeMovedTerms(std::unique_ptr<Own>& own, const Terms* last, const double* columns) {
-    if (own != nullptr && last != &own->terms && columns != own->columns) own.reset();
+    own.reset();
   }
 
   /// The values of a block of rows x cols; null for a missing block or one of another shape.

@@ -15,8 +15,6 @@
 
 using Forms = MBS_LockForms;
 
-struct MBS_RiBo_RiBo_RotFix::OwnTerms : Forms::OwnTerms<ResidualTerms, columnCount> {};
-
 struct MBS_RiBo_RiBo_RotFix::Pieces {
   // the 21 piece transposes the blocks of the 12 piece
   explicit Pieces(MBS_RiBo_RiBo_RotFix* lock)
@@ -49,9 +47,10 @@ MBS_RiBo_RiBo_RotFix::MBS_RiBo_RiBo_RotFix(IO_DataModelBlock* block, MBS_Model* 
       localPointBody1(outputTerms),
       localPointBody2(outputTerms + 3),
       initialAxisProduct(0.0),
-      own(new OwnTerms{}),
-      last(&own->terms),
-      columns(own->columns),
+      ownTerms(new ResidualTerms{}),
+      last(ownTerms.get()),
+      ownColumns(new double[columnCount]()),
+      columns(ownColumns.get()),
       outputTerms{} {
   pointViewsAtTerms();
   if (block == nullptr || !errorString.empty() || axisIndex > 2) return;
@@ -101,9 +100,8 @@ void MBS_RiBo_RiBo_RotFix::pointViewsAtTerms() {
 }
 
 void MBS_RiBo_RiBo_RotFix::placeTerms(ResidualTerms* slot, double* columnSlot) {
-  if (Forms::moveTerms(last, slot)) pointViewsAtTerms();
-  Forms::moveRigidColumns(CqT_1, CqT_2, false, columns, columnSlot);
-  Forms::freeMovedTerms(own, last, columns);
+  if (Forms::moveTerms(last, ownTerms, slot)) pointViewsAtTerms();
+  Forms::moveRigidColumns(CqT_1, CqT_2, false, columns, ownColumns, columnSlot);
 }
 
 bool MBS_RiBo_RiBo_RotFix::formAxes(const MBS_ModelPhysicalDofVector* q, double* u,

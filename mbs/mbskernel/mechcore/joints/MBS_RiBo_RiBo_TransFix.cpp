@@ -16,8 +16,6 @@
 
 using Forms = MBS_LockForms;
 
-struct MBS_RiBo_RiBo_TransFix::OwnTerms : Forms::OwnTerms<ResidualTerms, columnCount> {};
-
 struct MBS_RiBo_RiBo_TransFix::Pieces {
   // the 21 piece transposes the blocks of the 12 piece
   explicit Pieces(MBS_RiBo_RiBo_TransFix* lock)
@@ -70,9 +68,10 @@ MBS_RiBo_RiBo_TransFix::MBS_RiBo_RiBo_TransFix(IO_DataModelBlock* block, MBS_Mod
       localPointBody1(outputTerms),
       outputPointBody1(outputTerms + 3),
       outputPointBody2(outputTerms + 6),
-      own(new OwnTerms{}),
-      last(&own->terms),
-      columns(own->columns),
+      ownTerms(new ResidualTerms{}),
+      last(ownTerms.get()),
+      ownColumns(new double[columnCount]()),
+      columns(ownColumns.get()),
       outputTerms{} {
   pointViewsAtTerms();
   if (block == nullptr || !errorString.empty() || direction > 2) return;
@@ -127,9 +126,8 @@ void MBS_RiBo_RiBo_TransFix::pointViewsAtTerms() {
 }
 
 void MBS_RiBo_RiBo_TransFix::placeTerms(ResidualTerms* slot, double* columnSlot) {
-  if (Forms::moveTerms(last, slot)) pointViewsAtTerms();
-  Forms::moveRigidColumns(CqT_1, CqT_2, true, columns, columnSlot);
-  Forms::freeMovedTerms(own, last, columns);
+  if (Forms::moveTerms(last, ownTerms, slot)) pointViewsAtTerms();
+  Forms::moveRigidColumns(CqT_1, CqT_2, true, columns, ownColumns, columnSlot);
 }
 
 bool MBS_RiBo_RiBo_TransFix::formAxisAndOffset(const MBS_ModelPhysicalDofVector* q, double* a,

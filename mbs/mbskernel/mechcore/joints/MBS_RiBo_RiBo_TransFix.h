@@ -137,10 +137,11 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
   // the eight pieces in one allocation, in the base's piece members from construction on
   struct Pieces;
   std::unique_ptr<Pieces> pieces;
-  // the terms and the C_q^T values live in the lock until the model places them in its store
-  struct OwnTerms;
-  std::unique_ptr<OwnTerms> own;
+  // the terms live in the lock until the model places them in its store
+  std::unique_ptr<ResidualTerms> ownTerms;
   ResidualTerms* last;
+  // the C_q^T values the same way
+  std::unique_ptr<double[]> ownColumns;
   double* columns;
   // u1 and the points of the result output, which neither the residual nor the pieces read
   double outputTerms[9];
