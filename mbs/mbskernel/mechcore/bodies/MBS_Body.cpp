@@ -62,8 +62,9 @@ MBS_Body::MBS_Body(IO_DataModelBlock* block, MBS_Model* model, unsigned bodyInde
       timeOfLastSuccessfulStep(0.0),
       actorCapacity(200),
       actorIDs(200, "-1"),
-      r0(3, 0.0),
-      A0(3, 3, 0.0) {
+      r0(3, frameValues),
+      A0(frameValues + 3, 3, 3),
+      frameValues{} {
   name = "noName";
   if (block == nullptr) return;
   // the solver-input reader takes the first "BodyName" (or "Label") line as the block's name

@@ -5,6 +5,7 @@
 
 #include "MBM_DenseMatrix_ExternalDatas.h"
 #include "MBM_DenseStandAloneVector.h"
+#include "MBM_DenseVectorExternalField.h"
 #include "MBM_GeneralDenseMatrix.h"
 #include "MBS_ActorIdentifiers.h"
 #include "MBS_GeneralBodyBodyMatrix.h"
@@ -122,7 +123,10 @@ class MBS_Body : public MBS_ModelObject {
   std::vector<MBS_Actor*> actors;
   MBS_ActorIdentifiers actorIDs;
 
-  /// initial frame: position r0 (3) and rotation matrix A0 (3 x 3)
-  MBM_DenseStandAloneVector r0;
+  /// initial frame: position r0 (3) and rotation matrix A0 (3 x 3), over frameValues
+  MBM_DenseVectorExternalField r0;
   MBM_GeneralDenseMatrix A0;
+
+ private:
+  double frameValues[12];
 };

@@ -11,8 +11,9 @@
 #include "MBS_ModelPhysicalDofVector.h"
 
 MBS_BodyBodyConstraint::MBS_BodyBodyConstraint(IO_DataModelBlock* block, MBS_Model* model,
-                                               unsigned constraintIndex, unsigned nEquations)
-    : MBS_ExtConstraint(block, model, constraintIndex, nEquations),
+                                               unsigned constraintIndex, unsigned nEquations,
+                                               const MBS_ExtConstraint* sameBlock)
+    : MBS_ExtConstraint(block, model, constraintIndex, nEquations, sameBlock),
       bodyCommons1(nullptr),
       bodyIndex1(0),
       workVector1(initialWorkSize(0), 0.0),

@@ -24,7 +24,7 @@ class MBS_BodyBodyConstraint : public MBS_ExtConstraint {
   /// missing one reported as by the base. A constraint whose two identifiers name the same
   /// body is refused: its C_q^T pieces would take the same places of the global matrix.
   MBS_BodyBodyConstraint(IO_DataModelBlock* block, MBS_Model* model, unsigned constraintIndex,
-                         unsigned nEquations);
+                         unsigned nEquations, const MBS_ExtConstraint* sameBlock = nullptr);
   MBS_BodyBodyConstraint(const MBS_BodyBodyConstraint&) = delete;
   MBS_BodyBodyConstraint& operator=(const MBS_BodyBodyConstraint&) = delete;
 

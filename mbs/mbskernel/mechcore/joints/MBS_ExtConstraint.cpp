@@ -1,6 +1,7 @@
 #include "MBS_ExtConstraint.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "IO_DataModelBlock.h"
 #include "MBM_DenseSubVector.h"
@@ -21,7 +22,8 @@ void setIdentity(MBM_GeneralDenseMatrix& m) {
 }  // namespace
 
 MBS_ExtConstraint::MBS_ExtConstraint(IO_DataModelBlock* block, MBS_Model* model,
-                                     unsigned constraintIndex, unsigned nEquations)
+                                     unsigned constraintIndex, unsigned nEquations,
+                                     const MBS_ExtConstraint* sameBlock)
     : MBS_ModelObject(block, model),
       numOfConstraintEquations(nEquations),
       bodies(2, nullptr),
@@ -36,6 +38,11 @@ MBS_ExtConstraint::MBS_ExtConstraint(IO_DataModelBlock* block, MBS_Model* model,
   setIdentity(orientation);
   setIdentity(localOrientation);
   if (block == nullptr) return;
+  if (sameBlock != nullptr && sameBlock->errorString.empty()) {
+    bodies = sameBlock->bodies;
+    std::copy(std::begin(sameBlock->frameTerms), std::end(sameBlock->frameTerms), frameTerms);
+    return;
+  }
 
   if (block->hasKey("Location")) block->getValue("Location", location.data, IO_DOUBLE_VECTOR_3);
   if (block->hasKey("ConstraintOrientation")) {

@@ -34,9 +34,10 @@ class MBS_ExtConstraint : public MBS_ModelObject {
   /// text gets the block's report (and "ERROR: Body1 not found using bodyID: ..." or the
   /// Body2 text) and the local frame stays the identity at 0; otherwise
   /// localLocation = A0^T (location - r0) and localOrientation = A0^T orientation with body
-  /// 1's initial frame (r0, A0).
+  /// 1's initial frame (r0, A0). With sameBlock, a constraint made without error from the same
+  /// block, its frame and bodies are taken over instead: the reads would find the same.
   MBS_ExtConstraint(IO_DataModelBlock* block, MBS_Model* model, unsigned constraintIndex,
-                    unsigned nEquations);
+                    unsigned nEquations, const MBS_ExtConstraint* sameBlock = nullptr);
   MBS_ExtConstraint(const MBS_ExtConstraint&) = delete;
   MBS_ExtConstraint& operator=(const MBS_ExtConstraint&) = delete;
 

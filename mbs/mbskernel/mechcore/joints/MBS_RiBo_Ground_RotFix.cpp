@@ -11,8 +11,9 @@
 using Forms = MBS_LockForms;
 
 MBS_RiBo_Ground_RotFix::MBS_RiBo_Ground_RotFix(IO_DataModelBlock* block, MBS_Model* model,
-                                               unsigned constraintIndex, unsigned axisIndex)
-    : MBS_SingleBodyConstraint(block, model, constraintIndex),
+                                               unsigned constraintIndex, unsigned axisIndex,
+                                               const MBS_ExtConstraint* sameBlock)
+    : MBS_SingleBodyConstraint(block, model, constraintIndex, sameBlock),
       localAxisBody1(3, 0.0),
       axisBody1(3, 0.0),
       groundAxis(3, 0.0),

@@ -20,7 +20,7 @@ class MBS_RiBo_Ground_RotFix : public MBS_SingleBodyConstraint {
  public:
   /// axis index 0, 1, 2 for "axFixed", "ayFixed", "azFixed"
   MBS_RiBo_Ground_RotFix(IO_DataModelBlock* block, MBS_Model* model, unsigned constraintIndex,
-                         unsigned axisIndex);
+                         unsigned axisIndex, const MBS_ExtConstraint* sameBlock = nullptr);
   MBS_RiBo_Ground_RotFix(const MBS_RiBo_Ground_RotFix&) = delete;
   MBS_RiBo_Ground_RotFix& operator=(const MBS_RiBo_Ground_RotFix&) = delete;
   ~MBS_RiBo_Ground_RotFix() override;

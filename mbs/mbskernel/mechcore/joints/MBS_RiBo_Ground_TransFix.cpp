@@ -22,8 +22,9 @@ double updatePointTerms(MBS_RiBo_Ground_TransFix* lock, const double* r1, const 
 }  // namespace
 
 MBS_RiBo_Ground_TransFix::MBS_RiBo_Ground_TransFix(IO_DataModelBlock* block, MBS_Model* model,
-                                                   unsigned constraintIndex, unsigned direction)
-    : MBS_SingleBodyConstraint(block, model, constraintIndex),
+                                                   unsigned constraintIndex, unsigned direction,
+                                                   const MBS_ExtConstraint* sameBlock)
+    : MBS_SingleBodyConstraint(block, model, constraintIndex, sameBlock),
       axisDotLocation(0.0),
       initialResidual(0.0),
       groundAxis(3, 0.0),

@@ -37,8 +37,9 @@ struct MBS_RiBo_RiBo_RotFix::Pieces {
 };
 
 MBS_RiBo_RiBo_RotFix::MBS_RiBo_RiBo_RotFix(IO_DataModelBlock* block, MBS_Model* model,
-                                           unsigned constraintIndex, unsigned axisIndex)
-    : MBS_BodyBodyConstraint(block, model, constraintIndex, 1),
+                                           unsigned constraintIndex, unsigned axisIndex,
+                                           const MBS_ExtConstraint* sameBlock)
+    : MBS_BodyBodyConstraint(block, model, constraintIndex, 1, sameBlock),
       localAxisBody1(nullptr),
       localAxisBody2(nullptr),
       axisBody1(nullptr),

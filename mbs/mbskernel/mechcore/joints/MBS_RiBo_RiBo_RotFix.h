@@ -42,7 +42,7 @@ class MBS_RiBo_RiBo_RotFix : public MBS_BodyBodyConstraint {
 
   /// axis index 0, 1, 2 for "axFixed", "ayFixed", "azFixed"
   MBS_RiBo_RiBo_RotFix(IO_DataModelBlock* block, MBS_Model* model, unsigned constraintIndex,
-                       unsigned axisIndex);
+                       unsigned axisIndex, const MBS_ExtConstraint* sameBlock = nullptr);
   MBS_RiBo_RiBo_RotFix(const MBS_RiBo_RiBo_RotFix&) = delete;
   MBS_RiBo_RiBo_RotFix& operator=(const MBS_RiBo_RiBo_RotFix&) = delete;
   ~MBS_RiBo_RiBo_RotFix() override;

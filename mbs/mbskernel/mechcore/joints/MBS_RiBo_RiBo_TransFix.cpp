@@ -54,8 +54,9 @@ double updateOffsetTerms(MBS_RiBo_RiBo_TransFix* lock, const double* r1, const d
 }  // namespace
 
 MBS_RiBo_RiBo_TransFix::MBS_RiBo_RiBo_TransFix(IO_DataModelBlock* block, MBS_Model* model,
-                                               unsigned constraintIndex, unsigned direction)
-    : MBS_BodyBodyConstraint(block, model, constraintIndex, 1),
+                                               unsigned constraintIndex, unsigned direction,
+                                               const MBS_ExtConstraint* sameBlock)
+    : MBS_BodyBodyConstraint(block, model, constraintIndex, 1, sameBlock),
       initialResidual(0.0),
       axisOffsetBody1(0.0),
       localAxisBody1(nullptr),

@@ -44,7 +44,7 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
   /// direction k: 0, 1, 2 for x, y, z of the constraint frame. A block without "Location"
   /// is refused with the missing-key text.
   MBS_RiBo_RiBo_TransFix(IO_DataModelBlock* block, MBS_Model* model, unsigned constraintIndex,
-                         unsigned direction);
+                         unsigned direction, const MBS_ExtConstraint* sameBlock = nullptr);
   MBS_RiBo_RiBo_TransFix(const MBS_RiBo_RiBo_TransFix&) = delete;
   MBS_RiBo_RiBo_TransFix& operator=(const MBS_RiBo_RiBo_TransFix&) = delete;
   ~MBS_RiBo_RiBo_TransFix() override;

@@ -7,8 +7,9 @@
 #include "MBS_ModelPhysicalDofVector.h"
 
 MBS_SingleBodyConstraint::MBS_SingleBodyConstraint(IO_DataModelBlock* block, MBS_Model* model,
-                                                   unsigned constraintIndex)
-    : MBS_ExtConstraint(block, model, constraintIndex, 1),
+                                                   unsigned constraintIndex,
+                                                   const MBS_ExtConstraint* sameBlock)
+    : MBS_ExtConstraint(block, model, constraintIndex, 1, sameBlock),
       bodyIndex(0),
       CqT(nullptr),
       CqTdT(nullptr),

@@ -20,7 +20,8 @@ class MBS_ModelPhysicalDofVector;
 /// pieces, registers them in the base lists and deletes them.
 class MBS_SingleBodyConstraint : public MBS_ExtConstraint {
  public:
-  MBS_SingleBodyConstraint(IO_DataModelBlock* block, MBS_Model* model, unsigned constraintIndex);
+  MBS_SingleBodyConstraint(IO_DataModelBlock* block, MBS_Model* model, unsigned constraintIndex,
+                           const MBS_ExtConstraint* sameBlock = nullptr);
   MBS_SingleBodyConstraint(const MBS_SingleBodyConstraint&) = delete;
   MBS_SingleBodyConstraint& operator=(const MBS_SingleBodyConstraint&) = delete;
 

@@ -29,7 +29,8 @@ bool keepElement(MBS_InternalModel* model, MBS_ExtConstraint* element) {
   return true;
 }
 
-// One lock per set flag, in the order dx, ax, dy, ay, dz, az, with consecutive indices.
+// One lock per set flag, in the order dx, ax, dy, ay, dz, az, with consecutive indices; the
+// locks after the first take its frame and bodies.
 void createLocks(MBS_InternalModel* model, IO_DataModelBlock* block,
                  const std::vector<std::string>& ids) {
   static const char* const translationKeys[3] = {"dxFixed", "dyFixed", "dzFixed"};
@@ -61,12 +62,12 @@ void createLocks(MBS_InternalModel* model, IO_DataModelBlock* block,
       MBS_ExtConstraint* element = nullptr;
       if (kind == 0)
         element = toGround ? static_cast<MBS_ExtConstraint*>(
-                                 new MBS_RiBo_Ground_TransFix(block, model, index, i))
-                           : new MBS_RiBo_RiBo_TransFix(block, model, index, i);
+                                 new MBS_RiBo_Ground_TransFix(block, model, index, i, last))
+                           : new MBS_RiBo_RiBo_TransFix(block, model, index, i, last);
       else
         element = toGround ? static_cast<MBS_ExtConstraint*>(
-                                 new MBS_RiBo_Ground_RotFix(block, model, index, i))
-                           : new MBS_RiBo_RiBo_RotFix(block, model, index, i);
+                                 new MBS_RiBo_Ground_RotFix(block, model, index, i, last))
+                           : new MBS_RiBo_RiBo_RotFix(block, model, index, i, last);
       // a failed element ends the block; the locks made before it stay
       if (!keepElement(model, element)) return;
       last = element;

@@ -142,6 +142,38 @@ TEST(createConstraintFromBlock, MakesOneLockPerSetFlagOrReportsTheBlock) {
   }
 }
 
+// The locks of one block have the frame and bodies that the base reading the block alone
+// finds, with a turned body 1 and an orientation that orthonormalisation changes.
+TEST(createConstraintFromBlock, LocksOfOneBlockHaveTheFrameOfTheBlock) {
+  const std::vector<double> turned = {0.6, 0.8, 0, -0.8, 0.6, 0, 0, 0, 1};
+  auto frame = [](const MBS_ExtConstraint* k) {
+    std::vector<double> v(k->location.data, k->location.data + 3);
+    v.insert(v.end(), k->orientation.data, k->orientation.data + 9);
+    v.insert(v.end(), k->localLocation.data, k->localLocation.data + 3);
+    v.insert(v.end(), k->localOrientation.data, k->localOrientation.data + 9);
+    return v;
+  };
+  for (const std::string second : {"4", "0"}) {
+    SCOPED_TRACE(second);
+    LockBench b(body("3", {0.1, 0.2, 0.3}, turned) + body("4", {1, 0, 0}) +
+                generic("c", {"BodyIDs = 3, " + second, "Location = 0.5, -0.25, 0.75",
+                              "ConstraintOrientation = 2, 1, 0, 1, 3, 0, 0.5, 0, 4",
+                              "dxFixed = yes", "axFixed = yes", "dyFixed = yes", "ayFixed = yes",
+                              "dzFixed = yes", "azFixed = yes"}));
+    MBS_InternalModel* model = b.model;
+    ASSERT_EQ(model->externalConstraints.size(), 6u) << model->errorString;
+    MBS_ExtConstraint alone(b.built.block("Constraint", 0), model, 6, 1);
+    ASSERT_EQ(alone.errorString, "");
+    EXPECT_EQ(alone.bodies[0], model->getBodyByID("3"));
+    EXPECT_EQ(alone.bodies[1], second == "0" ? nullptr : model->getBodyByID("4"));
+    for (const MBS_ExtConstraint* lock : model->externalConstraints) {
+      SCOPED_TRACE(lock->constraintIndex);
+      EXPECT_EQ(lock->bodies, alone.bodies);
+      EXPECT_EQ(frame(lock), frame(&alone));
+    }
+  }
+}
+
 // A second identifier that names no body, "00" included, is reported by the constraint bases
 // (twice for two bodies), and the block makes nothing.
 TEST(createConstraintFromBlock, UnknownBodiesAreReportedByTheLock) {
