@@ -302,7 +302,7 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   // by pair with the patterns of a pair merged (mergePatterns)
   typedef std::vector<std::pair<std::pair<unsigned, unsigned>, std::string>> PatternMap;
 
-  // pattern of pair (row, col), created as "000000000" when absent
+  // a new pattern "000000000" of pair (row, col), appended
   static std::string& patternOf(PatternMap& patterns, unsigned row, unsigned col);
   // sorted by pair, one entry per pair; the occupancy merge is a maximum per sub-block
   // ('0' < 'D' < 'G'), so the order in which the patterns were gathered does not matter

@@ -27,10 +27,6 @@ double* placeOf(const MBM_SparseMat_CSR3& matrix, unsigned r, unsigned c, unsign
   return matrix.values + (found - matrix.columnIndex);
 }
 
-}  // namespace
-
-namespace {
-
 // MBS_findBlockPlaces for a block of rows x cols with or without values
 bool findPlaces(unsigned blockRows, unsigned blockCols, bool diagonal, bool hasData,
                 const MBM_SparseMat_CSR3& matrix, unsigned firstRow, unsigned firstCol,
@@ -82,13 +78,6 @@ void appendPattern(const MBS_CqTBlocks& blocks, std::vector<Index>& rows, std::v
 }
 
 }  // namespace
-
-bool MBS_findBlockPlaces(const MBM_DenseStandAloneMatrix& block, const MBM_SparseMat_CSR3& matrix,
-                         unsigned firstRow, unsigned firstCol, bool transposed,
-                         std::vector<double*>& places) {
-  return findPlaces(block.numRows, block.numCols, block.isDiagonal(), block.data != nullptr, matrix,
-                    firstRow, firstCol, transposed, places);
-}
 
 bool MBS_findBlockPlaces(unsigned rows, unsigned cols, bool diagonal,
                          const MBM_SparseMat_CSR3& matrix, unsigned firstRow, unsigned firstCol,
@@ -216,14 +205,6 @@ bool appendBlockPairs(MBS_MapTransfers& t, const double* data, unsigned rows, un
 }
 
 }  // namespace
-
-bool MBS_MapTransfers::appendBlock(const MBM_DenseStandAloneMatrix& block,
-                                   const MBM_SparseMat_CSR3& matrix, unsigned firstRow,
-                                   unsigned firstCol, bool transposed) {
-  // a stand-alone block is packed
-  return appendBlockPairs(*this, block.data, block.numRows, block.numCols, block.isDiagonal(),
-                          matrix, firstRow, firstCol, transposed);
-}
 
 bool MBS_MapTransfers::appendCqT(const MBS_General_CqT* piece, const MBM_SparseMat_CSR3* matrix,
                                  unsigned physicalStart, unsigned constraintStart, bool asCq) {

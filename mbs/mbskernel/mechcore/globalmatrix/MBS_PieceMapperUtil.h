@@ -17,14 +17,10 @@ class MBS_General_CqT;
 MBM_MatrixMapper* MBS_newBlockMapper(MBM_DenseStandAloneMatrix& block, MBM_SparseMat_CSR3& matrix,
                                      unsigned firstRow, unsigned firstCol, bool transposed);
 
-/// The places a mapper of MBS_newBlockMapper finds, without making it: places[d] receives the
-/// address of the first value that block row d (column d when transposed, diagonal entry d of
-/// a diagonal block) is written to, null when the pattern lacks it. Returns the mapper's
-/// allPlacesFound.
-bool MBS_findBlockPlaces(const MBM_DenseStandAloneMatrix& block, const MBM_SparseMat_CSR3& matrix,
-                         unsigned firstRow, unsigned firstCol, bool transposed,
-                         std::vector<double*>& places);
-/// The same for a block of rows x cols, diagonal or not, with its values.
+/// The places a mapper of MBS_newBlockMapper finds for a block of rows x cols with values,
+/// diagonal or not, without making it: places[d] receives the address of the first value that
+/// block row d (column d when transposed, diagonal entry d of a diagonal block) is written to,
+/// null when the pattern lacks it. Returns the mapper's allPlacesFound.
 bool MBS_findBlockPlaces(unsigned rows, unsigned cols, bool diagonal,
                          const MBM_SparseMat_CSR3& matrix, unsigned firstRow, unsigned firstCol,
                          bool transposed, std::vector<double*>& places);
@@ -97,10 +93,6 @@ struct MBS_MapTransfers {
   /// the pairs of each present one of the count sub-mappers, in order; all sub-mappers of
   /// one set of transfers write into the same matrix
   void append(const MBM_MatrixMapper* const* subMappers, unsigned count);
-  /// The pairs the mapper of MBS_newBlockMapper(block, matrix, firstRow, firstCol,
-  /// transposed) appends, without making it; false when it would miss a place.
-  bool appendBlock(const MBM_DenseStandAloneMatrix& block, const MBM_SparseMat_CSR3& matrix,
-                   unsigned firstRow, unsigned firstCol, bool transposed);
   /// The pairs of the sub-mappers MBS_createCqTSubMappers makes for piece, in order, without
   /// making them; false when one would miss a place. Nothing for a null piece or matrix.
   bool appendCqT(const MBS_General_CqT* piece, const MBM_SparseMat_CSR3* matrix,
