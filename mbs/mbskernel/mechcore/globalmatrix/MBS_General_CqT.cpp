@@ -55,15 +55,10 @@ bool MBS_General_CqT::placeBlocks(double* storage, unsigned capacity) {
   }
   if (storage == nullptr || needed > capacity) return false;
   double* next = storage;
-  for (unsigned k = 0; k < 3; ++k) {
-    MBM_DenseStandAloneMatrix* old = blocks[k];
-    if (old == nullptr) continue;
-    const unsigned count = old->numRows * old->numCols;
-    for (unsigned i = 0; i < count; ++i) next[i] = old->data[i];
-    blocks[k] = new MBM_GeneralDenseMatrix(next, old->numRows, old->numCols);
-    blockList[k] = blocks[k];
-    delete old;
-    next += count;
+  for (MBM_DenseStandAloneMatrix* block : blocks) {
+    if (block == nullptr) continue;
+    block->placeArray(next);
+    next += block->numRows * block->numCols;
   }
   return true;
 }

@@ -35,8 +35,8 @@ class MBS_General_CqT {
   /// Deletes block kind (0 t, 1 r, 2 f); the stored row counts stay.
   void deleteBlock(unsigned kind);
   /// Puts the present general blocks, in the order t, r, f, on consecutive parts of storage
-  /// (capacity doubles, kept alive by the caller), their values copied; false and nothing
-  /// changed when they need more or a block is of a structured kind.
+  /// (capacity doubles, kept alive by the caller), their values moved and the block objects
+  /// kept; false and nothing changed when they need more or a block is of a structured kind.
   bool placeBlocks(double* storage, unsigned capacity);
 
   /// Appends the one-based (row, column) pairs of C_q^T placed at physicalRowStart and

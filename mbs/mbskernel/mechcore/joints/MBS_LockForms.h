@@ -6,7 +6,6 @@
 
 #include "MBM_DenseSubVector.h"
 #include "MBM_DenseVector.h"
-#include "MBM_GeneralDenseMatrix.h"
 #include "MBS_EulerParameterForms.h"
 #include "MBS_General_CqT.h"
 #include "MBS_ModelConstraintDofVector.h"
@@ -203,29 +202,7 @@ class MBS_LockForms {
     const MBM_DenseStandAloneMatrix* const* b = piece->blocks;
     const bool rigid = b[1] != nullptr && b[1]->numRows == 4 && b[2] == nullptr &&
                        (withTranslations ? b[0] != nullptr && b[0]->numRows == 3 : b[0] == nullptr);
-    if (rigid && placeBlockValues(piece, values, withTranslations ? 7 : 4))
-      piece->formedWithRows = true;
-  }
-
-  /// The values of a piece's blocks moved to storage one block after the other, as
-  /// MBS_General_CqT::placeBlocks lays them out, with the block objects kept; false (nothing
-  /// moved) unless every block is a general one with values and all fit in capacity.
-  static bool placeBlockValues(MBS_General_CqT* piece, double* storage, unsigned capacity) {
-    unsigned needed = 0;
-    for (const MBM_DenseStandAloneMatrix* block : piece->blocks) {
-      if (block == nullptr) continue;
-      if (block->data == nullptr || dynamic_cast<const MBM_GeneralDenseMatrix*>(block) == nullptr)
-        return false;
-      needed += block->numRows * block->numCols;
-    }
-    if (storage == nullptr || needed > capacity) return false;
-    double* next = storage;
-    for (MBM_DenseStandAloneMatrix* block : piece->blocks) {
-      if (block == nullptr) continue;
-      block->placeArray(next);
-      next += block->numRows * block->numCols;
-    }
-    return true;
+    if (rigid && piece->placeBlocks(values, withTranslations ? 7 : 4)) piece->formedWithRows = true;
   }
 
   /// Moves a lock's terms from *last to slot, which the caller keeps alive, and frees the
