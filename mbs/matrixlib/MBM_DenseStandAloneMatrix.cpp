@@ -62,7 +62,7 @@ bool MBM_DenseStandAloneMatrix::attachArray(unsigned rows, unsigned cols) {
     setError(MBM_AllocationTooLarge);
     return false;
   }
-  // the blocks of bodies and locks share slabs; larger arrays are the heap's
+  // the blocks of bodies and locks share the small-piece pool; larger arrays are the heap's
   const bool pooled = count >= 1 && count <= MBM_pooledArrayMax;
   data = pooled ? MBM_takePooledArray(static_cast<unsigned>(count))
                 : new (std::nothrow) double[count];

@@ -48,7 +48,7 @@ class MBM_MatrixMapper {
   virtual ~MBM_MatrixMapper() = default;
 
 #if !defined(__SANITIZE_ADDRESS__)
-  // from the shared slabs of MBM_SmallArrayPool.h, like the small matrices
+  // from the pool of MBM_SmallArrayPool.h, like the small matrices
   static void* operator new(std::size_t bytes) { return MBM_newPooledObject(bytes); }
   static void operator delete(void* object, std::size_t bytes) noexcept {
     MBM_deletePooledObject(object, bytes);

@@ -14,7 +14,7 @@ class MBM_Vector {
   virtual ~MBM_Vector() = default;
 
 #if !defined(__SANITIZE_ADDRESS__)
-  // Small objects from the shared slabs of MBM_SmallArrayPool.h; the address sanitizer's builds
+  // Small objects from the pool of MBM_SmallArrayPool.h; the address sanitizer's builds
   // keep the heap, so that it sees every object.
   static void* operator new(std::size_t bytes) { return MBM_newPooledObject(bytes); }
   static void operator delete(void* object, std::size_t bytes) noexcept {
