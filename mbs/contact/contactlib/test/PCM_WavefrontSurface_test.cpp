@@ -427,7 +427,8 @@ TEST_F(WavefrontTest, TreesAreTheTreesOfTheFullSortAtEveryNode) {
   std::string mixed = "v -100 -100 -100\nv 100 -100 100\nv 0 100 0\n", mixedFaces = "f 1 2 3\n";
   for (int k = 0; k < 300; ++k) {
     const std::string x = std::to_string(k * 1e-3);
-    mixed += "v " + x + " 0 0\nv " + x + " 1e-3 0\nv " + x + " 0 1e-3\n";
+    for (const char* rest : {" 0 0\n", " 1e-3 0\n", " 0 1e-3\n"})
+      mixed.append("v ").append(x).append(rest);
     mixedFaces += "f " + std::to_string(4 + 3 * k) + " " + std::to_string(5 + 3 * k) + " " +
                   std::to_string(6 + 3 * k) + "\n";
   }
