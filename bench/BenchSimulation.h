@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "IO_DataModel.h"
@@ -12,15 +13,23 @@
 namespace bench {
 
 // The file's model in a simulation that writes result files only, created and initialised;
-// `ok` is false when the file, the model or its initialisation failed. The texts the simulation
-// points to live here.
+// `ok` is false when the file, the model or its initialisation failed. As in the solver
+// program, the file's blocks are released once the simulation holds its copies. The texts the
+// simulation points to live here.
 struct FileSimulation {
   explicit FileSimulation(const std::string& path)
-      : reader(path),
-        name(reader.getModelName()),
-        directory(reader.getModelDirectory()),
+      : FileSimulation(std::make_unique<IO_TvsFileReader>(path)) {}
+
+  std::string name, directory, outputMode = "FILE";
+  SIM_SimulationObject simulation;
+  bool ok = false;
+
+ private:
+  explicit FileSimulation(std::unique_ptr<IO_TvsFileReader> file)
+      : name(file->getModelName()),
+        directory(file->getModelDirectory()),
         simulation(&name, &directory, &outputMode, false) {
-    IO_DataModel* dataModel = reader.getDataModel();
+    IO_DataModel* dataModel = file->getDataModel();
     for (int32_t i = 0; i < dataModel->getNumOfBlocks(); ++i) {
       IO_DataModelBlock* block = dataModel->getBlock(static_cast<uint32_t>(i));
       if (block->blockType != "Simulation" && block->blockType != "Solver")
@@ -28,13 +37,10 @@ struct FileSimulation {
     }
     simulation.setSimulationSettings(dataModel->getFirstBlockOfType("Simulation"));
     simulation.setSolverSettings(dataModel->getFirstBlockOfType("Solver"));
-    ok = !reader.isErrorOccured() && simulation.create() && simulation.initialize();
+    ok = !file->isErrorOccured();
+    file.reset();
+    ok = ok && simulation.create() && simulation.initialize();
   }
-
-  IO_TvsFileReader reader;
-  std::string name, directory, outputMode = "FILE";
-  SIM_SimulationObject simulation;
-  bool ok = false;
 };
 
 }  // namespace bench

@@ -8,15 +8,20 @@
 // Prints per N the wall times of writing the model, reading, building and initialising it
 // (set-up), the step, and freeing it; the process's peak resident size (VmHWM); and the
 // allocation calls (malloc, calloc, realloc, hence operator new) and bytes asked for in each
-// phase.
+// phase. Then the solver program runs the same model in a process of its own: its wall time
+// from start to exit and its peak resident size.
+#include <fcntl.h>
 #include <malloc.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <locale>
 #include <memory>
@@ -160,6 +165,41 @@ int runChain(int n) {
   return reached ? 0 : 1;
 }
 
+// The solver program on the chain, in a process of its own; false when it did not succeed
+bool runProgram(int n) {
+  char folder[] = "/tmp/tv_startup_XXXXXX";
+  if (mkdtemp(folder) == nullptr) return false;
+  const std::string path = std::string(folder) + "/chain.tvs";
+  {
+    std::ofstream file(path);
+    file << chainModel(n);
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::string program = TV_SOLVER_PROGRAM, mode = "SCREENANDFILE";
+  char* arguments[] = {&program[0], const_cast<char*>(path.c_str()), &mode[0], nullptr};
+  const auto begin = std::chrono::steady_clock::now();
+  pid_t child = 0;
+  int status = 0;
+  struct rusage usage {};
+  const bool ran =
+      posix_spawn(&child, program.c_str(), &actions, nullptr, arguments, environ) == 0 &&
+      wait4(child, &status, 0, &usage) == child;
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  posix_spawn_file_actions_destroy(&actions);
+  // the solver program's success code is 2
+  const bool succeeded = ran && WIFEXITED(status) && WEXITSTATUS(status) == 2;
+  std::printf("  program    %9.3f s   peak RSS %.1f MB%s\n", seconds,
+              static_cast<double>(usage.ru_maxrss) / 1024.0, succeeded ? "" : ", FAILED");
+  std::fflush(stdout);
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return succeeded;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -185,6 +225,7 @@ int main(int argc, char** argv) {
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
         WEXITSTATUS(status) != 0)
       failed = 1;
+    if (!runProgram(n)) failed = 1;
   }
   return failed;
 }
