@@ -9,6 +9,9 @@
 namespace {
 
 constexpr std::size_t objectBytes = sizeof(MBM_GeneralDenseMatrix);
+// the block count leads the storage, in room that keeps the objects aligned
+constexpr std::size_t headerBytes = alignof(MBM_GeneralDenseMatrix);
+static_assert(headerBytes >= sizeof(unsigned), "the count fits before the objects");
 static_assert(objectBytes % alignof(double) == 0, "the values follow the objects aligned");
 static_assert(alignof(MBM_GeneralDenseMatrix) <= alignof(std::max_align_t),
               "operator new aligns the objects");
@@ -26,12 +29,13 @@ bool MBM_GeneralBlockStorage::create(unsigned count, const unsigned* rows, const
     if (elements == 0 || elements >= (std::uint64_t{1} << 32)) return false;
     values += elements;
   }
-  const std::uint64_t bytes = count * objectBytes + values * sizeof(double);
+  const std::uint64_t bytes = headerBytes + count * objectBytes + values * sizeof(double);
   if (bytes > SIZE_MAX) return false;
   void* memory = ::operator new(static_cast<std::size_t>(bytes), std::nothrow);
   if (memory == nullptr) return false;
 
-  char* object = static_cast<char*>(memory);
+  ::new (memory) unsigned(count);
+  char* object = static_cast<char*>(memory) + headerBytes;
   double* next = reinterpret_cast<double*>(object + count * objectBytes);
   for (unsigned k = 0; k < count; ++k) {
     const unsigned elements = rows[k] * cols[k];
@@ -41,14 +45,13 @@ bool MBM_GeneralBlockStorage::create(unsigned count, const unsigned* rows, const
     next += elements;
   }
   storage = memory;
-  numBlocks = count;
   return true;
 }
 
 bool MBM_GeneralBlockStorage::holds(const MBM_DenseStandAloneMatrix* block) const {
   if (storage == nullptr || block == nullptr) return false;
-  const void* first = storage;
-  const void* end = static_cast<const char*>(storage) + numBlocks * objectBytes;
+  const char* first = static_cast<const char*>(storage) + headerBytes;
+  const void* end = first + *static_cast<const unsigned*>(storage) * objectBytes;
   const void* at = block;
   return !std::less<const void*>()(at, first) && std::less<const void*>()(at, end);
 }

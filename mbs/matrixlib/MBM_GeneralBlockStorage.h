@@ -4,8 +4,8 @@
 
 class MBM_DenseStandAloneMatrix;
 
-// The zero-filled general blocks of one matrix piece in a single allocation: the block objects,
-// then their values one block after the other. The blocks keep their usual behaviour (an
+// The zero-filled general blocks of one matrix piece in a single allocation: their count, the
+// block objects, then their values one block after the other. The blocks keep their usual behaviour (an
 // allocate or placeArray moves a block's values elsewhere); one made here is destroyed through
 // release, and the storage goes with this object, after its blocks.
 class MBM_GeneralBlockStorage {
@@ -28,6 +28,6 @@ class MBM_GeneralBlockStorage {
   static constexpr unsigned maxBlocks = 9;
 
  private:
+  // the block count, the block objects, their values; null until create succeeds
   void* storage = nullptr;
-  unsigned numBlocks = 0;
 };

@@ -10,8 +10,7 @@ MBS_GeneralBodyBodyMatrix::MBS_GeneralBodyBodyMatrix(unsigned rowsTrans, unsigne
                                                      unsigned colsRot, unsigned colsFlex,
                                                      unsigned generalBlocks)
     : rowsOfKind{rowsTrans, rowsRot, rowsFlex},
-      colsOfKind{colsTrans, colsRot, colsFlex},
-      kinematics(MBS_KinematicsScratch::shared()) {
+      colsOfKind{colsTrans, colsRot, colsFlex} {
   for (auto& row : blocks)
     for (auto& block : row) block = nullptr;
   unsigned rows[9], cols[9], count = 0;

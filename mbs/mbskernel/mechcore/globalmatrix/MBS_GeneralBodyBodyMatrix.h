@@ -61,9 +61,6 @@ class MBS_GeneralBodyBodyMatrix {
   /// pieces may read the other piece's blocks transposed instead.
   const MBS_GeneralBodyBodyMatrix* transposeOf = nullptr;
 
-  /// shared by all pieces (MBS_KinematicsScratch::shared)
-  MBS_KinematicsScratch& kinematics;
-
  private:
   // the constructor's general blocks, each in an allocation of its own, up to the first that
   // fails

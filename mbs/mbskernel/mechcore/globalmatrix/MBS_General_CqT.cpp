@@ -10,8 +10,7 @@ MBS_General_CqT::MBS_General_CqT(unsigned rowsTrans, unsigned rowsRot, unsigned 
                                  unsigned nEquations, unsigned kinds)
     : blocks{nullptr, nullptr, nullptr},
       rowsOfKind{rowsTrans, rowsRot, rowsFlex},
-      numEquations(nEquations),
-      kinematics(MBS_KinematicsScratch::shared()) {
+      numEquations(nEquations) {
   unsigned rows[3], cols[3], count = 0;
   MBM_DenseStandAloneMatrix** slots[3];
   for (unsigned k = 0; k < 3; ++k) {

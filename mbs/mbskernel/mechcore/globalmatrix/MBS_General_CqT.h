@@ -69,9 +69,6 @@ class MBS_General_CqT {
   /// that an evaluation that forms the rows first needs no update of the piece
   bool formedWithRows = false;
 
-  /// shared by all pieces (MBS_KinematicsScratch::shared)
-  MBS_KinematicsScratch& kinematics;
-
  private:
   MBM_GeneralBlockStorage storage;
 };
