@@ -5,9 +5,9 @@
 class MBM_DenseStandAloneMatrix;
 
 // The zero-filled general blocks of one matrix piece in a single allocation: their count, the
-// block objects, then their values one block after the other. The blocks keep their usual behaviour (an
-// allocate or placeArray moves a block's values elsewhere); one made here is destroyed through
-// release, and the storage goes with this object, after its blocks.
+// block objects, then their values one block after the other. The blocks keep their usual
+// behaviour (an allocate or placeArray moves a block's values elsewhere); one made here is
+// destroyed through release, and the storage goes with this object, after its blocks.
 class MBM_GeneralBlockStorage {
  public:
   MBM_GeneralBlockStorage() = default;

@@ -9,8 +9,7 @@ MBS_GeneralBodyBodyMatrix::MBS_GeneralBodyBodyMatrix(unsigned rowsTrans, unsigne
                                                      unsigned rowsFlex, unsigned colsTrans,
                                                      unsigned colsRot, unsigned colsFlex,
                                                      unsigned generalBlocks)
-    : rowsOfKind{rowsTrans, rowsRot, rowsFlex},
-      colsOfKind{colsTrans, colsRot, colsFlex} {
+    : rowsOfKind{rowsTrans, rowsRot, rowsFlex}, colsOfKind{colsTrans, colsRot, colsFlex} {
   for (auto& row : blocks)
     for (auto& block : row) block = nullptr;
   unsigned rows[9], cols[9], count = 0;
@@ -24,7 +23,7 @@ MBS_GeneralBodyBodyMatrix::MBS_GeneralBodyBodyMatrix(unsigned rowsTrans, unsigne
       slots[count++] = &blocks[r][c];
     }
   }
-  if (count == 0 || storage.create(count, rows, cols, slots)) return;
+  if (count == 0 || blockStorage.create(count, rows, cols, slots)) return;
   // too large for one allocation: each block alone, as far as they can be made
   createBlocksOneByOne(generalBlocks);
 }
@@ -49,7 +48,7 @@ void MBS_GeneralBodyBodyMatrix::createBlocksOneByOne(unsigned generalBlocks) {
 MBS_GeneralBodyBodyMatrix::~MBS_GeneralBodyBodyMatrix() {
   for (auto& row : blocks) {
     for (auto& block : row) {
-      storage.release(block);
+      blockStorage.release(block);
       block = nullptr;
     }
   }
@@ -88,6 +87,6 @@ void MBS_GeneralBodyBodyMatrix::createBlock(unsigned rowKind, unsigned colKind,
 
 void MBS_GeneralBodyBodyMatrix::deleteBlock(unsigned rowKind, unsigned colKind) {
   if (rowKind > 2 || colKind > 2) return;
-  storage.release(blocks[rowKind][colKind]);
+  blockStorage.release(blocks[rowKind][colKind]);
   blocks[rowKind][colKind] = nullptr;
 }

@@ -66,5 +66,5 @@ class MBS_GeneralBodyBodyMatrix {
   // fails
   void createBlocksOneByOne(unsigned generalBlocks);
 
-  MBM_GeneralBlockStorage storage;
+  MBM_GeneralBlockStorage blockStorage;
 };

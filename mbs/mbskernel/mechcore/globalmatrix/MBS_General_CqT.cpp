@@ -19,7 +19,7 @@ MBS_General_CqT::MBS_General_CqT(unsigned rowsTrans, unsigned rowsRot, unsigned 
     cols[count] = numEquations;
     slots[count++] = &blocks[k];
   }
-  if (count == 0 || storage.create(count, rows, cols, slots)) return;
+  if (count == 0 || blockStorage.create(count, rows, cols, slots)) return;
   // too large for one allocation: each block alone, up to the first that fails
   for (unsigned k = 0; k < 3; ++k) {
     if (rowsOfKind[k] == 0 || numEquations == 0 || (kinds & kindBit(k)) == 0) continue;
@@ -36,7 +36,7 @@ MBS_General_CqT::MBS_General_CqT(unsigned rowsTrans, unsigned rowsRot, unsigned 
 
 MBS_General_CqT::~MBS_General_CqT() {
   for (auto& block : blocks) {
-    storage.release(block);
+    blockStorage.release(block);
     block = nullptr;
   }
 }
@@ -47,7 +47,7 @@ void MBS_General_CqT::update(double /*t*/, MBS_ModelPhysicalDofVector* /*q*/,
 
 void MBS_General_CqT::deleteBlock(unsigned kind) {
   if (kind > 2) return;
-  storage.release(blocks[kind]);
+  blockStorage.release(blocks[kind]);
   blocks[kind] = nullptr;
 }
 

@@ -70,5 +70,5 @@ class MBS_General_CqT {
   bool formedWithRows = false;
 
  private:
-  MBM_GeneralBlockStorage storage;
+  MBM_GeneralBlockStorage blockStorage;
 };
