@@ -8,6 +8,7 @@
 #include "MBM_DenseStandAloneVector.h"
 #include "MBM_DenseSubVector.h"
 #include "MBM_GDSubM_of_GDM.h"
+#include "MBM_GeneralBlockStorage.h"
 #include "MBM_GeneralDenseMatrix.h"
 #include "MBM_SmallArrayPool.h"
 #include "MBM_SymmetricDenseMatrix.h"
@@ -152,4 +153,47 @@ TEST(MBM_SmallArrayPool, ThreadsTakeAndGiveBackAtOnce) {
   for (int t = 0; t < 4; ++t) threads.emplace_back(work, 1.0e6 * t, &intact[t]);
   for (std::thread& t : threads) t.join();
   for (bool ok : intact) EXPECT_TRUE(ok);
+}
+
+// blocks made in one allocation: zero-filled, apart from each other, one given an array of its
+// own frees it when released, blocks made elsewhere are deleted; nothing is made for a second
+// set, no blocks, a dimension 0 or an element count past 32 bits
+TEST(MBM_GeneralBlockStorage, BlocksMadeTogetherAndRefusedSets) {
+  const unsigned rows[] = {3, 3, 4, 4, 1}, cols[] = {3, 4, 3, 4, 1};
+  MBM_DenseStandAloneMatrix* blocks[5] = {};
+  MBM_DenseStandAloneMatrix** slots[5];
+  for (unsigned k = 0; k < 5; ++k) slots[k] = &blocks[k];
+  MBM_GeneralBlockStorage storage;
+  ASSERT_TRUE(storage.create(5, rows, cols, slots));
+  for (unsigned k = 0; k < 5; ++k) {
+    ASSERT_NE(blocks[k], nullptr);
+    EXPECT_TRUE(storage.holds(blocks[k]));
+    EXPECT_EQ(blocks[k]->getClassName(), "MBM_GeneralDenseMatrix");
+    EXPECT_EQ(blocks[k]->numRows, rows[k]);
+    EXPECT_EQ(blocks[k]->numCols, cols[k]);
+    for (unsigned e = 0; e < rows[k] * cols[k]; ++e) EXPECT_EQ(blocks[k]->data[e], 0.0);
+  }
+  for (unsigned k = 0; k < 5; ++k) stamp(*blocks[k], 100.0 * k);
+  for (unsigned k = 0; k < 5; ++k) EXPECT_TRUE(holds(*blocks[k], 100.0 * k)) << k;
+
+  ASSERT_TRUE(blocks[1]->allocate(6, 6));
+  stamp(*blocks[1], 7.0);
+  storage.release(blocks[1]);
+  MBM_DenseStandAloneMatrix* alone = new MBM_GeneralDenseMatrix(2, 2);
+  EXPECT_FALSE(storage.holds(alone));
+  storage.release(alone);
+  storage.release(nullptr);
+  EXPECT_TRUE(holds(*blocks[4], 400.0));
+
+  MBM_DenseStandAloneMatrix* untouched = nullptr;
+  MBM_DenseStandAloneMatrix** one[] = {&untouched};
+  const unsigned three[] = {3}, zero[] = {0}, wide[] = {70000};
+  EXPECT_FALSE(storage.create(1, three, three, one));
+  MBM_GeneralBlockStorage fresh;
+  EXPECT_FALSE(fresh.create(0, three, three, one));
+  EXPECT_FALSE(fresh.create(1, zero, three, one));
+  EXPECT_FALSE(fresh.create(1, wide, wide, one));
+  EXPECT_EQ(untouched, nullptr);
+  EXPECT_FALSE(fresh.holds(blocks[0]));
+  for (unsigned k : {0u, 2u, 3u, 4u}) storage.release(blocks[k]);
 }

@@ -9,12 +9,26 @@ MBS_GeneralBodyBodyMatrix::MBS_GeneralBodyBodyMatrix(unsigned rowsTrans, unsigne
                                                      unsigned rowsFlex, unsigned colsTrans,
                                                      unsigned colsRot, unsigned colsFlex,
                                                      unsigned generalBlocks)
-    : blockList(9, nullptr),
-      rowsOfKind{rowsTrans, rowsRot, rowsFlex},
-      colsOfKind{colsTrans, colsRot, colsFlex},
-      kinematics(MBS_KinematicsScratch::shared()) {
+    : rowsOfKind{rowsTrans, rowsRot, rowsFlex}, colsOfKind{colsTrans, colsRot, colsFlex} {
   for (auto& row : blocks)
     for (auto& block : row) block = nullptr;
+  unsigned rows[9], cols[9], count = 0;
+  MBM_DenseStandAloneMatrix** slots[9];
+  for (unsigned r = 0; r < 3; ++r) {
+    for (unsigned c = 0; c < 3; ++c) {
+      if (rowsOfKind[r] == 0 || colsOfKind[c] == 0 || (generalBlocks & blockBit(r, c)) == 0)
+        continue;
+      rows[count] = rowsOfKind[r];
+      cols[count] = colsOfKind[c];
+      slots[count++] = &blocks[r][c];
+    }
+  }
+  if (count == 0 || blockStorage.create(count, rows, cols, slots)) return;
+  // too large for one allocation: each block alone, as far as they can be made
+  createBlocksOneByOne(generalBlocks);
+}
+
+void MBS_GeneralBodyBodyMatrix::createBlocksOneByOne(unsigned generalBlocks) {
   for (unsigned r = 0; r < 3; ++r) {
     for (unsigned c = 0; c < 3; ++c) {
       if (rowsOfKind[r] == 0 || colsOfKind[c] == 0 || (generalBlocks & blockBit(r, c)) == 0)
@@ -24,19 +38,17 @@ MBS_GeneralBodyBodyMatrix::MBS_GeneralBodyBodyMatrix(unsigned rowsTrans, unsigne
         // a block without storage is not kept; the later blocks are not created
         delete block;
         errorText = "Error: No allocation of memory possible, not in Excel";
-        copyGridToList();
         return;
       }
       blocks[r][c] = block;
     }
   }
-  copyGridToList();
 }
 
 MBS_GeneralBodyBodyMatrix::~MBS_GeneralBodyBodyMatrix() {
   for (auto& row : blocks) {
     for (auto& block : row) {
-      delete block;
+      blockStorage.release(block);
       block = nullptr;
     }
   }
@@ -71,17 +83,10 @@ void MBS_GeneralBodyBodyMatrix::createBlock(unsigned rowKind, unsigned colKind,
     block = nullptr;
   }
   blocks[rowKind][colKind] = block;
-  copyGridToList();
 }
 
 void MBS_GeneralBodyBodyMatrix::deleteBlock(unsigned rowKind, unsigned colKind) {
   if (rowKind > 2 || colKind > 2) return;
-  delete blocks[rowKind][colKind];
+  blockStorage.release(blocks[rowKind][colKind]);
   blocks[rowKind][colKind] = nullptr;
-  copyGridToList();
-}
-
-void MBS_GeneralBodyBodyMatrix::copyGridToList() {
-  for (unsigned r = 0; r < 3; ++r)
-    for (unsigned c = 0; c < 3; ++c) blockList[3 * r + c] = blocks[r][c];
 }

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "MBM_DenseMatrix_ExternalDatas.h"
 #include "MBM_DenseStandAloneMatrix.h"
+#include "MBM_GeneralBlockStorage.h"
+#include "MBS_BlockList.h"
 #include "MBS_KinematicsScratch.h"
 
 class MBS_ModelConstraintDofVector;
@@ -13,7 +14,7 @@ class MBS_ModelPhysicalDofVector;
 /// Dense matrix piece between a row body and a column body. Coordinate groups (kinds):
 /// 0 translational, 1 rotational (Euler parameters), 2 flexible (modal). Block (r, c) holds
 /// the rows of row group r against the columns of column group c; a null block stands for
-/// zeros. The piece owns its blocks.
+/// zeros. The piece owns its blocks; those its constructor makes share one allocation.
 class MBS_GeneralBodyBodyMatrix {
  public:
   /// bit of block (r, c) in a set of blocks
@@ -49,7 +50,7 @@ class MBS_GeneralBodyBodyMatrix {
   /// blocks[r][c]: rows of row group r, columns of column group c; null for zeros
   MBM_DenseStandAloneMatrix* blocks[3][3];
   /// the same nine pointers row-major: position 3r + c (tt, tr, tf, rt, rr, rf, ft, fr, ff)
-  std::vector<MBM_DenseStandAloneMatrix*> blockList;
+  const MBS_BlockList<9> blockList{&blocks[0][0]};
   /// row counts of the row groups (t, r, f) and column counts of the column groups
   unsigned rowsOfKind[3];
   unsigned colsOfKind[3];
@@ -60,10 +61,10 @@ class MBS_GeneralBodyBodyMatrix {
   /// pieces may read the other piece's blocks transposed instead.
   const MBS_GeneralBodyBodyMatrix* transposeOf = nullptr;
 
-  /// shared by all pieces (MBS_KinematicsScratch::shared)
-  MBS_KinematicsScratch& kinematics;
+ private:
+  // the constructor's general blocks, each in an allocation of its own, up to the first that
+  // fails
+  void createBlocksOneByOne(unsigned generalBlocks);
 
- protected:
-  // blockList := grid
-  void copyGridToList();
+  MBM_GeneralBlockStorage blockStorage;
 };

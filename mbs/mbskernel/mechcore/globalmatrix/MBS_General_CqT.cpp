@@ -9,10 +9,18 @@
 MBS_General_CqT::MBS_General_CqT(unsigned rowsTrans, unsigned rowsRot, unsigned rowsFlex,
                                  unsigned nEquations, unsigned kinds)
     : blocks{nullptr, nullptr, nullptr},
-      blockList(3, nullptr),
       rowsOfKind{rowsTrans, rowsRot, rowsFlex},
-      numEquations(nEquations),
-      kinematics(MBS_KinematicsScratch::shared()) {
+      numEquations(nEquations) {
+  unsigned rows[3], cols[3], count = 0;
+  MBM_DenseStandAloneMatrix** slots[3];
+  for (unsigned k = 0; k < 3; ++k) {
+    if (rowsOfKind[k] == 0 || numEquations == 0 || (kinds & kindBit(k)) == 0) continue;
+    rows[count] = rowsOfKind[k];
+    cols[count] = numEquations;
+    slots[count++] = &blocks[k];
+  }
+  if (count == 0 || blockStorage.create(count, rows, cols, slots)) return;
+  // too large for one allocation: each block alone, up to the first that fails
   for (unsigned k = 0; k < 3; ++k) {
     if (rowsOfKind[k] == 0 || numEquations == 0 || (kinds & kindBit(k)) == 0) continue;
     MBM_GeneralDenseMatrix* block = new MBM_GeneralDenseMatrix(rowsOfKind[k], numEquations, 0.0);
@@ -24,12 +32,11 @@ MBS_General_CqT::MBS_General_CqT(unsigned rowsTrans, unsigned rowsRot, unsigned 
     }
     blocks[k] = block;
   }
-  for (unsigned k = 0; k < 3; ++k) blockList[k] = blocks[k];
 }
 
 MBS_General_CqT::~MBS_General_CqT() {
   for (auto& block : blocks) {
-    delete block;
+    blockStorage.release(block);
     block = nullptr;
   }
 }
@@ -40,9 +47,8 @@ void MBS_General_CqT::update(double /*t*/, MBS_ModelPhysicalDofVector* /*q*/,
 
 void MBS_General_CqT::deleteBlock(unsigned kind) {
   if (kind > 2) return;
-  delete blocks[kind];
+  blockStorage.release(blocks[kind]);
   blocks[kind] = nullptr;
-  blockList[kind] = nullptr;
 }
 
 bool MBS_General_CqT::placeBlocks(double* storage, unsigned capacity) {

@@ -5,6 +5,8 @@
 
 #include "MBM_DenseMatrix_ExternalDatas.h"
 #include "MBM_DenseStandAloneMatrix.h"
+#include "MBM_GeneralBlockStorage.h"
+#include "MBS_BlockList.h"
 #include "MBS_KinematicsScratch.h"
 
 class MBS_ModelPhysicalDofVector;
@@ -12,7 +14,7 @@ class MBS_ModelPhysicalDofVector;
 /// C_q^T of m constraint equations for one body: blocks of the body's translational,
 /// rotational and flexible rows against the m equations; a null block stands for zeros.
 /// The same piece serves as C_q^T (physical rows x constraint columns) and, read transposed,
-/// as C_q. The piece owns its blocks.
+/// as C_q. The piece owns its blocks; those its constructor makes share one allocation.
 class MBS_General_CqT {
  public:
   /// bit of the block of kind k in a set of kinds
@@ -57,7 +59,7 @@ class MBS_General_CqT {
   /// blocks[k]: rows of group k (t, r, f) x numEquations; null for zeros
   MBM_DenseStandAloneMatrix* blocks[3];
   /// the same three pointers
-  std::vector<MBM_DenseStandAloneMatrix*> blockList;
+  const MBS_BlockList<3> blockList{blocks};
   /// row counts of the groups (t, r, f) as constructed
   unsigned rowsOfKind[3];
   unsigned numEquations;
@@ -67,6 +69,6 @@ class MBS_General_CqT {
   /// that an evaluation that forms the rows first needs no update of the piece
   bool formedWithRows = false;
 
-  /// shared by all pieces (MBS_KinematicsScratch::shared)
-  MBS_KinematicsScratch& kinematics;
+ private:
+  MBM_GeneralBlockStorage blockStorage;
 };

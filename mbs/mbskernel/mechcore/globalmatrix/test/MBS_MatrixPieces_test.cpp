@@ -249,9 +249,8 @@ TEST(MBS_General_CqT, PatternsOfInnerAndWideBlocks) {
 
   // a diagonal block lists its diagonal; a null piece lists nothing
   MBS_General_CqT diagonal(0, 4, 0, 4);
-  delete diagonal.blocks[1];
+  diagonal.deleteBlock(1);
   diagonal.blocks[1] = new MBM_DiagonalDenseMatrix(4, 1.0);
-  diagonal.blockList[1] = diagonal.blocks[1];
   rows.clear();
   cols.clear();
   MBS_General_CqT::appendTransposedPattern(&diagonal, rows, cols, 0, 0);
@@ -290,9 +289,8 @@ TEST(MBS_General_CqT, PlacesItsBlocksOnStorageItIsHanded) {
   EXPECT_EQ(storage[14], before[2][0]);
 
   MBS_General_CqT diagonal(0, 4, 0, 4);
-  delete diagonal.blocks[1];
+  diagonal.deleteBlock(1);
   diagonal.blocks[1] = new MBM_DiagonalDenseMatrix(4, 1.0);
-  diagonal.blockList[1] = diagonal.blocks[1];
   EXPECT_FALSE(diagonal.placeBlocks(storage.data(), 19));
   EXPECT_EQ(diagonal.blocks[1]->getClassName(), "MBM_DiagonalDenseMatrix");
 }
@@ -355,9 +353,8 @@ TEST(MBS_General_CqT, AppendedWritesAreThoseOfItsSubMappers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MBS_General_CqT piece(3, 4, 2, 3);
-    delete piece.blocks[0];
+    piece.deleteBlock(0);
     piece.blocks[0] = new MBM_DiagonalDenseMatrix(3, 7.0);
-    piece.blockList[0] = piece.blocks[0];
     for (unsigned k = 1; k < 3; ++k) fillDistinct(piece.blocks[k], 100.0 * k);
 
     std::vector<unsigned> rows, cols;
