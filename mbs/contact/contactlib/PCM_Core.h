@@ -7,7 +7,10 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,6 +74,28 @@ struct tacel {
   pcm_vec3 pend{};  // point where the element's penetration line meets the other face's plane
   double vn = 0;    // normal relative velocity, positive when the surfaces approach
   double areae = 0;
+};
+
+// the elements of one surface in storage that calloc hands out zeroed: a large mesh's pages are
+// touched only where elements become active, not all at definition
+class pcm_elements {
+ public:
+  static_assert(std::is_trivially_copyable<tacel>::value &&
+                    std::is_trivially_destructible<tacel>::value,
+                "elements are made by zeroing their storage");
+  // n inactive elements
+  void assign(std::size_t n) {
+    data.reset(static_cast<tacel*>(std::calloc(n, sizeof(tacel))));
+    if (n > 0 && !data) throw std::bad_alloc();
+  }
+  tacel& operator[](std::size_t i) { return data.get()[i]; }
+  const tacel& operator[](std::size_t i) const { return data.get()[i]; }
+
+ private:
+  struct Free {
+    void operator()(tacel* p) const { std::free(p); }
+  };
+  std::unique_ptr<tacel, Free> data;
 };
 
 // range [begin, end) of one of the flat lists of the intersection data
@@ -152,7 +177,7 @@ struct twork {
   double vel[3] = {0, 0, 0};                    // velocity of the origin of F relative to E
   std::vector<pcm_vec3> fvert, fcent, fnorm;    // F geometry in E, cached per evaluation
   std::vector<std::uint16_t> fvertok, fcentok, fnormok;
-  std::vector<tacel> acele, acelf;  // elements of E and F (empty when the task uses none)
+  pcm_elements acele, acelf;  // elements of E and F (none when the task uses none)
   // 0-based faces whose elements the current evaluation made active, ascending once summed
   std::vector<int> activee, activef;
   double penact = 0;       // largest element depth since definition
