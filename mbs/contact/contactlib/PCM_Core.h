@@ -10,19 +10,21 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 using pcm_vec3 = std::array<double, 3>;
 
-// node of a bounding-volume tree; a leaf holds one face (idp, 1-based), an inner node two children
+// node of a bounding-volume tree; a leaf holds one face (idp, 1-based) and no children, an inner
+// node (idp 0) two. No defaults: a tree's nodes are allocated uninitialised, the builder writes
+// every field
 struct tbvtr {
-  double xmin = 0, xmax = 0, ymin = 0, ymax = 0, zmin = 0, zmax = 0;
-  int idp = 0;
-  const tbvtr* left = nullptr;
-  const tbvtr* right = nullptr;
+  double xmin, xmax, ymin, ymax, zmin, zmax;
+  int idp;
+  const tbvtr* left;
+  const tbvtr* right;
 };
 // a tree's nodes in one array, the root first
 using pcm_bvtree = std::unique_ptr<tbvtr[]>;

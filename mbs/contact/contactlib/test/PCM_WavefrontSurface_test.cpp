@@ -400,20 +400,23 @@ void expectReferenceTree(const tcosu& s, std::vector<int> faces, double depth, c
 }
 
 TEST_F(WavefrontTest, TreesAreTheTreesOfTheFullSortAtEveryNode) {
-  // a wavy plane; triangles with coordinates -0, 0, 1 and -1 (equal and signed-zero centroid
-  // coordinates); one face boxing 300 small ones (the median rule)
-  std::string wavy = "";
-  const int n = 24;
-  for (int j = 0; j <= n; ++j)
-    for (int i = 0; i <= n; ++i)
-      wavy += "v " + std::to_string(i) + " " + std::to_string(j) + " " +
-              std::to_string(0.01 * std::sin(7.0 * i + 3.0 * j)) + "\n";
-  for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i) {
-      const int a = 1 + i + j * (n + 1), b = a + 1, c = a + n + 2, d = a + n + 1;
-      wavy += "f " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + " " +
-              std::to_string(d) + "\n";
-    }
+  // wavy planes, the larger one with subtrees built on threads of their own; triangles with
+  // coordinates -0, 0, 1 and -1 (equal and signed-zero centroid coordinates); one face boxing 300
+  // small ones (the median rule)
+  auto wavy = [](int n) {
+    std::string obj;
+    for (int j = 0; j <= n; ++j)
+      for (int i = 0; i <= n; ++i)
+        obj += "v " + std::to_string(i) + " " + std::to_string(j) + " " +
+               std::to_string(0.01 * std::sin(7.0 * i + 3.0 * j)) + "\n";
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i) {
+        const int a = 1 + i + j * (n + 1), b = a + 1, c = a + n + 2, d = a + n + 1;
+        obj += "f " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + " " +
+               std::to_string(d) + "\n";
+      }
+    return obj;
+  };
   std::string zeros;
   const char* const values[] = {"-0", "0", "1", "-1", "-0", "0.5", "0"};
   std::mt19937 random(5);
@@ -432,7 +435,8 @@ TEST_F(WavefrontTest, TreesAreTheTreesOfTheFullSortAtEveryNode) {
     mixedFaces += "f " + std::to_string(4 + 3 * k) + " " + std::to_string(5 + 3 * k) + " " +
                   std::to_string(6 + 3 * k) + "\n";
   }
-  const std::string meshes[] = {pcmtest::sphereObj(1.0, 12, 16), wavy, zeros, mixed + mixedFaces};
+  const std::string meshes[] = {pcmtest::sphereObj(1.0, 12, 16), wavy(24), wavy(150), zeros,
+                                mixed + mixedFaces};
   int id = 0;
   for (const std::string& mesh : meshes) {
     ASSERT_EQ(load(mesh, 0, 1.0, "mesh" + std::to_string(++id) + ".obj"), id) << output;
