@@ -416,31 +416,43 @@ int pcm_cosupre(tcosu* surf, int edgeLists, int faceTree, int penTree, double pe
               surf->name.c_str());
     if (int result = pcm_calcsgeo(surf)) return result;
   }
+  // the edge lists are made on a thread of their own beside the trees; the trees are kept only
+  // when the lists could be made. Of the two, only the lists print as they go (a tree fails only
+  // on a surface without faces, which has no edges either)
+  std::future<int> lists;
   if (edgeLists && surf->dcel.empty()) {
     pcm_print(2, "   - Create doubly connected edge lists for PCM contact surface %s.\n",
               surf->name.c_str());
-    if (int result = pcm_creadcel(surf)) return result;
+    lists = std::async([surf] { return pcm_creadcel(surf); });
   }
+  auto listsResult = [&lists] { return lists.valid() ? lists.get() : 0; };
+  pcm_bvtree faces;
   if (faceTree && !surf->bvtr) {
     pcm_print(2, "   - Create face bounding volume tree for PCM contact surface %s.\n",
               surf->name.c_str());
-    surf->bvtr = pcm_creabvtr(surf, 0.0);
-    if (!surf->bvtr) return 1;
-  }
-  if (penTree) {
-    bool present = false;
-    for (double value : surf->penval)
-      if (std::fabs(value - penmax) < 1e-6) present = true;
-    if (!present) {
-      pcm_print(2,
-                "   - Create penetration %g [m] bounding volume tree for PCM contact surface %s.\n",
-                penmax, surf->name.c_str());
-      pcm_bvtree tree = pcm_creabvtr(surf, penmax);
-      if (!tree) return 1;
-      surf->pentr.push_back(std::move(tree));
-      surf->penval.push_back(penmax);
-      ++surf->npen;
+    faces = pcm_creabvtr(surf, 0.0);
+    if (!faces) {
+      listsResult();
+      return 1;
     }
+  }
+  bool present = !penTree;
+  for (double value : surf->penval)
+    if (std::fabs(value - penmax) < 1e-6) present = true;
+  pcm_bvtree lines;
+  if (!present) {
+    pcm_print(2,
+              "   - Create penetration %g [m] bounding volume tree for PCM contact surface %s.\n",
+              penmax, surf->name.c_str());
+    lines = pcm_creabvtr(surf, penmax);
+  }
+  if (int result = listsResult()) return result;
+  if (faces) surf->bvtr = std::move(faces);
+  if (!present) {
+    if (!lines) return 1;
+    surf->pentr.push_back(std::move(lines));
+    surf->penval.push_back(penmax);
+    ++surf->npen;
   }
   pcm_print(2, " * Done in CPU-time = %.2f [s].\n",
             static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);

@@ -247,11 +247,14 @@ TEST_F(WavefrontTest, EdgeListsAroundEachVertex) {
     const std::string file = "bad" + std::to_string(id) + ".obj";
     ASSERT_EQ(load(std::string("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\n") + c.faces, 0, 1.0, file),
               ++id);
+    // the pre-processing makes the lists beside the trees, and keeps no tree when they fail
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(pcm_creadcel(&surface(id)), 1);
+    EXPECT_EQ(pcm_cosupre(&surface(id), 1, 1, 1, 0.01), 1);
     std::string expected = c.message;
     expected.replace(expected.find("PATH"), 4, dir.file(file));
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), expected);
+    EXPECT_FALSE(surface(id).bvtr);
+    EXPECT_EQ(surface(id).npen, 0);
   }
 }
 
