@@ -110,8 +110,30 @@ struct FileCloser {
 
 // vertex line: three finite numbers after the "v", "D" and "d" read as "e"
 bool readVertex(std::string_view line, double scale, pcm_vec3* vertex) {
-  char copy[maxLine + 1];
   if (line.size() > static_cast<std::size_t>(maxLine)) return false;
+  // three plain decimal numbers, each up to a blank or the end, directly from the line; anything
+  // else (an exponent letter D or d among them) from a copy as below
+  {
+    const char* p = line.data() + 1;
+    const char* const last = line.data() + line.size();
+    double values[3];
+    bool plain = true;
+    for (int k = 0; k < 3 && plain; ++k) {
+      while (p < last && isBlank(*p)) ++p;
+      const std::from_chars_result read = std::from_chars(p, last, values[k]);
+      plain = read.ec == std::errc() && (read.ptr == last || isBlank(*read.ptr));
+      p = read.ptr;
+    }
+    if (plain) {
+      for (int k = 0; k < 3; ++k) {
+        const double value = values[k] * scale;
+        if (!std::isfinite(value)) return false;
+        (*vertex)[k] = value;
+      }
+      return true;
+    }
+  }
+  char copy[maxLine + 1];
   line.copy(copy, line.size());
   copy[line.size()] = '\0';
   for (std::size_t i = 2; i < line.size(); ++i)
@@ -170,7 +192,6 @@ int pcm_creacosu(troot* root, int kind, int orient, double scale, const char* pa
     return 0;
   }
   Lines lines(text);
-
   // first pass: count vertices and triangles, check the structure of every line
   std::string_view line, tokens[maxTokens];
   long nvert = 0, nface = 0;
