@@ -38,6 +38,25 @@ struct tedge {
   tedge* nextr = nullptr;  // edge before this one in the second face's vertex order
 };
 
+// the edges around each vertex of a surface, fan by fan in one list
+struct pcm_fans {
+  // the edges of one vertex
+  struct fan {
+    tedge* const* first;
+    tedge* const* last;
+    std::size_t size() const { return static_cast<std::size_t>(last - first); }
+    tedge* operator[](std::size_t k) const { return first[k]; }
+    tedge* const* begin() const { return first; }
+    tedge* const* end() const { return last; }
+  };
+  std::vector<tedge*> edges;       // the fans in vertex order
+  std::vector<std::size_t> start;  // per vertex where its fan begins, and the end of the last
+  fan operator[](std::size_t v) const {
+    return {edges.data() + start[v], edges.data() + start[v + 1]};
+  }
+  bool empty() const { return start.empty(); }
+};
+
 // contact surface: a triangle mesh in its body frame
 struct tcosu {
   std::string name;  // file path, the surface's name in messages
@@ -54,7 +73,7 @@ struct tcosu {
   // edge lists: the edges, and per vertex (id - 1) its edges in rotational order, each fan
   // starting at its boundary edge; empty until built
   std::vector<tedge> edges;
-  std::vector<std::vector<tedge*>> dcel;
+  pcm_fans dcel;
   pcm_bvtree bvtr;  // face tree
   // penetration trees, one per penmax value
   int npen = 0;

@@ -351,7 +351,9 @@ int pcm_creadcel(tcosu* surf) {
     (firstEdge.idfl == i ? nextl : nextr)[faceEdges[0]] = faceEdges[2];
   }
   // each vertex's edges in rotational order: runs along the faces around it
-  std::vector<std::vector<tedge*>> lists(nvert);
+  pcm_fans fans;
+  fans.edges.reserve(2 * edges.size());
+  fans.start.reserve(nvert + 1);
   std::vector<int> unsorted, sorted;
   for (int j = 1; j <= surf->nvert; ++j) {
     const int* at = edgesAt.data() + first[j - 1];
@@ -394,16 +396,16 @@ int pcm_creadcel(tcosu* surf) {
         unsorted.erase(found);
       }
     }
-    std::vector<tedge*>& list = lists[j - 1];
-    list.reserve(sorted.size());
-    for (int e : sorted) list.push_back(&edges[e]);
+    fans.start.push_back(fans.edges.size());
+    for (int e : sorted) fans.edges.push_back(&edges[e]);
   }
+  fans.start.push_back(fans.edges.size());
   for (std::size_t e = 0; e < edges.size(); ++e) {
     if (nextl[e] >= 0) edges[e].nextl = &edges[nextl[e]];
     if (nextr[e] >= 0) edges[e].nextr = &edges[nextr[e]];
   }
   surf->edges = std::move(edges);
-  surf->dcel = std::move(lists);
+  surf->dcel = std::move(fans);
   return 0;
 }
 
