@@ -87,6 +87,17 @@ TEST_F(WavefrontTest, SurfacesAreShared) {
 TEST_F(WavefrontTest, MalformedFilesFailWithTheirLine) {
   const std::string longLine = "# " + std::string(300, 'x') + "\n";
   const std::string longToken = "f 1 2 " + std::string(64, '3') + "\n";
+  // 14,641 vertices and 28,800 faces in 43,441 lines: read in runs of lines side by side, with
+  // failures in the later runs; the first in the file is reported
+  auto plane = [](std::vector<std::pair<int, std::string>> lines) {
+    std::string text = pcmtest::planeObj(1.0, 120);
+    for (const auto& [lineNo, line] : lines) {
+      std::size_t at = 0;
+      for (int k = 1; k < lineNo; ++k) at = text.find('\n', at) + 1;
+      text.replace(at, text.find('\n', at) - at, line);
+    }
+    return text;
+  };
   struct Case {
     std::string text;
     std::string message;
@@ -120,6 +131,10 @@ TEST_F(WavefrontTest, MalformedFilesFailWithTheirLine) {
       {std::string(square) + "f 1 2 \x01\x02\xff\n",
        "Cannot read line 6 = 'f 1 2 ??"
        "?'."},
+      {plane({{40000, "f 1 2 x"}}), "Cannot read line 40000 = 'f 1 2 x'."},
+      {plane({{20000, "f 1 2 99999"}, {40000, "f 1 2 x"}}),
+       "Vertex ID 99999 out of range 1..14641 in line 20000."},
+      {plane({{14641, "v 0 0 x"}, {20000, "f 1 2 99999"}}), "Cannot read line 14641 = 'v 0 0 x'."},
   };
   for (const Case& c : cases) {
     SetUp();
