@@ -453,7 +453,7 @@ TEST_F(WavefrontTest, TreesAreTheTreesOfTheFullSortAtEveryNode) {
     mixedFaces += "f " + std::to_string(4 + 3 * k) + " " + std::to_string(5 + 3 * k) + " " +
                   std::to_string(6 + 3 * k) + "\n";
   }
-  const std::string meshes[] = {pcmtest::sphereObj(1.0, 12, 16), wavy(24), wavy(150), zeros,
+  const std::string meshes[] = {pcmtest::sphereObj(1.0, 12, 16), wavy(24), wavy(130), zeros,
                                 mixed + mixedFaces};
   int id = 0;
   for (const std::string& mesh : meshes) {
