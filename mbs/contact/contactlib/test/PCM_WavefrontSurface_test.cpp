@@ -89,7 +89,7 @@ TEST_F(WavefrontTest, MalformedFilesFailWithTheirLine) {
   const std::string longToken = "f 1 2 " + std::string(64, '3') + "\n";
   // 14,641 vertices and 28,800 faces in 43,441 lines: read in runs of lines side by side, with
   // failures in the later runs; the first in the file is reported
-  auto plane = [](std::vector<std::pair<int, std::string>> lines) {
+  auto plane = [](const std::vector<std::pair<int, std::string>>& lines) {
     std::string text = pcmtest::planeObj(1.0, 120);
     for (const auto& [lineNo, line] : lines) {
       std::size_t at = 0;
