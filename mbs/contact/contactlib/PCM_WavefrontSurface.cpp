@@ -236,10 +236,10 @@ Failure readRun(const std::string& text, const Run& run, std::size_t end, double
   return {};
 }
 
-// lines of a run of the second pass; a large file's runs are read on threads of their own, at
-// most maxRuns at a time
+// lines of a run of the second pass; the runs of a file are shared out in order among at most
+// maxTasks tasks, each on a thread of its own
 constexpr int runLines = 1 << 14;
-constexpr std::size_t maxRuns = 8;
+constexpr std::size_t maxTasks = 8;
 
 }  // namespace
 
@@ -338,8 +338,8 @@ int pcm_creacosu(troot* root, int kind, int orient, double scale, const char* pa
   surf->face.resize(static_cast<std::size_t>(nface));
 
   // second pass: read vertices and fan triangles, runs of lines side by side; the first failure
-  // in the file is the first of the first run that fails
-  const std::size_t tasks = std::min(runs.size(), maxRuns);
+  // in the file is the first of the first task that fails
+  const std::size_t tasks = std::min(runs.size(), maxTasks);
   std::vector<Failure> failures(tasks);
   std::vector<long> readVerts(tasks), readFaces(tasks);
   auto readTask = [&](std::size_t t) {
