@@ -121,7 +121,8 @@ void BM_Contact_BoxOnPlane(benchmark::State& st) {
 }
 
 // creation of the box-on-plane contact (320,000 faces of the plane): reading both meshes, their
-// geometry and bounding-volume trees
+// geometry, edge lists and bounding-volume trees, partly on threads of their own: wall time, and
+// the CPU time of the whole process
 void BM_Contact_CreateBoxOnPlane(benchmark::State& st) {
   const Scene scene = boxOnPlane(400);
   tvtest::TempDir dir;
@@ -141,7 +142,10 @@ void BM_Contact_CreateBoxOnPlane(benchmark::State& st) {
     PCM_Contact_Destroy(h);
   }
 }
-BENCHMARK(BM_Contact_CreateBoxOnPlane)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Contact_CreateBoxOnPlane)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A ball of radius 0.05 and mass 1 (31 rings of 30 segments, 1,800 triangles) 1 cm above the
 // top z = 0 of a floor box, held in x, y and about z; intersection polygons with the elements

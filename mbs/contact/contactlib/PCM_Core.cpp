@@ -285,8 +285,8 @@ int pcm_addcont(troot* root, int task, int penmode, const char* name, int idse, 
     w.fnorm.resize(sf->nface);
     w.fnormok.assign(sf->nface, 0);
   }
-  if (task == 1 || task == 2) w.acele.resize(se->nface);
-  if (task == 1 || task == 3) w.acelf.resize(sf->nface);
+  if (task == 1 || task == 2) w.acele.assign(static_cast<std::size_t>(se->nface));
+  if (task == 1 || task == 3) w.acelf.assign(static_cast<std::size_t>(sf->nface));
   int id = cont->id;
   root->conts.push_back(std::move(cont));
   return id;

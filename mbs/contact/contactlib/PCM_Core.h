@@ -7,19 +7,24 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 using pcm_vec3 = std::array<double, 3>;
 
-// node of a bounding-volume tree; a leaf holds one face (idp, 1-based), an inner node two children
+// node of a bounding-volume tree; a leaf holds one face (idp, 1-based) and no children, an inner
+// node (idp 0) two. No defaults: a tree's nodes are allocated uninitialised, the builder writes
+// every field
 struct tbvtr {
-  double xmin = 0, xmax = 0, ymin = 0, ymax = 0, zmin = 0, zmax = 0;
-  int idp = 0;
-  const tbvtr* left = nullptr;
-  const tbvtr* right = nullptr;
+  double xmin, xmax, ymin, ymax, zmin, zmax;
+  int idp;
+  const tbvtr* left;
+  const tbvtr* right;
 };
 // a tree's nodes in one array, the root first
 using pcm_bvtree = std::unique_ptr<tbvtr[]>;
@@ -31,6 +36,25 @@ struct tedge {
   int idfr = 0;            // second face, running from vto to vfrom; 0 for a boundary edge
   tedge* nextl = nullptr;  // edge before this one in the first face's vertex order
   tedge* nextr = nullptr;  // edge before this one in the second face's vertex order
+};
+
+// the edges around each vertex of a surface, fan by fan in one list
+struct pcm_fans {
+  // the edges of one vertex
+  struct fan {
+    tedge* const* first;
+    tedge* const* last;
+    std::size_t size() const { return static_cast<std::size_t>(last - first); }
+    tedge* operator[](std::size_t k) const { return first[k]; }
+    tedge* const* begin() const { return first; }
+    tedge* const* end() const { return last; }
+  };
+  std::vector<tedge*> edges;       // the fans in vertex order
+  std::vector<std::size_t> start;  // per vertex where its fan begins, and the end of the last
+  fan operator[](std::size_t v) const {
+    return {edges.data() + start[v], edges.data() + start[v + 1]};
+  }
+  bool empty() const { return start.empty(); }
 };
 
 // contact surface: a triangle mesh in its body frame
@@ -49,7 +73,7 @@ struct tcosu {
   // edge lists: the edges, and per vertex (id - 1) its edges in rotational order, each fan
   // starting at its boundary edge; empty until built
   std::vector<tedge> edges;
-  std::vector<std::vector<tedge*>> dcel;
+  pcm_fans dcel;
   pcm_bvtree bvtr;  // face tree
   // penetration trees, one per penmax value
   int npen = 0;
@@ -71,6 +95,28 @@ struct tacel {
   pcm_vec3 pend{};  // point where the element's penetration line meets the other face's plane
   double vn = 0;    // normal relative velocity, positive when the surfaces approach
   double areae = 0;
+};
+
+// the elements of one surface in storage that calloc hands out zeroed: a large mesh's pages are
+// touched only where elements become active, not all at definition
+class pcm_elements {
+ public:
+  static_assert(std::is_trivially_copyable<tacel>::value &&
+                    std::is_trivially_destructible<tacel>::value,
+                "elements are made by zeroing their storage");
+  // n inactive elements
+  void assign(std::size_t n) {
+    data.reset(static_cast<tacel*>(std::calloc(n, sizeof(tacel))));
+    if (n > 0 && !data) throw std::bad_alloc();
+  }
+  tacel& operator[](std::size_t i) { return data.get()[i]; }
+  const tacel& operator[](std::size_t i) const { return data.get()[i]; }
+
+ private:
+  struct Free {
+    void operator()(tacel* p) const { std::free(p); }
+  };
+  std::unique_ptr<tacel, Free> data;
 };
 
 // range [begin, end) of one of the flat lists of the intersection data
@@ -152,7 +198,7 @@ struct twork {
   double vel[3] = {0, 0, 0};                    // velocity of the origin of F relative to E
   std::vector<pcm_vec3> fvert, fcent, fnorm;    // F geometry in E, cached per evaluation
   std::vector<std::uint16_t> fvertok, fcentok, fnormok;
-  std::vector<tacel> acele, acelf;  // elements of E and F (empty when the task uses none)
+  pcm_elements acele, acelf;  // elements of E and F (none when the task uses none)
   // 0-based faces whose elements the current evaluation made active, ascending once summed
   std::vector<int> activee, activef;
   double penact = 0;       // largest element depth since definition

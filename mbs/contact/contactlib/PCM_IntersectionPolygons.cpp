@@ -154,7 +154,7 @@ bool floodArea(AreaSearch& s, int v0) {
   stack.assign(1, {v0, 0});
   while (!stack.empty()) {
     const int v = stack.back().first;
-    const std::vector<tedge*>& list = surf.dcel[v - 1];
+    const pcm_fans::fan list = surf.dcel[v - 1];
     if (stack.back().second >= list.size()) {
       stack.pop_back();
       continue;

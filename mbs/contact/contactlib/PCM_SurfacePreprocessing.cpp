@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <future>
 
 #include "PCM_Core.h"
 
@@ -76,7 +77,9 @@ void sortByKey(std::vector<std::pair<std::uint64_t, int>>& items,
 // of the centroids' largest extent; faces taken alternately from both ends of that order join the
 // group whose box grows less in volume. The faces are sorted once per axis: a node's faces are one
 // range of each of the three orders, and a split partitions each range stably, so that every
-// child's range is again in order.
+// child's range is again in order. The nodes are in preorder, a node's left subtree after it and
+// its right subtree after the left one; the subtrees of the upper levels are built on their own
+// threads, each in its own ranges of the nodes and the orders.
 class TreeBuilder {
  public:
   TreeBuilder(const tcosu& s, double depth)
@@ -95,24 +98,24 @@ class TreeBuilder {
     scratch.resize(n);
   }
 
-  // node over the faces in [begin, end) of the orders
   pcm_bvtree build() {
     const std::size_t n = boxes.size();
     tree.reset(new tbvtr[2 * n - 1]);
-    next = 0;
-    build(0, n);
+    build(0, 0, n, threadLevels);
     return std::move(tree);
   }
 
  private:
-  // node over the faces in [begin, end) of the orders; its children follow it
-  tbvtr* build(std::size_t begin, std::size_t end) {
-    tbvtr* node = &tree[next++];
+  // node `index` over the faces in [begin, end) of the orders; the subtrees of the next `levels`
+  // levels (of enough faces) each on a thread of its own
+  void build(std::size_t index, std::size_t begin, std::size_t end, int levels) {
+    tbvtr* node = &tree[index];
     const std::size_t n = end - begin;
     Box box{};
     if (n == 1) {
       const int f = order[0][begin];
       node->idp = f + 1;
+      node->left = node->right = nullptr;
       box = boxes[f];
     } else {
       // sort axis: the largest extent of the centroids' box, ties to the later axis
@@ -164,8 +167,20 @@ class TreeBuilder {
         for (std::size_t k = nleft + 1; k < n; ++k) rbox.add(boxes[faces[k]]);
       }
       for (std::vector<int>& o : order) partition(o, begin, end);
-      node->left = build(begin, begin + nleft);
-      node->right = build(begin + nleft, end);
+      const std::size_t mid = begin + nleft, leftIndex = index + 1, rightIndex = index + 2 * nleft;
+      if (levels > 0 && n >= threadFaces) {
+        // the default policy falls back to a deferred call where no thread can be started
+        std::future<void> left = std::async(
+            [this, leftIndex, begin, mid, levels] { build(leftIndex, begin, mid, levels - 1); });
+        build(rightIndex, mid, end, levels - 1);
+        left.get();
+      } else {
+        build(leftIndex, begin, mid, 0);
+        build(rightIndex, mid, end, 0);
+      }
+      node->idp = 0;
+      node->left = &tree[leftIndex];
+      node->right = &tree[rightIndex];
       box = lbox;
       box.add(rbox);
     }
@@ -183,12 +198,11 @@ class TreeBuilder {
     node->ymax = box.hi[1];
     node->zmin = box.lo[2];
     node->zmax = box.hi[2];
-    return node;
   }
 
   // the range's left faces before its right ones, each group in its order
   void partition(std::vector<int>& o, std::size_t begin, std::size_t end) {
-    std::size_t l = begin, r = 0;
+    std::size_t l = begin, r = begin;
     for (std::size_t k = begin; k < end; ++k) {
       const int f = o[k];
       const std::size_t toRight = right[f];
@@ -197,18 +211,21 @@ class TreeBuilder {
       l += 1 - toRight;
       r += toRight;
     }
-    std::copy(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(r),
+    std::copy(scratch.begin() + static_cast<std::ptrdiff_t>(begin),
+              scratch.begin() + static_cast<std::ptrdiff_t>(r),
               o.begin() + static_cast<std::ptrdiff_t>(l));
   }
 
   static constexpr std::size_t prefetchAhead = 16;
+  // subtrees on threads of their own: up to 2^threadLevels, each of at least threadFaces / 2
+  static constexpr int threadLevels = 3;
+  static constexpr std::size_t threadFaces = 1 << 15;
   const std::vector<pcm_vec3>& cent;
   std::vector<Box> boxes;            // per face
   std::vector<unsigned char> right;  // per face: in the right group of the current split
   std::vector<int> order[3];         // the faces by ascending centroid coordinate per axis
-  std::vector<int> scratch;
+  std::vector<int> scratch;          // the right group of a partition, in the range's places
   pcm_bvtree tree;
-  std::size_t next = 0;  // the next free node
 };
 
 }  // namespace
@@ -334,7 +351,9 @@ int pcm_creadcel(tcosu* surf) {
     (firstEdge.idfl == i ? nextl : nextr)[faceEdges[0]] = faceEdges[2];
   }
   // each vertex's edges in rotational order: runs along the faces around it
-  std::vector<std::vector<tedge*>> lists(nvert);
+  pcm_fans fans;
+  fans.edges.reserve(2 * edges.size());
+  fans.start.reserve(nvert + 1);
   std::vector<int> unsorted, sorted;
   for (int j = 1; j <= surf->nvert; ++j) {
     const int* at = edgesAt.data() + first[j - 1];
@@ -377,16 +396,16 @@ int pcm_creadcel(tcosu* surf) {
         unsorted.erase(found);
       }
     }
-    std::vector<tedge*>& list = lists[j - 1];
-    list.reserve(sorted.size());
-    for (int e : sorted) list.push_back(&edges[e]);
+    fans.start.push_back(fans.edges.size());
+    for (int e : sorted) fans.edges.push_back(&edges[e]);
   }
+  fans.start.push_back(fans.edges.size());
   for (std::size_t e = 0; e < edges.size(); ++e) {
     if (nextl[e] >= 0) edges[e].nextl = &edges[nextl[e]];
     if (nextr[e] >= 0) edges[e].nextr = &edges[nextr[e]];
   }
   surf->edges = std::move(edges);
-  surf->dcel = std::move(lists);
+  surf->dcel = std::move(fans);
   return 0;
 }
 
@@ -399,31 +418,43 @@ int pcm_cosupre(tcosu* surf, int edgeLists, int faceTree, int penTree, double pe
               surf->name.c_str());
     if (int result = pcm_calcsgeo(surf)) return result;
   }
+  // the edge lists are made on a thread of their own beside the trees; the trees are kept only
+  // when the lists could be made. Of the two, only the lists print as they go (a tree fails only
+  // on a surface without faces, which has no edges either)
+  std::future<int> lists;
   if (edgeLists && surf->dcel.empty()) {
     pcm_print(2, "   - Create doubly connected edge lists for PCM contact surface %s.\n",
               surf->name.c_str());
-    if (int result = pcm_creadcel(surf)) return result;
+    lists = std::async([surf] { return pcm_creadcel(surf); });
   }
+  auto listsResult = [&lists] { return lists.valid() ? lists.get() : 0; };
+  pcm_bvtree faces;
   if (faceTree && !surf->bvtr) {
     pcm_print(2, "   - Create face bounding volume tree for PCM contact surface %s.\n",
               surf->name.c_str());
-    surf->bvtr = pcm_creabvtr(surf, 0.0);
-    if (!surf->bvtr) return 1;
-  }
-  if (penTree) {
-    bool present = false;
-    for (double value : surf->penval)
-      if (std::fabs(value - penmax) < 1e-6) present = true;
-    if (!present) {
-      pcm_print(2,
-                "   - Create penetration %g [m] bounding volume tree for PCM contact surface %s.\n",
-                penmax, surf->name.c_str());
-      pcm_bvtree tree = pcm_creabvtr(surf, penmax);
-      if (!tree) return 1;
-      surf->pentr.push_back(std::move(tree));
-      surf->penval.push_back(penmax);
-      ++surf->npen;
+    faces = pcm_creabvtr(surf, 0.0);
+    if (!faces) {
+      listsResult();
+      return 1;
     }
+  }
+  bool present = !penTree;
+  for (double value : surf->penval)
+    if (std::fabs(value - penmax) < 1e-6) present = true;
+  pcm_bvtree lines;
+  if (!present) {
+    pcm_print(2,
+              "   - Create penetration %g [m] bounding volume tree for PCM contact surface %s.\n",
+              penmax, surf->name.c_str());
+    lines = pcm_creabvtr(surf, penmax);
+  }
+  if (int result = listsResult()) return result;
+  if (faces) surf->bvtr = std::move(faces);
+  if (!present) {
+    if (!lines) return 1;
+    surf->pentr.push_back(std::move(lines));
+    surf->penval.push_back(penmax);
+    ++surf->npen;
   }
   pcm_print(2, " * Done in CPU-time = %.2f [s].\n",
             static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);

@@ -2,6 +2,7 @@
 // vertex tokens, all vertices before the first face. Lines, tokens and vertex ids are bounded and
 // checked; a failure prints one message naming the file and the line and returns 0.
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -9,8 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "PCM_Core.h"
 
@@ -41,8 +44,8 @@ bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 // last line is read whether or not it ends in a line break.
 class Lines {
  public:
-  explicit Lines(const std::string& text) : text(text) {}
-  void rewind() { at = 0; }
+  explicit Lines(const std::string& text, std::size_t at = 0) : text(text), at(at) {}
+  std::size_t position() const { return at; }
   // false at the end of the text; *tooLong is set when the line exceeds maxLine characters
   bool next(std::string_view* line, bool* tooLong) {
     if (at >= text.size()) return false;
@@ -58,7 +61,7 @@ class Lines {
 
  private:
   const std::string& text;
-  std::size_t at = 0;
+  std::size_t at;
 };
 
 bool isVertexLine(std::string_view line) {
@@ -110,8 +113,30 @@ struct FileCloser {
 
 // vertex line: three finite numbers after the "v", "D" and "d" read as "e"
 bool readVertex(std::string_view line, double scale, pcm_vec3* vertex) {
-  char copy[maxLine + 1];
   if (line.size() > static_cast<std::size_t>(maxLine)) return false;
+  // three plain decimal numbers, each up to a blank or the end, directly from the line; anything
+  // else (an exponent letter D or d among them) from a copy as below
+  {
+    const char* p = line.data() + 1;
+    const char* const last = line.data() + line.size();
+    double values[3];
+    bool plain = true;
+    for (int k = 0; k < 3 && plain; ++k) {
+      while (p < last && isBlank(*p)) ++p;
+      const std::from_chars_result read = std::from_chars(p, last, values[k]);
+      plain = read.ec == std::errc() && (read.ptr == last || isBlank(*read.ptr));
+      p = read.ptr;
+    }
+    if (plain) {
+      for (int k = 0; k < 3; ++k) {
+        const double value = values[k] * scale;
+        if (!std::isfinite(value)) return false;
+        (*vertex)[k] = value;
+      }
+      return true;
+    }
+  }
+  char copy[maxLine + 1];
   line.copy(copy, line.size());
   copy[line.size()] = '\0';
   for (std::size_t i = 2; i < line.size(); ++i)
@@ -138,6 +163,83 @@ bool readVertex(std::string_view line, double scale, pcm_vec3* vertex) {
   }
   return true;
 }
+
+// a run of lines read by the second pass: where it begins in the text, the lines, vertices and
+// triangles before it; it ends where the next run begins
+struct Run {
+  std::size_t at = 0;
+  int lineNo = 0;
+  long nvert = 0, nface = 0;
+};
+
+// the first line of a run that the second pass cannot take
+struct Failure {
+  enum Kind { none, unreadable, vertexId, count } kind = none;
+  int lineNo = 0;
+  std::string_view line, token;
+};
+
+// second pass over the lines [run.at, end) of a text whose structure the first pass checked:
+// vertices and fan triangles into their places in surf; counts the vertices and triangles read
+Failure readRun(const std::string& text, const Run& run, std::size_t end, double scale, int orient,
+                tcosu* surf, long* nvert, long* nface) {
+  Lines lines(text, run.at);
+  std::string_view line, tokens[maxTokens];
+  bool tooLong = false;
+  int lineNo = run.lineNo;
+  long v = run.nvert, f = run.nface;
+  const long vertices = surf->nvert, faces = surf->nface;
+  *nvert = *nface = 0;
+  while (lines.position() < end && lines.next(&line, &tooLong)) {
+    ++lineNo;
+    if (isVertexLine(line)) {
+      pcm_vec3 vertex{};
+      if (v >= vertices || !readVertex(line, scale, &vertex))
+        return {Failure::unreadable, lineNo, line, {}};
+      surf->vert[v++] = vertex;
+    } else if (isFaceLine(line)) {
+      bool tokenTooLong = false;
+      int count = faceTokens(line, tokens, &tokenTooLong);
+      if (tokenTooLong || count < 3 || count > 5) return {Failure::unreadable, lineNo, line, {}};
+      if (f + count - 2 > faces) return {Failure::count, lineNo, line, {}};
+      int ids[5];
+      for (int k = 0; k < count; ++k) {
+        // the token ends in a blank, a line break or the text's terminating zero
+        const char* digits = tokens[k].data();
+        const char* stop = digits;
+        long value = 0;
+        errno = 0;
+        // up to nine leading digits directly, anything else as strtol reads it
+        while (stop < digits + tokens[k].size() && stop - digits < 10 && *stop >= '0' &&
+               *stop <= '9')
+          value = 10 * value + (*stop++ - '0');
+        if (stop == digits || stop - digits == 10) {
+          char* after = nullptr;
+          value = std::strtol(digits, &after, 10);
+          stop = after;
+        }
+        if (stop == digits) return {Failure::unreadable, lineNo, line, {}};
+        if (errno == ERANGE || value < 1 || value > vertices)
+          return {Failure::vertexId, lineNo, line, tokens[k]};
+        ids[k] = static_cast<int>(value);
+      }
+      for (int k = 1; k + 1 < count; ++k) {
+        if (orient == 1)
+          surf->face[f++] = {ids[0], ids[k + 1], ids[k]};
+        else
+          surf->face[f++] = {ids[0], ids[k], ids[k + 1]};
+      }
+    }
+  }
+  *nvert = v - run.nvert;
+  *nface = f - run.nface;
+  return {};
+}
+
+// lines of a run of the second pass; the runs of a file are shared out in order among at most
+// maxTasks tasks, each on a thread of its own
+constexpr int runLines = 1 << 14;
+constexpr std::size_t maxTasks = 8;
 
 }  // namespace
 
@@ -171,12 +273,16 @@ int pcm_creacosu(troot* root, int kind, int orient, double scale, const char* pa
   }
   Lines lines(text);
 
-  // first pass: count vertices and triangles, check the structure of every line
+  // first pass: count vertices and triangles, check the structure of every line; note where
+  // the runs of the second pass begin
   std::string_view line, tokens[maxTokens];
   long nvert = 0, nface = 0;
   int lineNo = 0;
   bool inFaces = false, tooLong = false;
-  while (lines.next(&line, &tooLong)) {
+  std::vector<Run> runs;
+  for (;;) {
+    if (lineNo % runLines == 0) runs.push_back({lines.position(), lineNo, nvert, nface});
+    if (!lines.next(&line, &tooLong)) break;
     ++lineNo;
     if (tooLong) {
       pcm_print(6,
@@ -228,71 +334,50 @@ int pcm_creacosu(troot* root, int kind, int orient, double scale, const char* pa
   surf->orient = orient;
   surf->nvert = static_cast<int>(nvert);
   surf->nface = static_cast<int>(nface);
-  surf->vert.reserve(nvert);
-  surf->face.reserve(nface);
+  surf->vert.resize(static_cast<std::size_t>(nvert));
+  surf->face.resize(static_cast<std::size_t>(nface));
 
-  // second pass: read vertices and fan triangles
-  lines.rewind();
-  lineNo = 0;
+  // second pass: read vertices and fan triangles, runs of lines side by side; the first failure
+  // in the file is the first of the first task that fails
+  const std::size_t tasks = std::min(runs.size(), maxTasks);
+  std::vector<Failure> failures(tasks);
+  std::vector<long> readVerts(tasks), readFaces(tasks);
+  auto readTask = [&](std::size_t t) {
+    const std::size_t first = t * runs.size() / tasks, last = (t + 1) * runs.size() / tasks;
+    const std::size_t end = last < runs.size() ? runs[last].at : text.size();
+    failures[t] = readRun(text, runs[first], end, effectiveScale, orient, surf.get(), &readVerts[t],
+                          &readFaces[t]);
+  };
+  {
+    std::vector<std::future<void>> started;
+    for (std::size_t t = 1; t < tasks; ++t) started.push_back(std::async(readTask, t));
+    readTask(0);
+    for (std::future<void>& task : started) task.get();
+  }
+  Failure failure;
+  long verts = 0, faces = 0;
+  for (std::size_t t = 0; t < tasks && failure.kind == Failure::none; ++t) {
+    failure = failures[t];
+    verts += readVerts[t];
+    faces += readFaces[t];
+  }
   pcm_print(2, "   ");
   const int dotEvery = lineCount >= 9 ? (lineCount + 1) / 10 : 0;
-  while (lines.next(&line, &tooLong)) {
-    ++lineNo;
-    if (dotEvery > 0 && lineNo % dotEvery == 0) pcm_print(2, ".");
-    if (isVertexLine(line)) {
-      pcm_vec3 vertex{};
-      if (static_cast<long>(surf->vert.size()) >= nvert ||
-          !readVertex(line, effectiveScale, &vertex)) {
-        readFailure(5, path, lineNo, line);
-        return 0;
-      }
-      surf->vert.push_back(vertex);
-    } else if (isFaceLine(line)) {
-      bool tokenTooLong = false;
-      int count = faceTokens(line, tokens, &tokenTooLong);
-      if (tokenTooLong || count < 3 || count > 5) {
-        readFailure(5, path, lineNo, line);
-        return 0;
-      }
-      int ids[5];
-      for (int k = 0; k < count; ++k) {
-        // the token ends in a blank, a line break or the text's terminating zero
-        const char* digits = tokens[k].data();
-        const char* end = digits;
-        long value = 0;
-        errno = 0;
-        // up to nine leading digits directly, anything else as strtol reads it
-        while (end < digits + tokens[k].size() && end - digits < 10 && *end >= '0' && *end <= '9')
-          value = 10 * value + (*end++ - '0');
-        if (end == digits || end - digits == 10) {
-          char* stop = nullptr;
-          value = std::strtol(digits, &stop, 10);
-          end = stop;
-        }
-        if (end == digits) {
-          readFailure(5, path, lineNo, line);
-          return 0;
-        }
-        if (errno == ERANGE || value < 1 || value > nvert) {
-          pcm_print(6,
-                    "\n** FATAL ERROR in loading contact surface %s:\n   Vertex ID %s out of "
-                    "range 1..%ld in line %d.\n\n",
-                    path, printable(tokens[k]).c_str(), nvert, lineNo);
-          return 0;
-        }
-        ids[k] = static_cast<int>(value);
-      }
-      for (int k = 1; k + 1 < count; ++k) {
-        if (orient == 1)
-          surf->face.push_back({ids[0], ids[k + 1], ids[k]});
-        else
-          surf->face.push_back({ids[0], ids[k], ids[k + 1]});
-      }
-    }
+  const int lastLine = failure.kind == Failure::none ? lineCount : failure.lineNo;
+  for (int dot = dotEvery; dotEvery > 0 && dot <= lastLine; dot += dotEvery) pcm_print(2, ".");
+  switch (failure.kind) {
+    case Failure::unreadable: readFailure(5, path, failure.lineNo, failure.line); return 0;
+    case Failure::vertexId:
+      pcm_print(6,
+                "\n** FATAL ERROR in loading contact surface %s:\n   Vertex ID %s out of "
+                "range 1..%ld in line %d.\n\n",
+                path, printable(failure.token).c_str(), nvert, failure.lineNo);
+      return 0;
+    case Failure::count:
+    case Failure::none: break;
   }
   pcm_print(2, "\n");
-  if (static_cast<long>(surf->vert.size()) != nvert ||
-      static_cast<long>(surf->face.size()) != nface) {
+  if (failure.kind == Failure::count || verts != nvert || faces != nface) {
     pcm_print(6, "\n** FATAL ERROR in loading contact surface:\n   Cannot open file %s.\n\n", path);
     return 0;
   }

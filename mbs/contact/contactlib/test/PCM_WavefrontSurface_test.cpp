@@ -87,6 +87,17 @@ TEST_F(WavefrontTest, SurfacesAreShared) {
 TEST_F(WavefrontTest, MalformedFilesFailWithTheirLine) {
   const std::string longLine = "# " + std::string(300, 'x') + "\n";
   const std::string longToken = "f 1 2 " + std::string(64, '3') + "\n";
+  // 14,641 vertices and 28,800 faces in 43,441 lines: read in runs of lines side by side, with
+  // failures in the later runs; the first in the file is reported
+  auto plane = [](const std::vector<std::pair<int, std::string>>& lines) {
+    std::string text = pcmtest::planeObj(1.0, 120);
+    for (const auto& [lineNo, line] : lines) {
+      std::size_t at = 0;
+      for (int k = 1; k < lineNo; ++k) at = text.find('\n', at) + 1;
+      text.replace(at, text.find('\n', at) - at, line);
+    }
+    return text;
+  };
   struct Case {
     std::string text;
     std::string message;
@@ -120,6 +131,10 @@ TEST_F(WavefrontTest, MalformedFilesFailWithTheirLine) {
       {std::string(square) + "f 1 2 \x01\x02\xff\n",
        "Cannot read line 6 = 'f 1 2 ??"
        "?'."},
+      {plane({{40000, "f 1 2 x"}}), "Cannot read line 40000 = 'f 1 2 x'."},
+      {plane({{20000, "f 1 2 99999"}, {40000, "f 1 2 x"}}),
+       "Vertex ID 99999 out of range 1..14641 in line 20000."},
+      {plane({{14641, "v 0 0 x"}, {20000, "f 1 2 99999"}}), "Cannot read line 14641 = 'v 0 0 x'."},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -247,11 +262,14 @@ TEST_F(WavefrontTest, EdgeListsAroundEachVertex) {
     const std::string file = "bad" + std::to_string(id) + ".obj";
     ASSERT_EQ(load(std::string("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\n") + c.faces, 0, 1.0, file),
               ++id);
+    // the pre-processing makes the lists beside the trees, and keeps no tree when they fail
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(pcm_creadcel(&surface(id)), 1);
+    EXPECT_EQ(pcm_cosupre(&surface(id), 1, 1, 1, 0.01), 1);
     std::string expected = c.message;
     expected.replace(expected.find("PATH"), 4, dir.file(file));
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), expected);
+    EXPECT_FALSE(surface(id).bvtr);
+    EXPECT_EQ(surface(id).npen, 0);
   }
 }
 
@@ -400,20 +418,23 @@ void expectReferenceTree(const tcosu& s, std::vector<int> faces, double depth, c
 }
 
 TEST_F(WavefrontTest, TreesAreTheTreesOfTheFullSortAtEveryNode) {
-  // a wavy plane; triangles with coordinates -0, 0, 1 and -1 (equal and signed-zero centroid
-  // coordinates); one face boxing 300 small ones (the median rule)
-  std::string wavy = "";
-  const int n = 24;
-  for (int j = 0; j <= n; ++j)
-    for (int i = 0; i <= n; ++i)
-      wavy += "v " + std::to_string(i) + " " + std::to_string(j) + " " +
-              std::to_string(0.01 * std::sin(7.0 * i + 3.0 * j)) + "\n";
-  for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i) {
-      const int a = 1 + i + j * (n + 1), b = a + 1, c = a + n + 2, d = a + n + 1;
-      wavy += "f " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + " " +
-              std::to_string(d) + "\n";
-    }
+  // wavy planes, the larger one with subtrees built on threads of their own; triangles with
+  // coordinates -0, 0, 1 and -1 (equal and signed-zero centroid coordinates); one face boxing 300
+  // small ones (the median rule)
+  auto wavy = [](int n) {
+    std::string obj;
+    for (int j = 0; j <= n; ++j)
+      for (int i = 0; i <= n; ++i)
+        obj += "v " + std::to_string(i) + " " + std::to_string(j) + " " +
+               std::to_string(0.01 * std::sin(7.0 * i + 3.0 * j)) + "\n";
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i) {
+        const int a = 1 + i + j * (n + 1), b = a + 1, c = a + n + 2, d = a + n + 1;
+        obj += "f " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + " " +
+               std::to_string(d) + "\n";
+      }
+    return obj;
+  };
   std::string zeros;
   const char* const values[] = {"-0", "0", "1", "-1", "-0", "0.5", "0"};
   std::mt19937 random(5);
@@ -432,7 +453,8 @@ TEST_F(WavefrontTest, TreesAreTheTreesOfTheFullSortAtEveryNode) {
     mixedFaces += "f " + std::to_string(4 + 3 * k) + " " + std::to_string(5 + 3 * k) + " " +
                   std::to_string(6 + 3 * k) + "\n";
   }
-  const std::string meshes[] = {pcmtest::sphereObj(1.0, 12, 16), wavy, zeros, mixed + mixedFaces};
+  const std::string meshes[] = {pcmtest::sphereObj(1.0, 12, 16), wavy(24), wavy(130), zeros,
+                                mixed + mixedFaces};
   int id = 0;
   for (const std::string& mesh : meshes) {
     ASSERT_EQ(load(mesh, 0, 1.0, "mesh" + std::to_string(++id) + ".obj"), id) << output;
