@@ -471,10 +471,19 @@ class MBS_InternalModel : public MBS_Model {
     }
   };
   // per entry of bodyUpdates, of externalConstraints (their residuals), of constraintPieces,
-  // of bodyJacobianUpdates and of constraintJacobianUpdates
+  // of bodyJacobianUpdates and of constraintJacobianUpdates (the last made by the walk that
+  // reads it, which runs only when the entries cannot be used)
   FetchList bodyUpdateLines, residualLines, pieceLines, bodyJacobianLines, constraintJacobianLines;
-  // per entry of jacobianEntries: a lock's blocks, or the lines of the constraint's updates
+  bool constraintJacobianLinesMade = false;
+  void makeConstraintJacobianLines();
+  // the lines of a constraint's Jacobian updates: an element per update when perUpdate,
+  // otherwise in the list's current element
+  static void addConstraintJacobianLines(FetchList& list, const MBS_ExtConstraint* constraint,
+                                         bool perUpdate);
+  // per entry of jacobianEntries the lines of the constraint's updates; empty for a lock, whose
+  // blocks fetchEntryLines fetches from its entry
   FetchList jacobianEntryLines;
+  void fetchEntryLines(std::size_t i) const;
   bool evaluationListsFit() const {
     return evaluationListsMade && listedBodies == bodies.size() &&
            listedConstraints == externalConstraints.size();
