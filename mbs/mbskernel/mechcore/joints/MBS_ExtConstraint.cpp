@@ -26,7 +26,7 @@ MBS_ExtConstraint::MBS_ExtConstraint(IO_DataModelBlock* block, MBS_Model* model,
                                      const MBS_ExtConstraint* sameBlock)
     : MBS_ModelObject(block, model),
       numOfConstraintEquations(nEquations),
-      bodies(2, nullptr),
+      bodies{},
       constraintIndex(constraintIndex),
       location(3, frameTerms),
       orientation(frameTerms + 3, 3, 3),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "MBM_GeneralDenseMatrix.h"
 #include "MBS_KinematicsScratch.h"
 #include "MBS_ModelObject.h"
+#include "MBS_ShortList.h"
 
 class IO_DataModelBlock;
 class MBM_DenseSubVector;
@@ -84,18 +86,18 @@ class MBS_ExtConstraint : public MBS_ModelObject {
   /// m, the constraint's rows
   unsigned numOfConstraintEquations;
   /// body 1 (the body of the constraint frame) and body 2 (null for the ground)
-  std::vector<MBS_Body*> bodies;
+  std::array<MBS_Body*, 2> bodies;
   /// (C_q^T lambda)_q pieces with their row and column bodies; entries may be null
-  std::vector<unsigned> CqTLe_qRowBodyIndices;
-  std::vector<unsigned> CqTLe_qColBodyIndices;
-  std::vector<MBS_GeneralBodyBodyMatrix*> CqTLe_qPieces;
+  MBS_ShortList<unsigned, 4> CqTLe_qRowBodyIndices;
+  MBS_ShortList<unsigned, 4> CqTLe_qColBodyIndices;
+  MBS_ShortList<MBS_GeneralBodyBodyMatrix*, 4> CqTLe_qPieces;
   /// C_q^T pieces with their bodies (body 1 first), C_q^T-dot pieces in the same order
-  std::vector<unsigned> CqTBodyIndices;
+  MBS_ShortList<unsigned, 2> CqTBodyIndices;
   /// position among the model's external constraints; selects the rows in every
   /// constraint vector
   unsigned constraintIndex;
-  std::vector<MBS_General_CqT*> CqTPieces;
-  std::vector<MBS_General_CqT*> CqTdTPieces;
+  MBS_ShortList<MBS_General_CqT*, 2> CqTPieces;
+  MBS_ShortList<MBS_General_CqT*, 2> CqTdTPieces;
   /// "Location" (3) and "ConstraintOrientation" (3 x 3, orthonormal), global coordinates
   MBM_DenseVectorExternalField location;
   MBM_GeneralDenseMatrix orientation;
