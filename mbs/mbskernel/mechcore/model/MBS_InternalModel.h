@@ -187,10 +187,14 @@ class MBS_InternalModel : public MBS_Model {
   void buildModelObjects(IO_DataModel* dataModel);
   /// physical = sum of 3 + 4 + n, inner = one row per body, external = sum of constraint rows.
   void countModelDofs();
+  /// Reserves the arrays of the locks' terms for the locks of that many constraint blocks;
+  /// once, before the first build's constraints are made (buildModelObjects calls it).
+  void reserveLockTerms(std::size_t blocks);
   /// Moves the residual terms of the translational and rotational locks between two bodies
-  /// into one array per kind, in constraint order; once, for the locks of the first build
-  /// (buildModelObjects calls it; locks added later keep their own terms).
-  void placeLockTerms();
+  /// from externalConstraints[first] on into one array per kind, in constraint order, within
+  /// the reserved places (buildModelObjects calls it per block; locks beyond the places and
+  /// locks added later keep their own terms).
+  void placeLockTerms(std::size_t first);
 
   /// First body whose identifier equals id exactly; null when none does.
   MBS_Body* getBodyByID(const std::string& id);
