@@ -68,10 +68,9 @@ MBS_RiBo_RiBo_TransFix::MBS_RiBo_RiBo_TransFix(IO_DataModelBlock* block, MBS_Mod
       localPointBody1(outputTerms),
       outputPointBody1(outputTerms + 3),
       outputPointBody2(outputTerms + 6),
-      ownTerms(new ResidualTerms{}),
-      last(ownTerms.get()),
-      ownColumns(new double[columnCount]()),
-      columns(ownColumns.get()),
+      own(new OwnTerms{}),
+      last(&own->terms),
+      columns(own->columns),
       outputTerms{} {
   pointViewsAtTerms();
   if (block == nullptr || !errorString.empty() || direction > 2) return;
@@ -126,8 +125,10 @@ void MBS_RiBo_RiBo_TransFix::pointViewsAtTerms() {
 }
 
 void MBS_RiBo_RiBo_TransFix::placeTerms(ResidualTerms* slot, double* columnSlot) {
-  if (Forms::moveTerms(last, ownTerms, slot)) pointViewsAtTerms();
-  Forms::moveRigidColumns(CqT_1, CqT_2, true, columns, ownColumns, columnSlot);
+  if (Forms::moveTerms(last, slot)) pointViewsAtTerms();
+  Forms::moveRigidColumns(CqT_1, CqT_2, true, columns, columnSlot);
+  // the own copies go once neither is read
+  if (own != nullptr && last != &own->terms && columns != own->columns) own.reset();
 }
 
 bool MBS_RiBo_RiBo_TransFix::formAxisAndOffset(const MBS_ModelPhysicalDofVector* q, double* a,
