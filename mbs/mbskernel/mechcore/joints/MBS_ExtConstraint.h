@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -143,8 +144,16 @@ class MBS_ExtConstraint : public MBS_ModelObject {
                            MBS_ModelPhysicalDofVector* qdd, MBM_DenseVector* outRows);
 
  private:
-  // the values of location, orientation, localLocation and localOrientation
-  double frameTerms[24];
+  // the values of location, orientation, localLocation and localOrientation, which the
+  // constraints made from one block share
+  struct FrameTerms {
+    double values[24];
+  };
+  std::shared_ptr<FrameTerms> frame;
+  // true when the constraint takes over sameBlock's frame and bodies
+  static bool takesOver(const IO_DataModelBlock* block, const MBS_ExtConstraint* sameBlock) {
+    return block != nullptr && sameBlock != nullptr && sameBlock->errorString.empty();
+  }
 };
 
 inline void MBS_ExtConstraint::addRowForces(const double* const* values, const unsigned* rows,
