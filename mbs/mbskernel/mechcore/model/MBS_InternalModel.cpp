@@ -82,7 +82,10 @@ void MBS_InternalModel::buildModelObjects(IO_DataModel* dataModel) {
   externalConstraints.clear();
   constraintStates.clear();
   const std::vector<IO_DataModelBlock*> constraintBlocks = blocksOfType(dataModel, "Constraint");
-  reserveLockTerms(constraintBlocks.size());
+  // only the "Generic" blocks make locks between two bodies
+  reserveLockTerms(static_cast<std::size_t>(std::count_if(
+      constraintBlocks.begin(), constraintBlocks.end(),
+      [](const IO_DataModelBlock* b) { return b != nullptr && b->subName == "Generic"; })));
   for (IO_DataModelBlock* block : constraintBlocks) {
     const std::size_t first = externalConstraints.size();
     createConstraintFromBlock(this, block);

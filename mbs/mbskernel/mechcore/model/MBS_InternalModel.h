@@ -187,7 +187,7 @@ class MBS_InternalModel : public MBS_Model {
   void buildModelObjects(IO_DataModel* dataModel);
   /// physical = sum of 3 + 4 + n, inner = one row per body, external = sum of constraint rows.
   void countModelDofs();
-  /// Reserves the arrays of the locks' terms for the locks of that many constraint blocks;
+  /// Reserves the arrays of the locks' terms for the locks of that many "Generic" blocks;
   /// once, before the first build's constraints are made (buildModelObjects calls it).
   void reserveLockTerms(std::size_t blocks);
   /// Moves the residual terms of the translational and rotational locks between two bodies
