@@ -658,8 +658,9 @@ void MBS_InternalModel::makeConstraintJacobianLines() {
 
 namespace {
 
-// every line of [p, p + bytes)
+// every line of [p, p + bytes); nothing for null
 inline void fetchLines(const void* p, std::size_t bytes) {
+  if (p == nullptr) return;
   constexpr std::uintptr_t line = 64;
   const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(p) & ~(line - 1);
   const std::uintptr_t last = (reinterpret_cast<std::uintptr_t>(p) + bytes - 1) & ~(line - 1);
