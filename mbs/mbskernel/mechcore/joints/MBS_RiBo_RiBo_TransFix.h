@@ -122,7 +122,7 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
   double* rotatedPointBody2;
   /// u1, the attachment point in body-1 coordinates
   double* localPointBody1;
-  /// u1 and u2 once more, for the result output
+  /// the points of the result output: u1 and u2 (the places above)
   double* outputPointBody1;
   double* outputPointBody2;
 
@@ -146,7 +146,7 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
   std::unique_ptr<OwnTerms> own;
   ResidualTerms* last;
   double* columns;
-  // u1 and the points of the result output, which neither the residual nor the pieces read
-  double outputTerms[9];
+  // u1, which only the result output reads
+  double outputTerms[3];
   void pointViewsAtTerms();
 };
