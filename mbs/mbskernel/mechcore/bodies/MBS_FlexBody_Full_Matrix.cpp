@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "MBM_DenseSubVector.h"
+#include "MBS_BlockStorage.h"
 #include "MBS_Body.h"
 #include "MBS_FlexBody_Full_Commons.h"
 #include "MBS_FlexBody_Full_Parameter.h"
@@ -100,7 +101,7 @@ void MBS_FlexBody_Full_Matrix::keepBlocks(std::initializer_list<const char*> kep
 }
 
 void MBS_FlexBody_Full_Matrix::diagonalFfFrom(const MBM_DenseStandAloneMatrix* m) {
-  createBlock(F, F, "MBM_DiagonalDenseMatrix", n, n, 0.0);
+  createBlock(F, F, MBS_BlockStorage::diagonal, n, n, 0.0);
   if (m == nullptr || m->numRows != n || m->numCols != n) return;
   for (unsigned i = 0; i < n; ++i) blocks[F][F]->data[i * (n + 1)] = m->getValue(i, i);
 }
@@ -131,7 +132,7 @@ MBS_FlexBody_Full_Dqd_qd::MBS_FlexBody_Full_Dqd_qd(MBS_Body* body)
 MBS_FlexBody_Full_CqLi_q::MBS_FlexBody_Full_CqLi_q(MBS_Body* body)
     : MBS_FlexBody_Full_Matrix(body) {
   keepBlocks({"rr"});
-  createBlock(R, R, "MBM_DiagonalDenseMatrix", 4, 4, 0.0);
+  createBlock(R, R, MBS_BlockStorage::diagonal, 4, 4, 0.0);
 }
 
 void MBS_FlexBody_Full_CqLi_q::update(double, MBS_ModelPhysicalDofVector*,
@@ -191,8 +192,8 @@ MBS_FlexBody_Full_MassMatrix::MBS_FlexBody_Full_MassMatrix(MBS_Body* body)
     keepBlocks({"tt", "rr", "ff", "rf", "fr"});
   else
     keepBlocks({"tt", "rr", "ff"});
-  createBlock(T, T, "MBM_DiagonalDenseMatrix", 3, 3, parameter ? parameter->mass : 0.0);
-  createBlock(R, R, "MBM_SymmetricDenseMatrix", 4, 4, 0.0);
+  createBlock(T, T, MBS_BlockStorage::diagonal, 3, 3, parameter ? parameter->mass : 0.0);
+  createBlock(R, R, MBS_BlockStorage::symmetric, 4, 4, 0.0);
   diagonalFfFrom(parameter ? parameter->Mred.get() : nullptr);
 }
 

@@ -1,11 +1,12 @@
 #include "MBS_RigidBody_EulerP_PAI_CqLi_q.h"
 
 #include "MBM_DenseSubVector.h"
+#include "MBS_BlockStorage.h"
 #include "MBS_ModelConstraintDofVector.h"
 
 MBS_RigidBody_EulerP_PAI_CqLi_q::MBS_RigidBody_EulerP_PAI_CqLi_q(MBS_Body* body)
     : MBS_RigidBody_EulerP_PAI_Matrix(body, 0) {
-  createBlock(1, 1, "MBM_DiagonalDenseMatrix", 4, 4, 0.0);
+  createBlock(1, 1, MBS_BlockStorage::diagonal, 4, 4, 0.0);
 }
 
 MBS_RigidBody_EulerP_PAI_CqLi_q::~MBS_RigidBody_EulerP_PAI_CqLi_q() = default;

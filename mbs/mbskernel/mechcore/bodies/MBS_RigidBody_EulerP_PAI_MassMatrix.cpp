@@ -1,5 +1,6 @@
 #include "MBS_RigidBody_EulerP_PAI_MassMatrix.h"
 
+#include "MBS_BlockStorage.h"
 #include "MBS_Body.h"
 #include "MBS_RigidBody_EulerP_PAI_Commons.h"
 
@@ -8,8 +9,8 @@ MBS_RigidBody_EulerP_PAI_MassMatrix::MBS_RigidBody_EulerP_PAI_MassMatrix(MBS_Bod
   if (isZeroMass) return;
   const double mass = body ? body->getMass() : 0.0;
   // (T,T) = m I3, written once
-  createBlock(0, 0, "MBM_DiagonalDenseMatrix", 3, 3, mass);
-  createBlock(1, 1, "MBM_SymmetricDenseMatrix", 4, 4, 0.0);
+  createBlock(0, 0, MBS_BlockStorage::diagonal, 3, 3, mass);
+  createBlock(1, 1, MBS_BlockStorage::symmetric, 4, 4, 0.0);
   if (!commons) return;
   // the values in the commons' block, beside the terms they are formed from
   blocks[0][0]->placeArray(commons->massTTValues());

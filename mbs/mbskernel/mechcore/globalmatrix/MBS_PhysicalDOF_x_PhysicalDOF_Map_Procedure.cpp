@@ -695,7 +695,7 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planPiece(
           transfer.sourceValues = S->data;
           transfer.transposed = true;
           // formed with the piece when both are pieces of one constraint
-          const std::vector<MBS_GeneralBodyBodyMatrix*>* own =
+          const auto* own =
               former.kind == Former::constraint
                   ? &model->externalConstraints[former.index]->CqTLe_qPieces
                   : nullptr;

@@ -1,7 +1,6 @@
 #include "MBS_ExtConstraint.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "IO_DataModelBlock.h"
 #include "MBM_DenseSubVector.h"
@@ -26,23 +25,27 @@ MBS_ExtConstraint::MBS_ExtConstraint(IO_DataModelBlock* block, MBS_Model* model,
                                      const MBS_ExtConstraint* sameBlock)
     : MBS_ModelObject(block, model),
       numOfConstraintEquations(nEquations),
-      bodies(2, nullptr),
+      bodies{},
       constraintIndex(constraintIndex),
-      location(3, frameTerms),
-      orientation(frameTerms + 3, 3, 3),
+      location(3, nullptr),
+      orientation(nullptr, 3, 3),
       kinematics(MBS_KinematicsScratch::shared()),
       commons(nullptr),
-      localLocation(3, frameTerms + 12),
-      localOrientation(frameTerms + 15, 3, 3),
-      frameTerms{} {
+      localLocation(3, nullptr),
+      localOrientation(nullptr, 3, 3),
+      frame(takesOver(block, sameBlock) ? sameBlock->frame : std::make_shared<FrameTerms>()) {
+  double* values = frame->values;
+  location.data = values;
+  orientation.data = values + 3;
+  localLocation.data = values + 12;
+  localOrientation.data = values + 15;
+  if (takesOver(block, sameBlock)) {
+    bodies = sameBlock->bodies;
+    return;
+  }
   setIdentity(orientation);
   setIdentity(localOrientation);
   if (block == nullptr) return;
-  if (sameBlock != nullptr && sameBlock->errorString.empty()) {
-    bodies = sameBlock->bodies;
-    std::copy(std::begin(sameBlock->frameTerms), std::end(sameBlock->frameTerms), frameTerms);
-    return;
-  }
 
   if (block->hasKey("Location")) block->getValue("Location", location.data, IO_DOUBLE_VECTOR_3);
   if (block->hasKey("ConstraintOrientation")) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "MBM_GeneralDenseMatrix.h"
 #include "MBS_KinematicsScratch.h"
 #include "MBS_ModelObject.h"
+#include "MBS_ShortList.h"
 
 class IO_DataModelBlock;
 class MBM_DenseSubVector;
@@ -84,18 +87,18 @@ class MBS_ExtConstraint : public MBS_ModelObject {
   /// m, the constraint's rows
   unsigned numOfConstraintEquations;
   /// body 1 (the body of the constraint frame) and body 2 (null for the ground)
-  std::vector<MBS_Body*> bodies;
+  std::array<MBS_Body*, 2> bodies;
   /// (C_q^T lambda)_q pieces with their row and column bodies; entries may be null
-  std::vector<unsigned> CqTLe_qRowBodyIndices;
-  std::vector<unsigned> CqTLe_qColBodyIndices;
-  std::vector<MBS_GeneralBodyBodyMatrix*> CqTLe_qPieces;
+  MBS_ShortList<unsigned, 4> CqTLe_qRowBodyIndices;
+  MBS_ShortList<unsigned, 4> CqTLe_qColBodyIndices;
+  MBS_ShortList<MBS_GeneralBodyBodyMatrix*, 4> CqTLe_qPieces;
   /// C_q^T pieces with their bodies (body 1 first), C_q^T-dot pieces in the same order
-  std::vector<unsigned> CqTBodyIndices;
+  MBS_ShortList<unsigned, 2> CqTBodyIndices;
   /// position among the model's external constraints; selects the rows in every
   /// constraint vector
   unsigned constraintIndex;
-  std::vector<MBS_General_CqT*> CqTPieces;
-  std::vector<MBS_General_CqT*> CqTdTPieces;
+  MBS_ShortList<MBS_General_CqT*, 2> CqTPieces;
+  MBS_ShortList<MBS_General_CqT*, 2> CqTdTPieces;
   /// "Location" (3) and "ConstraintOrientation" (3 x 3, orthonormal), global coordinates
   MBM_DenseVectorExternalField location;
   MBM_GeneralDenseMatrix orientation;
@@ -141,8 +144,16 @@ class MBS_ExtConstraint : public MBS_ModelObject {
                            MBS_ModelPhysicalDofVector* qdd, MBM_DenseVector* outRows);
 
  private:
-  // the values of location, orientation, localLocation and localOrientation
-  double frameTerms[24];
+  // the values of location, orientation, localLocation and localOrientation, which the
+  // constraints made from one block share
+  struct FrameTerms {
+    double values[24];
+  };
+  std::shared_ptr<FrameTerms> frame;
+  // true when the constraint takes over sameBlock's frame and bodies
+  static bool takesOver(const IO_DataModelBlock* block, const MBS_ExtConstraint* sameBlock) {
+    return block != nullptr && sameBlock != nullptr && sameBlock->errorString.empty();
+  }
 };
 
 inline void MBS_ExtConstraint::addRowForces(const double* const* values, const unsigned* rows,

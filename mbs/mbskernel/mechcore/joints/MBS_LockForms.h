@@ -1,7 +1,6 @@
 #pragma once
 
 #include <algorithm>
-#include <memory>
 #include <vector>
 
 #include "MBM_DenseSubVector.h"
@@ -205,24 +204,22 @@ class MBS_LockForms {
     if (rigid && piece->placeBlocks(values, withTranslations ? 7 : 4)) piece->formedWithRows = true;
   }
 
-  /// Moves a lock's terms from *last to slot, which the caller keeps alive, and frees the
-  /// lock's own copy (own); false, with nothing done, for a null slot or the same place.
+  /// Copies a lock's terms from *last to slot, which the caller keeps alive, and points last
+  /// at it; false, with nothing done, for a null slot or the same place.
   template <class Terms>
-  static bool moveTerms(Terms*& last, std::unique_ptr<Terms>& own, Terms* slot) {
+  static bool moveTerms(Terms*& last, Terms* slot) {
     if (slot == nullptr || slot == last) return false;
     *slot = *last;
     last = slot;
-    own.reset();
     return true;
   }
 
   /// Moves the C_q^T values a lock forms with its row, body 1's and then body 2's (7 each
   /// when withTranslations, else 4), from columns to slot, which the caller keeps alive; the
-  /// pieces formed with the row follow them and the lock's own copy (own) is freed. Nothing
-  /// happens for a null slot or the same place.
+  /// pieces formed with the row follow them. Nothing happens for a null slot or the same
+  /// place.
   static void moveRigidColumns(MBS_General_CqT* piece1, MBS_General_CqT* piece2,
-                               bool withTranslations, double*& columns,
-                               std::unique_ptr<double[]>& own, double* slot) {
+                               bool withTranslations, double*& columns, double* slot) {
     if (slot == nullptr || slot == columns) return;
     const unsigned perBody = withTranslations ? 7 : 4;
     std::copy(columns, columns + 2 * perBody, slot);
@@ -231,7 +228,6 @@ class MBS_LockForms {
       placeRigidColumn(piece1, columns, withTranslations);
     if (piece2 != nullptr && piece2->formedWithRows)
       placeRigidColumn(piece2, columns + perBody, withTranslations);
-    own.reset();
   }
 
   /// The values of a block of rows x cols; null for a missing block or one of another shape.

@@ -1,5 +1,6 @@
 #include "MBS_RiBo_Ground_RotFix_CqTLe_q.h"
 
+#include "MBS_BlockStorage.h"
 #include "MBS_Body.h"
 #include "MBS_LockForms.h"
 #include "MBS_RiBo_Ground_RotFix.h"
@@ -16,7 +17,7 @@ MBS_RiBo_Ground_RotFix_CqTLe_q::MBS_RiBo_Ground_RotFix_CqTLe_q(MBS_RiBo_Ground_R
   deleteBlock(0, 0);
   deleteBlock(0, 1);
   deleteBlock(1, 0);
-  createBlock(1, 1, "MBM_SymmetricDenseMatrix", 4, 4, 0.0);
+  createBlock(1, 1, MBS_BlockStorage::symmetric, 4, 4, 0.0);
   Forms::hMatrix(lock->localAxisBody1.data, lock->groundAxis.data, groundHessian.data);
 }
 

@@ -1,5 +1,6 @@
 #include "MBS_RiBo_Ground_TransFix_CqTLe_q.h"
 
+#include "MBS_BlockStorage.h"
 #include "MBS_Body.h"
 #include "MBS_LockForms.h"
 #include "MBS_RiBo_Ground_TransFix.h"
@@ -16,7 +17,7 @@ MBS_RiBo_Ground_TransFix_CqTLe_q::MBS_RiBo_Ground_TransFix_CqTLe_q(MBS_RiBo_Grou
   deleteBlock(0, 0);
   deleteBlock(0, 1);
   deleteBlock(1, 0);
-  createBlock(1, 1, "MBM_SymmetricDenseMatrix", 4, 4, 0.0);
+  createBlock(1, 1, MBS_BlockStorage::symmetric, 4, 4, 0.0);
   Forms::hMatrix(lock->localPointBody1.data, lock->groundAxis.data, groundHessian.data);
 }
 

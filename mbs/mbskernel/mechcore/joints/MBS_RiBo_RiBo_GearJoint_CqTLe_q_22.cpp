@@ -1,5 +1,6 @@
 #include "MBS_RiBo_RiBo_GearJoint_CqTLe_q_22.h"
 
+#include "MBS_BlockStorage.h"
 #include "MBS_Body.h"
 #include "MBS_RiBo_RiBo_GearJoint.h"
 
@@ -13,7 +14,7 @@ MBS_RiBo_RiBo_GearJoint_CqTLe_q_22::MBS_RiBo_RiBo_GearJoint_CqTLe_q_22(
       rowBodyIndex(gear->bodyIndex2),
       colBodyIndex(gear->bodyIndex2),
       angleFunction(gear->angleFunction2) {
-  createBlock(1, 1, "MBM_SymmetricDenseMatrix", 4, 4, 0.0);
+  createBlock(1, 1, MBS_BlockStorage::symmetric, 4, 4, 0.0);
 }
 
 MBS_RiBo_RiBo_GearJoint_CqTLe_q_22::~MBS_RiBo_RiBo_GearJoint_CqTLe_q_22() = default;

@@ -47,10 +47,9 @@ MBS_RiBo_RiBo_RotFix::MBS_RiBo_RiBo_RotFix(IO_DataModelBlock* block, MBS_Model* 
       localPointBody1(outputTerms),
       localPointBody2(outputTerms + 3),
       initialAxisProduct(0.0),
-      ownTerms(new ResidualTerms{}),
-      last(ownTerms.get()),
-      ownColumns(new double[columnCount]()),
-      columns(ownColumns.get()),
+      own(new OwnTerms{}),
+      last(&own->terms),
+      columns(own->columns),
       outputTerms{} {
   pointViewsAtTerms();
   if (block == nullptr || !errorString.empty() || axisIndex > 2) return;
@@ -100,8 +99,10 @@ void MBS_RiBo_RiBo_RotFix::pointViewsAtTerms() {
 }
 
 void MBS_RiBo_RiBo_RotFix::placeTerms(ResidualTerms* slot, double* columnSlot) {
-  if (Forms::moveTerms(last, ownTerms, slot)) pointViewsAtTerms();
-  Forms::moveRigidColumns(CqT_1, CqT_2, false, columns, ownColumns, columnSlot);
+  if (Forms::moveTerms(last, slot)) pointViewsAtTerms();
+  Forms::moveRigidColumns(CqT_1, CqT_2, false, columns, columnSlot);
+  // the own copies go once neither is read
+  if (own != nullptr && last != &own->terms && columns != own->columns) own.reset();
 }
 
 bool MBS_RiBo_RiBo_RotFix::formAxes(const MBS_ModelPhysicalDofVector* q, double* u,

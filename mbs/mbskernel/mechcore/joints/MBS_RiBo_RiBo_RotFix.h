@@ -118,11 +118,14 @@ class MBS_RiBo_RiBo_RotFix : public MBS_BodyBodyConstraint {
   // the eight pieces in one allocation, in the base's piece members from construction on
   struct Pieces;
   std::unique_ptr<Pieces> pieces;
-  // the terms live in the lock until the model places them in its store
-  std::unique_ptr<ResidualTerms> ownTerms;
+  // the terms and the C_q^T values live in the lock, in one allocation, until the model
+  // places them in its store
+  struct OwnTerms {
+    ResidualTerms terms;
+    double columns[columnCount];
+  };
+  std::unique_ptr<OwnTerms> own;
   ResidualTerms* last;
-  // the C_q^T values the same way
-  std::unique_ptr<double[]> ownColumns;
   double* columns;
   // s1 and s2, which only the result output reads
   double outputTerms[6];

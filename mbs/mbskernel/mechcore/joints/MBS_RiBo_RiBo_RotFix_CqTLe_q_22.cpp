@@ -1,5 +1,6 @@
 #include "MBS_RiBo_RiBo_RotFix_CqTLe_q_22.h"
 
+#include "MBS_BlockStorage.h"
 #include "MBS_Body.h"
 #include "MBS_LockForms.h"
 #include "MBS_RiBo_RiBo_RotFix.h"
@@ -14,7 +15,7 @@ MBS_RiBo_RiBo_RotFix_CqTLe_q_22::MBS_RiBo_RiBo_RotFix_CqTLe_q_22(MBS_RiBo_RiBo_R
       lock(lock),
       rowBodyIndex(lock->bodyIndex2),
       colBodyIndex(lock->bodyIndex2) {
-  createBlock(1, 1, "MBM_SymmetricDenseMatrix", 4, 4, 0.0);
+  createBlock(1, 1, MBS_BlockStorage::symmetric, 4, 4, 0.0);
 }
 
 MBS_RiBo_RiBo_RotFix_CqTLe_q_22::~MBS_RiBo_RiBo_RotFix_CqTLe_q_22() = default;

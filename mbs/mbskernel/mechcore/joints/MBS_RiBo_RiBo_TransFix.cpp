@@ -66,12 +66,11 @@ MBS_RiBo_RiBo_TransFix::MBS_RiBo_RiBo_TransFix(IO_DataModelBlock* block, MBS_Mod
       pointOffset(nullptr),
       rotatedPointBody2(nullptr),
       localPointBody1(outputTerms),
-      outputPointBody1(outputTerms + 3),
-      outputPointBody2(outputTerms + 6),
-      ownTerms(new ResidualTerms{}),
-      last(ownTerms.get()),
-      ownColumns(new double[columnCount]()),
-      columns(ownColumns.get()),
+      outputPointBody1(outputTerms),
+      outputPointBody2(nullptr),
+      own(new OwnTerms{}),
+      last(&own->terms),
+      columns(own->columns),
       outputTerms{} {
   pointViewsAtTerms();
   if (block == nullptr || !errorString.empty() || direction > 2) return;
@@ -89,10 +88,6 @@ MBS_RiBo_RiBo_TransFix::MBS_RiBo_RiBo_TransFix(IO_DataModelBlock* block, MBS_Mod
   // u1 = A1^T (L - r1), u2 = A2^T (L - r2), d1 = A1^T o_k, s1 = d1 . u1
   Forms::toBodyFrame(r1, A1, L, localPointBody1);
   Forms::toBodyFrame(r2, A2, L, localPointBody2);
-  for (int i = 0; i < 3; ++i) {
-    outputPointBody1[i] = localPointBody1[i];
-    outputPointBody2[i] = localPointBody2[i];
-  }
   Forms::rotateTransposed(A1, ok, localAxisBody1);
   axisOffsetBody1 = Forms::dot(localAxisBody1, localPointBody1);
 
@@ -120,14 +115,17 @@ void MBS_RiBo_RiBo_TransFix::pointViewsAtTerms() {
   localAxisBody1 = last->d1;
   axisBody1 = last->a;
   localPointBody2 = last->u2;
+  outputPointBody2 = last->u2;
   pointBody2 = last->rP2;
   pointOffset = last->w;
   rotatedPointBody2 = last->b2;
 }
 
 void MBS_RiBo_RiBo_TransFix::placeTerms(ResidualTerms* slot, double* columnSlot) {
-  if (Forms::moveTerms(last, ownTerms, slot)) pointViewsAtTerms();
-  Forms::moveRigidColumns(CqT_1, CqT_2, true, columns, ownColumns, columnSlot);
+  if (Forms::moveTerms(last, slot)) pointViewsAtTerms();
+  Forms::moveRigidColumns(CqT_1, CqT_2, true, columns, columnSlot);
+  // the own copies go once neither is read
+  if (own != nullptr && last != &own->terms && columns != own->columns) own.reset();
 }
 
 bool MBS_RiBo_RiBo_TransFix::formAxisAndOffset(const MBS_ModelPhysicalDofVector* q, double* a,

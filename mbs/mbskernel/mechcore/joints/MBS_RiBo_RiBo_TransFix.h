@@ -122,7 +122,7 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
   double* rotatedPointBody2;
   /// u1, the attachment point in body-1 coordinates
   double* localPointBody1;
-  /// u1 and u2 once more, for the result output
+  /// the points of the result output: u1 and u2 (the places above)
   double* outputPointBody1;
   double* outputPointBody2;
 
@@ -137,13 +137,16 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
   // the eight pieces in one allocation, in the base's piece members from construction on
   struct Pieces;
   std::unique_ptr<Pieces> pieces;
-  // the terms live in the lock until the model places them in its store
-  std::unique_ptr<ResidualTerms> ownTerms;
+  // the terms and the C_q^T values live in the lock, in one allocation, until the model
+  // places them in its store
+  struct OwnTerms {
+    ResidualTerms terms;
+    double columns[columnCount];
+  };
+  std::unique_ptr<OwnTerms> own;
   ResidualTerms* last;
-  // the C_q^T values the same way
-  std::unique_ptr<double[]> ownColumns;
   double* columns;
-  // u1 and the points of the result output, which neither the residual nor the pieces read
-  double outputTerms[9];
+  // u1, which only the result output reads
+  double outputTerms[3];
   void pointViewsAtTerms();
 };

@@ -1,5 +1,6 @@
 #include "MBS_RiBo_RiBo_TransFix_CqTLe_q_11.h"
 
+#include "MBS_BlockStorage.h"
 #include "MBS_Body.h"
 #include "MBS_LockForms.h"
 #include "MBS_RiBo_RiBo_TransFix.h"
@@ -14,7 +15,7 @@ MBS_RiBo_RiBo_TransFix_CqTLe_q_11::MBS_RiBo_RiBo_TransFix_CqTLe_q_11(MBS_RiBo_Ri
       lock(lock),
       rowBodyIndex(lock->bodyIndex1),
       colBodyIndex(lock->bodyIndex1) {
-  createBlock(1, 1, "MBM_SymmetricDenseMatrix", 4, 4, 0.0);
+  createBlock(1, 1, MBS_BlockStorage::symmetric, 4, 4, 0.0);
 }
 
 MBS_RiBo_RiBo_TransFix_CqTLe_q_11::~MBS_RiBo_RiBo_TransFix_CqTLe_q_11() = default;

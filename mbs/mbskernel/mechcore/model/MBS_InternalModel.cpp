@@ -81,9 +81,18 @@ void MBS_InternalModel::buildModelObjects(IO_DataModel* dataModel) {
 
   externalConstraints.clear();
   constraintStates.clear();
-  for (IO_DataModelBlock* block : blocksOfType(dataModel, "Constraint"))
+  const std::vector<IO_DataModelBlock*> constraintBlocks = blocksOfType(dataModel, "Constraint");
+  // only the "Generic" blocks make locks between two bodies
+  reserveLockTerms(static_cast<std::size_t>(std::count_if(
+      constraintBlocks.begin(), constraintBlocks.end(),
+      [](const IO_DataModelBlock* b) { return b != nullptr && b->subName == "Generic"; })));
+  for (IO_DataModelBlock* block : constraintBlocks) {
+    const std::size_t first = externalConstraints.size();
     createConstraintFromBlock(this, block);
-  placeLockTerms();
+    // each block's locks at once, so that their own terms are freed before the next block's
+    // are made
+    placeLockTerms(first);
+  }
 
   forces.clear();
   for (IO_DataModelBlock* block : blocksOfType(dataModel, "Force"))
@@ -255,28 +264,35 @@ bool MBS_InternalModel::fitsBodies(const MBS_ModelConstraintDofVector* v) const 
   return v != nullptr && v->innerViews.size() >= bodies.size();
 }
 
-void MBS_InternalModel::placeLockTerms() {
+void MBS_InternalModel::reserveLockTerms(std::size_t blocks) {
   if (!transFixTerms.empty() || !rotFixTerms.empty()) return;
-  std::size_t translational = 0, rotational = 0;
-  for (MBS_ExtConstraint* constraint : externalConstraints) {
-    if (dynamic_cast<MBS_RiBo_RiBo_TransFix*>(constraint) != nullptr) ++translational;
-    if (dynamic_cast<MBS_RiBo_RiBo_RotFix*>(constraint) != nullptr) ++rotational;
-  }
-  // the arrays keep their size from here on: the locks point into them
-  transFixTerms.resize(translational);
-  rotFixTerms.resize(rotational);
-  lockColumns.assign(MBS_RiBo_RiBo_TransFix::columnCount * translational +
-                         MBS_RiBo_RiBo_RotFix::columnCount * rotational,
-                     0.0);
-  std::size_t i = 0, j = 0;
-  double* columns = lockColumns.data();
-  for (MBS_ExtConstraint* constraint : externalConstraints) {
+  // a block makes at most three locks of each kind; the arrays keep their places from here on:
+  // the locks point into them
+  transFixTerms.reserve(3 * blocks);
+  rotFixTerms.reserve(3 * blocks);
+  lockColumns.reserve(3 * blocks *
+                      (MBS_RiBo_RiBo_TransFix::columnCount + MBS_RiBo_RiBo_RotFix::columnCount));
+}
+
+void MBS_InternalModel::placeLockTerms(std::size_t first) {
+  // a lock that does not fit into the reserved places keeps its own terms
+  auto columnsFit = [this](unsigned count) {
+    return lockColumns.size() + count <= lockColumns.capacity();
+  };
+  for (std::size_t k = first; k < externalConstraints.size(); ++k) {
+    MBS_ExtConstraint* constraint = externalConstraints[k];
     if (auto* lock = dynamic_cast<MBS_RiBo_RiBo_TransFix*>(constraint)) {
-      lock->placeTerms(&transFixTerms[i++], columns);
-      columns += MBS_RiBo_RiBo_TransFix::columnCount;
+      constexpr unsigned count = MBS_RiBo_RiBo_TransFix::columnCount;
+      if (transFixTerms.size() == transFixTerms.capacity() || !columnsFit(count)) continue;
+      transFixTerms.emplace_back();
+      lockColumns.resize(lockColumns.size() + count, 0.0);
+      lock->placeTerms(&transFixTerms.back(), lockColumns.data() + lockColumns.size() - count);
     } else if (auto* lock = dynamic_cast<MBS_RiBo_RiBo_RotFix*>(constraint)) {
-      lock->placeTerms(&rotFixTerms[j++], columns);
-      columns += MBS_RiBo_RiBo_RotFix::columnCount;
+      constexpr unsigned count = MBS_RiBo_RiBo_RotFix::columnCount;
+      if (rotFixTerms.size() == rotFixTerms.capacity() || !columnsFit(count)) continue;
+      rotFixTerms.emplace_back();
+      lockColumns.resize(lockColumns.size() + count, 0.0);
+      lock->placeTerms(&rotFixTerms.back(), lockColumns.data() + lockColumns.size() - count);
     }
   }
 }

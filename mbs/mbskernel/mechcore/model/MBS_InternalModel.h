@@ -187,10 +187,14 @@ class MBS_InternalModel : public MBS_Model {
   void buildModelObjects(IO_DataModel* dataModel);
   /// physical = sum of 3 + 4 + n, inner = one row per body, external = sum of constraint rows.
   void countModelDofs();
+  /// Reserves the arrays of the locks' terms for the locks of that many "Generic" blocks;
+  /// once, before the first build's constraints are made (buildModelObjects calls it).
+  void reserveLockTerms(std::size_t blocks);
   /// Moves the residual terms of the translational and rotational locks between two bodies
-  /// into one array per kind, in constraint order; once, for the locks of the first build
-  /// (buildModelObjects calls it; locks added later keep their own terms).
-  void placeLockTerms();
+  /// from externalConstraints[first] on into one array per kind, in constraint order, within
+  /// the reserved places (buildModelObjects calls it per block; locks beyond the places and
+  /// locks added later keep their own terms).
+  void placeLockTerms(std::size_t first);
 
   /// First body whose identifier equals id exactly; null when none does.
   MBS_Body* getBodyByID(const std::string& id);
@@ -471,10 +475,19 @@ class MBS_InternalModel : public MBS_Model {
     }
   };
   // per entry of bodyUpdates, of externalConstraints (their residuals), of constraintPieces,
-  // of bodyJacobianUpdates and of constraintJacobianUpdates
+  // of bodyJacobianUpdates and of constraintJacobianUpdates (the last made by the walk that
+  // reads it, which runs only when the entries cannot be used)
   FetchList bodyUpdateLines, residualLines, pieceLines, bodyJacobianLines, constraintJacobianLines;
-  // per entry of jacobianEntries: a lock's blocks, or the lines of the constraint's updates
+  bool constraintJacobianLinesMade = false;
+  void makeConstraintJacobianLines();
+  // the lines of a constraint's Jacobian updates: an element per update when perUpdate,
+  // otherwise in the list's current element
+  static void addConstraintJacobianLines(FetchList& list, const MBS_ExtConstraint* constraint,
+                                         bool perUpdate);
+  // per entry of jacobianEntries the lines of the constraint's updates; empty for a lock, whose
+  // blocks fetchEntryLines fetches from its entry
   FetchList jacobianEntryLines;
+  void fetchEntryLines(std::size_t i) const;
   bool evaluationListsFit() const {
     return evaluationListsMade && listedBodies == bodies.size() &&
            listedConstraints == externalConstraints.size();

@@ -273,31 +273,18 @@ void MBS_InternalModel::makeEvaluationLists() {
   constraintJacobianUpdates.clear();
   constraintJacobianUpdates.reserve(nJacobianUpdates);
   constraintJacobianLines.clear();
-  constraintJacobianLines.starts.reserve(nJacobianUpdates + 1);
   jacobianStarts.clear();
   jacobianStarts.reserve(nConstraints + 1);
   jacobianEntriesMade = false;
+  constraintJacobianLinesMade = false;
   for (MBS_ExtConstraint* constraint : externalConstraints) {
     jacobianStarts.push_back(constraintJacobianUpdates.size());
-    if (constraint->commons != nullptr) {
+    if (constraint->commons != nullptr)
       constraintJacobianUpdates.push_back({constraint->commons, nullptr, nullptr});
-      constraintJacobianLines.add(constraint->commons);
-      constraintJacobianLines.endElement();
-    }
-    for (MBS_GeneralBodyBodyMatrix* piece : constraint->CqTLe_qPieces) {
-      if (piece == nullptr) continue;
-      constraintJacobianUpdates.push_back({nullptr, piece, nullptr});
-      constraintJacobianLines.addPiece(piece);
-      constraintJacobianLines.addLockTerms(constraint);
-      constraintJacobianLines.endElement();
-    }
-    for (MBS_General_CqT* piece : constraint->CqTdTPieces) {
-      if (piece == nullptr) continue;
-      constraintJacobianUpdates.push_back({nullptr, nullptr, piece});
-      constraintJacobianLines.addPiece(piece);
-      constraintJacobianLines.addLockTerms(constraint);
-      constraintJacobianLines.endElement();
-    }
+    for (MBS_GeneralBodyBodyMatrix* piece : constraint->CqTLe_qPieces)
+      if (piece != nullptr) constraintJacobianUpdates.push_back({nullptr, piece, nullptr});
+    for (MBS_General_CqT* piece : constraint->CqTdTPieces)
+      if (piece != nullptr) constraintJacobianUpdates.push_back({nullptr, nullptr, piece});
   }
   jacobianStarts.push_back(constraintJacobianUpdates.size());
   bodyForceTerms.clear();
@@ -422,6 +409,7 @@ void MBS_InternalModel::updateMatricesForJacobian(double t, MBS_ModelPhysicalDof
     return;
   }
   // the lines of the constraints' pieces a few ahead
+  if (!constraintJacobianLinesMade) makeConstraintJacobianLines();
   constexpr std::size_t piecesAhead = 8;
   const std::size_t n = constraintJacobianUpdates.size();
   for (std::size_t i = 0; i < piecesAhead; ++i) constraintJacobianLines.fetch(i);
@@ -495,9 +483,9 @@ void MBS_InternalModel::formEntryJacobians(std::size_t first, std::size_t end, d
   const double* rotations = bodyRotations.data();
   constexpr std::size_t entriesAhead = 2;
   if (first == 0)
-    for (std::size_t i = 0; i < entriesAhead; ++i) jacobianEntryLines.fetch(i);
+    for (std::size_t i = 0; i < entriesAhead; ++i) fetchEntryLines(i);
   for (std::size_t i = first; i < end; ++i) {
-    jacobianEntryLines.fetch(i + entriesAhead);
+    fetchEntryLines(i + entriesAhead);
     const JacobianEntry& entry = jacobianEntries[i];
     switch (entry.kind) {
       case transFix: {
@@ -611,11 +599,6 @@ void MBS_InternalModel::makeJacobianEntries(const MBS_ModelPhysicalDofVector* q,
         transFixBlocks[slot] = blocks;
         eulerParameters[b1] = p1;
         eulerParameters[b2] = p2;
-        const std::size_t sizes[12] = {12, 12, 16, 12, 16, 12, 16, 16, 3, 4, 3, 4};
-        double* const values[12] = {blocks.tr11, blocks.rt11, blocks.rr11, blocks.rt12,
-                                    blocks.rr12, blocks.tr21, blocks.rr21, blocks.rr22,
-                                    blocks.t1,   blocks.r1,   blocks.t2,   blocks.r2};
-        for (int k = 0; k < 12; ++k) jacobianEntryLines.add(values[k], sizes[k] * sizeof(double));
       }
     } else if (auto* lock = dynamic_cast<MBS_RiBo_RiBo_RotFix*>(constraint)) {
       const MBS_RiBo_RiBo_RotFix::ResidualTerms* terms = lock->terms();
@@ -628,16 +611,10 @@ void MBS_InternalModel::makeJacobianEntries(const MBS_ModelPhysicalDofVector* q,
         rotFixBlocks[slot] = blocks;
         eulerParameters[b1] = p1;
         eulerParameters[b2] = p2;
-        const std::size_t sizes[6] = {16, 16, 16, 16, 4, 4};
-        double* const values[6] = {blocks.rr11, blocks.rr12, blocks.rr21,
-                                   blocks.rr22, blocks.r1,   blocks.r2};
-        for (int k = 0; k < 6; ++k) jacobianEntryLines.add(values[k], sizes[k] * sizeof(double));
       }
     }
-    if (entry.kind == ownCall)
-      for (std::size_t k = constraintJacobianLines.starts[jacobianStarts[i]];
-           k < constraintJacobianLines.starts[jacobianStarts[i + 1]]; ++k)
-        jacobianEntryLines.add(constraintJacobianLines.lines[k]);
+    // a lock's blocks are fetched from its entry; the others' lines are listed
+    if (entry.kind == ownCall) addConstraintJacobianLines(jacobianEntryLines, constraint, false);
     jacobianEntryLines.endElement();
     jacobianEntries.push_back(entry);
   }
@@ -645,6 +622,77 @@ void MBS_InternalModel::makeJacobianEntries(const MBS_ModelPhysicalDofVector* q,
   for (unsigned b = 0; b < bodies.size(); ++b)
     if (eulerParameters[b] != noRow) jacobianRotatedBodies.push_back({eulerParameters[b], b});
   if (bodyRotations.size() < 9 * bodies.size()) bodyRotations.assign(9 * bodies.size(), 0.0);
+}
+
+void MBS_InternalModel::addConstraintJacobianLines(FetchList& list,
+                                                   const MBS_ExtConstraint* constraint,
+                                                   bool perUpdate) {
+  auto endUpdate = [&list, perUpdate] {
+    if (perUpdate) list.endElement();
+  };
+  if (constraint->commons != nullptr) {
+    list.add(constraint->commons);
+    endUpdate();
+  }
+  for (const MBS_GeneralBodyBodyMatrix* piece : constraint->CqTLe_qPieces) {
+    if (piece == nullptr) continue;
+    list.addPiece(piece);
+    list.addLockTerms(constraint);
+    endUpdate();
+  }
+  for (const MBS_General_CqT* piece : constraint->CqTdTPieces) {
+    if (piece == nullptr) continue;
+    list.addPiece(piece);
+    list.addLockTerms(constraint);
+    endUpdate();
+  }
+}
+
+void MBS_InternalModel::makeConstraintJacobianLines() {
+  constraintJacobianLines.clear();
+  constraintJacobianLines.starts.reserve(constraintJacobianUpdates.size() + 1);
+  for (const MBS_ExtConstraint* constraint : externalConstraints)
+    addConstraintJacobianLines(constraintJacobianLines, constraint, true);
+  constraintJacobianLinesMade = true;
+}
+
+namespace {
+
+// every line of [p, p + bytes); nothing for null
+inline void fetchLines(const void* p, std::size_t bytes) {
+  if (p == nullptr) return;
+  constexpr std::uintptr_t line = 64;
+  const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(p) & ~(line - 1);
+  const std::uintptr_t last = (reinterpret_cast<std::uintptr_t>(p) + bytes - 1) & ~(line - 1);
+  for (std::uintptr_t a = first; a <= last; a += line)
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): a cache line's address, only prefetched
+    __builtin_prefetch(reinterpret_cast<const void*>(a));
+}
+
+}  // namespace
+
+void MBS_InternalModel::fetchEntryLines(std::size_t i) const {
+  if (i >= jacobianEntries.size()) return;
+  const JacobianEntry& entry = jacobianEntries[i];
+  constexpr std::size_t d = sizeof(double);
+  switch (entry.kind) {
+    case transFix: {
+      const MBS_RiBo_RiBo_TransFix::JacobianBlocks& B = transFixBlocks[entry.slot];
+      const double* const values[12] = {B.tr11, B.rt11, B.rr11, B.rt12, B.rr12, B.tr21,
+                                        B.rr21, B.rr22, B.t1,   B.r1,   B.t2,   B.r2};
+      constexpr std::size_t sizes[12] = {12, 12, 16, 12, 16, 12, 16, 16, 3, 4, 3, 4};
+      for (int k = 0; k < 12; ++k) fetchLines(values[k], sizes[k] * d);
+      break;
+    }
+    case rotFix: {
+      const MBS_RiBo_RiBo_RotFix::JacobianBlocks& B = rotFixBlocks[entry.slot];
+      const double* const values[6] = {B.rr11, B.rr12, B.rr21, B.rr22, B.r1, B.r2};
+      constexpr std::size_t sizes[6] = {16, 16, 16, 16, 4, 4};
+      for (int k = 0; k < 6; ++k) fetchLines(values[k], sizes[k] * d);
+      break;
+    }
+    default: jacobianEntryLines.fetch(i);
+  }
 }
 
 void MBS_InternalModel::makeStepLists() {

@@ -704,7 +704,7 @@ TEST_F(GlobalMatrix, RefusesElementListsThatDoNotFit) {
   ASSERT_TRUE(all(108) && all(110) && all(111) && all(201));
 
   MBS_ExtConstraint* pair = model->externalConstraints[0];
-  const std::vector<unsigned> bodies = pair->CqTBodyIndices;
+  const auto bodies = pair->CqTBodyIndices;
   pair->CqTBodyIndices = {bodies[0], bodies[0]};
   EXPECT_FALSE(all(201));
   EXPECT_FALSE(all(302));

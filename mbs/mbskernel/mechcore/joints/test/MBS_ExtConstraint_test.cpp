@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "MBS_ModelConstraintDofVector.h"
 #include "MBS_ModelPhysicalDofVector.h"
 #include "MBS_ModelTestFiles.h"
+#include "MBS_ShortList.h"
 #include "MBS_SingleBodyConstraint.h"
 #include "TV_FiniteDifference.h"
 
@@ -206,4 +208,23 @@ TEST_F(ConstraintBases, ForcesAndVelocityProductMatchFiniteDifferences) {
   c.externalViews[1]->data[0] = 99.0;
   still.getCqdT_Mult_Qd(&q, &qd, &qd, &c);
   EXPECT_EQ(c.externalViews[1]->data[0], 0.0);
+}
+
+// The piece lists hold up to their capacity in place: filled, emptied, compared, and refused
+// past the capacity with the list unchanged.
+TEST(ShortList, KeepsUpToItsCapacity) {
+  MBS_ShortList<unsigned, 4> list = {3, 1, 4};
+  EXPECT_EQ(list.size(), 3u);
+  EXPECT_EQ(list.back(), 4u);
+  list.push_back(1);
+  EXPECT_THROW(list.push_back(5), std::length_error);
+  EXPECT_EQ(list, (MBS_ShortList<unsigned, 4>{3, 1, 4, 1}));
+  list.pop_back();
+  EXPECT_NE(list, (MBS_ShortList<unsigned, 4>{3, 1, 4, 1}));
+  const unsigned values[2] = {9, 2};
+  list.assign(values, values + 2);
+  EXPECT_EQ(std::vector<unsigned>(list.begin(), list.end()), (std::vector<unsigned>{9, 2}));
+  EXPECT_THROW((MBS_ShortList<unsigned, 2>{1, 2, 3}), std::length_error);
+  list.clear();
+  EXPECT_TRUE(list.empty());
 }

@@ -132,7 +132,7 @@ inline unsigned bodyOffset(const MBS_ModelPhysicalDofVector& v, unsigned b) {
 
 // C_q (m x n, column-major) from the C_q^T pieces (or their time derivatives) as updated
 inline std::vector<double> assembleCq(const MBS_ExtConstraint* k,
-                                      const std::vector<MBS_General_CqT*>& pieces,
+                                      const decltype(MBS_ExtConstraint::CqTPieces)& pieces,
                                       const MBS_ModelPhysicalDofVector& v) {
   const unsigned m = k->numOfConstraintEquations, n = v.wholeVector->size;
   std::vector<double> Cq(m * n, 0.0);

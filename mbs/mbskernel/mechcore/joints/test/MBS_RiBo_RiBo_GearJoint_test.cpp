@@ -287,7 +287,7 @@ TEST(MBS_RiBo_RiBo_GearJoint, PiecesMatchFiniteDifferencesInEveryCase) {
   // pieces and slots
   EXPECT_EQ(gear->CqTLe_q_12, nullptr);
   EXPECT_EQ(gear->CqTLe_q_21, nullptr);
-  const std::vector<unsigned> order = {gear->bodyIndex1, gear->bodyIndex2};
+  const decltype(gear->CqTBodyIndices) order = {gear->bodyIndex1, gear->bodyIndex2};
   EXPECT_EQ(gear->CqTBodyIndices, order);
   EXPECT_EQ(gear->CqTPieces[0]->getClassName(), "MBS_RiBo_RiBo_GearJoint_CqT_1");
   EXPECT_EQ(gear->CqTdTPieces[1]->getClassName(), "MBS_RiBo_RiBo_GearJoint_CqTdT_2");

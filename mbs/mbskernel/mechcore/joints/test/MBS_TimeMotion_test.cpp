@@ -348,14 +348,14 @@ TEST(MBS_RiBo_RiBo_Time_Motion, ValidMotionOwnsItsPiecesInOrder) {
       "MBS_RiBo_RiBo_Time_Motion_CqTLe_q_21", "MBS_RiBo_RiBo_Time_Motion_CqTLe_q_22"};
   ASSERT_EQ(motion->CqTLe_qPieces.size(), 4u);
   for (unsigned k = 0; k < 4; ++k) EXPECT_EQ(motion->CqTLe_qPieces[k]->getClassName(), le[k]);
-  EXPECT_EQ(motion->CqTLe_qRowBodyIndices, (std::vector<unsigned>{0, 0, 1, 1}));
-  EXPECT_EQ(motion->CqTLe_qColBodyIndices, (std::vector<unsigned>{0, 1, 0, 1}));
+  EXPECT_EQ(motion->CqTLe_qRowBodyIndices, (decltype(motion->CqTLe_qRowBodyIndices){0, 0, 1, 1}));
+  EXPECT_EQ(motion->CqTLe_qColBodyIndices, (decltype(motion->CqTLe_qColBodyIndices){0, 1, 0, 1}));
   ASSERT_EQ(motion->CqTPieces.size(), 2u);
   EXPECT_EQ(motion->CqTPieces[0]->getClassName(), "MBS_RiBo_RiBo_Time_Motion_CqT_1");
   EXPECT_EQ(motion->CqTPieces[1]->getClassName(), "MBS_RiBo_RiBo_Time_Motion_CqT_2");
   EXPECT_EQ(motion->CqTdTPieces[0]->getClassName(), "MBS_RiBo_RiBo_Time_Motion_CqTdT_1");
   EXPECT_EQ(motion->CqTdTPieces[1]->getClassName(), "MBS_RiBo_RiBo_Time_Motion_CqTdT_2");
-  EXPECT_EQ(motion->CqTBodyIndices, (std::vector<unsigned>{0, 1}));
+  EXPECT_EQ(motion->CqTBodyIndices, (decltype(motion->CqTBodyIndices){0, 1}));
   // points of application in body coordinates: body 2 is turned by 90 degrees about z
   EXPECT_NEAR(motion->u1[0], 0.2, 1e-15);
   EXPECT_NEAR(motion->u1[2], -0.1, 1e-15);
