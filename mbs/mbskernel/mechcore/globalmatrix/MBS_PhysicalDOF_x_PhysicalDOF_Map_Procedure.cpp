@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <typeinfo>
 
 #include "MBM_DiagonalDenseMatrix.h"
@@ -472,6 +471,7 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::initMappers(MBM_SparseMat_CSR3
   if (complete && valid && values != nullptr) buildPlans();
   std::vector<double*>().swap(subBlockPlaces);
   std::vector<std::size_t>().swap(subBlockFirstPlace);
+  std::vector<bool>().swap(subBlockByRows);
   return complete;
 }
 
@@ -505,6 +505,7 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::findSubBlockPlaces(
   }
   subBlockFirstPlace[9 * n] = total;
   subBlockPlaces.assign(total, nullptr);
+  subBlockByRows.assign(9 * n, false);
 
   bool complete = true;
   std::vector<double*> rowPlaces;
@@ -534,6 +535,8 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::findSubBlockPlaces(
           }
           for (unsigned col = 0; col < cols; ++col) places[row + col * rows] = first + col;
         }
+        subBlockByRows[9 * b + 3 * i + k] =
+            landsInRows(places, static_cast<std::size_t>(rows) * cols, rows, cols);
       }
     }
   }
@@ -541,43 +544,52 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::findSubBlockPlaces(
 }
 
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::buildPlans() {
-  std::vector<unsigned> mappedValues;
-  mappedValues.reserve(subBlockPlaces.size());
-  for (double* place : subBlockPlaces)
-    if (place != nullptr) mappedValues.push_back(static_cast<unsigned>(place - values));
   // the update the cell's flag selects
-  SumPlan sums;
-  planSums(modifiedHHT, sums);
-  groupByBlock(sums);
-  plan = groupByTarget(sums);
+  {
+    SumTerms sums;
+    planSums(modifiedHHT, sums);
+    plan = groupByTarget(sums);
+  }
 
-  // a target of fixed shape stores its sums, so only the other mapped values start at 0.0
-  std::vector<unsigned> stored;
-  for (const PlannedTarget& target : plan.targets) {
-    if (fixedShapeOf(target) == 0) continue;
-    for (unsigned r = 0; r < target.rows; ++r)
-      for (unsigned c = 0; c < target.cols; ++c)
-        stored.push_back(plan.rowPlaces[target.firstRowPlace + r] + c);
+  // every mapped value starts at 0.0 but those that a target of fixed shape stores: marks
+  // over the span of the mapped values, in value order
+  unsigned first = ~0u, end = 0;
+  for (double* place : subBlockPlaces) {
+    if (place == nullptr) continue;
+    const unsigned value = static_cast<unsigned>(place - values);
+    first = std::min(first, value);
+    end = std::max(end, value + 1);
   }
-  std::sort(mappedValues.begin(), mappedValues.end());
-  std::sort(stored.begin(), stored.end());
-  std::vector<unsigned> zeroed;
-  std::set_difference(mappedValues.begin(), mappedValues.end(), stored.begin(), stored.end(),
-                      std::back_inserter(zeroed));
   mappedRuns.clear();
-  for (unsigned value : zeroed) {
-    if (!mappedRuns.empty() && mappedRuns.back().second >= value)
-      mappedRuns.back().second = value + 1;
-    else
-      mappedRuns.emplace_back(value, value + 1);
+  if (first < end) {
+    std::vector<unsigned char> zeroed(end - first, 0);
+    for (double* place : subBlockPlaces)
+      if (place != nullptr) zeroed[place - values - first] = 1;
+    for (const PlannedTarget& target : plan.targets) {
+      if (fixedShapeOf(target) == 0) continue;
+      for (unsigned r = 0; r < target.rows; ++r)
+        for (unsigned c = 0; c < target.cols; ++c)
+          zeroed[plan.rowPlaces[target.firstRowPlace + r] + c - first] = 0;
+    }
+    std::size_t runs = 0;
+    for (std::size_t v = 0; v < zeroed.size(); ++v)
+      if (zeroed[v] != 0 && (v == 0 || zeroed[v - 1] == 0)) ++runs;
+    mappedRuns.reserve(runs);
+    for (std::size_t v = 0; v < zeroed.size(); ++v) {
+      if (zeroed[v] == 0) continue;
+      const unsigned value = first + static_cast<unsigned>(v);
+      if (v > 0 && zeroed[v - 1] != 0)
+        mappedRuns.back().second = value + 1;
+      else
+        mappedRuns.emplace_back(value, value + 1);
+    }
   }
-  mappedRuns.shrink_to_fit();
   targetPartsMade = false;
   hasPlans = true;
 }
 
-void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planSums(bool forModifiedHHT, SumPlan& sums) {
-  sums = SumPlan();
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planSums(bool forModifiedHHT, SumTerms& sums) {
+  sums = SumTerms();
   const std::size_t none = accumulationBlocks.size();
   // the order of the blockwise update: body kinds (kinds outer, bodies inner), forces,
   // external constraints
@@ -634,19 +646,11 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planSums(bool forModifiedHHT, 
 }
 
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planPiece(
-    SumPlan& sums, MBS_GeneralBodyBodyMatrix* piece, std::size_t block, const double* scaling,
+    SumTerms& sums, MBS_GeneralBodyBodyMatrix* piece, std::size_t block, const double* scaling,
     const MBS_Body* velocityBody, bool modifiedHHT, unsigned columnBody, Former former) {
   if (piece == nullptr) return;
   unsigned rows = 0, cols = 0;
   bool diagonal = false;
-  PlannedPiece planned = {piece,
-                          block,
-                          scaling,
-                          velocityBody,
-                          modifiedHHT,
-                          columnBody,
-                          static_cast<unsigned>(sums.transfers.size()),
-                          0};
   for (unsigned i = 0; i < 3; ++i) {
     for (unsigned k = 0; k < 3; ++k) {
       const MBM_DenseStandAloneMatrix* X = piece->blocks[i][k];
@@ -654,124 +658,45 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planPiece(
       if (X == nullptr || X->data == nullptr || !subBlockOf(block, i, k, &rows, &cols, &diagonal) ||
           X->numRows != rows || X->numCols != cols)
         continue;
-      // -(X P) has the shape of X and is packed; X is read with its own leading dimension
+      // -(X P) has the shape of X and is packed
       const bool product = modifiedHHT && k == 1;
-      const unsigned ld = product ? X->numRows : X->getLeadingDimension();
-      PlannedTransfer transfer = {X,
-                                  &piece->blocks[i][k],
-                                  X->data,
-                                  i,
-                                  k,
-                                  X->numRows,
-                                  X->numCols,
-                                  X->getLeadingDimension(),
-                                  static_cast<unsigned>(sums.destination.size()),
-                                  0,
-                                  false,
-                                  ld,
-                                  static_cast<unsigned>(sums.rowPlaces.size()),
-                                  false,
-                                  former};
-      const std::size_t s = 9 * block + 3 * i + k;
-      double* const* places = subBlockPlaces.data() + subBlockFirstPlace[s];
-      if (landsInRows(places, subBlockFirstPlace[s + 1] - subBlockFirstPlace[s], X->numRows,
-                      X->numCols)) {
-        // one place per row instead of one per entry: the same adds, a smaller plan
-        transfer.byRows = true;
-        for (unsigned r = 0; r < X->numRows; ++r)
-          sums.rowPlaces.push_back(static_cast<unsigned>(places[r] - values));
-        transfer.endEntry = transfer.firstEntry;
-        // a block that its piece fills as the transpose of another piece's block is read from
-        // there: the same values, without loading the copy
-        const MBS_GeneralBodyBodyMatrix* original = piece->transposeOf;
-        const MBM_DenseStandAloneMatrix* S = original ? original->blocks[k][i] : nullptr;
-        const unsigned shape = X->numRows * 8 + X->numCols;
-        if (S != nullptr && S->data != nullptr && !product && S->numRows == X->numCols &&
-            S->numCols == X->numRows &&
-            (shape == 3 * 8 + 3 || shape == 3 * 8 + 4 || shape == 4 * 8 + 3 ||
-             shape == 4 * 8 + 4)) {
-          transfer.source = S;
-          transfer.slot = &original->blocks[k][i];
-          transfer.sourceValues = S->data;
-          transfer.transposed = true;
-          // formed with the piece when both are pieces of one constraint
-          const std::vector<MBS_GeneralBodyBodyMatrix*>* own =
-              former.kind == Former::constraint
-                  ? &model->externalConstraints[former.index]->CqTLe_qPieces
-                  : nullptr;
-          if (own == nullptr || std::find(own->begin(), own->end(), original) == own->end())
-            transfer.former = {Former::unknown, 0};
-        }
-        sums.transfers.push_back(transfer);
-        continue;
+      const unsigned subBlock = static_cast<unsigned>(9 * block + 3 * i + k);
+      PlannedTerm term = {&piece->blocks[i][k],
+                          X,
+                          X->data,
+                          scaling,
+                          velocityBody,
+                          columnBody,
+                          static_cast<unsigned char>(i),
+                          product,
+                          false};
+      Former termFormer = former;
+      // a block that its piece fills as the transpose of another piece's block is read from
+      // there: the same values, without loading the copy
+      const MBS_GeneralBodyBodyMatrix* original = piece->transposeOf;
+      const MBM_DenseStandAloneMatrix* S = original ? original->blocks[k][i] : nullptr;
+      const unsigned shape = X->numRows * 8 + X->numCols;
+      if (subBlockByRows[subBlock] && S != nullptr && S->data != nullptr && !product &&
+          S->numRows == X->numCols && S->numCols == X->numRows &&
+          (shape == 3 * 8 + 3 || shape == 3 * 8 + 4 || shape == 4 * 8 + 3 ||
+           shape == 4 * 8 + 4)) {
+        term.slot = &original->blocks[k][i];
+        term.source = S;
+        term.sourceValues = S->data;
+        term.transposed = true;
+        // formed with the piece when both are pieces of one constraint
+        const std::vector<MBS_GeneralBodyBodyMatrix*>* own =
+            former.kind == Former::constraint
+                ? &model->externalConstraints[former.index]->CqTLe_qPieces
+                : nullptr;
+        if (own == nullptr || std::find(own->begin(), own->end(), original) == own->end())
+          termFormer = {Former::unknown, 0};
       }
-      for (unsigned c = 0; c < X->numCols; ++c) {
-        for (unsigned r = 0; r < X->numRows; ++r) {
-          double* place = places[r + c * X->numRows];
-          if (place == nullptr) continue;
-          sums.sourceIndex.push_back(r + c * ld);
-          sums.destination.push_back(static_cast<unsigned>(place - values));
-        }
-      }
-      transfer.endEntry = static_cast<unsigned>(sums.destination.size());
-      sums.transfers.push_back(transfer);
+      sums.terms.push_back(term);
+      sums.formers.push_back(termFormer);
+      sums.subBlocks.push_back(subBlock);
     }
   }
-  planned.endTransfer = static_cast<unsigned>(sums.transfers.size());
-  sums.pieces.push_back(planned);
-}
-
-void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::groupByBlock(SumPlan& sums) {
-  std::vector<std::size_t> order(sums.pieces.size());
-  for (std::size_t p = 0; p < order.size(); ++p) order[p] = p;
-  // blocks own disjoint sparse values, so only the order within a block matters
-  std::stable_sort(order.begin(), order.end(), [&sums](std::size_t a, std::size_t b) {
-    return sums.pieces[a].block < sums.pieces[b].block;
-  });
-  std::vector<PlannedPiece> pieces;
-  std::vector<PlannedTransfer> transfers;
-  // the entry range and the row-place range each new transfer had
-  std::vector<std::pair<unsigned, unsigned>> oldEntries;
-  std::vector<std::pair<unsigned, unsigned>> oldRowPlaces;
-  pieces.reserve(sums.pieces.size());
-  transfers.reserve(sums.transfers.size());
-  oldEntries.reserve(sums.transfers.size());
-  oldRowPlaces.reserve(sums.transfers.size());
-  unsigned entries = 0;
-  unsigned rowPlaces = 0;
-  for (std::size_t p : order) {
-    PlannedPiece planned = sums.pieces[p];
-    const unsigned firstTransfer = static_cast<unsigned>(transfers.size());
-    for (unsigned t = planned.firstTransfer; t < planned.endTransfer; ++t) {
-      PlannedTransfer transfer = sums.transfers[t];
-      oldEntries.emplace_back(transfer.firstEntry, transfer.endEntry);
-      transfer.firstEntry = entries;
-      entries += transfer.endEntry - oldEntries.back().first;
-      transfer.endEntry = entries;
-      const unsigned rows = transfer.byRows ? transfer.rows : 0;
-      oldRowPlaces.emplace_back(transfer.firstRowPlace, transfer.firstRowPlace + rows);
-      transfer.firstRowPlace = rowPlaces;
-      rowPlaces += rows;
-      transfers.push_back(transfer);
-    }
-    planned.firstTransfer = firstTransfer;
-    planned.endTransfer = static_cast<unsigned>(transfers.size());
-    pieces.push_back(planned);
-  }
-  // one entry list at a time, so that the plan is not held twice
-  auto regrouped = [](const std::vector<unsigned>& list,
-                      const std::vector<std::pair<unsigned, unsigned>>& ranges) {
-    std::vector<unsigned> grouped;
-    grouped.reserve(list.size());
-    for (const std::pair<unsigned, unsigned>& range : ranges)
-      grouped.insert(grouped.end(), list.begin() + range.first, list.begin() + range.second);
-    return grouped;
-  };
-  sums.sourceIndex = regrouped(sums.sourceIndex, oldEntries);
-  sums.destination = regrouped(sums.destination, oldEntries);
-  sums.rowPlaces = regrouped(sums.rowPlaces, oldRowPlaces);
-  sums.pieces.swap(pieces);
-  sums.transfers.swap(transfers);
 }
 
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::zeroAccumulationBlocks() {
@@ -803,59 +728,83 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::updateThroughBlocks(
 }
 
 MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::TargetPlan
-MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::groupByTarget(const SumPlan& sums) {
+MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::groupByTarget(const SumTerms& sums) const {
+  // blocks own disjoint sparse values, and so do their sub-blocks: only the order of the terms
+  // of one sub-block matters, which a stable counting pass by sub-block keeps
+  const std::size_t subBlocks = 9 * blockLayouts.size();
+  const std::size_t n = sums.terms.size();
+  std::vector<unsigned> start(subBlocks + 1, 0);
+  for (unsigned s : sums.subBlocks) ++start[s + 1];
+  for (std::size_t s = 0; s < subBlocks; ++s) start[s + 1] += start[s];
   TargetPlan grouped;
-  grouped.terms.reserve(sums.transfers.size());
-  // (transfer, piece) of the pieces of one block, per sub-block (row-major), in sum order
-  std::vector<std::pair<unsigned, std::size_t>> ofSubBlock[9];
-  std::size_t p = 0;
-  while (p < sums.pieces.size()) {
-    const std::size_t block = sums.pieces[p].block;
-    for (std::vector<std::pair<unsigned, std::size_t>>& list : ofSubBlock) list.clear();
-    for (; p < sums.pieces.size() && sums.pieces[p].block == block; ++p)
-      for (unsigned t = sums.pieces[p].firstTransfer; t < sums.pieces[p].endTransfer; ++t)
-        ofSubBlock[3 * sums.transfers[t].row + sums.transfers[t].col].emplace_back(t, p);
-    for (const std::vector<std::pair<unsigned, std::size_t>>& list : ofSubBlock) {
-      if (list.empty()) continue;
-      // every transfer of a sub-block has the shape and the places of the block's sub-block
-      const PlannedTransfer& shape = sums.transfers[list.front().first];
-      PlannedTarget target = {static_cast<unsigned>(grouped.terms.size()),
-                              0,
-                              shape.rows,
-                              shape.cols,
-                              shape.byRows,
-                              static_cast<unsigned>(grouped.rowPlaces.size()),
-                              static_cast<unsigned>(grouped.destination.size()),
-                              0,
-                              true};
-      if (shape.byRows)
-        grouped.rowPlaces.insert(grouped.rowPlaces.end(),
-                                 sums.rowPlaces.begin() + shape.firstRowPlace,
-                                 sums.rowPlaces.begin() + shape.firstRowPlace + shape.rows);
-      grouped.sourceIndex.insert(grouped.sourceIndex.end(),
-                                 sums.sourceIndex.begin() + shape.firstEntry,
-                                 sums.sourceIndex.begin() + shape.endEntry);
-      grouped.destination.insert(grouped.destination.end(),
-                                 sums.destination.begin() + shape.firstEntry,
-                                 sums.destination.begin() + shape.endEntry);
-      target.endEntry = static_cast<unsigned>(grouped.destination.size());
-      for (const std::pair<unsigned, std::size_t>& entry : list) {
-        const PlannedTransfer& transfer = sums.transfers[entry.first];
-        const PlannedPiece* planned = &sums.pieces[entry.second];
-        grouped.terms.push_back({transfer.slot, transfer.source, transfer.sourceValues,
-                                 planned->scaling, planned->velocityBody, transfer.row,
-                                 planned->columnBody, planned->modifiedHHT && transfer.col == 1,
-                                 transfer.transposed});
-        grouped.formers.push_back(transfer.former);
-        if (!transfer.transposed) target.transposed = false;
-      }
-      target.endTerm = static_cast<unsigned>(grouped.terms.size());
-      grouped.targets.push_back(target);
+  grouped.terms.resize(n);
+  grouped.formers.resize(n);
+  {
+    std::vector<unsigned> next(start.begin(), start.end() - 1);
+    for (std::size_t t = 0; t < n; ++t) {
+      const unsigned to = next[sums.subBlocks[t]]++;
+      grouped.terms[to] = sums.terms[t];
+      grouped.formers[to] = sums.formers[t];
     }
   }
-  grouped.targets.shrink_to_fit();
-  grouped.terms.shrink_to_fit();
-  grouped.formers.shrink_to_fit();
+
+  // one target per sub-block with terms; its values as the sub-block's mapper places them
+  unsigned rows = 0, cols = 0;
+  bool diagonal = false;
+  std::size_t targets = 0, rowPlaces = 0, entries = 0;
+  for (std::size_t s = 0; s < subBlocks; ++s) {
+    if (start[s] == start[s + 1]) continue;
+    ++targets;
+    subBlockOf(s / 9, s % 9 / 3, s % 3, &rows, &cols, &diagonal);
+    if (subBlockByRows[s]) {
+      rowPlaces += rows;
+      continue;
+    }
+    double* const* places = subBlockPlaces.data() + subBlockFirstPlace[s];
+    for (std::size_t e = 0; e < static_cast<std::size_t>(rows) * cols; ++e)
+      if (places[e] != nullptr) ++entries;
+  }
+  grouped.targets.reserve(targets);
+  grouped.rowPlaces.reserve(rowPlaces);
+  grouped.sourceIndex.reserve(entries);
+  grouped.destination.reserve(entries);
+  for (std::size_t s = 0; s < subBlocks; ++s) {
+    if (start[s] == start[s + 1]) continue;
+    subBlockOf(s / 9, s % 9 / 3, s % 3, &rows, &cols, &diagonal);
+    PlannedTarget target = {start[s],
+                            start[s + 1],
+                            rows,
+                            cols,
+                            static_cast<unsigned>(grouped.rowPlaces.size()),
+                            static_cast<unsigned>(grouped.destination.size()),
+                            0,
+                            subBlockByRows[s],
+                            true};
+    for (unsigned t = target.firstTerm; t < target.endTerm; ++t)
+      if (!grouped.terms[t].transposed) target.transposed = false;
+    double* const* places = subBlockPlaces.data() + subBlockFirstPlace[s];
+    if (target.byRows) {
+      // one place per row instead of one per entry: the same adds, a smaller plan
+      for (unsigned r = 0; r < rows; ++r)
+        grouped.rowPlaces.push_back(static_cast<unsigned>(places[r] - values));
+    } else {
+      // the entries of the first term's layout: X read with its own leading dimension, -(X P)
+      // packed
+      const PlannedTerm& shape = grouped.terms[target.firstTerm];
+      const unsigned ld = shape.product ? shape.source->numRows
+                                        : shape.source->getLeadingDimension();
+      for (unsigned c = 0; c < cols; ++c) {
+        for (unsigned r = 0; r < rows; ++r) {
+          double* place = places[r + c * rows];
+          if (place == nullptr) continue;
+          grouped.sourceIndex.push_back(r + c * ld);
+          grouped.destination.push_back(static_cast<unsigned>(place - values));
+        }
+      }
+    }
+    target.endEntry = static_cast<unsigned>(grouped.destination.size());
+    grouped.targets.push_back(target);
+  }
   return grouped;
 }
 

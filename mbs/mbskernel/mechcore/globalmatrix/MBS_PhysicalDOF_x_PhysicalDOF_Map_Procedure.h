@@ -119,57 +119,11 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   bool valid;
 
  private:
-  // One scaled piece of an update: its sub-blocks' entries go to the sparse values of
-  // accumulation block `block` through transfers [firstTransfer, endTransfer).
-  struct PlannedPiece {
-    MBS_GeneralBodyBodyMatrix* piece;
-    std::size_t block;
-    const double* scaling;
-    // set for kinds 103 and 104: the sum is skipped while its setting is off
-    const MBS_Body* velocityBody;
-    // modified-HHT sum: the rotational columns get -(X P), P the correction of columnBody
-    bool modifiedHHT;
-    unsigned columnBody;
-    unsigned firstTransfer;
-    unsigned endTransfer;
-  };
-  // Sub-block (row, col) of a piece, of the shape planned: the value at sourceIndex[e] is
-  // added to values[destination[e]] for e in [firstEntry, endEntry). A transfer byRows, whose
-  // entries all land in rows of consecutive values, lists no entries: entry (r, c) at
-  // r + c * sourceLeadingDimension goes to values[rowPlaces[firstRowPlace + r] + c].
   // what forms a piece in the model's Jacobian walk: body, force or external constraint
   // `index`, or nothing known
   struct Former {
     enum Kind : unsigned char { body, force, constraint, unknown } kind;
     unsigned index;
-  };
-  struct PlannedTransfer {
-    const MBM_DenseStandAloneMatrix* source;
-    // where the piece holds the block, and the block's values, when planned: read ahead
-    MBM_DenseStandAloneMatrix* const* slot;
-    const double* sourceValues;
-    unsigned row;
-    unsigned col;
-    unsigned rows;
-    unsigned cols;
-    unsigned leadingDimension;
-    unsigned firstEntry;
-    unsigned endEntry;
-    bool byRows;
-    unsigned sourceLeadingDimension;
-    unsigned firstRowPlace;
-    // source is the cols x rows block of which the piece's block is the transpose
-    bool transposed;
-    // what forms the source
-    Former former;
-  };
-  struct SumPlan {
-    std::vector<PlannedPiece> pieces;
-    std::vector<PlannedTransfer> transfers;
-    std::vector<unsigned> sourceIndex;
-    std::vector<unsigned> destination;
-    // per row of each transfer byRows: the value that receives its entry in column 0
-    std::vector<unsigned> rowPlaces;
   };
   // One sub-block of a piece added into a target: s X, or -(X P) for a product.
   struct PlannedTerm {
@@ -179,24 +133,27 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
     const double* sourceValues;
     const double* scaling;
     const MBS_Body* velocityBody;
-    unsigned row;
     unsigned columnBody;
+    // sub-block row of the piece (t, r, f)
+    unsigned char row;
     bool product;
     // source read transposed (a target of fixed shape only)
     bool transposed;
   };
   // One sub-block of an accumulation block with the terms [firstTerm, endTerm) it receives,
-  // in the order of the blockwise update. Its values are reached as a transfer's are (row
-  // places or an entry list); every term has its shape, rows x cols, packed.
+  // in the order of the blockwise update. Its values are reached by row places (byRows: entry
+  // (r, c) at rowPlaces[firstRowPlace + r] + c) or by the entry list: the value at
+  // sourceIndex[e] of a term is added to values[destination[e]], e in [firstEntry, endEntry).
+  // Every term has its shape, rows x cols, packed.
   struct PlannedTarget {
     unsigned firstTerm;
     unsigned endTerm;
     unsigned rows;
     unsigned cols;
-    bool byRows;
     unsigned firstRowPlace;
     unsigned firstEntry;
     unsigned endEntry;
+    bool byRows;
     // every term transposed
     bool transposed;
   };
@@ -239,21 +196,27 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   // subBlockPlaces[subBlockFirstPlace[s] + row + col * rows]
   std::vector<double*> subBlockPlaces;
   std::vector<std::size_t> subBlockFirstPlace;
+  // per sub-block: every entry has a place and the places of a row are consecutive values
+  std::vector<bool> subBlockByRows;
 
   void buildPlans();
-  void planSums(bool forModifiedHHT, SumPlan& sums);
-  // the plan's pieces grouped by accumulation block, in block order, each group in the order
-  // of the sums: every value still receives its terms in the same order, while an update
-  // walks the sparse values and the pieces of one body pair at a time
-  static void groupByBlock(SumPlan& sums);
-  void planPiece(SumPlan& sums, MBS_GeneralBodyBodyMatrix* piece, std::size_t block,
+  // The terms of an update in the order of the blockwise update, each with the sub-block of
+  // the accumulation blocks it goes to (9 per block, row-major).
+  struct SumTerms {
+    std::vector<PlannedTerm> terms;
+    std::vector<Former> formers;
+    std::vector<unsigned> subBlocks;
+  };
+  void planSums(bool forModifiedHHT, SumTerms& sums);
+  void planPiece(SumTerms& sums, MBS_GeneralBodyBodyMatrix* piece, std::size_t block,
                  const double* scaling, const MBS_Body* velocityBody, bool modifiedHHT,
                  unsigned columnBody, Former former);
   // the blockwise update: zero, sum, map
   void updateThroughBlocks(bool forModifiedHHT, MBM_GeneralDenseMatrix** corrections);
-  // the sums as terms per sub-block of each accumulation block, block by block; each value
-  // still receives its terms in the same order
-  static TargetPlan groupByTarget(const SumPlan& sums);
+  // the terms grouped by sub-block, the sub-blocks in block order, by a counting pass: each
+  // value still receives its terms in the same order, while an update walks the sparse values
+  // and the pieces of one body pair at a time
+  TargetPlan groupByTarget(const SumTerms& sums) const;
   // rows * 8 + cols of a target summed by sumTargetFixed, with 64 added for one summed by
   // sumTransposedTarget; 0 for one summed by sumTarget
   static unsigned fixedShapeOf(const PlannedTarget& target);
