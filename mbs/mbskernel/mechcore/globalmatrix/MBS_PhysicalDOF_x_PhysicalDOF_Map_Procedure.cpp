@@ -409,8 +409,7 @@ MBS_BodyBodyMatrixInstance* MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::blockOf
   return b < accumulationBlocks.size() ? accumulationBlocks[b] : nullptr;
 }
 
-void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::appendPattern(std::vector<int>& rows,
-                                                                std::vector<int>& cols) const {
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::appendPattern(MBS_PatternRows& pattern) const {
   // from the blocks' layouts, which stay when the blocks are released
   for (std::size_t b = 0; b < blockLayouts.size(); ++b) {
     const unsigned j = blockRowBodies[b], k = blockColBodies[b];
@@ -430,19 +429,12 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::appendPattern(std::vector<int>
         const unsigned top = firstRow + rowStart[i];
         const unsigned left = firstCol + colStart[l];
         if ((blockLayouts[b] & bit << 9) != 0) {
-          for (unsigned p = 0; p < r[i]; ++p) {
-            rows.push_back(static_cast<int>(top + p));
-            cols.push_back(static_cast<int>(left + p));
-          }
+          for (unsigned p = 0; p < r[i]; ++p) pattern.add(top + p, left + p);
           continue;
         }
         // column by column
-        for (unsigned q = 0; q < c[l]; ++q) {
-          for (unsigned p = 0; p < r[i]; ++p) {
-            rows.push_back(static_cast<int>(top + p));
-            cols.push_back(static_cast<int>(left + q));
-          }
-        }
+        for (unsigned q = 0; q < c[l]; ++q)
+          for (unsigned p = 0; p < r[i]; ++p) pattern.add(top + p, left + q);
       }
     }
   }

@@ -9,6 +9,7 @@
 #include "MBM_GeneralDenseMatrix.h"
 #include "MBM_MatMultWorkspace.h"
 #include "MBS_Math.h"
+#include "MBS_PieceMapperUtil.h"
 
 class MBM_SparseMat_CSR3;
 class MBS_Body;
@@ -46,8 +47,8 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
 
   /// One-based (row, column) pairs of every stored sub-block entry: pairs row-major, then
   /// sub-blocks row-major; a diagonal sub-block by its diagonal, any other column by column.
-  void appendPattern(std::vector<int>& rows, std::vector<int>& cols) const;
-  /// The number of pairs appendPattern appends.
+  void appendPattern(MBS_PatternRows& pattern) const;
+  /// The number of pairs appendPattern lists.
   std::size_t patternSize() const;
   /// A mapper for every accumulation block, and the sum plan of the update that the
   /// modified-HHT flag selects. False when a block position is missing in matrix.

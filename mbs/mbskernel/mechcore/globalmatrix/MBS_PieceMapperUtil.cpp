@@ -53,28 +53,31 @@ bool findPlaces(unsigned blockRows, unsigned blockCols, bool diagonal, bool hasD
   return found;
 }
 
-template <class Index>
-void appendPattern(const MBS_CqTBlocks& blocks, std::vector<Index>& rows, std::vector<Index>& cols,
-                   unsigned physicalRowStart, unsigned constraintColStart) {
+// pair(row, column) for the one-based pairs of the blocks placed as C_q^T
+template <class Pair>
+void forEachCqTPair(const MBS_CqTBlocks& blocks, unsigned physicalRowStart,
+                    unsigned constraintColStart, Pair&& pair) {
   for (unsigned k = 0; k < 3; ++k) {
     if (!blocks.present[k]) continue;
     // one-based first physical row of the block
     const unsigned first = physicalRowStart + 1 + blocks.subOffset[k];
     if (blocks.diagonal[k]) {
-      for (unsigned i = 0; i < blocks.cols[k]; ++i) {
-        rows.push_back(static_cast<Index>(first + i));
-        cols.push_back(static_cast<Index>(constraintColStart + 1 + i));
-      }
+      for (unsigned i = 0; i < blocks.cols[k]; ++i) pair(first + i, constraintColStart + 1 + i);
       continue;
     }
     // column by column
-    for (unsigned j = 0; j < blocks.cols[k]; ++j) {
-      for (unsigned i = 0; i < blocks.rows[k]; ++i) {
-        rows.push_back(static_cast<Index>(first + i));
-        cols.push_back(static_cast<Index>(constraintColStart + 1 + j));
-      }
-    }
+    for (unsigned j = 0; j < blocks.cols[k]; ++j)
+      for (unsigned i = 0; i < blocks.rows[k]; ++i) pair(first + i, constraintColStart + 1 + j);
   }
+}
+
+template <class Index>
+void appendPattern(const MBS_CqTBlocks& blocks, std::vector<Index>& rows, std::vector<Index>& cols,
+                   unsigned physicalRowStart, unsigned constraintColStart) {
+  forEachCqTPair(blocks, physicalRowStart, constraintColStart, [&](unsigned row, unsigned col) {
+    rows.push_back(static_cast<Index>(row));
+    cols.push_back(static_cast<Index>(col));
+  });
 }
 
 }  // namespace
@@ -119,6 +122,16 @@ void MBS_appendCqTPattern(const MBS_CqTBlocks& blocks, std::vector<unsigned>& ro
                           std::vector<unsigned>& cols, unsigned physicalRowStart,
                           unsigned constraintColStart) {
   appendPattern(blocks, rows, cols, physicalRowStart, constraintColStart);
+}
+
+void MBS_appendCqTPattern(const MBS_CqTBlocks& blocks, MBS_PatternRows& pattern,
+                          unsigned physicalStart, unsigned constraintStart, bool asCq) {
+  if (asCq)
+    forEachCqTPair(blocks, physicalStart, constraintStart,
+                   [&pattern](unsigned row, unsigned col) { pattern.add(col, row); });
+  else
+    forEachCqTPair(blocks, physicalStart, constraintStart,
+                   [&pattern](unsigned row, unsigned col) { pattern.add(row, col); });
 }
 
 MBM_MatrixMapper* MBS_newBlockMapper(MBM_DenseStandAloneMatrix& block, MBM_SparseMat_CSR3& matrix,

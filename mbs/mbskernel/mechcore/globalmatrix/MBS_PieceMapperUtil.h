@@ -41,6 +41,30 @@ MBS_CqTBlocks MBS_blocksOfCqT(const MBS_General_CqT& piece);
 /// The number of pairs the pattern of the blocks lists, the most their writes can be.
 std::size_t MBS_entriesOfCqT(const MBS_CqTBlocks& blocks);
 
+/// The one-based (row, column) pairs of a matrix pattern, taken in two passes without storing
+/// them: the first counts the pairs of each row (counts[row], row one-based, numRows + 1
+/// values), the second writes the column of each pair at the next place of its row,
+/// columnIndex[next[row - 1]++ - 1] (next one-based, numRows values). A pair outside
+/// numRows x numCols is not taken but noted.
+struct MBS_PatternRows {
+  unsigned numRows = 0;
+  unsigned numCols = 0;
+  int* counts = nullptr;
+  int* next = nullptr;
+  int* columnIndex = nullptr;
+  bool outside = false;
+  void add(unsigned row, unsigned col) {
+    if (row < 1 || row > numRows || col < 1 || col > numCols) {
+      outside = true;
+      return;
+    }
+    if (next != nullptr)
+      columnIndex[next[row - 1]++ - 1] = static_cast<int>(col);
+    else
+      ++counts[row];
+  }
+};
+
 /// The one-based (row, column) pairs of MBS_General_CqT::appendTransposedPattern.
 void MBS_appendCqTPattern(const MBS_CqTBlocks& blocks, std::vector<int>& rows,
                           std::vector<int>& cols, unsigned physicalRowStart,
@@ -48,6 +72,10 @@ void MBS_appendCqTPattern(const MBS_CqTBlocks& blocks, std::vector<int>& rows,
 void MBS_appendCqTPattern(const MBS_CqTBlocks& blocks, std::vector<unsigned>& rows,
                           std::vector<unsigned>& cols, unsigned physicalRowStart,
                           unsigned constraintColStart);
+/// The same pairs into pattern, or with row and column swapped (asCq) as the transposed
+/// placement lists them.
+void MBS_appendCqTPattern(const MBS_CqTBlocks& blocks, MBS_PatternRows& pattern,
+                          unsigned physicalStart, unsigned constraintStart, bool asCq);
 
 /// Fills the three sub-mappers (t, r, f) of a C_q^T piece, null for absent blocks: as C_q^T
 /// block k starts at (physicalStart + subOffset(k), constraintStart); asCq places it
