@@ -32,10 +32,16 @@ bool isModifiedHHTKind(unsigned kind) {
   return kind == MBS_Kind_Qvv_qd || kind == MBS_Kind_Dqd_qd || kind == MBS_Kind_Qe_qd;
 }
 
+// sub-block k of an occupancy made general
+void markGeneral(unsigned k, unsigned& occupancy) {
+  occupancy |= 1u << k;
+  occupancy &= ~(1u << (k + 9));
+}
+
 // -(X P) fills the whole of a rotational column even where X is diagonal
-void markRotationalColumnsGeneral(const MBS_GeneralBodyBodyMatrix* piece, std::string& pattern) {
+void markRotationalColumnsGeneral(const MBS_GeneralBodyBodyMatrix* piece, unsigned& occupancy) {
   for (unsigned i = 0; i < 3; ++i)
-    if (piece->blocks[i][1] != nullptr) pattern[3 * i + 1] = 'G';
+    if (piece->blocks[i][1] != nullptr) markGeneral(3 * i + 1, occupancy);
 }
 
 bool sameShape(const MBM_DenseMatrix* a, const MBM_DenseMatrix* b) {
@@ -181,18 +187,17 @@ MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::~MBS_PhysicalDOF_x_PhysicalDOF_Map_
   workFlexRot.data = nullptr;
 }
 
-void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::mergeOccupancyPattern(
-    MBS_GeneralBodyBodyMatrix* piece, std::string& pattern) {
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::mergeOccupancy(
+    const MBS_GeneralBodyBodyMatrix* piece, unsigned& occupancy) {
   if (piece == nullptr) return;
-  if (pattern.size() != 9) pattern = "000000000";
   for (unsigned k = 0; k < 9; ++k) {
-    const MBM_DenseStandAloneMatrix* block = piece->blockList[k];
+    const MBM_DenseStandAloneMatrix* block = piece->blocks[k / 3][k % 3];
     if (block == nullptr) continue;
     // general, symmetric and skew-symmetric blocks fill the whole sub-block
     if (!block->isDiagonal() && typeid(*block) != typeid(MBM_DenseStandAloneMatrix))
-      pattern[k] = 'G';
-    else if (pattern[k] == '0')
-      pattern[k] = 'D';
+      markGeneral(k, occupancy);
+    else if ((occupancy & 1u << k) == 0)
+      occupancy |= 1u << (k + 9);
   }
 }
 
@@ -230,45 +235,50 @@ MBS_GeneralBodyBodyMatrix* MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::bodyPiec
   return body->pieceList[position];
 }
 
-std::string& MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::patternOf(PatternMap& patterns,
-                                                                    unsigned row, unsigned col) {
-  patterns.emplace_back(std::make_pair(row, col), "000000000");
-  return patterns.back().second;
-}
-
-void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::mergePatterns(PatternMap& patterns) {
-  std::stable_sort(patterns.begin(), patterns.end(),
-                   [](const PatternMap::value_type& a, const PatternMap::value_type& b) {
-                     return a.first < b.first;
-                   });
-  std::size_t kept = 0;
-  for (std::size_t p = 0; p < patterns.size(); ++p) {
-    if (kept > 0 && patterns[kept - 1].first == patterns[p].first) {
-      std::string& merged = patterns[kept - 1].second;
-      const std::string& more = patterns[p].second;
-      for (unsigned s = 0; s < 9; ++s) {
-        if (more[s] == 'G' || (more[s] == 'D' && merged[s] == '0')) merged[s] = more[s];
-      }
-      continue;
-    }
-    if (kept != p) patterns[kept] = std::move(patterns[p]);
-    ++kept;
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::mergePatterns(PatternMap& patterns) const {
+  // stable by row body, then each row by column body; pairs out of range are left out by
+  // the gathering
+  std::vector<unsigned> start(numOfBodies + 1, 0);
+  for (const PairOccupancy& p : patterns) ++start[p.row + 1];
+  for (unsigned b = 0; b < numOfBodies; ++b) start[b + 1] += start[b];
+  PatternMap sorted(patterns.size());
+  {
+    std::vector<unsigned> next(start.begin(), start.end() - 1);
+    for (const PairOccupancy& p : patterns) sorted[next[p.row]++] = p;
   }
-  patterns.resize(kept);
+  std::size_t kept = 0;
+  for (unsigned b = 0; b < numOfBodies; ++b) {
+    PatternMap::iterator first = sorted.begin() + start[b], last = sorted.begin() + start[b + 1];
+    // the merge does not depend on the order of the pieces of a pair
+    std::sort(first, last,
+              [](const PairOccupancy& x, const PairOccupancy& y) { return x.col < y.col; });
+    for (PatternMap::iterator p = first; p != last; ++p) {
+      if (p != first && sorted[kept - 1].col == p->col) {
+        unsigned& merged = sorted[kept - 1].occupancy;
+        const unsigned general = (merged | p->occupancy) & 0x1FF;
+        merged = general | (((merged | p->occupancy) >> 9 & ~general) << 9);
+        continue;
+      }
+      sorted[kept++] = *p;
+    }
+  }
+  sorted.resize(kept);
+  patterns.swap(sorted);
 }
 
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::gatherBodyPieces(PatternMap& patterns) {
   for (unsigned b = 0; b < numOfBodies; ++b) {
-    std::string& pattern = patternOf(patterns, b, b);
+    unsigned occupancy = 0;
     for (unsigned kind : kinds) {
       if (!isBodyKind(kind)) continue;
       bool outOfRange = false;
       MBS_GeneralBodyBodyMatrix* piece = bodyPieceOfKind(model->bodies[b], kind, &outOfRange);
       if (outOfRange) valid = false;
-      mergeOccupancyPattern(piece, pattern);
+      mergeOccupancy(piece, occupancy);
       if (piece != nullptr && modifiedHHT && isModifiedHHTKind(kind))
-        markRotationalColumnsGeneral(piece, pattern);
+        markRotationalColumnsGeneral(piece, occupancy);
     }
+    patterns.push_back({b, b, occupancy});
   }
 }
 
@@ -286,7 +296,7 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::gatherForcePieces(PatternMap& 
         valid = false;
         continue;
       }
-      std::string& pattern = patternOf(patterns, row, col);
+      unsigned occupancy = 0;
       for (unsigned kind : kinds) {
         if (kind != MBS_Kind_Qe_q && kind != MBS_Kind_Qe_qd) continue;
         const std::vector<MBS_GeneralBodyBodyMatrix*>& pieces =
@@ -295,10 +305,11 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::gatherForcePieces(PatternMap& 
           valid = false;
           continue;
         }
-        mergeOccupancyPattern(pieces[j], pattern);
+        mergeOccupancy(pieces[j], occupancy);
         if (pieces[j] != nullptr && modifiedHHT && isModifiedHHTKind(kind))
-          markRotationalColumnsGeneral(pieces[j], pattern);
+          markRotationalColumnsGeneral(pieces[j], occupancy);
       }
+      patterns.push_back({row, col, occupancy});
     }
   }
 }
@@ -317,7 +328,9 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::gatherConstraintPieces(Pattern
         valid = false;
         continue;
       }
-      mergeOccupancyPattern(constraint->CqTLe_qPieces[j], patternOf(patterns, row, col));
+      unsigned occupancy = 0;
+      mergeOccupancy(constraint->CqTLe_qPieces[j], occupancy);
+      patterns.push_back({row, col, occupancy});
     }
   }
 }
@@ -329,10 +342,9 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::createAccumulationBlocks(
   blockColBodies.reserve(patterns.size());
   firstBlockOfRow.assign(numOfBodies + 1, 0);
   // the map's order is row-major over the pairs
-  for (const PatternMap::value_type& entry : patterns) {
-    const unsigned e = entry.first.first;
-    const unsigned h = entry.first.second;
-    const std::string& pattern = entry.second;
+  for (const PairOccupancy& entry : patterns) {
+    const unsigned e = entry.row;
+    const unsigned h = entry.col;
     const MBS_Body* rowBody = model->bodies[e];
     const MBS_Body* colBody = model->bodies[h];
     const unsigned rows[3] = {rowBody->numTransDof, rowBody->numRotDof, rowBody->numFlexDof};
@@ -341,10 +353,11 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::createAccumulationBlocks(
     // diagonal, of any other shape general
     unsigned layout = 0;
     for (unsigned s = 0; s < 9; ++s) {
-      const char occupancy = pattern[s];
-      if (occupancy == 'G' || (occupancy == 'D' && rows[s / 3] != cols[s % 3]))
+      const bool general = (entry.occupancy & 1u << s) != 0;
+      const bool diagonal = (entry.occupancy & 1u << (s + 9)) != 0;
+      if (general || (diagonal && rows[s / 3] != cols[s % 3]))
         layout |= MBS_GeneralBodyBodyMatrix::blockBit(s / 3, s % 3);
-      else if (occupancy == 'D' && rows[s / 3] != 0)
+      else if (diagonal && rows[s / 3] != 0)
         layout |= MBS_GeneralBodyBodyMatrix::blockBit(s / 3, s % 3) << 9;
     }
     blockLayouts.push_back(layout);

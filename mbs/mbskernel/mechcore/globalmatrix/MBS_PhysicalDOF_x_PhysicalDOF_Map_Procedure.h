@@ -41,10 +41,6 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   virtual ~MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure();
   virtual std::string getClassName() const { return "MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure"; }
 
-  /// Merges the sub-block occupancy of piece into a 9-character pattern (row-major tt .. ff):
-  /// '0' none, 'D' diagonal, 'G' general; 'G' stays 'G' and 'D' only turns into 'G'.
-  static void mergeOccupancyPattern(MBS_GeneralBodyBodyMatrix* piece, std::string& pattern);
-
   /// One-based (row, column) pairs of every stored sub-block entry: pairs row-major, then
   /// sub-blocks row-major; a diagonal sub-block by its diagonal, any other column by column.
   void appendPattern(MBS_PatternRows& pattern) const;
@@ -261,16 +257,24 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   // subBlockPlaces of every sub-block into matrix; false when a mapper would miss a place
   bool findSubBlockPlaces(const MBM_SparseMat_CSR3& matrix);
 
-  // occupancy pattern per occupied (row body, column body) pair; needed only while constructing
-  // ((row, col), pattern) in the order gathered, a pair possibly more than once; then sorted
-  // by pair with the patterns of a pair merged (mergePatterns)
-  typedef std::vector<std::pair<std::pair<unsigned, unsigned>, std::string>> PatternMap;
+  // The sub-block occupancy of a (row body, column body) pair: bit 3i + k set where sub-block
+  // (i, k) is general, the same bit shifted by 9 where it is diagonal and not general. Merged
+  // as a maximum per sub-block (none < diagonal < general), so that the order in which the
+  // pieces are gathered does not matter.
+  struct PairOccupancy {
+    unsigned row;
+    unsigned col;
+    unsigned occupancy;
+  };
+  // the pairs in the order gathered, a pair possibly more than once; then sorted by pair with
+  // the occupancies of a pair merged (mergePatterns); needed only while constructing
+  typedef std::vector<PairOccupancy> PatternMap;
 
-  // a new pattern "000000000" of pair (row, col), appended
-  static std::string& patternOf(PatternMap& patterns, unsigned row, unsigned col);
-  // sorted by pair, one entry per pair; the occupancy merge is a maximum per sub-block
-  // ('0' < 'D' < 'G'), so the order in which the patterns were gathered does not matter
-  static void mergePatterns(PatternMap& patterns);
+  // a general block, or one whose class is not of the plain or diagonal ones, fills the whole
+  // sub-block; any other block its diagonal
+  static void mergeOccupancy(const MBS_GeneralBodyBodyMatrix* piece, unsigned& occupancy);
+  // sorted by pair, one entry per pair: bucketed by row body, then by column body in a row
+  void mergePatterns(PatternMap& patterns) const;
   void gatherBodyPieces(PatternMap& patterns);
   void gatherForcePieces(PatternMap& patterns);
   void gatherConstraintPieces(PatternMap& patterns);
