@@ -63,6 +63,9 @@ class MBS_ConstraintCell_Map_Procedure {
 
   /// the writes of mapIntoSparseMatrix, for a walk that maps another cell of the same pieces too
   const MBS_MapTransfers& mapTransfers() const { return transfers; }
+  /// Frees the writes that mapping them as use does not read (MBS_MapTransfers::release);
+  /// mapIntoSparseMatrix then needs use alone.
+  void releaseTransfers(MBS_MapTransfers::Use use) { transfers.release(use); }
 
  protected:
   /// Valid when model and scalingAddress are given; asCq places the pieces transposed.

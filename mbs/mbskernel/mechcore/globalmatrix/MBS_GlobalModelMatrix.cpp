@@ -313,6 +313,15 @@ void MBS_GlobalModelMatrix::pairConstraintCells() {
       break;
     }
   }
+  // each cell keeps only what its maps read
+  for (unsigned i = 0; i < proceduresClass2.size(); ++i)
+    if (proceduresClass2[i] != nullptr)
+      proceduresClass2[i]->releaseTransfers(pairedClass2[i] ? MBS_MapTransfers::firstOfPair
+                                                            : MBS_MapTransfers::alone);
+  for (unsigned j = 0; j < proceduresClass3.size(); ++j)
+    if (proceduresClass3[j] != nullptr)
+      proceduresClass3[j]->releaseTransfers(pairedClass3[j] ? MBS_MapTransfers::secondOfPair
+                                                            : MBS_MapTransfers::alone);
 }
 
 void MBS_GlobalModelMatrix::mapConstraintCells() {

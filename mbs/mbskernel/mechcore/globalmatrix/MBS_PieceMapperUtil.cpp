@@ -270,6 +270,19 @@ void MBS_MapTransfers::shrink() {
   blocks.shrink_to_fit();
 }
 
+void MBS_MapTransfers::release(Use use) {
+  // map reads the blocks, else the runs and the targets, else the sources and the targets; a
+  // pair reads the runs or else the sources of its first set and the targets of both
+  const bool keepBlocks = use == alone;
+  const bool keepTargets = use != alone || blocks.empty();
+  const bool keepRuns = use != secondOfPair && (use == firstOfPair || blocks.empty());
+  const bool keepSources = keepRuns && runs.empty();
+  if (!keepBlocks) std::vector<Block>().swap(blocks);
+  if (!keepTargets) std::vector<unsigned>().swap(targets);
+  if (!keepRuns) std::vector<SourceRun>().swap(runs);
+  if (!keepSources) std::vector<const double*>().swap(sources);
+}
+
 namespace {
 
 // The sources lie in the pieces' blocks, scattered over the heap; their addresses are listed,

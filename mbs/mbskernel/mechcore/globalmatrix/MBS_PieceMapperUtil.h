@@ -131,6 +131,12 @@ struct MBS_MapTransfers {
   /// Gives back the room the appends left unused and makes the runs and the blocks.
   void shrink();
   void map(double factor) const;
+  /// How the transfers are mapped from now on: on their own (map), or as the first or the
+  /// second set of MBS_mapTransferPair.
+  enum Use { alone, firstOfPair, secondOfPair };
+  /// Frees the lists that the maps of use do not read; the transfers are then mapped that way
+  /// only, and no longer compared by MBS_haveSameSources.
+  void release(Use use);
 };
 
 /// True when a and b transfer the same sources in the same order, as the maps of one piece list
