@@ -48,18 +48,6 @@ bool sameShape(const MBM_DenseMatrix* a, const MBM_DenseMatrix* b) {
   return a->numRows == b->numRows && a->numCols == b->numCols;
 }
 
-// True when every entry (r, c) of a rows x cols sub-block has a place, places[r + c * rows],
-// and the places of a row are consecutive values: places[r] + c.
-bool landsInRows(double* const* places, std::size_t count, unsigned rows, unsigned cols) {
-  if (count != static_cast<std::size_t>(rows) * cols) return false;
-  for (unsigned r = 0; r < rows; ++r) {
-    if (places[r] == nullptr) return false;
-    for (unsigned c = 1; c < cols; ++c)
-      if (places[r + c * rows] != places[r] + c) return false;
-  }
-  return true;
-}
-
 // values[rowPlace[r] + c] += s * x[r + c * R] (or += x[r + c * R] unscaled) for the R x C
 // entries of a packed sub-block whose rows land in runs of consecutive values
 template <bool Scaled, unsigned R, unsigned C>
@@ -169,12 +157,16 @@ MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::MBS_PhysicalDOF_x_PhysicalDOF_Map_P
   }
 
   // only occupied pairs get a block: storage and updates grow with the pairs, not with n^2
+  // the terms of the plan are taken in the same walk, while the pieces are at hand; their
+  // places come with the matrix
   PatternMap patterns;
-  if (hasBodyKinds) gatherBodyPieces(patterns);
-  if (hasForceKinds) gatherForcePieces(patterns);
-  if (hasConstraintKinds) gatherConstraintPieces(patterns);
+  if (hasBodyKinds) gatherBodyPieces(&patterns, &pendingSums);
+  if (hasForceKinds) gatherForcePieces(&patterns, &pendingSums);
+  if (hasConstraintKinds) gatherConstraintPieces(&patterns, &pendingSums);
   mergePatterns(patterns);
   createAccumulationBlocks(patterns);
+  sumsPending = valid && placeTerms(pendingSums);
+  if (!sumsPending) pendingSums = SumTerms();
 
   if (modifiedHHT && maxFlex > 0) workFlexRotValues.assign(4u * maxFlex, 0.0);
 }
@@ -266,24 +258,34 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::mergePatterns(PatternMap& patt
   patterns.swap(sorted);
 }
 
-void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::gatherBodyPieces(PatternMap& patterns) {
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::gatherBodyPieces(PatternMap* patterns,
+                                                                   SumTerms* sums) {
   for (unsigned b = 0; b < numOfBodies; ++b) {
+    MBS_Body* body = model->bodies[b];
     unsigned occupancy = 0;
-    for (unsigned kind : kinds) {
+    for (unsigned k = 0; k < numOfKinds; ++k) {
+      const unsigned kind = kinds[k];
       if (!isBodyKind(kind)) continue;
       bool outOfRange = false;
-      MBS_GeneralBodyBodyMatrix* piece = bodyPieceOfKind(model->bodies[b], kind, &outOfRange);
+      MBS_GeneralBodyBodyMatrix* piece = bodyPieceOfKind(body, kind, &outOfRange);
       if (outOfRange) valid = false;
       mergeOccupancy(piece, occupancy);
       if (piece != nullptr && modifiedHHT && isModifiedHHTKind(kind))
         markRotationalColumnsGeneral(piece, occupancy);
+      // the modified-HHT update leaves the kinematic matrix out
+      if (sums == nullptr || (modifiedHHT && kind == MBS_Kind_ABar4KinSolver)) continue;
+      const bool velocityKind = kind == MBS_Kind_Qvv_q || kind == MBS_Kind_Qvv_qd;
+      planPiece(*sums, piece, b, b, scalingAddresses[k], velocityKind ? body : nullptr,
+                modifiedHHT && isModifiedHHTKind(kind), b, {Former::body, b});
     }
-    patterns.push_back({b, b, occupancy});
+    if (patterns != nullptr) patterns->push_back({b, b, occupancy});
   }
 }
 
-void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::gatherForcePieces(PatternMap& patterns) {
-  for (const MBS_Force* force : model->forces) {
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::gatherForcePieces(PatternMap* patterns,
+                                                                    SumTerms* sums) {
+  for (unsigned f = 0; f < model->forces.size(); ++f) {
+    const MBS_Force* force = model->forces[f];
     if (force == nullptr) continue;
     for (std::size_t j = 0; j < force->rowBodyIndices.size(); ++j) {
       if (j >= force->colBodyIndices.size()) {
@@ -297,7 +299,8 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::gatherForcePieces(PatternMap& 
         continue;
       }
       unsigned occupancy = 0;
-      for (unsigned kind : kinds) {
+      for (unsigned k = 0; k < numOfKinds; ++k) {
+        const unsigned kind = kinds[k];
         if (kind != MBS_Kind_Qe_q && kind != MBS_Kind_Qe_qd) continue;
         const std::vector<MBS_GeneralBodyBodyMatrix*>& pieces =
             kind == MBS_Kind_Qe_q ? force->dQdqPieces : force->dQdqdPieces;
@@ -308,14 +311,19 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::gatherForcePieces(PatternMap& 
         mergeOccupancy(pieces[j], occupancy);
         if (pieces[j] != nullptr && modifiedHHT && isModifiedHHTKind(kind))
           markRotationalColumnsGeneral(pieces[j], occupancy);
+        if (sums != nullptr)
+          planPiece(*sums, pieces[j], row, col, scalingAddresses[k], nullptr,
+                    modifiedHHT && kind == MBS_Kind_Qe_qd, col, {Former::force, f});
       }
-      patterns.push_back({row, col, occupancy});
+      if (patterns != nullptr) patterns->push_back({row, col, occupancy});
     }
   }
 }
 
-void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::gatherConstraintPieces(PatternMap& patterns) {
-  for (const MBS_ExtConstraint* constraint : model->externalConstraints) {
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::gatherConstraintPieces(PatternMap* patterns,
+                                                                         SumTerms* sums) {
+  for (unsigned c = 0; c < model->externalConstraints.size(); ++c) {
+    const MBS_ExtConstraint* constraint = model->externalConstraints[c];
     if (constraint == nullptr) continue;
     for (std::size_t j = 0; j < constraint->CqTLe_qRowBodyIndices.size(); ++j) {
       if (j >= constraint->CqTLe_qColBodyIndices.size() || j >= constraint->CqTLe_qPieces.size()) {
@@ -328,9 +336,14 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::gatherConstraintPieces(Pattern
         valid = false;
         continue;
       }
+      MBS_GeneralBodyBodyMatrix* piece = constraint->CqTLe_qPieces[j];
       unsigned occupancy = 0;
-      mergeOccupancy(constraint->CqTLe_qPieces[j], occupancy);
-      patterns.push_back({row, col, occupancy});
+      mergeOccupancy(piece, occupancy);
+      if (patterns != nullptr) patterns->push_back({row, col, occupancy});
+      for (unsigned k = 0; sums != nullptr && k < numOfKinds; ++k)
+        if (kinds[k] == MBS_Kind_CqTLe_q)
+          planPiece(*sums, piece, row, col, scalingAddresses[k], nullptr, false, 0,
+                    {Former::constraint, c});
     }
   }
 }
@@ -476,7 +489,8 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::initMappers(MBM_SparseMat_CSR3
   if (complete && valid && values != nullptr) buildPlans();
   std::vector<double*>().swap(subBlockPlaces);
   std::vector<std::size_t>().swap(subBlockFirstPlace);
-  std::vector<bool>().swap(subBlockByRows);
+  pendingSums = SumTerms();
+  sumsPending = false;
   return complete;
 }
 
@@ -492,6 +506,13 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::subBlockOf(std::size_t b, unsi
   *cols = c[k];
   *diagonal = (blockLayouts[b] & bit << 9) != 0;
   return r[i] != 0 && c[k] != 0 && (blockLayouts[b] & (bit | bit << 9)) != 0;
+}
+
+bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::landsInRows(std::size_t b, unsigned i,
+                                                              unsigned k) const {
+  unsigned rows = 0, cols = 0;
+  bool diagonal = false;
+  return subBlockOf(b, i, k, &rows, &cols, &diagonal) && (!diagonal || rows == 1);
 }
 
 bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::findSubBlockPlaces(
@@ -510,7 +531,6 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::findSubBlockPlaces(
   }
   subBlockFirstPlace[9 * n] = total;
   subBlockPlaces.assign(total, nullptr);
-  subBlockByRows.assign(9 * n, false);
 
   bool complete = true;
   std::vector<double*> rowPlaces;
@@ -540,8 +560,6 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::findSubBlockPlaces(
           }
           for (unsigned col = 0; col < cols; ++col) places[row + col * rows] = first + col;
         }
-        subBlockByRows[9 * b + 3 * i + k] =
-            landsInRows(places, static_cast<std::size_t>(rows) * cols, rows, cols);
       }
     }
   }
@@ -550,11 +568,10 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::findSubBlockPlaces(
 
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::buildPlans() {
   // the update the cell's flag selects
-  {
-    SumTerms sums;
-    planSums(modifiedHHT, sums);
-    plan = groupByTarget(sums);
-  }
+  if (!sumsPending) planSums(pendingSums);
+  plan = groupByTarget(pendingSums);
+  pendingSums = SumTerms();
+  sumsPending = false;
 
   // every mapped value starts at 0.0 but those that a target of fixed shape stores: marks
   // over the span of the mapped values, in value order
@@ -593,115 +610,86 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::buildPlans() {
   hasPlans = true;
 }
 
-void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planSums(bool forModifiedHHT, SumTerms& sums) {
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planSums(SumTerms& sums) {
   sums = SumTerms();
-  const std::size_t none = accumulationBlocks.size();
-  // the order of the blockwise update: body kinds (kinds outer, bodies inner), forces,
-  // external constraints
-  const unsigned n = std::min(numOfBodies, static_cast<unsigned>(model->bodies.size()));
-  for (unsigned k = 0; hasBodyKinds && k < numOfKinds; ++k) {
-    const unsigned kind = kinds[k];
-    if (!isBodyKind(kind)) continue;
-    if (forModifiedHHT && kind == MBS_Kind_ABar4KinSolver) continue;
-    for (unsigned b = 0; b < n; ++b) {
-      const std::size_t block = blockIndexOf(b, b);
-      if (block == none) continue;
-      MBS_Body* body = model->bodies[b];
-      const bool velocityKind = kind == MBS_Kind_Qvv_q || kind == MBS_Kind_Qvv_qd;
-      planPiece(sums, bodyPieceOfKind(body, kind, nullptr), block, scalingAddresses[k],
-                velocityKind ? body : nullptr, forModifiedHHT && isModifiedHHTKind(kind), b,
-                {Former::body, b});
-    }
-  }
-  for (unsigned f = 0; f < model->forces.size(); ++f) {
-    const MBS_Force* force = model->forces[f];
-    if (!hasForceKinds || force == nullptr) continue;
-    const std::size_t pairs = std::min(force->rowBodyIndices.size(), force->colBodyIndices.size());
-    for (std::size_t j = 0; j < pairs; ++j) {
-      const unsigned col = force->colBodyIndices[j];
-      const std::size_t block = blockIndexOf(force->rowBodyIndices[j], col);
-      if (block == none) continue;
-      for (unsigned k = 0; k < numOfKinds; ++k) {
-        const unsigned kind = kinds[k];
-        if (kind != MBS_Kind_Qe_q && kind != MBS_Kind_Qe_qd) continue;
-        const std::vector<MBS_GeneralBodyBodyMatrix*>& pieces =
-            kind == MBS_Kind_Qe_q ? force->dQdqPieces : force->dQdqdPieces;
-        if (j >= pieces.size()) continue;
-        planPiece(sums, pieces[j], block, scalingAddresses[k], nullptr,
-                  forModifiedHHT && kind == MBS_Kind_Qe_qd, col, {Former::force, f});
-      }
-    }
-  }
-  for (unsigned c = 0; c < model->externalConstraints.size(); ++c) {
-    const MBS_ExtConstraint* constraint = model->externalConstraints[c];
-    if (!hasConstraintKinds || constraint == nullptr) continue;
-    const std::size_t pairs =
-        std::min({constraint->CqTLe_qRowBodyIndices.size(),
-                  constraint->CqTLe_qColBodyIndices.size(), constraint->CqTLe_qPieces.size()});
-    for (std::size_t j = 0; j < pairs; ++j) {
-      const std::size_t block =
-          blockIndexOf(constraint->CqTLe_qRowBodyIndices[j], constraint->CqTLe_qColBodyIndices[j]);
-      if (block == none) continue;
-      for (unsigned k = 0; k < numOfKinds; ++k)
-        if (kinds[k] == MBS_Kind_CqTLe_q)
-          planPiece(sums, constraint->CqTLe_qPieces[j], block, scalingAddresses[k], nullptr, false,
-                    0, {Former::constraint, c});
-    }
-  }
+  // the order of the blockwise update: bodies, forces, external constraints; within a body
+  // pair the kinds in entry order, as the blockwise sums reach each of its values
+  if (hasBodyKinds) gatherBodyPieces(nullptr, &sums);
+  if (hasForceKinds) gatherForcePieces(nullptr, &sums);
+  if (hasConstraintKinds) gatherConstraintPieces(nullptr, &sums);
+  if (!placeTerms(sums)) sums = SumTerms();
 }
 
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planPiece(
-    SumTerms& sums, MBS_GeneralBodyBodyMatrix* piece, std::size_t block, const double* scaling,
-    const MBS_Body* velocityBody, bool modifiedHHT, unsigned columnBody, Former former) {
+    SumTerms& sums, MBS_GeneralBodyBodyMatrix* piece, unsigned rowBody, unsigned colBody,
+    const double* scaling, const MBS_Body* velocityBody, bool modifiedHHT, unsigned columnBody,
+    Former former) {
   if (piece == nullptr) return;
-  unsigned rows = 0, cols = 0;
-  bool diagonal = false;
+  const MBS_Body* e = model->bodies[rowBody];
+  const MBS_Body* h = model->bodies[colBody];
+  const unsigned rows[3] = {e->numTransDof, e->numRotDof, e->numFlexDof};
+  const unsigned cols[3] = {h->numTransDof, h->numRotDof, h->numFlexDof};
+  const MBS_GeneralBodyBodyMatrix* original = piece->transposeOf;
   for (unsigned i = 0; i < 3; ++i) {
     for (unsigned k = 0; k < 3; ++k) {
       const MBM_DenseStandAloneMatrix* X = piece->blocks[i][k];
-      // a sub-block the cell's block lacks or does not match never reaches the sparse values
-      if (X == nullptr || X->data == nullptr || !subBlockOf(block, i, k, &rows, &cols, &diagonal) ||
-          X->numRows != rows || X->numCols != cols)
+      // the pair's block has every sub-block of its pieces; one that does not match never
+      // reaches the sparse values
+      if (X == nullptr || X->data == nullptr || rows[i] == 0 || cols[k] == 0 ||
+          X->numRows != rows[i] || X->numCols != cols[k])
         continue;
       // -(X P) has the shape of X and is packed
       const bool product = modifiedHHT && k == 1;
-      const unsigned subBlock = static_cast<unsigned>(9 * block + 3 * i + k);
-      PlannedTerm term = {&piece->blocks[i][k],
-                          X,
-                          X->data,
-                          scaling,
-                          velocityBody,
-                          columnBody,
-                          static_cast<unsigned char>(i),
-                          product,
-                          false};
-      Former termFormer = former;
-      // a block that its piece fills as the transpose of another piece's block is read from
-      // there: the same values, without loading the copy
-      const MBS_GeneralBodyBodyMatrix* original = piece->transposeOf;
+      // a block that its piece fills as the transpose of another piece's block may be read
+      // from there: the same values, without loading the copy
       const MBM_DenseStandAloneMatrix* S = original ? original->blocks[k][i] : nullptr;
       const unsigned shape = X->numRows * 8 + X->numCols;
-      if (subBlockByRows[subBlock] && S != nullptr && S->data != nullptr && !product &&
-          S->numRows == X->numCols && S->numCols == X->numRows &&
+      if (S != nullptr && S->data != nullptr && !product && S->numRows == X->numCols &&
+          S->numCols == X->numRows &&
           (shape == 3 * 8 + 3 || shape == 3 * 8 + 4 || shape == 4 * 8 + 3 ||
            shape == 4 * 8 + 4)) {
-        term.slot = &original->blocks[k][i];
-        term.source = S;
-        term.sourceValues = S->data;
-        term.transposed = true;
         // formed with the piece when both are pieces of one constraint
         const std::vector<MBS_GeneralBodyBodyMatrix*>* own =
             former.kind == Former::constraint
                 ? &model->externalConstraints[former.index]->CqTLe_qPieces
                 : nullptr;
-        if (own == nullptr || std::find(own->begin(), own->end(), original) == own->end())
-          termFormer = {Former::unknown, 0};
+        const bool sameFormer =
+            own != nullptr && std::find(own->begin(), own->end(), original) != own->end();
+        sums.transposedSources.push_back(
+            {static_cast<unsigned>(sums.terms.size()), original, S, sameFormer});
       }
-      sums.terms.push_back(term);
-      sums.formers.push_back(termFormer);
-      sums.subBlocks.push_back(subBlock);
+      sums.terms.push_back({&piece->blocks[i][k], X, X->data, scaling, velocityBody, columnBody,
+                            static_cast<unsigned char>(i), product, false});
+      sums.formers.push_back(former);
+      sums.subBlocks.push_back(3 * i + k);
     }
   }
+  sums.pieces.push_back({static_cast<unsigned>(sums.terms.size()), rowBody, colBody});
+}
+
+bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::placeTerms(SumTerms& sums) const {
+  const std::size_t none = accumulationBlocks.size();
+  unsigned t = 0;
+  for (const PieceOfPair& piece : sums.pieces) {
+    const std::size_t block = blockIndexOf(piece.row, piece.col);
+    if (block == none) return false;
+    for (; t < piece.endTerm; ++t) sums.subBlocks[t] += static_cast<unsigned>(9 * block);
+  }
+  std::vector<PieceOfPair>().swap(sums.pieces);
+  for (const TransposedSource& candidate : sums.transposedSources) {
+    const unsigned subBlock = sums.subBlocks[candidate.term];
+    const unsigned i = subBlock % 9 / 3, k = subBlock % 3;
+    // read transposed by a target of fixed shape only
+    if (!landsInRows(subBlock / 9, i, k)) continue;
+    PlannedTerm& term = sums.terms[candidate.term];
+    term.slot = &candidate.original->blocks[k][i];
+    term.source = candidate.source;
+    term.sourceValues = candidate.source->data;
+    term.transposed = true;
+    if (!candidate.sameFormer) sums.formers[candidate.term] = {Former::unknown, 0};
+  }
+  std::vector<TransposedSource>().swap(sums.transposedSources);
+  return true;
 }
 
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::zeroAccumulationBlocks() {
@@ -761,7 +749,7 @@ MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::groupByTarget(const SumTerms& sums)
     if (start[s] == start[s + 1]) continue;
     ++targets;
     subBlockOf(s / 9, s % 9 / 3, s % 3, &rows, &cols, &diagonal);
-    if (subBlockByRows[s]) {
+    if (landsInRows(s / 9, s % 9 / 3, s % 3)) {
       rowPlaces += rows;
       continue;
     }
@@ -783,7 +771,7 @@ MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::groupByTarget(const SumTerms& sums)
                             static_cast<unsigned>(grouped.rowPlaces.size()),
                             static_cast<unsigned>(grouped.destination.size()),
                             0,
-                            subBlockByRows[s],
+                            landsInRows(s / 9, s % 9 / 3, s % 3),
                             true};
     for (unsigned t = target.firstTerm; t < target.endTerm; ++t)
       if (!grouped.terms[t].transposed) target.transposed = false;

@@ -193,21 +193,48 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   // subBlockPlaces[subBlockFirstPlace[s] + row + col * rows]
   std::vector<double*> subBlockPlaces;
   std::vector<std::size_t> subBlockFirstPlace;
-  // per sub-block: every entry has a place and the places of a row are consecutive values
-  std::vector<bool> subBlockByRows;
+  // Once every place was found: every entry of sub-block (i, k) of block b has a place and
+  // the places of a row are consecutive values, as they are for all but the diagonal
+  // sub-blocks of more than one row.
+  bool landsInRows(std::size_t b, unsigned i, unsigned k) const;
 
   void buildPlans();
   // The terms of an update in the order of the blockwise update, each with the sub-block of
-  // the accumulation blocks it goes to (9 per block, row-major).
+  // the accumulation blocks it goes to (9 per block, row-major). While the pieces are walked:
+  // the sub-block within its body pair (3 row + col), the pairs of the pieces, and the terms
+  // that may read the block they transpose instead (placeTerms decides, once the blocks are
+  // laid out).
+  struct PieceOfPair {
+    unsigned endTerm;
+    unsigned row;
+    unsigned col;
+  };
+  struct TransposedSource {
+    unsigned term;
+    const MBS_GeneralBodyBodyMatrix* original;
+    const MBM_DenseStandAloneMatrix* source;
+    // formed with the piece (both pieces of one constraint)
+    bool sameFormer;
+  };
   struct SumTerms {
     std::vector<PlannedTerm> terms;
     std::vector<Former> formers;
     std::vector<unsigned> subBlocks;
+    std::vector<PieceOfPair> pieces;
+    std::vector<TransposedSource> transposedSources;
   };
-  void planSums(bool forModifiedHHT, SumTerms& sums);
-  void planPiece(SumTerms& sums, MBS_GeneralBodyBodyMatrix* piece, std::size_t block,
-                 const double* scaling, const MBS_Body* velocityBody, bool modifiedHHT,
-                 unsigned columnBody, Former former);
+  // the terms of the update the cell's flag selects, as the gathering walks the pieces
+  void planSums(SumTerms& sums);
+  // the terms of piece (row body, column body) appended
+  void planPiece(SumTerms& sums, MBS_GeneralBodyBodyMatrix* piece, unsigned rowBody,
+                 unsigned colBody, const double* scaling, const MBS_Body* velocityBody,
+                 bool modifiedHHT, unsigned columnBody, Former former);
+  // the sub-blocks of the walked terms in the accumulation blocks, and the transposed sources
+  // of those whose sub-block lands in rows; false when a pair has no block
+  bool placeTerms(SumTerms& sums) const;
+  // the terms planned by the constructor while it gathers the pieces; consumed by initMappers
+  SumTerms pendingSums;
+  bool sumsPending = false;
   // the blockwise update: zero, sum, map
   void updateThroughBlocks(bool forModifiedHHT, MBM_GeneralDenseMatrix** corrections);
   // the terms grouped by sub-block, the sub-blocks in block order, by a counting pass: each
@@ -275,9 +302,11 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   static void mergeOccupancy(const MBS_GeneralBodyBodyMatrix* piece, unsigned& occupancy);
   // sorted by pair, one entry per pair: bucketed by row body, then by column body in a row
   void mergePatterns(PatternMap& patterns) const;
-  void gatherBodyPieces(PatternMap& patterns);
-  void gatherForcePieces(PatternMap& patterns);
-  void gatherConstraintPieces(PatternMap& patterns);
+  // the occupancies of the pairs (unless patterns is null) and the terms of the pieces (unless
+  // sums is null)
+  void gatherBodyPieces(PatternMap* patterns, SumTerms* sums);
+  void gatherForcePieces(PatternMap* patterns, SumTerms* sums);
+  void gatherConstraintPieces(PatternMap* patterns, SumTerms* sums);
   void createAccumulationBlocks(const PatternMap& patterns);
   // the block of pair (row, col) or null; its position, or the number of blocks when none
   MBS_BodyBodyMatrixInstance* blockOf(unsigned row, unsigned col) const;
