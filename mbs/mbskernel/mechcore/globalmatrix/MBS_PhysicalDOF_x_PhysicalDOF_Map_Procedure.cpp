@@ -525,8 +525,7 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::findSubBlockPlaces(
   for (std::size_t b = 0; b < n; ++b) {
     for (unsigned s = 0; s < 9; ++s) {
       subBlockFirstPlace[9 * b + s] = total;
-      if (subBlockOf(b, s / 3, s % 3, &rows, &cols, &diagonal))
-        total += static_cast<std::size_t>(rows) * cols;
+      if (subBlockOf(b, s / 3, s % 3, &rows, &cols, &diagonal)) total += rows;
     }
   }
   subBlockFirstPlace[9 * n] = total;
@@ -548,18 +547,11 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::findSubBlockPlaces(
         if (!MBS_findBlockPlaces(rows, cols, diagonal, matrix, rowStart + groupRow[i],
                                  colStart + groupCol[k], false, rowPlaces))
           complete = false;
-        double** places = subBlockPlaces.data() + subBlockFirstPlace[9 * b + 3 * i + k];
         // a diagonal block maps its diagonal only; any other block row by row from its first
         // column
-        for (unsigned row = 0; row < rows && row < rowPlaces.size(); ++row) {
-          double* first = rowPlaces[row];
-          if (first == nullptr) continue;
-          if (diagonal) {
-            if (row < cols) places[row + row * rows] = first;
-            continue;
-          }
-          for (unsigned col = 0; col < cols; ++col) places[row + col * rows] = first + col;
-        }
+        double** places = subBlockPlaces.data() + subBlockFirstPlace[9 * b + 3 * i + k];
+        for (unsigned row = 0; row < rows && row < rowPlaces.size(); ++row)
+          if (!diagonal || row < cols) places[row] = rowPlaces[row];
       }
     }
   }
@@ -575,18 +567,29 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::buildPlans() {
 
   // every mapped value starts at 0.0 but those that a target of fixed shape stores: marks
   // over the span of the mapped values, in value order
+  // the values a row of a sub-block maps: [first, first + width)
+  auto forEachMappedRow = [this](auto&& mapped) {
+    unsigned rows = 0, cols = 0;
+    bool diagonal = false;
+    for (std::size_t s = 0; s + 1 < subBlockFirstPlace.size(); ++s) {
+      if (!subBlockOf(s / 9, s % 9 / 3, s % 3, &rows, &cols, &diagonal)) continue;
+      for (unsigned r = 0; r < rows; ++r) {
+        const double* place = subBlockPlaces[subBlockFirstPlace[s] + r];
+        if (place != nullptr) mapped(static_cast<unsigned>(place - values), diagonal ? 1 : cols);
+      }
+    }
+  };
   unsigned first = ~0u, end = 0;
-  for (double* place : subBlockPlaces) {
-    if (place == nullptr) continue;
-    const unsigned value = static_cast<unsigned>(place - values);
+  forEachMappedRow([&first, &end](unsigned value, unsigned width) {
     first = std::min(first, value);
-    end = std::max(end, value + 1);
-  }
+    end = std::max(end, value + width);
+  });
   mappedRuns.clear();
   if (first < end) {
     std::vector<unsigned char> zeroed(end - first, 0);
-    for (double* place : subBlockPlaces)
-      if (place != nullptr) zeroed[place - values - first] = 1;
+    forEachMappedRow([&zeroed, first](unsigned value, unsigned width) {
+      std::fill(zeroed.begin() + (value - first), zeroed.begin() + (value - first + width), 1);
+    });
     for (const PlannedTarget& target : plan.targets) {
       if (fixedShapeOf(target) == 0) continue;
       for (unsigned r = 0; r < target.rows; ++r)
@@ -753,9 +756,9 @@ MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::groupByTarget(const SumTerms& sums)
       rowPlaces += rows;
       continue;
     }
-    double* const* places = subBlockPlaces.data() + subBlockFirstPlace[s];
-    for (std::size_t e = 0; e < static_cast<std::size_t>(rows) * cols; ++e)
-      if (places[e] != nullptr) ++entries;
+    for (unsigned c = 0; c < cols; ++c)
+      for (unsigned r = 0; r < rows; ++r)
+        if (placeOf(s, diagonal, r, c) != nullptr) ++entries;
   }
   grouped.targets.reserve(targets);
   grouped.rowPlaces.reserve(rowPlaces);
@@ -775,11 +778,10 @@ MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::groupByTarget(const SumTerms& sums)
                             true};
     for (unsigned t = target.firstTerm; t < target.endTerm; ++t)
       if (!grouped.terms[t].transposed) target.transposed = false;
-    double* const* places = subBlockPlaces.data() + subBlockFirstPlace[s];
     if (target.byRows) {
       // one place per row instead of one per entry: the same adds, a smaller plan
       for (unsigned r = 0; r < rows; ++r)
-        grouped.rowPlaces.push_back(static_cast<unsigned>(places[r] - values));
+        grouped.rowPlaces.push_back(static_cast<unsigned>(placeOf(s, diagonal, r, 0) - values));
     } else {
       // the entries of the first term's layout: X read with its own leading dimension, -(X P)
       // packed
@@ -788,7 +790,7 @@ MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::groupByTarget(const SumTerms& sums)
                                         : shape.source->getLeadingDimension();
       for (unsigned c = 0; c < cols; ++c) {
         for (unsigned r = 0; r < rows; ++r) {
-          double* place = places[r + c * rows];
+          const double* place = placeOf(s, diagonal, r, c);
           if (place == nullptr) continue;
           grouped.sourceIndex.push_back(r + c * ld);
           grouped.destination.push_back(static_cast<unsigned>(place - values));

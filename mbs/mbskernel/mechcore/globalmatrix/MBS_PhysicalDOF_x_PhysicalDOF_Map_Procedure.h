@@ -188,11 +188,19 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   bool restoreAccumulationBlocks();
   // the matrix of initMappers, which the mappers of the blocks map into
   MBM_SparseMat_CSR3* mappedMatrix = nullptr;
-  // while planning: where the mappers would write each entry (row, col) of each sub-block,
-  // null for entries they do not write; sub-block s (9 per block row-major) at
-  // subBlockPlaces[subBlockFirstPlace[s] + row + col * rows]
+  // while planning: per row of each sub-block where its mapper writes, null where it finds no
+  // place; sub-block s (9 per block row-major) at subBlockPlaces[subBlockFirstPlace[s] + row]:
+  // a diagonal sub-block writes entry (row, row) there, any other entry (row, col) at that
+  // place + col
   std::vector<double*> subBlockPlaces;
   std::vector<std::size_t> subBlockFirstPlace;
+  // where the mapper of sub-block s (diagonal or not) writes entry (row, col), or null
+  double* placeOf(std::size_t s, bool diagonal, unsigned row, unsigned col) const {
+    double* first = subBlockPlaces[subBlockFirstPlace[s] + row];
+    if (first == nullptr) return nullptr;
+    if (diagonal) return row == col ? first : nullptr;
+    return first + col;
+  }
   // Once every place was found: every entry of sub-block (i, k) of block b has a place and
   // the places of a row are consecutive values, as they are for all but the diagonal
   // sub-blocks of more than one row.
