@@ -149,9 +149,12 @@ MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::MBS_PhysicalDOF_x_PhysicalDOF_Map_P
   // off[k] = sum of t + r + f of the bodies before k
   unsigned offset = 0;
   unsigned maxFlex = 0;
+  bodyOffsets.reserve(numOfBodies);
+  groupDofs.reserve(3 * static_cast<std::size_t>(numOfBodies));
   for (unsigned b = 0; b < numOfBodies; ++b) {
     const MBS_Body* body = model->bodies[b];
     bodyOffsets.push_back(offset);
+    groupDofs.insert(groupDofs.end(), {body->numTransDof, body->numRotDof, body->numFlexDof});
     offset += body->numTransDof + body->numRotDof + body->numFlexDof;
     maxFlex = std::max(maxFlex, body->numFlexDof);
   }
@@ -497,15 +500,11 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::initMappers(MBM_SparseMat_CSR3
 bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::subBlockOf(std::size_t b, unsigned i, unsigned k,
                                                              unsigned* rows, unsigned* cols,
                                                              bool* diagonal) const {
-  const MBS_Body* e = model->bodies[blockRowBodies[b]];
-  const MBS_Body* h = model->bodies[blockColBodies[b]];
-  const unsigned r[3] = {e->numTransDof, e->numRotDof, e->numFlexDof};
-  const unsigned c[3] = {h->numTransDof, h->numRotDof, h->numFlexDof};
   const unsigned bit = MBS_GeneralBodyBodyMatrix::blockBit(i, k);
-  *rows = r[i];
-  *cols = c[k];
+  *rows = groupDofs[3 * blockRowBodies[b] + i];
+  *cols = groupDofs[3 * blockColBodies[b] + k];
   *diagonal = (blockLayouts[b] & bit << 9) != 0;
-  return r[i] != 0 && c[k] != 0 && (blockLayouts[b] & (bit | bit << 9)) != 0;
+  return *rows != 0 && *cols != 0 && (blockLayouts[b] & (bit | bit << 9)) != 0;
 }
 
 bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::landsInRows(std::size_t b, unsigned i,
@@ -628,10 +627,8 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planPiece(
     const double* scaling, const MBS_Body* velocityBody, bool modifiedHHT, unsigned columnBody,
     Former former) {
   if (piece == nullptr) return;
-  const MBS_Body* e = model->bodies[rowBody];
-  const MBS_Body* h = model->bodies[colBody];
-  const unsigned rows[3] = {e->numTransDof, e->numRotDof, e->numFlexDof};
-  const unsigned cols[3] = {h->numTransDof, h->numRotDof, h->numFlexDof};
+  const unsigned* rows = groupDofs.data() + 3 * rowBody;
+  const unsigned* cols = groupDofs.data() + 3 * colBody;
   const MBS_GeneralBodyBodyMatrix* original = piece->transposeOf;
   for (unsigned i = 0; i < 3; ++i) {
     for (unsigned k = 0; k < 3; ++k) {

@@ -176,6 +176,8 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   // same bits shifted by 9), from the occupancy of its pieces
   std::vector<unsigned> blockLayouts;
   bool blocksMade = false;
+  // per body its translational, rotational and flexible coordinate counts, 3 values a body
+  std::vector<unsigned> groupDofs;
   // rows and columns of sub-block (i, k) of block b and whether it is diagonal; false when
   // the block has none there
   bool subBlockOf(std::size_t b, unsigned i, unsigned k, unsigned* rows, unsigned* cols,

@@ -246,28 +246,37 @@ void MBS_MapTransfers::shrink() {
   sources.shrink_to_fit();
   targets.shrink_to_fit();
   runs.clear();
-  if (targets.size() != sources.size()) return;
-  for (const double* source : sources) {
-    if (!runs.empty() && runs.back().first + runs.back().count == source)
-      ++runs.back().count;
-    else
-      runs.push_back({source, 1});
-  }
-  if (2 * runs.size() > sources.size()) runs.clear();
-  runs.shrink_to_fit();
   blocks.clear();
+  if (targets.size() != sources.size()) return;
+  // counted first, so that each list is sized once and only kept when it pays
+  std::size_t runCount = 0, blockCount = 0;
   for (std::size_t i = 0; i < sources.size(); ++i) {
-    if (!blocks.empty()) {
-      Block& last = blocks.back();
-      if (last.first + last.count == sources[i] && last.target + last.count == targets[i]) {
-        ++last.count;
-        continue;
-      }
-    }
-    blocks.push_back({sources[i], targets[i], 1});
+    const bool nextSource = i > 0 && sources[i - 1] + 1 == sources[i];
+    if (!nextSource) ++runCount;
+    if (!nextSource || targets[i - 1] + 1 != targets[i]) ++blockCount;
   }
-  if (4 * blocks.size() > sources.size()) blocks.clear();
-  blocks.shrink_to_fit();
+  if (2 * runCount <= sources.size()) {
+    runs.reserve(runCount);
+    for (const double* source : sources) {
+      if (!runs.empty() && runs.back().first + runs.back().count == source)
+        ++runs.back().count;
+      else
+        runs.push_back({source, 1});
+    }
+  }
+  if (4 * blockCount <= sources.size()) {
+    blocks.reserve(blockCount);
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+      if (!blocks.empty()) {
+        Block& last = blocks.back();
+        if (last.first + last.count == sources[i] && last.target + last.count == targets[i]) {
+          ++last.count;
+          continue;
+        }
+      }
+      blocks.push_back({sources[i], targets[i], 1});
+    }
+  }
 }
 
 void MBS_MapTransfers::release(Use use) {
