@@ -461,9 +461,8 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::appendPattern(MBS_PatternRows&
           for (unsigned p = 0; p < r[i]; ++p) pattern.add(top + p, left + p);
           continue;
         }
-        // column by column
-        for (unsigned q = 0; q < c[l]; ++q)
-          for (unsigned p = 0; p < r[i]; ++p) pattern.add(top + p, left + q);
+        // row by row: the columns of each row in the order of a column-by-column listing
+        for (unsigned p = 0; p < r[i]; ++p) pattern.addRun(top + p, left, c[l]);
       }
     }
   }

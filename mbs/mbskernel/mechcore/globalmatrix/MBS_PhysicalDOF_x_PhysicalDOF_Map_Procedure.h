@@ -42,7 +42,7 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   virtual std::string getClassName() const { return "MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure"; }
 
   /// One-based (row, column) pairs of every stored sub-block entry: pairs row-major, then
-  /// sub-blocks row-major; a diagonal sub-block by its diagonal, any other column by column.
+  /// sub-blocks row-major; a diagonal sub-block by its diagonal, any other row by row.
   void appendPattern(MBS_PatternRows& pattern) const;
   /// The number of pairs appendPattern lists.
   std::size_t patternSize() const;

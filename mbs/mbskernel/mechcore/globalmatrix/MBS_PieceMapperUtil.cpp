@@ -126,12 +126,28 @@ void MBS_appendCqTPattern(const MBS_CqTBlocks& blocks, std::vector<unsigned>& ro
 
 void MBS_appendCqTPattern(const MBS_CqTBlocks& blocks, MBS_PatternRows& pattern,
                           unsigned physicalStart, unsigned constraintStart, bool asCq) {
-  if (asCq)
-    forEachCqTPair(blocks, physicalStart, constraintStart,
-                   [&pattern](unsigned row, unsigned col) { pattern.add(col, row); });
-  else
-    forEachCqTPair(blocks, physicalStart, constraintStart,
-                   [&pattern](unsigned row, unsigned col) { pattern.add(row, col); });
+  for (unsigned k = 0; k < 3; ++k) {
+    if (!blocks.present[k]) continue;
+    // one-based first physical row and first constraint column of the block
+    const unsigned first = physicalStart + 1 + blocks.subOffset[k];
+    const unsigned firstConstraint = constraintStart + 1;
+    if (blocks.diagonal[k]) {
+      for (unsigned i = 0; i < blocks.cols[k]; ++i) {
+        if (asCq)
+          pattern.add(firstConstraint + i, first + i);
+        else
+          pattern.add(first + i, firstConstraint + i);
+      }
+      continue;
+    }
+    // a physical row holds the block's columns, a constraint row (transposed) its rows
+    if (asCq)
+      for (unsigned j = 0; j < blocks.cols[k]; ++j)
+        pattern.addRun(firstConstraint + j, first, blocks.rows[k]);
+    else
+      for (unsigned i = 0; i < blocks.rows[k]; ++i)
+        pattern.addRun(first + i, firstConstraint, blocks.cols[k]);
+  }
 }
 
 MBM_MatrixMapper* MBS_newBlockMapper(MBM_DenseStandAloneMatrix& block, MBM_SparseMat_CSR3& matrix,

@@ -53,15 +53,22 @@ struct MBS_PatternRows {
   int* next = nullptr;
   int* columnIndex = nullptr;
   bool outside = false;
-  void add(unsigned row, unsigned col) {
-    if (row < 1 || row > numRows || col < 1 || col > numCols) {
+  void add(unsigned row, unsigned col) { addRun(row, col, 1); }
+  /// the pairs (row, firstCol) .. (row, firstCol + count - 1), in that order
+  void addRun(unsigned row, unsigned firstCol, unsigned count) {
+    if (count == 0) return;
+    if (row < 1 || row > numRows || firstCol < 1 || firstCol > numCols ||
+        count - 1 > numCols - firstCol) {
       outside = true;
       return;
     }
-    if (next != nullptr)
-      columnIndex[next[row - 1]++ - 1] = static_cast<int>(col);
-    else
-      ++counts[row];
+    if (next == nullptr) {
+      counts[row] += static_cast<int>(count);
+      return;
+    }
+    int* place = columnIndex + (next[row - 1] - 1);
+    for (unsigned q = 0; q < count; ++q) place[q] = static_cast<int>(firstCol + q);
+    next[row - 1] += static_cast<int>(count);
   }
 };
 
@@ -73,7 +80,7 @@ void MBS_appendCqTPattern(const MBS_CqTBlocks& blocks, std::vector<unsigned>& ro
                           std::vector<unsigned>& cols, unsigned physicalRowStart,
                           unsigned constraintColStart);
 /// The same pairs into pattern, or with row and column swapped (asCq) as the transposed
-/// placement lists them.
+/// placement lists them; the pairs of one row keep their order.
 void MBS_appendCqTPattern(const MBS_CqTBlocks& blocks, MBS_PatternRows& pattern,
                           unsigned physicalStart, unsigned constraintStart, bool asCq);
 
