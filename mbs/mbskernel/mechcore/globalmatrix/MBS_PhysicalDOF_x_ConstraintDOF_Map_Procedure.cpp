@@ -70,6 +70,7 @@ bool MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::gatherPieces(
   const unsigned m = model->getNumOfExternalConstraints();
   bool fits = true;
   innerPieces.assign(n, nullptr);
+  if (innerBlocks != nullptr) innerBlocks->assign(n, MBS_CqTBlocks());
   for (unsigned b = 0; b < n; ++b) {
     MBS_Body* body = model->bodies[b];
     if (body->numInnerConstraintDof == 0) continue;
@@ -80,11 +81,8 @@ bool MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::gatherPieces(
       continue;
     }
     innerPieces[b] = piece;
-  }
-  if (innerBlocks != nullptr) {
-    innerBlocks->assign(n, MBS_CqTBlocks());
-    for (unsigned b = 0; b < n; ++b)
-      if (innerPieces[b] != nullptr) (*innerBlocks)[b] = MBS_blocksOfCqT(*innerPieces[b]);
+    // while the piece is at hand
+    if (innerBlocks != nullptr) (*innerBlocks)[b] = MBS_blocksOfCqT(*piece);
   }
 
   externalPieces.clear();
