@@ -94,8 +94,7 @@ bool MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::gatherPieces(
   for (unsigned x = 0; x < m; ++x) {
     const MBS_ExtConstraint* constraint = model->externalConstraints[x];
     if (constraint == nullptr) continue;
-    const std::vector<MBS_General_CqT*>& pieces =
-        rate ? constraint->CqTdTPieces : constraint->CqTPieces;
+    const auto& pieces = rate ? constraint->CqTdTPieces : constraint->CqTPieces;
     found.clear();
     for (std::size_t k = 0; k < constraint->CqTBodyIndices.size(); ++k) {
       const unsigned b = constraint->CqTBodyIndices[k];

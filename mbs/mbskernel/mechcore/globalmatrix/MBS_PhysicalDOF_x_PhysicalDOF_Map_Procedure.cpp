@@ -648,7 +648,7 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planPiece(
           (shape == 3 * 8 + 3 || shape == 3 * 8 + 4 || shape == 4 * 8 + 3 ||
            shape == 4 * 8 + 4)) {
         // formed with the piece when both are pieces of one constraint
-        const std::vector<MBS_GeneralBodyBodyMatrix*>* own =
+        const auto* own =
             former.kind == Former::constraint
                 ? &model->externalConstraints[former.index]->CqTLe_qPieces
                 : nullptr;
