@@ -234,47 +234,42 @@ bool MBS_GlobalModelMatrix::constructAllMapProcedures() {
 }
 
 bool MBS_GlobalModelMatrix::createSparseMatrix() {
-  // one-based (row, column) pairs: class-1 procedures, then class 2, then class 3
-  std::vector<int> rows, cols;
-  std::size_t pairs = 0;
-  for (const MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure* p : proceduresClass1)
-    pairs += p->patternSize();
-  for (const MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure* p : proceduresClass2)
-    if (p != nullptr) pairs += p->patternSize();
-  for (const MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure* p : proceduresClass3)
-    if (p != nullptr) pairs += p->patternSize();
-  rows.reserve(pairs);
-  cols.reserve(pairs);
-  for (const MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure* p : proceduresClass1)
-    p->appendPattern(rows, cols);
-  for (const MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure* p : proceduresClass2)
-    if (p != nullptr) p->appendPattern(rows, cols);
-  for (const MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure* p : proceduresClass3)
-    if (p != nullptr) p->appendPattern(rows, cols);
-
-  // the pairs straight into compressed rows: counted by row, each row's columns sorted
+  // the one-based (row, column) pairs of the procedures (class 1, then 2, then 3) straight
+  // into compressed rows, in two passes: counted by row, then each column at its row's next
+  // place; each row's columns sorted after
   const unsigned numRows = rowOffsets.back(), numCols = colOffsets.back();
-  const std::size_t count = rows.size();
   sparseMatrix = new MBM_SparseMat_CSR3(numRows, numCols, {}, {}, {});
-  if (sparseMatrix->errorCode != 0 || count > INT_MAX) return false;
-  for (std::size_t t = 0; t < count; ++t)
-    if (rows[t] < 1 || static_cast<unsigned>(rows[t]) > numRows || cols[t] < 1 ||
-        static_cast<unsigned>(cols[t]) > numCols)
-      return false;
+  if (sparseMatrix->errorCode != 0) return false;
+  MBS_PatternRows pattern;
+  pattern.numRows = numRows;
+  pattern.numCols = numCols;
+  auto listPattern = [this, &pattern]() {
+    for (const MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure* p : proceduresClass1)
+      p->appendPattern(pattern);
+    for (const MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure* p : proceduresClass2)
+      if (p != nullptr) p->appendPattern(pattern);
+    for (const MBS_ConstraintDOF_x_PhysicalDOF_Map_Procedure* p : proceduresClass3)
+      if (p != nullptr) p->appendPattern(pattern);
+  };
+  std::vector<int> counts(static_cast<std::size_t>(numRows) + 1, 0);
+  pattern.counts = counts.data();
+  listPattern();
+  std::size_t count = 0;
+  for (unsigned i = 1; i <= numRows; ++i) count += static_cast<std::size_t>(counts[i]);
+  if (pattern.outside || count > INT_MAX) return false;
   if (!sparseMatrix->reorganizeMatrixFields(static_cast<unsigned>(count))) return false;
   int* rowStart = sparseMatrix->rowStart;
   int* columnIndex = sparseMatrix->columnIndex;
-  std::fill(rowStart, rowStart + numRows + 1, 0);
-  for (std::size_t t = 0; t < count; ++t) ++rowStart[rows[t]];
   rowStart[0] = 1;
-  for (unsigned i = 0; i < numRows; ++i) rowStart[i + 1] += rowStart[i];
+  for (unsigned i = 0; i < numRows; ++i) rowStart[i + 1] = rowStart[i] + counts[i + 1];
   {
-    // zero-based position of the next entry of each row
-    std::vector<int> next(rowStart, rowStart + numRows);
-    for (std::size_t t = 0; t < count; ++t) columnIndex[next[rows[t] - 1]++ - 1] = cols[t];
+    // one-based position of the next entry of each row
+    std::copy(rowStart, rowStart + numRows, counts.begin());
+    pattern.next = counts.data();
+    pattern.columnIndex = columnIndex;
+    listPattern();
   }
-  std::vector<int>().swap(rows);
-  std::vector<int>().swap(cols);
+  std::vector<int>().swap(counts);
   std::fill(sparseMatrix->values, sparseMatrix->values + count, 1.0);
   for (unsigned i = 0; i < numRows; ++i) {
     int* first = columnIndex + (rowStart[i] - 1);
@@ -318,6 +313,15 @@ void MBS_GlobalModelMatrix::pairConstraintCells() {
       break;
     }
   }
+  // each cell keeps only what its maps read
+  for (unsigned i = 0; i < proceduresClass2.size(); ++i)
+    if (proceduresClass2[i] != nullptr)
+      proceduresClass2[i]->releaseTransfers(pairedClass2[i] ? MBS_MapTransfers::firstOfPair
+                                                            : MBS_MapTransfers::alone);
+  for (unsigned j = 0; j < proceduresClass3.size(); ++j)
+    if (proceduresClass3[j] != nullptr)
+      proceduresClass3[j]->releaseTransfers(pairedClass3[j] ? MBS_MapTransfers::secondOfPair
+                                                            : MBS_MapTransfers::alone);
 }
 
 void MBS_GlobalModelMatrix::mapConstraintCells() {

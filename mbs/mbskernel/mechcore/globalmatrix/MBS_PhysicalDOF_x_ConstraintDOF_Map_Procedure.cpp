@@ -5,7 +5,6 @@
 
 #include "MBM_DenseStandAloneVector.h"
 #include "MBM_DenseSubVector.h"
-#include "MBM_SparseMat_CSR3.h"
 #include "MBS_Body.h"
 #include "MBS_ExtConstraint.h"
 #include "MBS_General_CqT.h"
@@ -53,24 +52,14 @@ T* at(const std::vector<T*>& list, std::size_t i) {
 MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure(
     unsigned rowOffset, unsigned colOffset, unsigned kind, double* scalingAddress,
     MBS_InternalModel* model)
-    : rowOffset(rowOffset),
-      colOffset(colOffset),
-      kind(kind),
-      scalingAddress(scalingAddress),
-      model(model),
-      numOfRowsInner(model ? model->getNumOfBodies() : 0),
-      numOfColsInner(numOfRowsInner),
-      numOfExternalConstraints(model ? model->getNumOfExternalConstraints() : 0),
-      valid(model != nullptr && scalingAddress != nullptr &&
-            (kind == MBS_Kind_CqT || kind == MBS_Kind_CqTdT)) {
+    : MBS_ConstraintCell_Map_Procedure(rowOffset, colOffset, kind, scalingAddress, model, false) {
+  valid = valid && (kind == MBS_Kind_CqT || kind == MBS_Kind_CqTdT);
   if (!valid) return;
   valid =
       gatherPieces(model, kind == MBS_Kind_CqTdT, innerPieces, externalPieces, externalPieceBodies,
                    externalPieceConstraints, &innerBlocks, &externalBlocks);
   computeOffsets(model, bodyOffsets, innerOffsets, externalOffsets);
 }
-
-MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::~MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure() {}
 
 bool MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::gatherPieces(
     MBS_InternalModel* model, bool rate, std::vector<MBS_General_CqT*>& innerPieces,
@@ -81,6 +70,7 @@ bool MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::gatherPieces(
   const unsigned m = model->getNumOfExternalConstraints();
   bool fits = true;
   innerPieces.assign(n, nullptr);
+  if (innerBlocks != nullptr) innerBlocks->assign(n, MBS_CqTBlocks());
   for (unsigned b = 0; b < n; ++b) {
     MBS_Body* body = model->bodies[b];
     if (body->numInnerConstraintDof == 0) continue;
@@ -91,11 +81,8 @@ bool MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::gatherPieces(
       continue;
     }
     innerPieces[b] = piece;
-  }
-  if (innerBlocks != nullptr) {
-    innerBlocks->assign(n, MBS_CqTBlocks());
-    for (unsigned b = 0; b < n; ++b)
-      if (innerPieces[b] != nullptr) (*innerBlocks)[b] = MBS_blocksOfCqT(*innerPieces[b]);
+    // while the piece is at hand
+    if (innerBlocks != nullptr) (*innerBlocks)[b] = MBS_blocksOfCqT(*piece);
   }
 
   externalPieces.clear();
@@ -156,72 +143,6 @@ void MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::computeOffsets(
     externalOffsets.push_back(external);
     if (constraint != nullptr) external += constraint->numOfConstraintEquations;
   }
-}
-
-void MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::appendPattern(std::vector<int>& rows,
-                                                                  std::vector<int>& cols) const {
-  if (!valid) return;
-  // the blocks as gathered, or as they are once the gathered ones were released
-  const bool gathered =
-      innerBlocks.size() == innerPieces.size() && externalBlocks.size() == externalPieces.size();
-  for (std::size_t j = 0; j < innerPieces.size(); ++j) {
-    if (innerPieces[j] == nullptr) continue;
-    MBS_appendCqTPattern(gathered ? innerBlocks[j] : MBS_blocksOfCqT(*innerPieces[j]), rows, cols,
-                         rowOffset + bodyOffsets[j], colOffset + innerOffsets[j]);
-  }
-  for (std::size_t p = 0; p < externalPieces.size(); ++p)
-    MBS_appendCqTPattern(gathered ? externalBlocks[p] : MBS_blocksOfCqT(*externalPieces[p]), rows,
-                         cols, rowOffset + bodyOffsets[externalPieceBodies[p]],
-                         colOffset + externalOffsets[externalPieceConstraints[p]]);
-}
-
-std::size_t MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::patternSize() const {
-  if (!valid) return 0;
-  const bool gathered =
-      innerBlocks.size() == innerPieces.size() && externalBlocks.size() == externalPieces.size();
-  std::size_t count = 0;
-  for (std::size_t j = 0; j < innerPieces.size(); ++j)
-    if (innerPieces[j] != nullptr)
-      count += MBS_entriesOfCqT(gathered ? innerBlocks[j] : MBS_blocksOfCqT(*innerPieces[j]));
-  for (std::size_t p = 0; p < externalPieces.size(); ++p)
-    count += MBS_entriesOfCqT(gathered ? externalBlocks[p] : MBS_blocksOfCqT(*externalPieces[p]));
-  return count;
-}
-
-bool MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::initMappers(MBM_SparseMat_CSR3* matrix) {
-  if (!valid) return false;
-  bool complete = true;
-  transfers = MBS_MapTransfers();
-  const bool gathered =
-      innerBlocks.size() == innerPieces.size() && externalBlocks.size() == externalPieces.size();
-  if (gathered) {
-    // the lists sized once
-    std::size_t entries = 0;
-    for (const MBS_CqTBlocks& blocks : innerBlocks) entries += MBS_entriesOfCqT(blocks);
-    for (const MBS_CqTBlocks& blocks : externalBlocks) entries += MBS_entriesOfCqT(blocks);
-    transfers.sources.reserve(entries);
-    transfers.targets.reserve(entries);
-  }
-  for (std::size_t j = 0; matrix != nullptr && j < innerPieces.size(); ++j) {
-    if (innerPieces[j] == nullptr) continue;
-    if (!transfers.appendCqT(gathered ? innerBlocks[j] : MBS_blocksOfCqT(*innerPieces[j]), *matrix,
-                             rowOffset + bodyOffsets[j], colOffset + innerOffsets[j], false))
-      complete = false;
-  }
-  for (std::size_t p = 0; matrix != nullptr && p < externalPieces.size(); ++p)
-    if (!transfers.appendCqT(gathered ? externalBlocks[p] : MBS_blocksOfCqT(*externalPieces[p]),
-                             *matrix, rowOffset + bodyOffsets[externalPieceBodies[p]],
-                             colOffset + externalOffsets[externalPieceConstraints[p]], false))
-      complete = false;
-  std::vector<MBS_CqTBlocks>().swap(innerBlocks);
-  std::vector<MBS_CqTBlocks>().swap(externalBlocks);
-  transfers.shrink();
-  return complete;
-}
-
-void MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::mapIntoSparseMatrix() {
-  if (!valid) return;
-  transfers.map(*scalingAddress);
 }
 
 void MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::multiplyCq(

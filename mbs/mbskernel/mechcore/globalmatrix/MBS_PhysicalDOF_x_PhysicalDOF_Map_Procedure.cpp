@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <typeinfo>
 
 #include "MBM_DiagonalDenseMatrix.h"
@@ -33,26 +32,20 @@ bool isModifiedHHTKind(unsigned kind) {
   return kind == MBS_Kind_Qvv_qd || kind == MBS_Kind_Dqd_qd || kind == MBS_Kind_Qe_qd;
 }
 
+// sub-block k of an occupancy made general
+void markGeneral(unsigned k, unsigned& occupancy) {
+  occupancy |= 1u << k;
+  occupancy &= ~(1u << (k + 9));
+}
+
 // -(X P) fills the whole of a rotational column even where X is diagonal
-void markRotationalColumnsGeneral(const MBS_GeneralBodyBodyMatrix* piece, std::string& pattern) {
+void markRotationalColumnsGeneral(const MBS_GeneralBodyBodyMatrix* piece, unsigned& occupancy) {
   for (unsigned i = 0; i < 3; ++i)
-    if (piece->blocks[i][1] != nullptr) pattern[3 * i + 1] = 'G';
+    if (piece->blocks[i][1] != nullptr) markGeneral(3 * i + 1, occupancy);
 }
 
 bool sameShape(const MBM_DenseMatrix* a, const MBM_DenseMatrix* b) {
   return a->numRows == b->numRows && a->numCols == b->numCols;
-}
-
-// True when every entry (r, c) of a rows x cols sub-block has a place, places[r + c * rows],
-// and the places of a row are consecutive values: places[r] + c.
-bool landsInRows(double* const* places, std::size_t count, unsigned rows, unsigned cols) {
-  if (count != static_cast<std::size_t>(rows) * cols) return false;
-  for (unsigned r = 0; r < rows; ++r) {
-    if (places[r] == nullptr) return false;
-    for (unsigned c = 1; c < cols; ++c)
-      if (places[r + c * rows] != places[r] + c) return false;
-  }
-  return true;
 }
 
 // values[rowPlace[r] + c] += s * x[r + c * R] (or += x[r + c * R] unscaled) for the R x C
@@ -156,20 +149,27 @@ MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::MBS_PhysicalDOF_x_PhysicalDOF_Map_P
   // off[k] = sum of t + r + f of the bodies before k
   unsigned offset = 0;
   unsigned maxFlex = 0;
+  bodyOffsets.reserve(numOfBodies);
+  groupDofs.reserve(3 * static_cast<std::size_t>(numOfBodies));
   for (unsigned b = 0; b < numOfBodies; ++b) {
     const MBS_Body* body = model->bodies[b];
     bodyOffsets.push_back(offset);
+    groupDofs.insert(groupDofs.end(), {body->numTransDof, body->numRotDof, body->numFlexDof});
     offset += body->numTransDof + body->numRotDof + body->numFlexDof;
     maxFlex = std::max(maxFlex, body->numFlexDof);
   }
 
   // only occupied pairs get a block: storage and updates grow with the pairs, not with n^2
+  // the terms of the plan are taken in the same walk, while the pieces are at hand; their
+  // places come with the matrix
   PatternMap patterns;
-  if (hasBodyKinds) gatherBodyPieces(patterns);
-  if (hasForceKinds) gatherForcePieces(patterns);
-  if (hasConstraintKinds) gatherConstraintPieces(patterns);
+  if (hasBodyKinds) gatherBodyPieces(&patterns, &pendingSums);
+  if (hasForceKinds) gatherForcePieces(&patterns, &pendingSums);
+  if (hasConstraintKinds) gatherConstraintPieces(&patterns, &pendingSums);
   mergePatterns(patterns);
   createAccumulationBlocks(patterns);
+  sumsPending = valid && placeTerms(pendingSums);
+  if (!sumsPending) pendingSums = SumTerms();
 
   if (modifiedHHT && maxFlex > 0) workFlexRotValues.assign(4u * maxFlex, 0.0);
 }
@@ -182,18 +182,17 @@ MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::~MBS_PhysicalDOF_x_PhysicalDOF_Map_
   workFlexRot.data = nullptr;
 }
 
-void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::mergeOccupancyPattern(
-    MBS_GeneralBodyBodyMatrix* piece, std::string& pattern) {
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::mergeOccupancy(
+    const MBS_GeneralBodyBodyMatrix* piece, unsigned& occupancy) {
   if (piece == nullptr) return;
-  if (pattern.size() != 9) pattern = "000000000";
   for (unsigned k = 0; k < 9; ++k) {
-    const MBM_DenseStandAloneMatrix* block = piece->blockList[k];
+    const MBM_DenseStandAloneMatrix* block = piece->blocks[k / 3][k % 3];
     if (block == nullptr) continue;
     // general, symmetric and skew-symmetric blocks fill the whole sub-block
     if (!block->isDiagonal() && typeid(*block) != typeid(MBM_DenseStandAloneMatrix))
-      pattern[k] = 'G';
-    else if (pattern[k] == '0')
-      pattern[k] = 'D';
+      markGeneral(k, occupancy);
+    else if ((occupancy & 1u << k) == 0)
+      occupancy |= 1u << (k + 9);
   }
 }
 
@@ -231,50 +230,65 @@ MBS_GeneralBodyBodyMatrix* MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::bodyPiec
   return body->pieceList[position];
 }
 
-std::string& MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::patternOf(PatternMap& patterns,
-                                                                    unsigned row, unsigned col) {
-  patterns.emplace_back(std::make_pair(row, col), "000000000");
-  return patterns.back().second;
-}
-
-void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::mergePatterns(PatternMap& patterns) {
-  std::stable_sort(patterns.begin(), patterns.end(),
-                   [](const PatternMap::value_type& a, const PatternMap::value_type& b) {
-                     return a.first < b.first;
-                   });
-  std::size_t kept = 0;
-  for (std::size_t p = 0; p < patterns.size(); ++p) {
-    if (kept > 0 && patterns[kept - 1].first == patterns[p].first) {
-      std::string& merged = patterns[kept - 1].second;
-      const std::string& more = patterns[p].second;
-      for (unsigned s = 0; s < 9; ++s) {
-        if (more[s] == 'G' || (more[s] == 'D' && merged[s] == '0')) merged[s] = more[s];
-      }
-      continue;
-    }
-    if (kept != p) patterns[kept] = std::move(patterns[p]);
-    ++kept;
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::mergePatterns(PatternMap& patterns) const {
+  // stable by row body, then each row by column body; pairs out of range are left out by
+  // the gathering
+  std::vector<unsigned> start(numOfBodies + 1, 0);
+  for (const PairOccupancy& p : patterns) ++start[p.row + 1];
+  for (unsigned b = 0; b < numOfBodies; ++b) start[b + 1] += start[b];
+  PatternMap sorted(patterns.size());
+  {
+    std::vector<unsigned> next(start.begin(), start.end() - 1);
+    for (const PairOccupancy& p : patterns) sorted[next[p.row]++] = p;
   }
-  patterns.resize(kept);
+  std::size_t kept = 0;
+  for (unsigned b = 0; b < numOfBodies; ++b) {
+    PatternMap::iterator first = sorted.begin() + start[b], last = sorted.begin() + start[b + 1];
+    // the merge does not depend on the order of the pieces of a pair
+    std::sort(first, last,
+              [](const PairOccupancy& x, const PairOccupancy& y) { return x.col < y.col; });
+    for (PatternMap::iterator p = first; p != last; ++p) {
+      if (p != first && sorted[kept - 1].col == p->col) {
+        unsigned& merged = sorted[kept - 1].occupancy;
+        const unsigned general = (merged | p->occupancy) & 0x1FF;
+        merged = general | (((merged | p->occupancy) >> 9 & ~general) << 9);
+        continue;
+      }
+      sorted[kept++] = *p;
+    }
+  }
+  sorted.resize(kept);
+  patterns.swap(sorted);
 }
 
-void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::gatherBodyPieces(PatternMap& patterns) {
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::gatherBodyPieces(PatternMap* patterns,
+                                                                   SumTerms* sums) {
   for (unsigned b = 0; b < numOfBodies; ++b) {
-    std::string& pattern = patternOf(patterns, b, b);
-    for (unsigned kind : kinds) {
+    MBS_Body* body = model->bodies[b];
+    unsigned occupancy = 0;
+    for (unsigned k = 0; k < numOfKinds; ++k) {
+      const unsigned kind = kinds[k];
       if (!isBodyKind(kind)) continue;
       bool outOfRange = false;
-      MBS_GeneralBodyBodyMatrix* piece = bodyPieceOfKind(model->bodies[b], kind, &outOfRange);
+      MBS_GeneralBodyBodyMatrix* piece = bodyPieceOfKind(body, kind, &outOfRange);
       if (outOfRange) valid = false;
-      mergeOccupancyPattern(piece, pattern);
+      mergeOccupancy(piece, occupancy);
       if (piece != nullptr && modifiedHHT && isModifiedHHTKind(kind))
-        markRotationalColumnsGeneral(piece, pattern);
+        markRotationalColumnsGeneral(piece, occupancy);
+      // the modified-HHT update leaves the kinematic matrix out
+      if (sums == nullptr || (modifiedHHT && kind == MBS_Kind_ABar4KinSolver)) continue;
+      const bool velocityKind = kind == MBS_Kind_Qvv_q || kind == MBS_Kind_Qvv_qd;
+      planPiece(*sums, piece, b, b, scalingAddresses[k], velocityKind ? body : nullptr,
+                modifiedHHT && isModifiedHHTKind(kind), b, {Former::body, b});
     }
+    if (patterns != nullptr) patterns->push_back({b, b, occupancy});
   }
 }
 
-void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::gatherForcePieces(PatternMap& patterns) {
-  for (const MBS_Force* force : model->forces) {
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::gatherForcePieces(PatternMap* patterns,
+                                                                    SumTerms* sums) {
+  for (unsigned f = 0; f < model->forces.size(); ++f) {
+    const MBS_Force* force = model->forces[f];
     if (force == nullptr) continue;
     for (std::size_t j = 0; j < force->rowBodyIndices.size(); ++j) {
       if (j >= force->colBodyIndices.size()) {
@@ -287,8 +301,9 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::gatherForcePieces(PatternMap& 
         valid = false;
         continue;
       }
-      std::string& pattern = patternOf(patterns, row, col);
-      for (unsigned kind : kinds) {
+      unsigned occupancy = 0;
+      for (unsigned k = 0; k < numOfKinds; ++k) {
+        const unsigned kind = kinds[k];
         if (kind != MBS_Kind_Qe_q && kind != MBS_Kind_Qe_qd) continue;
         const std::vector<MBS_GeneralBodyBodyMatrix*>& pieces =
             kind == MBS_Kind_Qe_q ? force->dQdqPieces : force->dQdqdPieces;
@@ -296,16 +311,22 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::gatherForcePieces(PatternMap& 
           valid = false;
           continue;
         }
-        mergeOccupancyPattern(pieces[j], pattern);
+        mergeOccupancy(pieces[j], occupancy);
         if (pieces[j] != nullptr && modifiedHHT && isModifiedHHTKind(kind))
-          markRotationalColumnsGeneral(pieces[j], pattern);
+          markRotationalColumnsGeneral(pieces[j], occupancy);
+        if (sums != nullptr)
+          planPiece(*sums, pieces[j], row, col, scalingAddresses[k], nullptr,
+                    modifiedHHT && kind == MBS_Kind_Qe_qd, col, {Former::force, f});
       }
+      if (patterns != nullptr) patterns->push_back({row, col, occupancy});
     }
   }
 }
 
-void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::gatherConstraintPieces(PatternMap& patterns) {
-  for (const MBS_ExtConstraint* constraint : model->externalConstraints) {
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::gatherConstraintPieces(PatternMap* patterns,
+                                                                         SumTerms* sums) {
+  for (unsigned c = 0; c < model->externalConstraints.size(); ++c) {
+    const MBS_ExtConstraint* constraint = model->externalConstraints[c];
     if (constraint == nullptr) continue;
     for (std::size_t j = 0; j < constraint->CqTLe_qRowBodyIndices.size(); ++j) {
       if (j >= constraint->CqTLe_qColBodyIndices.size() || j >= constraint->CqTLe_qPieces.size()) {
@@ -318,7 +339,14 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::gatherConstraintPieces(Pattern
         valid = false;
         continue;
       }
-      mergeOccupancyPattern(constraint->CqTLe_qPieces[j], patternOf(patterns, row, col));
+      MBS_GeneralBodyBodyMatrix* piece = constraint->CqTLe_qPieces[j];
+      unsigned occupancy = 0;
+      mergeOccupancy(piece, occupancy);
+      if (patterns != nullptr) patterns->push_back({row, col, occupancy});
+      for (unsigned k = 0; sums != nullptr && k < numOfKinds; ++k)
+        if (kinds[k] == MBS_Kind_CqTLe_q)
+          planPiece(*sums, piece, row, col, scalingAddresses[k], nullptr, false, 0,
+                    {Former::constraint, c});
     }
   }
 }
@@ -330,10 +358,9 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::createAccumulationBlocks(
   blockColBodies.reserve(patterns.size());
   firstBlockOfRow.assign(numOfBodies + 1, 0);
   // the map's order is row-major over the pairs
-  for (const PatternMap::value_type& entry : patterns) {
-    const unsigned e = entry.first.first;
-    const unsigned h = entry.first.second;
-    const std::string& pattern = entry.second;
+  for (const PairOccupancy& entry : patterns) {
+    const unsigned e = entry.row;
+    const unsigned h = entry.col;
     const MBS_Body* rowBody = model->bodies[e];
     const MBS_Body* colBody = model->bodies[h];
     const unsigned rows[3] = {rowBody->numTransDof, rowBody->numRotDof, rowBody->numFlexDof};
@@ -342,10 +369,11 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::createAccumulationBlocks(
     // diagonal, of any other shape general
     unsigned layout = 0;
     for (unsigned s = 0; s < 9; ++s) {
-      const char occupancy = pattern[s];
-      if (occupancy == 'G' || (occupancy == 'D' && rows[s / 3] != cols[s % 3]))
+      const bool general = (entry.occupancy & 1u << s) != 0;
+      const bool diagonal = (entry.occupancy & 1u << (s + 9)) != 0;
+      if (general || (diagonal && rows[s / 3] != cols[s % 3]))
         layout |= MBS_GeneralBodyBodyMatrix::blockBit(s / 3, s % 3);
-      else if (occupancy == 'D' && rows[s / 3] != 0)
+      else if (diagonal && rows[s / 3] != 0)
         layout |= MBS_GeneralBodyBodyMatrix::blockBit(s / 3, s % 3) << 9;
     }
     blockLayouts.push_back(layout);
@@ -410,8 +438,7 @@ MBS_BodyBodyMatrixInstance* MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::blockOf
   return b < accumulationBlocks.size() ? accumulationBlocks[b] : nullptr;
 }
 
-void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::appendPattern(std::vector<int>& rows,
-                                                                std::vector<int>& cols) const {
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::appendPattern(MBS_PatternRows& pattern) const {
   // from the blocks' layouts, which stay when the blocks are released
   for (std::size_t b = 0; b < blockLayouts.size(); ++b) {
     const unsigned j = blockRowBodies[b], k = blockColBodies[b];
@@ -431,19 +458,11 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::appendPattern(std::vector<int>
         const unsigned top = firstRow + rowStart[i];
         const unsigned left = firstCol + colStart[l];
         if ((blockLayouts[b] & bit << 9) != 0) {
-          for (unsigned p = 0; p < r[i]; ++p) {
-            rows.push_back(static_cast<int>(top + p));
-            cols.push_back(static_cast<int>(left + p));
-          }
+          for (unsigned p = 0; p < r[i]; ++p) pattern.add(top + p, left + p);
           continue;
         }
-        // column by column
-        for (unsigned q = 0; q < c[l]; ++q) {
-          for (unsigned p = 0; p < r[i]; ++p) {
-            rows.push_back(static_cast<int>(top + p));
-            cols.push_back(static_cast<int>(left + q));
-          }
-        }
+        // row by row: the columns of each row in the order of a column-by-column listing
+        for (unsigned p = 0; p < r[i]; ++p) pattern.addRun(top + p, left, c[l]);
       }
     }
   }
@@ -472,21 +491,26 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::initMappers(MBM_SparseMat_CSR3
   if (complete && valid && values != nullptr) buildPlans();
   std::vector<double*>().swap(subBlockPlaces);
   std::vector<std::size_t>().swap(subBlockFirstPlace);
+  pendingSums = SumTerms();
+  sumsPending = false;
   return complete;
 }
 
 bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::subBlockOf(std::size_t b, unsigned i, unsigned k,
                                                              unsigned* rows, unsigned* cols,
                                                              bool* diagonal) const {
-  const MBS_Body* e = model->bodies[blockRowBodies[b]];
-  const MBS_Body* h = model->bodies[blockColBodies[b]];
-  const unsigned r[3] = {e->numTransDof, e->numRotDof, e->numFlexDof};
-  const unsigned c[3] = {h->numTransDof, h->numRotDof, h->numFlexDof};
   const unsigned bit = MBS_GeneralBodyBodyMatrix::blockBit(i, k);
-  *rows = r[i];
-  *cols = c[k];
+  *rows = groupDofs[3 * blockRowBodies[b] + i];
+  *cols = groupDofs[3 * blockColBodies[b] + k];
   *diagonal = (blockLayouts[b] & bit << 9) != 0;
-  return r[i] != 0 && c[k] != 0 && (blockLayouts[b] & (bit | bit << 9)) != 0;
+  return *rows != 0 && *cols != 0 && (blockLayouts[b] & (bit | bit << 9)) != 0;
+}
+
+bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::landsInRows(std::size_t b, unsigned i,
+                                                              unsigned k) const {
+  unsigned rows = 0, cols = 0;
+  bool diagonal = false;
+  return subBlockOf(b, i, k, &rows, &cols, &diagonal) && (!diagonal || rows == 1);
 }
 
 bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::findSubBlockPlaces(
@@ -499,8 +523,7 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::findSubBlockPlaces(
   for (std::size_t b = 0; b < n; ++b) {
     for (unsigned s = 0; s < 9; ++s) {
       subBlockFirstPlace[9 * b + s] = total;
-      if (subBlockOf(b, s / 3, s % 3, &rows, &cols, &diagonal))
-        total += static_cast<std::size_t>(rows) * cols;
+      if (subBlockOf(b, s / 3, s % 3, &rows, &cols, &diagonal)) total += rows;
     }
   }
   subBlockFirstPlace[9 * n] = total;
@@ -522,18 +545,11 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::findSubBlockPlaces(
         if (!MBS_findBlockPlaces(rows, cols, diagonal, matrix, rowStart + groupRow[i],
                                  colStart + groupCol[k], false, rowPlaces))
           complete = false;
-        double** places = subBlockPlaces.data() + subBlockFirstPlace[9 * b + 3 * i + k];
         // a diagonal block maps its diagonal only; any other block row by row from its first
         // column
-        for (unsigned row = 0; row < rows && row < rowPlaces.size(); ++row) {
-          double* first = rowPlaces[row];
-          if (first == nullptr) continue;
-          if (diagonal) {
-            if (row < cols) places[row + row * rows] = first;
-            continue;
-          }
-          for (unsigned col = 0; col < cols; ++col) places[row + col * rows] = first + col;
-        }
+        double** places = subBlockPlaces.data() + subBlockFirstPlace[9 * b + 3 * i + k];
+        for (unsigned row = 0; row < rows && row < rowPlaces.size(); ++row)
+          if (!diagonal || row < cols) places[row] = rowPlaces[row];
       }
     }
   }
@@ -541,237 +557,138 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::findSubBlockPlaces(
 }
 
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::buildPlans() {
-  std::vector<unsigned> mappedValues;
-  mappedValues.reserve(subBlockPlaces.size());
-  for (double* place : subBlockPlaces)
-    if (place != nullptr) mappedValues.push_back(static_cast<unsigned>(place - values));
   // the update the cell's flag selects
-  SumPlan sums;
-  planSums(modifiedHHT, sums);
-  groupByBlock(sums);
-  plan = groupByTarget(sums);
+  if (!sumsPending) planSums(pendingSums);
+  plan = groupByTarget(pendingSums);
+  pendingSums = SumTerms();
+  sumsPending = false;
 
-  // a target of fixed shape stores its sums, so only the other mapped values start at 0.0
-  std::vector<unsigned> stored;
-  for (const PlannedTarget& target : plan.targets) {
-    if (fixedShapeOf(target) == 0) continue;
-    for (unsigned r = 0; r < target.rows; ++r)
-      for (unsigned c = 0; c < target.cols; ++c)
-        stored.push_back(plan.rowPlaces[target.firstRowPlace + r] + c);
-  }
-  std::sort(mappedValues.begin(), mappedValues.end());
-  std::sort(stored.begin(), stored.end());
-  std::vector<unsigned> zeroed;
-  std::set_difference(mappedValues.begin(), mappedValues.end(), stored.begin(), stored.end(),
-                      std::back_inserter(zeroed));
+  // every mapped value starts at 0.0 but those that a target of fixed shape stores: marks
+  // over the span of the mapped values, in value order
+  // the values a row of a sub-block maps: [first, first + width)
+  auto forEachMappedRow = [this](auto&& mapped) {
+    unsigned rows = 0, cols = 0;
+    bool diagonal = false;
+    for (std::size_t s = 0; s + 1 < subBlockFirstPlace.size(); ++s) {
+      if (!subBlockOf(s / 9, s % 9 / 3, s % 3, &rows, &cols, &diagonal)) continue;
+      for (unsigned r = 0; r < rows; ++r) {
+        const double* place = subBlockPlaces[subBlockFirstPlace[s] + r];
+        if (place != nullptr) mapped(static_cast<unsigned>(place - values), diagonal ? 1 : cols);
+      }
+    }
+  };
+  unsigned first = ~0u, end = 0;
+  forEachMappedRow([&first, &end](unsigned value, unsigned width) {
+    first = std::min(first, value);
+    end = std::max(end, value + width);
+  });
   mappedRuns.clear();
-  for (unsigned value : zeroed) {
-    if (!mappedRuns.empty() && mappedRuns.back().second >= value)
-      mappedRuns.back().second = value + 1;
-    else
-      mappedRuns.emplace_back(value, value + 1);
+  if (first < end) {
+    std::vector<unsigned char> zeroed(end - first, 0);
+    forEachMappedRow([&zeroed, first](unsigned value, unsigned width) {
+      std::fill(zeroed.begin() + (value - first), zeroed.begin() + (value - first + width), 1);
+    });
+    for (const PlannedTarget& target : plan.targets) {
+      if (fixedShapeOf(target) == 0) continue;
+      for (unsigned r = 0; r < target.rows; ++r)
+        for (unsigned c = 0; c < target.cols; ++c)
+          zeroed[plan.rowPlaces[target.firstRowPlace + r] + c - first] = 0;
+    }
+    std::size_t runs = 0;
+    for (std::size_t v = 0; v < zeroed.size(); ++v)
+      if (zeroed[v] != 0 && (v == 0 || zeroed[v - 1] == 0)) ++runs;
+    mappedRuns.reserve(runs);
+    for (std::size_t v = 0; v < zeroed.size(); ++v) {
+      if (zeroed[v] == 0) continue;
+      const unsigned value = first + static_cast<unsigned>(v);
+      if (v > 0 && zeroed[v - 1] != 0)
+        mappedRuns.back().second = value + 1;
+      else
+        mappedRuns.emplace_back(value, value + 1);
+    }
   }
-  mappedRuns.shrink_to_fit();
   targetPartsMade = false;
   hasPlans = true;
 }
 
-void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planSums(bool forModifiedHHT, SumPlan& sums) {
-  sums = SumPlan();
-  const std::size_t none = accumulationBlocks.size();
-  // the order of the blockwise update: body kinds (kinds outer, bodies inner), forces,
-  // external constraints
-  const unsigned n = std::min(numOfBodies, static_cast<unsigned>(model->bodies.size()));
-  for (unsigned k = 0; hasBodyKinds && k < numOfKinds; ++k) {
-    const unsigned kind = kinds[k];
-    if (!isBodyKind(kind)) continue;
-    if (forModifiedHHT && kind == MBS_Kind_ABar4KinSolver) continue;
-    for (unsigned b = 0; b < n; ++b) {
-      const std::size_t block = blockIndexOf(b, b);
-      if (block == none) continue;
-      MBS_Body* body = model->bodies[b];
-      const bool velocityKind = kind == MBS_Kind_Qvv_q || kind == MBS_Kind_Qvv_qd;
-      planPiece(sums, bodyPieceOfKind(body, kind, nullptr), block, scalingAddresses[k],
-                velocityKind ? body : nullptr, forModifiedHHT && isModifiedHHTKind(kind), b,
-                {Former::body, b});
-    }
-  }
-  for (unsigned f = 0; f < model->forces.size(); ++f) {
-    const MBS_Force* force = model->forces[f];
-    if (!hasForceKinds || force == nullptr) continue;
-    const std::size_t pairs = std::min(force->rowBodyIndices.size(), force->colBodyIndices.size());
-    for (std::size_t j = 0; j < pairs; ++j) {
-      const unsigned col = force->colBodyIndices[j];
-      const std::size_t block = blockIndexOf(force->rowBodyIndices[j], col);
-      if (block == none) continue;
-      for (unsigned k = 0; k < numOfKinds; ++k) {
-        const unsigned kind = kinds[k];
-        if (kind != MBS_Kind_Qe_q && kind != MBS_Kind_Qe_qd) continue;
-        const std::vector<MBS_GeneralBodyBodyMatrix*>& pieces =
-            kind == MBS_Kind_Qe_q ? force->dQdqPieces : force->dQdqdPieces;
-        if (j >= pieces.size()) continue;
-        planPiece(sums, pieces[j], block, scalingAddresses[k], nullptr,
-                  forModifiedHHT && kind == MBS_Kind_Qe_qd, col, {Former::force, f});
-      }
-    }
-  }
-  for (unsigned c = 0; c < model->externalConstraints.size(); ++c) {
-    const MBS_ExtConstraint* constraint = model->externalConstraints[c];
-    if (!hasConstraintKinds || constraint == nullptr) continue;
-    const std::size_t pairs =
-        std::min({constraint->CqTLe_qRowBodyIndices.size(),
-                  constraint->CqTLe_qColBodyIndices.size(), constraint->CqTLe_qPieces.size()});
-    for (std::size_t j = 0; j < pairs; ++j) {
-      const std::size_t block =
-          blockIndexOf(constraint->CqTLe_qRowBodyIndices[j], constraint->CqTLe_qColBodyIndices[j]);
-      if (block == none) continue;
-      for (unsigned k = 0; k < numOfKinds; ++k)
-        if (kinds[k] == MBS_Kind_CqTLe_q)
-          planPiece(sums, constraint->CqTLe_qPieces[j], block, scalingAddresses[k], nullptr, false,
-                    0, {Former::constraint, c});
-    }
-  }
+void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planSums(SumTerms& sums) {
+  sums = SumTerms();
+  // the order of the blockwise update: bodies, forces, external constraints; within a body
+  // pair the kinds in entry order, as the blockwise sums reach each of its values
+  if (hasBodyKinds) gatherBodyPieces(nullptr, &sums);
+  if (hasForceKinds) gatherForcePieces(nullptr, &sums);
+  if (hasConstraintKinds) gatherConstraintPieces(nullptr, &sums);
+  if (!placeTerms(sums)) sums = SumTerms();
 }
 
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planPiece(
-    SumPlan& sums, MBS_GeneralBodyBodyMatrix* piece, std::size_t block, const double* scaling,
-    const MBS_Body* velocityBody, bool modifiedHHT, unsigned columnBody, Former former) {
+    SumTerms& sums, MBS_GeneralBodyBodyMatrix* piece, unsigned rowBody, unsigned colBody,
+    const double* scaling, const MBS_Body* velocityBody, bool modifiedHHT, unsigned columnBody,
+    Former former) {
   if (piece == nullptr) return;
-  unsigned rows = 0, cols = 0;
-  bool diagonal = false;
-  PlannedPiece planned = {piece,
-                          block,
-                          scaling,
-                          velocityBody,
-                          modifiedHHT,
-                          columnBody,
-                          static_cast<unsigned>(sums.transfers.size()),
-                          0};
+  const unsigned* rows = groupDofs.data() + 3 * rowBody;
+  const unsigned* cols = groupDofs.data() + 3 * colBody;
+  const MBS_GeneralBodyBodyMatrix* original = piece->transposeOf;
   for (unsigned i = 0; i < 3; ++i) {
     for (unsigned k = 0; k < 3; ++k) {
       const MBM_DenseStandAloneMatrix* X = piece->blocks[i][k];
-      // a sub-block the cell's block lacks or does not match never reaches the sparse values
-      if (X == nullptr || X->data == nullptr || !subBlockOf(block, i, k, &rows, &cols, &diagonal) ||
-          X->numRows != rows || X->numCols != cols)
+      // the pair's block has every sub-block of its pieces; one that does not match never
+      // reaches the sparse values
+      if (X == nullptr || X->data == nullptr || rows[i] == 0 || cols[k] == 0 ||
+          X->numRows != rows[i] || X->numCols != cols[k])
         continue;
-      // -(X P) has the shape of X and is packed; X is read with its own leading dimension
+      // -(X P) has the shape of X and is packed
       const bool product = modifiedHHT && k == 1;
-      const unsigned ld = product ? X->numRows : X->getLeadingDimension();
-      PlannedTransfer transfer = {X,
-                                  &piece->blocks[i][k],
-                                  X->data,
-                                  i,
-                                  k,
-                                  X->numRows,
-                                  X->numCols,
-                                  X->getLeadingDimension(),
-                                  static_cast<unsigned>(sums.destination.size()),
-                                  0,
-                                  false,
-                                  ld,
-                                  static_cast<unsigned>(sums.rowPlaces.size()),
-                                  false,
-                                  former};
-      const std::size_t s = 9 * block + 3 * i + k;
-      double* const* places = subBlockPlaces.data() + subBlockFirstPlace[s];
-      if (landsInRows(places, subBlockFirstPlace[s + 1] - subBlockFirstPlace[s], X->numRows,
-                      X->numCols)) {
-        // one place per row instead of one per entry: the same adds, a smaller plan
-        transfer.byRows = true;
-        for (unsigned r = 0; r < X->numRows; ++r)
-          sums.rowPlaces.push_back(static_cast<unsigned>(places[r] - values));
-        transfer.endEntry = transfer.firstEntry;
-        // a block that its piece fills as the transpose of another piece's block is read from
-        // there: the same values, without loading the copy
-        const MBS_GeneralBodyBodyMatrix* original = piece->transposeOf;
-        const MBM_DenseStandAloneMatrix* S = original ? original->blocks[k][i] : nullptr;
-        const unsigned shape = X->numRows * 8 + X->numCols;
-        if (S != nullptr && S->data != nullptr && !product && S->numRows == X->numCols &&
-            S->numCols == X->numRows &&
-            (shape == 3 * 8 + 3 || shape == 3 * 8 + 4 || shape == 4 * 8 + 3 ||
-             shape == 4 * 8 + 4)) {
-          transfer.source = S;
-          transfer.slot = &original->blocks[k][i];
-          transfer.sourceValues = S->data;
-          transfer.transposed = true;
-          // formed with the piece when both are pieces of one constraint
-          const auto* own =
-              former.kind == Former::constraint
-                  ? &model->externalConstraints[former.index]->CqTLe_qPieces
-                  : nullptr;
-          if (own == nullptr || std::find(own->begin(), own->end(), original) == own->end())
-            transfer.former = {Former::unknown, 0};
-        }
-        sums.transfers.push_back(transfer);
-        continue;
+      // a block that its piece fills as the transpose of another piece's block may be read
+      // from there: the same values, without loading the copy
+      const MBM_DenseStandAloneMatrix* S = original ? original->blocks[k][i] : nullptr;
+      const unsigned shape = X->numRows * 8 + X->numCols;
+      if (S != nullptr && S->data != nullptr && !product && S->numRows == X->numCols &&
+          S->numCols == X->numRows &&
+          (shape == 3 * 8 + 3 || shape == 3 * 8 + 4 || shape == 4 * 8 + 3 ||
+           shape == 4 * 8 + 4)) {
+        // formed with the piece when both are pieces of one constraint
+        const auto* own =
+            former.kind == Former::constraint
+                ? &model->externalConstraints[former.index]->CqTLe_qPieces
+                : nullptr;
+        const bool sameFormer =
+            own != nullptr && std::find(own->begin(), own->end(), original) != own->end();
+        sums.transposedSources.push_back(
+            {static_cast<unsigned>(sums.terms.size()), original, S, sameFormer});
       }
-      for (unsigned c = 0; c < X->numCols; ++c) {
-        for (unsigned r = 0; r < X->numRows; ++r) {
-          double* place = places[r + c * X->numRows];
-          if (place == nullptr) continue;
-          sums.sourceIndex.push_back(r + c * ld);
-          sums.destination.push_back(static_cast<unsigned>(place - values));
-        }
-      }
-      transfer.endEntry = static_cast<unsigned>(sums.destination.size());
-      sums.transfers.push_back(transfer);
+      sums.terms.push_back({&piece->blocks[i][k], X, X->data, scaling, velocityBody, columnBody,
+                            static_cast<unsigned char>(i), product, false});
+      sums.formers.push_back(former);
+      sums.subBlocks.push_back(3 * i + k);
     }
   }
-  planned.endTransfer = static_cast<unsigned>(sums.transfers.size());
-  sums.pieces.push_back(planned);
+  sums.pieces.push_back({static_cast<unsigned>(sums.terms.size()), rowBody, colBody});
 }
 
-void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::groupByBlock(SumPlan& sums) {
-  std::vector<std::size_t> order(sums.pieces.size());
-  for (std::size_t p = 0; p < order.size(); ++p) order[p] = p;
-  // blocks own disjoint sparse values, so only the order within a block matters
-  std::stable_sort(order.begin(), order.end(), [&sums](std::size_t a, std::size_t b) {
-    return sums.pieces[a].block < sums.pieces[b].block;
-  });
-  std::vector<PlannedPiece> pieces;
-  std::vector<PlannedTransfer> transfers;
-  // the entry range and the row-place range each new transfer had
-  std::vector<std::pair<unsigned, unsigned>> oldEntries;
-  std::vector<std::pair<unsigned, unsigned>> oldRowPlaces;
-  pieces.reserve(sums.pieces.size());
-  transfers.reserve(sums.transfers.size());
-  oldEntries.reserve(sums.transfers.size());
-  oldRowPlaces.reserve(sums.transfers.size());
-  unsigned entries = 0;
-  unsigned rowPlaces = 0;
-  for (std::size_t p : order) {
-    PlannedPiece planned = sums.pieces[p];
-    const unsigned firstTransfer = static_cast<unsigned>(transfers.size());
-    for (unsigned t = planned.firstTransfer; t < planned.endTransfer; ++t) {
-      PlannedTransfer transfer = sums.transfers[t];
-      oldEntries.emplace_back(transfer.firstEntry, transfer.endEntry);
-      transfer.firstEntry = entries;
-      entries += transfer.endEntry - oldEntries.back().first;
-      transfer.endEntry = entries;
-      const unsigned rows = transfer.byRows ? transfer.rows : 0;
-      oldRowPlaces.emplace_back(transfer.firstRowPlace, transfer.firstRowPlace + rows);
-      transfer.firstRowPlace = rowPlaces;
-      rowPlaces += rows;
-      transfers.push_back(transfer);
-    }
-    planned.firstTransfer = firstTransfer;
-    planned.endTransfer = static_cast<unsigned>(transfers.size());
-    pieces.push_back(planned);
+bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::placeTerms(SumTerms& sums) const {
+  const std::size_t none = accumulationBlocks.size();
+  unsigned t = 0;
+  for (const PieceOfPair& piece : sums.pieces) {
+    const std::size_t block = blockIndexOf(piece.row, piece.col);
+    if (block == none) return false;
+    for (; t < piece.endTerm; ++t) sums.subBlocks[t] += static_cast<unsigned>(9 * block);
   }
-  // one entry list at a time, so that the plan is not held twice
-  auto regrouped = [](const std::vector<unsigned>& list,
-                      const std::vector<std::pair<unsigned, unsigned>>& ranges) {
-    std::vector<unsigned> grouped;
-    grouped.reserve(list.size());
-    for (const std::pair<unsigned, unsigned>& range : ranges)
-      grouped.insert(grouped.end(), list.begin() + range.first, list.begin() + range.second);
-    return grouped;
-  };
-  sums.sourceIndex = regrouped(sums.sourceIndex, oldEntries);
-  sums.destination = regrouped(sums.destination, oldEntries);
-  sums.rowPlaces = regrouped(sums.rowPlaces, oldRowPlaces);
-  sums.pieces.swap(pieces);
-  sums.transfers.swap(transfers);
+  std::vector<PieceOfPair>().swap(sums.pieces);
+  for (const TransposedSource& candidate : sums.transposedSources) {
+    const unsigned subBlock = sums.subBlocks[candidate.term];
+    const unsigned i = subBlock % 9 / 3, k = subBlock % 3;
+    // read transposed by a target of fixed shape only
+    if (!landsInRows(subBlock / 9, i, k)) continue;
+    PlannedTerm& term = sums.terms[candidate.term];
+    term.slot = &candidate.original->blocks[k][i];
+    term.source = candidate.source;
+    term.sourceValues = candidate.source->data;
+    term.transposed = true;
+    if (!candidate.sameFormer) sums.formers[candidate.term] = {Former::unknown, 0};
+  }
+  std::vector<TransposedSource>().swap(sums.transposedSources);
+  return true;
 }
 
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::zeroAccumulationBlocks() {
@@ -803,59 +720,82 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::updateThroughBlocks(
 }
 
 MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::TargetPlan
-MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::groupByTarget(const SumPlan& sums) {
+MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::groupByTarget(const SumTerms& sums) const {
+  // blocks own disjoint sparse values, and so do their sub-blocks: only the order of the terms
+  // of one sub-block matters, which a stable counting pass by sub-block keeps
+  const std::size_t subBlocks = 9 * blockLayouts.size();
+  const std::size_t n = sums.terms.size();
+  std::vector<unsigned> start(subBlocks + 1, 0);
+  for (unsigned s : sums.subBlocks) ++start[s + 1];
+  for (std::size_t s = 0; s < subBlocks; ++s) start[s + 1] += start[s];
   TargetPlan grouped;
-  grouped.terms.reserve(sums.transfers.size());
-  // (transfer, piece) of the pieces of one block, per sub-block (row-major), in sum order
-  std::vector<std::pair<unsigned, std::size_t>> ofSubBlock[9];
-  std::size_t p = 0;
-  while (p < sums.pieces.size()) {
-    const std::size_t block = sums.pieces[p].block;
-    for (std::vector<std::pair<unsigned, std::size_t>>& list : ofSubBlock) list.clear();
-    for (; p < sums.pieces.size() && sums.pieces[p].block == block; ++p)
-      for (unsigned t = sums.pieces[p].firstTransfer; t < sums.pieces[p].endTransfer; ++t)
-        ofSubBlock[3 * sums.transfers[t].row + sums.transfers[t].col].emplace_back(t, p);
-    for (const std::vector<std::pair<unsigned, std::size_t>>& list : ofSubBlock) {
-      if (list.empty()) continue;
-      // every transfer of a sub-block has the shape and the places of the block's sub-block
-      const PlannedTransfer& shape = sums.transfers[list.front().first];
-      PlannedTarget target = {static_cast<unsigned>(grouped.terms.size()),
-                              0,
-                              shape.rows,
-                              shape.cols,
-                              shape.byRows,
-                              static_cast<unsigned>(grouped.rowPlaces.size()),
-                              static_cast<unsigned>(grouped.destination.size()),
-                              0,
-                              true};
-      if (shape.byRows)
-        grouped.rowPlaces.insert(grouped.rowPlaces.end(),
-                                 sums.rowPlaces.begin() + shape.firstRowPlace,
-                                 sums.rowPlaces.begin() + shape.firstRowPlace + shape.rows);
-      grouped.sourceIndex.insert(grouped.sourceIndex.end(),
-                                 sums.sourceIndex.begin() + shape.firstEntry,
-                                 sums.sourceIndex.begin() + shape.endEntry);
-      grouped.destination.insert(grouped.destination.end(),
-                                 sums.destination.begin() + shape.firstEntry,
-                                 sums.destination.begin() + shape.endEntry);
-      target.endEntry = static_cast<unsigned>(grouped.destination.size());
-      for (const std::pair<unsigned, std::size_t>& entry : list) {
-        const PlannedTransfer& transfer = sums.transfers[entry.first];
-        const PlannedPiece* planned = &sums.pieces[entry.second];
-        grouped.terms.push_back({transfer.slot, transfer.source, transfer.sourceValues,
-                                 planned->scaling, planned->velocityBody, transfer.row,
-                                 planned->columnBody, planned->modifiedHHT && transfer.col == 1,
-                                 transfer.transposed});
-        grouped.formers.push_back(transfer.former);
-        if (!transfer.transposed) target.transposed = false;
-      }
-      target.endTerm = static_cast<unsigned>(grouped.terms.size());
-      grouped.targets.push_back(target);
+  grouped.terms.resize(n);
+  grouped.formers.resize(n);
+  {
+    std::vector<unsigned> next(start.begin(), start.end() - 1);
+    for (std::size_t t = 0; t < n; ++t) {
+      const unsigned to = next[sums.subBlocks[t]]++;
+      grouped.terms[to] = sums.terms[t];
+      grouped.formers[to] = sums.formers[t];
     }
   }
-  grouped.targets.shrink_to_fit();
-  grouped.terms.shrink_to_fit();
-  grouped.formers.shrink_to_fit();
+
+  // one target per sub-block with terms; its values as the sub-block's mapper places them
+  unsigned rows = 0, cols = 0;
+  bool diagonal = false;
+  std::size_t targets = 0, rowPlaces = 0, entries = 0;
+  for (std::size_t s = 0; s < subBlocks; ++s) {
+    if (start[s] == start[s + 1]) continue;
+    ++targets;
+    subBlockOf(s / 9, s % 9 / 3, s % 3, &rows, &cols, &diagonal);
+    if (landsInRows(s / 9, s % 9 / 3, s % 3)) {
+      rowPlaces += rows;
+      continue;
+    }
+    for (unsigned c = 0; c < cols; ++c)
+      for (unsigned r = 0; r < rows; ++r)
+        if (placeOf(s, diagonal, r, c) != nullptr) ++entries;
+  }
+  grouped.targets.reserve(targets);
+  grouped.rowPlaces.reserve(rowPlaces);
+  grouped.sourceIndex.reserve(entries);
+  grouped.destination.reserve(entries);
+  for (std::size_t s = 0; s < subBlocks; ++s) {
+    if (start[s] == start[s + 1]) continue;
+    subBlockOf(s / 9, s % 9 / 3, s % 3, &rows, &cols, &diagonal);
+    PlannedTarget target = {start[s],
+                            start[s + 1],
+                            rows,
+                            cols,
+                            static_cast<unsigned>(grouped.rowPlaces.size()),
+                            static_cast<unsigned>(grouped.destination.size()),
+                            0,
+                            landsInRows(s / 9, s % 9 / 3, s % 3),
+                            true};
+    for (unsigned t = target.firstTerm; t < target.endTerm; ++t)
+      if (!grouped.terms[t].transposed) target.transposed = false;
+    if (target.byRows) {
+      // one place per row instead of one per entry: the same adds, a smaller plan
+      for (unsigned r = 0; r < rows; ++r)
+        grouped.rowPlaces.push_back(static_cast<unsigned>(placeOf(s, diagonal, r, 0) - values));
+    } else {
+      // the entries of the first term's layout: X read with its own leading dimension, -(X P)
+      // packed
+      const PlannedTerm& shape = grouped.terms[target.firstTerm];
+      const unsigned ld = shape.product ? shape.source->numRows
+                                        : shape.source->getLeadingDimension();
+      for (unsigned c = 0; c < cols; ++c) {
+        for (unsigned r = 0; r < rows; ++r) {
+          const double* place = placeOf(s, diagonal, r, c);
+          if (place == nullptr) continue;
+          grouped.sourceIndex.push_back(r + c * ld);
+          grouped.destination.push_back(static_cast<unsigned>(place - values));
+        }
+      }
+    }
+    target.endEntry = static_cast<unsigned>(grouped.destination.size());
+    grouped.targets.push_back(target);
+  }
   return grouped;
 }
 

@@ -9,6 +9,7 @@
 #include "MBM_GeneralDenseMatrix.h"
 #include "MBM_MatMultWorkspace.h"
 #include "MBS_Math.h"
+#include "MBS_PieceMapperUtil.h"
 
 class MBM_SparseMat_CSR3;
 class MBS_Body;
@@ -40,14 +41,10 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   virtual ~MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure();
   virtual std::string getClassName() const { return "MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure"; }
 
-  /// Merges the sub-block occupancy of piece into a 9-character pattern (row-major tt .. ff):
-  /// '0' none, 'D' diagonal, 'G' general; 'G' stays 'G' and 'D' only turns into 'G'.
-  static void mergeOccupancyPattern(MBS_GeneralBodyBodyMatrix* piece, std::string& pattern);
-
   /// One-based (row, column) pairs of every stored sub-block entry: pairs row-major, then
-  /// sub-blocks row-major; a diagonal sub-block by its diagonal, any other column by column.
-  void appendPattern(std::vector<int>& rows, std::vector<int>& cols) const;
-  /// The number of pairs appendPattern appends.
+  /// sub-blocks row-major; a diagonal sub-block by its diagonal, any other row by row.
+  void appendPattern(MBS_PatternRows& pattern) const;
+  /// The number of pairs appendPattern lists.
   std::size_t patternSize() const;
   /// A mapper for every accumulation block, and the sum plan of the update that the
   /// modified-HHT flag selects. False when a block position is missing in matrix.
@@ -119,57 +116,11 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   bool valid;
 
  private:
-  // One scaled piece of an update: its sub-blocks' entries go to the sparse values of
-  // accumulation block `block` through transfers [firstTransfer, endTransfer).
-  struct PlannedPiece {
-    MBS_GeneralBodyBodyMatrix* piece;
-    std::size_t block;
-    const double* scaling;
-    // set for kinds 103 and 104: the sum is skipped while its setting is off
-    const MBS_Body* velocityBody;
-    // modified-HHT sum: the rotational columns get -(X P), P the correction of columnBody
-    bool modifiedHHT;
-    unsigned columnBody;
-    unsigned firstTransfer;
-    unsigned endTransfer;
-  };
-  // Sub-block (row, col) of a piece, of the shape planned: the value at sourceIndex[e] is
-  // added to values[destination[e]] for e in [firstEntry, endEntry). A transfer byRows, whose
-  // entries all land in rows of consecutive values, lists no entries: entry (r, c) at
-  // r + c * sourceLeadingDimension goes to values[rowPlaces[firstRowPlace + r] + c].
   // what forms a piece in the model's Jacobian walk: body, force or external constraint
   // `index`, or nothing known
   struct Former {
     enum Kind : unsigned char { body, force, constraint, unknown } kind;
     unsigned index;
-  };
-  struct PlannedTransfer {
-    const MBM_DenseStandAloneMatrix* source;
-    // where the piece holds the block, and the block's values, when planned: read ahead
-    MBM_DenseStandAloneMatrix* const* slot;
-    const double* sourceValues;
-    unsigned row;
-    unsigned col;
-    unsigned rows;
-    unsigned cols;
-    unsigned leadingDimension;
-    unsigned firstEntry;
-    unsigned endEntry;
-    bool byRows;
-    unsigned sourceLeadingDimension;
-    unsigned firstRowPlace;
-    // source is the cols x rows block of which the piece's block is the transpose
-    bool transposed;
-    // what forms the source
-    Former former;
-  };
-  struct SumPlan {
-    std::vector<PlannedPiece> pieces;
-    std::vector<PlannedTransfer> transfers;
-    std::vector<unsigned> sourceIndex;
-    std::vector<unsigned> destination;
-    // per row of each transfer byRows: the value that receives its entry in column 0
-    std::vector<unsigned> rowPlaces;
   };
   // One sub-block of a piece added into a target: s X, or -(X P) for a product.
   struct PlannedTerm {
@@ -179,24 +130,27 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
     const double* sourceValues;
     const double* scaling;
     const MBS_Body* velocityBody;
-    unsigned row;
     unsigned columnBody;
+    // sub-block row of the piece (t, r, f)
+    unsigned char row;
     bool product;
     // source read transposed (a target of fixed shape only)
     bool transposed;
   };
   // One sub-block of an accumulation block with the terms [firstTerm, endTerm) it receives,
-  // in the order of the blockwise update. Its values are reached as a transfer's are (row
-  // places or an entry list); every term has its shape, rows x cols, packed.
+  // in the order of the blockwise update. Its values are reached by row places (byRows: entry
+  // (r, c) at rowPlaces[firstRowPlace + r] + c) or by the entry list: the value at
+  // sourceIndex[e] of a term is added to values[destination[e]], e in [firstEntry, endEntry).
+  // Every term has its shape, rows x cols, packed.
   struct PlannedTarget {
     unsigned firstTerm;
     unsigned endTerm;
     unsigned rows;
     unsigned cols;
-    bool byRows;
     unsigned firstRowPlace;
     unsigned firstEntry;
     unsigned endEntry;
+    bool byRows;
     // every term transposed
     bool transposed;
   };
@@ -222,6 +176,8 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   // same bits shifted by 9), from the occupancy of its pieces
   std::vector<unsigned> blockLayouts;
   bool blocksMade = false;
+  // per body its translational, rotational and flexible coordinate counts, 3 values a body
+  std::vector<unsigned> groupDofs;
   // rows and columns of sub-block (i, k) of block b and whether it is diagonal; false when
   // the block has none there
   bool subBlockOf(std::size_t b, unsigned i, unsigned k, unsigned* rows, unsigned* cols,
@@ -234,26 +190,67 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   bool restoreAccumulationBlocks();
   // the matrix of initMappers, which the mappers of the blocks map into
   MBM_SparseMat_CSR3* mappedMatrix = nullptr;
-  // while planning: where the mappers would write each entry (row, col) of each sub-block,
-  // null for entries they do not write; sub-block s (9 per block row-major) at
-  // subBlockPlaces[subBlockFirstPlace[s] + row + col * rows]
+  // while planning: per row of each sub-block where its mapper writes, null where it finds no
+  // place; sub-block s (9 per block row-major) at subBlockPlaces[subBlockFirstPlace[s] + row]:
+  // a diagonal sub-block writes entry (row, row) there, any other entry (row, col) at that
+  // place + col
   std::vector<double*> subBlockPlaces;
   std::vector<std::size_t> subBlockFirstPlace;
+  // where the mapper of sub-block s (diagonal or not) writes entry (row, col), or null
+  double* placeOf(std::size_t s, bool diagonal, unsigned row, unsigned col) const {
+    double* first = subBlockPlaces[subBlockFirstPlace[s] + row];
+    if (first == nullptr) return nullptr;
+    if (diagonal) return row == col ? first : nullptr;
+    return first + col;
+  }
+  // Once every place was found: every entry of sub-block (i, k) of block b has a place and
+  // the places of a row are consecutive values, as they are for all but the diagonal
+  // sub-blocks of more than one row.
+  bool landsInRows(std::size_t b, unsigned i, unsigned k) const;
 
   void buildPlans();
-  void planSums(bool forModifiedHHT, SumPlan& sums);
-  // the plan's pieces grouped by accumulation block, in block order, each group in the order
-  // of the sums: every value still receives its terms in the same order, while an update
-  // walks the sparse values and the pieces of one body pair at a time
-  static void groupByBlock(SumPlan& sums);
-  void planPiece(SumPlan& sums, MBS_GeneralBodyBodyMatrix* piece, std::size_t block,
-                 const double* scaling, const MBS_Body* velocityBody, bool modifiedHHT,
-                 unsigned columnBody, Former former);
+  // The terms of an update in the order of the blockwise update, each with the sub-block of
+  // the accumulation blocks it goes to (9 per block, row-major). While the pieces are walked:
+  // the sub-block within its body pair (3 row + col), the pairs of the pieces, and the terms
+  // that may read the block they transpose instead (placeTerms decides, once the blocks are
+  // laid out).
+  struct PieceOfPair {
+    unsigned endTerm;
+    unsigned row;
+    unsigned col;
+  };
+  struct TransposedSource {
+    unsigned term;
+    const MBS_GeneralBodyBodyMatrix* original;
+    const MBM_DenseStandAloneMatrix* source;
+    // formed with the piece (both pieces of one constraint)
+    bool sameFormer;
+  };
+  struct SumTerms {
+    std::vector<PlannedTerm> terms;
+    std::vector<Former> formers;
+    std::vector<unsigned> subBlocks;
+    std::vector<PieceOfPair> pieces;
+    std::vector<TransposedSource> transposedSources;
+  };
+  // the terms of the update the cell's flag selects, as the gathering walks the pieces
+  void planSums(SumTerms& sums);
+  // the terms of piece (row body, column body) appended
+  void planPiece(SumTerms& sums, MBS_GeneralBodyBodyMatrix* piece, unsigned rowBody,
+                 unsigned colBody, const double* scaling, const MBS_Body* velocityBody,
+                 bool modifiedHHT, unsigned columnBody, Former former);
+  // the sub-blocks of the walked terms in the accumulation blocks, and the transposed sources
+  // of those whose sub-block lands in rows; false when a pair has no block
+  bool placeTerms(SumTerms& sums) const;
+  // the terms planned by the constructor while it gathers the pieces; consumed by initMappers
+  SumTerms pendingSums;
+  bool sumsPending = false;
   // the blockwise update: zero, sum, map
   void updateThroughBlocks(bool forModifiedHHT, MBM_GeneralDenseMatrix** corrections);
-  // the sums as terms per sub-block of each accumulation block, block by block; each value
-  // still receives its terms in the same order
-  static TargetPlan groupByTarget(const SumPlan& sums);
+  // the terms grouped by sub-block, the sub-blocks in block order, by a counting pass: each
+  // value still receives its terms in the same order, while an update walks the sparse values
+  // and the pieces of one body pair at a time
+  TargetPlan groupByTarget(const SumTerms& sums) const;
   // rows * 8 + cols of a target summed by sumTargetFixed, with 64 added for one summed by
   // sumTransposedTarget; 0 for one summed by sumTarget
   static unsigned fixedShapeOf(const PlannedTarget& target);
@@ -297,19 +294,29 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   // subBlockPlaces of every sub-block into matrix; false when a mapper would miss a place
   bool findSubBlockPlaces(const MBM_SparseMat_CSR3& matrix);
 
-  // occupancy pattern per occupied (row body, column body) pair; needed only while constructing
-  // ((row, col), pattern) in the order gathered, a pair possibly more than once; then sorted
-  // by pair with the patterns of a pair merged (mergePatterns)
-  typedef std::vector<std::pair<std::pair<unsigned, unsigned>, std::string>> PatternMap;
+  // The sub-block occupancy of a (row body, column body) pair: bit 3i + k set where sub-block
+  // (i, k) is general, the same bit shifted by 9 where it is diagonal and not general. Merged
+  // as a maximum per sub-block (none < diagonal < general), so that the order in which the
+  // pieces are gathered does not matter.
+  struct PairOccupancy {
+    unsigned row;
+    unsigned col;
+    unsigned occupancy;
+  };
+  // the pairs in the order gathered, a pair possibly more than once; then sorted by pair with
+  // the occupancies of a pair merged (mergePatterns); needed only while constructing
+  typedef std::vector<PairOccupancy> PatternMap;
 
-  // a new pattern "000000000" of pair (row, col), appended
-  static std::string& patternOf(PatternMap& patterns, unsigned row, unsigned col);
-  // sorted by pair, one entry per pair; the occupancy merge is a maximum per sub-block
-  // ('0' < 'D' < 'G'), so the order in which the patterns were gathered does not matter
-  static void mergePatterns(PatternMap& patterns);
-  void gatherBodyPieces(PatternMap& patterns);
-  void gatherForcePieces(PatternMap& patterns);
-  void gatherConstraintPieces(PatternMap& patterns);
+  // a general block, or one whose class is not of the plain or diagonal ones, fills the whole
+  // sub-block; any other block its diagonal
+  static void mergeOccupancy(const MBS_GeneralBodyBodyMatrix* piece, unsigned& occupancy);
+  // sorted by pair, one entry per pair: bucketed by row body, then by column body in a row
+  void mergePatterns(PatternMap& patterns) const;
+  // the occupancies of the pairs (unless patterns is null) and the terms of the pieces (unless
+  // sums is null)
+  void gatherBodyPieces(PatternMap* patterns, SumTerms* sums);
+  void gatherForcePieces(PatternMap* patterns, SumTerms* sums);
+  void gatherConstraintPieces(PatternMap* patterns, SumTerms* sums);
   void createAccumulationBlocks(const PatternMap& patterns);
   // the block of pair (row, col) or null; its position, or the number of blocks when none
   MBS_BodyBodyMatrixInstance* blockOf(unsigned row, unsigned col) const;

@@ -53,28 +53,31 @@ bool findPlaces(unsigned blockRows, unsigned blockCols, bool diagonal, bool hasD
   return found;
 }
 
-template <class Index>
-void appendPattern(const MBS_CqTBlocks& blocks, std::vector<Index>& rows, std::vector<Index>& cols,
-                   unsigned physicalRowStart, unsigned constraintColStart) {
+// pair(row, column) for the one-based pairs of the blocks placed as C_q^T
+template <class Pair>
+void forEachCqTPair(const MBS_CqTBlocks& blocks, unsigned physicalRowStart,
+                    unsigned constraintColStart, Pair&& pair) {
   for (unsigned k = 0; k < 3; ++k) {
     if (!blocks.present[k]) continue;
     // one-based first physical row of the block
     const unsigned first = physicalRowStart + 1 + blocks.subOffset[k];
     if (blocks.diagonal[k]) {
-      for (unsigned i = 0; i < blocks.cols[k]; ++i) {
-        rows.push_back(static_cast<Index>(first + i));
-        cols.push_back(static_cast<Index>(constraintColStart + 1 + i));
-      }
+      for (unsigned i = 0; i < blocks.cols[k]; ++i) pair(first + i, constraintColStart + 1 + i);
       continue;
     }
     // column by column
-    for (unsigned j = 0; j < blocks.cols[k]; ++j) {
-      for (unsigned i = 0; i < blocks.rows[k]; ++i) {
-        rows.push_back(static_cast<Index>(first + i));
-        cols.push_back(static_cast<Index>(constraintColStart + 1 + j));
-      }
-    }
+    for (unsigned j = 0; j < blocks.cols[k]; ++j)
+      for (unsigned i = 0; i < blocks.rows[k]; ++i) pair(first + i, constraintColStart + 1 + j);
   }
+}
+
+template <class Index>
+void appendPattern(const MBS_CqTBlocks& blocks, std::vector<Index>& rows, std::vector<Index>& cols,
+                   unsigned physicalRowStart, unsigned constraintColStart) {
+  forEachCqTPair(blocks, physicalRowStart, constraintColStart, [&](unsigned row, unsigned col) {
+    rows.push_back(static_cast<Index>(row));
+    cols.push_back(static_cast<Index>(col));
+  });
 }
 
 }  // namespace
@@ -119,6 +122,32 @@ void MBS_appendCqTPattern(const MBS_CqTBlocks& blocks, std::vector<unsigned>& ro
                           std::vector<unsigned>& cols, unsigned physicalRowStart,
                           unsigned constraintColStart) {
   appendPattern(blocks, rows, cols, physicalRowStart, constraintColStart);
+}
+
+void MBS_appendCqTPattern(const MBS_CqTBlocks& blocks, MBS_PatternRows& pattern,
+                          unsigned physicalStart, unsigned constraintStart, bool asCq) {
+  for (unsigned k = 0; k < 3; ++k) {
+    if (!blocks.present[k]) continue;
+    // one-based first physical row and first constraint column of the block
+    const unsigned first = physicalStart + 1 + blocks.subOffset[k];
+    const unsigned firstConstraint = constraintStart + 1;
+    if (blocks.diagonal[k]) {
+      for (unsigned i = 0; i < blocks.cols[k]; ++i) {
+        if (asCq)
+          pattern.add(firstConstraint + i, first + i);
+        else
+          pattern.add(first + i, firstConstraint + i);
+      }
+      continue;
+    }
+    // a physical row holds the block's columns, a constraint row (transposed) its rows
+    if (asCq)
+      for (unsigned j = 0; j < blocks.cols[k]; ++j)
+        pattern.addRun(firstConstraint + j, first, blocks.rows[k]);
+    else
+      for (unsigned i = 0; i < blocks.rows[k]; ++i)
+        pattern.addRun(first + i, firstConstraint, blocks.cols[k]);
+  }
 }
 
 MBM_MatrixMapper* MBS_newBlockMapper(MBM_DenseStandAloneMatrix& block, MBM_SparseMat_CSR3& matrix,
@@ -233,28 +262,50 @@ void MBS_MapTransfers::shrink() {
   sources.shrink_to_fit();
   targets.shrink_to_fit();
   runs.clear();
-  if (targets.size() != sources.size()) return;
-  for (const double* source : sources) {
-    if (!runs.empty() && runs.back().first + runs.back().count == source)
-      ++runs.back().count;
-    else
-      runs.push_back({source, 1});
-  }
-  if (2 * runs.size() > sources.size()) runs.clear();
-  runs.shrink_to_fit();
   blocks.clear();
+  if (targets.size() != sources.size()) return;
+  // counted first, so that each list is sized once and only kept when it pays
+  std::size_t runCount = 0, blockCount = 0;
   for (std::size_t i = 0; i < sources.size(); ++i) {
-    if (!blocks.empty()) {
-      Block& last = blocks.back();
-      if (last.first + last.count == sources[i] && last.target + last.count == targets[i]) {
-        ++last.count;
-        continue;
-      }
-    }
-    blocks.push_back({sources[i], targets[i], 1});
+    const bool nextSource = i > 0 && sources[i - 1] + 1 == sources[i];
+    if (!nextSource) ++runCount;
+    if (!nextSource || targets[i - 1] + 1 != targets[i]) ++blockCount;
   }
-  if (4 * blocks.size() > sources.size()) blocks.clear();
-  blocks.shrink_to_fit();
+  if (2 * runCount <= sources.size()) {
+    runs.reserve(runCount);
+    for (const double* source : sources) {
+      if (!runs.empty() && runs.back().first + runs.back().count == source)
+        ++runs.back().count;
+      else
+        runs.push_back({source, 1});
+    }
+  }
+  if (4 * blockCount <= sources.size()) {
+    blocks.reserve(blockCount);
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+      if (!blocks.empty()) {
+        Block& last = blocks.back();
+        if (last.first + last.count == sources[i] && last.target + last.count == targets[i]) {
+          ++last.count;
+          continue;
+        }
+      }
+      blocks.push_back({sources[i], targets[i], 1});
+    }
+  }
+}
+
+void MBS_MapTransfers::release(Use use) {
+  // map reads the blocks, else the runs and the targets, else the sources and the targets; a
+  // pair reads the runs or else the sources of its first set and the targets of both
+  const bool keepBlocks = use == alone;
+  const bool keepTargets = use != alone || blocks.empty();
+  const bool keepRuns = use != secondOfPair && (use == firstOfPair || blocks.empty());
+  const bool keepSources = keepRuns && runs.empty();
+  if (!keepBlocks) std::vector<Block>().swap(blocks);
+  if (!keepTargets) std::vector<unsigned>().swap(targets);
+  if (!keepRuns) std::vector<SourceRun>().swap(runs);
+  if (!keepSources) std::vector<const double*>().swap(sources);
 }
 
 namespace {

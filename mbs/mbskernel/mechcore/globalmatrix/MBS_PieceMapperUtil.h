@@ -41,6 +41,37 @@ MBS_CqTBlocks MBS_blocksOfCqT(const MBS_General_CqT& piece);
 /// The number of pairs the pattern of the blocks lists, the most their writes can be.
 std::size_t MBS_entriesOfCqT(const MBS_CqTBlocks& blocks);
 
+/// The one-based (row, column) pairs of a matrix pattern, taken in two passes without storing
+/// them: the first counts the pairs of each row (counts[row], row one-based, numRows + 1
+/// values), the second writes the column of each pair at the next place of its row,
+/// columnIndex[next[row - 1]++ - 1] (next one-based, numRows values). A pair outside
+/// numRows x numCols is not taken but noted.
+struct MBS_PatternRows {
+  unsigned numRows = 0;
+  unsigned numCols = 0;
+  int* counts = nullptr;
+  int* next = nullptr;
+  int* columnIndex = nullptr;
+  bool outside = false;
+  void add(unsigned row, unsigned col) { addRun(row, col, 1); }
+  /// the pairs (row, firstCol) .. (row, firstCol + count - 1), in that order
+  void addRun(unsigned row, unsigned firstCol, unsigned count) {
+    if (count == 0) return;
+    if (row < 1 || row > numRows || firstCol < 1 || firstCol > numCols ||
+        count - 1 > numCols - firstCol) {
+      outside = true;
+      return;
+    }
+    if (next == nullptr) {
+      counts[row] += static_cast<int>(count);
+      return;
+    }
+    int* place = columnIndex + (next[row - 1] - 1);
+    for (unsigned q = 0; q < count; ++q) place[q] = static_cast<int>(firstCol + q);
+    next[row - 1] += static_cast<int>(count);
+  }
+};
+
 /// The one-based (row, column) pairs of MBS_General_CqT::appendTransposedPattern.
 void MBS_appendCqTPattern(const MBS_CqTBlocks& blocks, std::vector<int>& rows,
                           std::vector<int>& cols, unsigned physicalRowStart,
@@ -48,6 +79,10 @@ void MBS_appendCqTPattern(const MBS_CqTBlocks& blocks, std::vector<int>& rows,
 void MBS_appendCqTPattern(const MBS_CqTBlocks& blocks, std::vector<unsigned>& rows,
                           std::vector<unsigned>& cols, unsigned physicalRowStart,
                           unsigned constraintColStart);
+/// The same pairs into pattern, or with row and column swapped (asCq) as the transposed
+/// placement lists them; the pairs of one row keep their order.
+void MBS_appendCqTPattern(const MBS_CqTBlocks& blocks, MBS_PatternRows& pattern,
+                          unsigned physicalStart, unsigned constraintStart, bool asCq);
 
 /// Fills the three sub-mappers (t, r, f) of a C_q^T piece, null for absent blocks: as C_q^T
 /// block k starts at (physicalStart + subOffset(k), constraintStart); asCq places it
@@ -103,6 +138,12 @@ struct MBS_MapTransfers {
   /// Gives back the room the appends left unused and makes the runs and the blocks.
   void shrink();
   void map(double factor) const;
+  /// How the transfers are mapped from now on: on their own (map), or as the first or the
+  /// second set of MBS_mapTransferPair.
+  enum Use { alone, firstOfPair, secondOfPair };
+  /// Frees the lists that the maps of use do not read; the transfers are then mapped that way
+  /// only, and no longer compared by MBS_haveSameSources.
+  void release(Use use);
 };
 
 /// True when a and b transfer the same sources in the same order, as the maps of one piece list

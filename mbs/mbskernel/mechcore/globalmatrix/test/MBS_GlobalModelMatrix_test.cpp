@@ -441,7 +441,9 @@ TEST(GlobalMatrixOfLocks, ConstraintTermsAreTheSumsOfTheLocksPieces) {
 // A chain of rigid bodies held by hinge-like locks, long enough for the Jacobian walk to split
 // into parts, with a force between its first bodies: the matrix updated with the walk has the
 // values, bit for bit, of the walk followed by the update, in the plain and the modified-HHT
-// sums, also when a block was replaced after the plan was made.
+// sums, also when a block was replaced after the plan was made; and the sums through the
+// blocks (the plan bypassed by the replaced block) have the bits of the plan of a matrix made
+// after the replacement.
 TEST(GlobalMatrixOfChain, UpdateWithTheJacobianWalkHasTheValuesOfTheWalkThenTheUpdate) {
   const unsigned nBodies = 70;
   std::string text;
@@ -499,6 +501,16 @@ TEST(GlobalMatrixOfChain, UpdateWithTheJacobianWalkHasTheValuesOfTheWalkThenTheU
       else
         walkThenUpdate->update();
       const std::vector<double> expected = values(walkThenUpdate->getPointerToSparseJacobian());
+      if (replaced) {
+        auto planned =
+            makeMatrix(model, 2, 2, hhtKinds, hhtRows, hhtCols, hhtScalings, modifiedHHT);
+        ASSERT_TRUE(planned);
+        if (modifiedHHT)
+          planned->updateForModifiedHHT(corrections.data());
+        else
+          planned->update();
+        EXPECT_EQ(values(planned->getPointerToSparseJacobian()), expected);
+      }
       model->updateMatricesForJacobian(t, &q, &qd, &otherQdd, &otherLambda);
       withWalk->updateWithJacobian(model, t, &q, &qd, &qdd, &lambda, modifiedHHT,
                                    corrections.data());

@@ -87,3 +87,46 @@ TEST(MBS_MapTransfers, BlocksOfConsecutiveSourcesAndTargetsMapAsTheList) {
   t.map(1.5);
   EXPECT_EQ(values, expected);
 }
+
+// Released for a use, transfers still map as before that way: on their own with blocks, with
+// runs or with the plain list, and as the first or second set of a pair.
+TEST(MBS_MapTransfers, ReleasedTransfersMapAsBeforeForTheirUse) {
+  struct ReleaseCase {
+    const char* name;
+    std::vector<unsigned> sources;
+    std::vector<unsigned> targets;
+  };
+  const std::vector<ReleaseCase> cases = {
+      {"blocks", {0, 1, 2, 3, 4, 5, 6, 7}, {10, 11, 12, 13, 14, 15, 16, 17}},
+      {"runs", {0, 1, 2, 3, 4, 5, 6, 7}, {17, 3, 11, 5, 9, 1, 13, 7}},
+      {"scattered", {6, 0, 4, 2, 7, 1}, {2, 4, 6, 8, 10, 12}}};
+  double source[8];
+  for (unsigned i = 0; i < 8; ++i) source[i] = 0.7 * i - 2.3;
+  for (const ReleaseCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<double> values(20, -1.0), pairValues(20, -1.0);
+    MBS_MapTransfers alone, first, second;
+    fill(&alone, values.data(), source, c.sources, c.targets);
+    fill(&first, values.data(), source, c.sources, c.targets);
+    std::vector<unsigned> otherTargets;
+    for (unsigned t : c.targets) otherTargets.push_back(19 - t);
+    fill(&second, pairValues.data(), source, c.sources, otherTargets);
+    alone.map(1.5);
+    const std::vector<double> expectedAlone = values;
+    std::fill(values.begin(), values.end(), -1.0);
+    MBS_mapTransferPair(first, 2.5, second, -0.5);
+    const std::vector<double> expectedFirst = values, expectedSecond = pairValues;
+
+    alone.release(MBS_MapTransfers::alone);
+    first.release(MBS_MapTransfers::firstOfPair);
+    second.release(MBS_MapTransfers::secondOfPair);
+    std::fill(values.begin(), values.end(), -1.0);
+    alone.map(1.5);
+    EXPECT_EQ(values, expectedAlone);
+    std::fill(values.begin(), values.end(), -1.0);
+    std::fill(pairValues.begin(), pairValues.end(), -1.0);
+    MBS_mapTransferPair(first, 2.5, second, -0.5);
+    EXPECT_EQ(values, expectedFirst);
+    EXPECT_EQ(pairValues, expectedSecond);
+  }
+}
