@@ -10,7 +10,7 @@ namespace {
 
 const int maxByte = std::numeric_limits<std::uint8_t>::max();
 
-// Where the next column's distances and values go.
+// Where the next column's distances and values go (no values where value is null).
 struct Cursor {
   std::uint8_t* distance;
   double* value;
@@ -26,7 +26,7 @@ bool appendUpper(int k, const int* row, const double* value, int count, double* 
     const int d = k - row[e];
     if (d > 0 && d <= maxByte && d <= k) {
       *at.distance++ = static_cast<std::uint8_t>(maxByte - d);
-      *at.value++ = value[e];
+      if (at.value != nullptr) *at.value++ = value[e];
     } else if (d == 0 && diagonal != nullptr) {
       *diagonal = value[e];
     } else {
@@ -49,7 +49,7 @@ bool appendLower(int k, int n, const int* row, const double* value, int count, b
     const int d = row[e] - k;
     if (d > 0 && d <= maxByte && row[e] < n) {
       *at.distance++ = static_cast<std::uint8_t>(d);
-      *at.value++ = value[e];
+      if (at.value != nullptr) *at.value++ = value[e];
     } else if (!(d == 0 && withUnit)) {
       return false;
     }
@@ -62,21 +62,28 @@ bool appendLower(int k, int n, const int* row, const double* value, int count, b
 
 // Room for every entry of the factors of n rows; the unit diagonal of L and the diagonal of U
 // are not kept.
-void reserve(CompactFactors& c, int n, int lnz, int unz) {
+void reserve(CompactFactors& c, int n, int lnz, int unz, bool withValues) {
   const std::size_t nn = static_cast<std::size_t>(n);
   c.uLength.resize(nn);
   c.lLength.resize(nn);
-  c.uDiagonal.resize(nn);
   c.uDistance.resize(static_cast<std::size_t>(unz));
-  c.uValue.resize(static_cast<std::size_t>(unz));
   c.lDistance.resize(static_cast<std::size_t>(lnz));
-  c.lValue.resize(static_cast<std::size_t>(lnz));
+  if (withValues) {
+    c.uDiagonal.resize(nn);
+    c.uValue.resize(static_cast<std::size_t>(unz));
+    c.lValue.resize(static_cast<std::size_t>(lnz));
+  } else {
+    c.uDiagonal = std::vector<double>();
+    c.uValue = FactorValues();
+    c.lValue = FactorValues();
+  }
 }
 
 void finish(CompactFactors& c, const klu_symbolic& symbolic, const klu_numeric& numeric) {
   const int n = numeric.n;
   c.q.assign(symbolic.Q, symbolic.Q + n);
   c.p.assign(numeric.Pnum, numeric.Pnum + n);
+  c.pinv.assign(numeric.Pinv, numeric.Pinv + n);
   c.work.resize(static_cast<std::size_t>(n));
   c.lStart.resize(static_cast<std::size_t>(n));
   int at = 0;
@@ -97,18 +104,22 @@ const double* columnValues(const double* block, const int* xip, const int* xlen,
       (static_cast<std::size_t>(xlen[k]) * sizeof(int) + sizeof(double) - 1) / sizeof(double);
   return block + xip[k] + rowUnits;
 }
+// Where the column's storage ends in the block, in doubles.
+std::size_t columnEnd(const int* xip, const int* xlen, int k) {
+  const std::size_t len = static_cast<std::size_t>(xlen[k]);
+  const std::size_t rowUnits = (len * sizeof(int) + sizeof(double) - 1) / sizeof(double);
+  return static_cast<std::size_t>(xip[k]) + rowUnits + len;
+}
 // The column lies inside the block of size doubles.
 bool insideBlock(const int* xip, const int* xlen, int k, std::size_t size) {
   if (xip[k] < 0 || xlen[k] < 0) return false;
-  const std::size_t len = static_cast<std::size_t>(xlen[k]);
-  const std::size_t rowUnits = (len * sizeof(int) + sizeof(double) - 1) / sizeof(double);
-  return static_cast<std::size_t>(xip[k]) + rowUnits + len <= size;
+  return columnEnd(xip, xlen, k) <= size;
 }
 
 }  // namespace
 
 bool compactFromNumeric(const klu_symbolic& symbolic, const klu_numeric& numeric,
-                        CompactFactors& c) {
+                        CompactFactors& c, bool withValues) {
   c.valid = false;
   c.fromNumeric = false;
   const int n = numeric.n;
@@ -129,16 +140,19 @@ bool compactFromNumeric(const klu_symbolic& symbolic, const klu_numeric& numeric
   // the entries counted with the diagonal, as lnz and unz are
   if (lCount + n != numeric.lnz || uCount + n != numeric.unz) return false;
 
-  reserve(c, n, numeric.lnz, numeric.unz);
-  Cursor at{c.uDistance.data(), c.uValue.data()};
+  // the entries off the diagonals
+  reserve(c, n, static_cast<int>(lCount), static_cast<int>(uCount), withValues);
+  Cursor at{c.uDistance.data(), withValues ? c.uValue.data() : nullptr};
   for (int k = 0; k < n; ++k) {
     if (!appendUpper(k, columnRows(block, uip, k), columnValues(block, uip, ulen, k), ulen[k],
                      nullptr, at, c.uLength[k]))
       return true;
   }
-  const double* udiag = static_cast<const double*>(numeric.Udiag);
-  std::copy(udiag, udiag + n, c.uDiagonal.begin());
-  at = Cursor{c.lDistance.data(), c.lValue.data()};
+  if (withValues) {
+    const double* udiag = static_cast<const double*>(numeric.Udiag);
+    std::copy(udiag, udiag + n, c.uDiagonal.begin());
+  }
+  at = Cursor{c.lDistance.data(), withValues ? c.lValue.data() : nullptr};
   for (int k = n - 1; k >= 0; --k) {
     if (!appendLower(k, n, columnRows(block, lip, k), columnValues(block, lip, llen, k), llen[k],
                      false, at, c.lLength[static_cast<std::size_t>(n - 1 - k)]))
@@ -147,6 +161,44 @@ bool compactFromNumeric(const klu_symbolic& symbolic, const klu_numeric& numeric
   finish(c, symbolic, numeric);
   c.fromNumeric = true;
   return true;
+}
+
+void moveValuesFromNumeric(klu_numeric& numeric, klu_common& common, CompactFactors& c,
+                           std::size_t releaseUnits) {
+  const int n = numeric.n;
+  const int *lip = numeric.Lip, *llen = numeric.Llen, *uip = numeric.Uip, *ulen = numeric.Ulen;
+  // the columns' storage in the order of the columns: what lies behind the start of column k
+  // belongs to the columns after it
+  bool ordered = true;
+  for (int k = 1; k < n && ordered; ++k) {
+    const std::size_t end = std::max(columnEnd(lip, llen, k - 1), columnEnd(uip, ulen, k - 1));
+    ordered = end <= static_cast<std::size_t>(std::min(lip[k], uip[k]));
+  }
+  c.uValue.resize(c.uDistance.size());
+  c.lValue.resize(c.lDistance.size());
+  const double* udiag = static_cast<const double*>(numeric.Udiag);
+  c.uDiagonal.assign(udiag, udiag + n);
+  std::size_t uAt = c.uValue.size();
+  double* lValue = c.lValue.data();
+  for (int k = n - 1; k >= 0; --k) {
+    const double* block = static_cast<const double*>(numeric.LUbx[0]);
+    uAt -= static_cast<std::size_t>(ulen[k]);
+    const double* u = columnValues(block, uip, ulen, k);
+    std::copy(u, u + ulen[k], c.uValue.data() + uAt);
+    const double* l = columnValues(block, lip, llen, k);
+    lValue = std::copy(l, l + llen[k], lValue);
+    if (!ordered || k == 0) continue;
+    const std::size_t start = static_cast<std::size_t>(std::min(lip[k], uip[k]));
+    if (numeric.LUsize[0] - start < releaseUnits) continue;
+    // a block that cannot shrink stays as it is
+    common.status = KLU_OK;
+    void* shrunk = klu_realloc(start, numeric.LUsize[0], sizeof(double), numeric.LUbx[0], &common);
+    if (common.status == KLU_OK && shrunk != nullptr) {
+      numeric.LUbx[0] = shrunk;
+      numeric.LUsize[0] = start;
+    }
+    common.status = KLU_OK;
+  }
 }
 
 void compactFromExtracted(klu_symbolic* symbolic, klu_numeric* numeric, klu_common* common,
@@ -162,7 +214,7 @@ void compactFromExtracted(klu_symbolic* symbolic, klu_numeric* numeric, klu_comm
   const int* start = c.start.data();
   const int* index = c.index.data();
   const double* entry = c.entry.data();
-  reserve(c, n, numeric->lnz, numeric->unz);
+  reserve(c, n, numeric->lnz, numeric->unz, true);
 
   if (!klu_extract(numeric, symbolic, nullptr, nullptr, nullptr, c.start.data(), c.index.data(),
                    c.entry.data(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
@@ -192,27 +244,13 @@ void compactFromExtracted(klu_symbolic* symbolic, klu_numeric* numeric, klu_comm
   finish(c, *symbolic, *numeric);
 }
 
-void refillCompactValues(const klu_numeric& numeric, CompactFactors& c) {
-  const int n = numeric.n;
-  const double* block = static_cast<const double*>(numeric.LUbx[0]);
-  double* value = c.uValue.data();
-  for (int k = 0; k < n; ++k) {
-    const double* x = columnValues(block, numeric.Uip, numeric.Ulen, k);
-    for (int e = 0; e < numeric.Ulen[k]; ++e) *value++ = x[e];
-  }
-  const double* udiag = static_cast<const double*>(numeric.Udiag);
-  std::copy(udiag, udiag + n, c.uDiagonal.begin());
-  value = c.lValue.data();
-  for (int k = n - 1; k >= 0; --k) {
-    const double* x = columnValues(block, numeric.Lip, numeric.Llen, k);
-    for (int e = 0; e < numeric.Llen[k]; ++e) *value++ = x[e];
-  }
-}
-
-CompactRefactorisation refactorCompact(const klu_numeric& numeric, const int* start,
-                                       const int* index, const double* value, CompactFactors& c) {
-  const int n = numeric.n;
-  const int* pinv = numeric.Pinv;
+CompactRefactorisation refactorCompact(const int* start, const int* index, const double* value,
+                                       CompactFactors& c) {
+  const int n = static_cast<int>(c.uLength.size());
+  c.uValue.resize(c.uDistance.size());
+  c.lValue.resize(c.lDistance.size());
+  c.uDiagonal.resize(static_cast<std::size_t>(n));
+  const int* pinv = c.pinv.data();
   const int* q = c.q.data();
   const int* lStart = c.lStart.data();
   const std::uint8_t* lLength = c.lLength.data();

@@ -60,13 +60,16 @@ struct SolverState {
   // MFLOP count of the factors, kept over refactorisations (same pivots, same patterns of L
   // and U); negative until counted
   int factorMflops = -1;
+  // entries of L and U, diagonals included, kept over refactorisations
+  int lnz = 0;
+  int unz = 0;
   // backward error of the last solve on the current factors that computed it, before any
   // refinement step; negative while unknown
   double unrefinedError = -1.0;
   // the current factors for the solve, when they fit
   CompactFactors compact;
-  // the factors were refactorised in compact alone: the values in numeric are older ones
-  bool numericOutdated = false;
+  // the factors are those in compact alone: numeric is freed once they are read from it
+  bool compactOnly = false;
 };
 
 // Room KLU reserves for each of L and U before a fresh factorisation, per entry of A: the fill
@@ -91,8 +94,9 @@ int fromKluStatus(int status, int otherwise) {
 void freeFactors(SolverState& s) {
   if (s.numeric) klu_free_numeric(&s.numeric, &s.common);
   s.numeric = nullptr;
-  s.compact.valid = false;
-  s.numericOutdated = false;
+  // its memory too, before the next factors are made
+  s.compact = CompactFactors();
+  s.compactOnly = false;
   s.factorised = false;
   s.growthUnchecked = false;
   s.unrefinedError = -1.0;
@@ -163,34 +167,45 @@ int analyse(SolverState& s, int n, const int* ia, const int* ja, const int* ipar
   return 0;
 }
 
+// The MFLOP count of the factors in numeric, once for the same pivots.
+void countFlops(SolverState& s) {
+  if (s.factorMflops < 0 && s.numeric && klu_flops(s.symbolic, s.numeric, &s.common))
+    s.factorMflops = static_cast<int>(s.common.flops / 1.0e6);
+}
+
 void reportFactorStatistics(SolverState& s, int* iparm) {
-  if (iparm[17] < 0) iparm[17] = s.numeric->lnz + s.numeric->unz - s.n;
+  if (iparm[17] < 0) iparm[17] = s.lnz + s.unz - s.n;
   if (iparm[18] < 0) {
-    if (s.factorMflops < 0 && klu_flops(s.symbolic, s.numeric, &s.common))
-      s.factorMflops = static_cast<int>(s.common.flops / 1.0e6);
+    countFlops(s);
     if (s.factorMflops >= 0) iparm[18] = s.factorMflops;
   }
 }
+
+// KLU's storage of factors taken over by the compact form is given back in pieces of at least
+// this many doubles (2 MiB)
+const std::size_t releaseUnits = 262144;
 
 // Factors below this many entries (about 1 MiB in KLU's storage, the size of a core's
 // second-level cache) are solved by klu_tsolve: while they stay in the cache, the copy made
 // at each factorisation with new pivots costs more than the solves gain.
 const double compactMinimumEntries = 87381.0;
 
-// Copies the current factors into s.compact when they are large, of one block, unscaled and
-// fit its byte-sized distances and lengths; otherwise marks it invalid. A refactorisation
-// (samePivots) of factors read from KLU's numeric object refills their values alone.
+// Prepares the compact form of the factors in numeric when they are large, of one block,
+// unscaled and fit its byte-sized distances and lengths: read from numeric, it holds their
+// pattern (compact.fromNumeric) and the caller moves their values; otherwise they are copied
+// whole through klu_extract when that fits, or it is marked invalid. After a refactorisation
+// in numeric (samePivots) an extracted form is copied again.
 void compactFactors(SolverState& s, bool samePivots) {
   CompactFactors& c = s.compact;
-  const klu_numeric* num = s.numeric;
-  if (samePivots && c.valid && c.fromNumeric) {
-    refillCompactValues(*num, c);
+  if (samePivots) {
+    if (c.valid) compactFromExtracted(s.symbolic, s.numeric, &s.common, c);
     return;
   }
   c.valid = false;
+  const klu_numeric* num = s.numeric;
   if (num == nullptr || s.n <= 0) return;
   if (static_cast<double>(num->lnz) + num->unz < compactMinimumEntries) return;
-  if (!compactFromNumeric(*s.symbolic, *num, c))
+  if (!compactFromNumeric(*s.symbolic, *num, c, false))
     compactFromExtracted(s.symbolic, s.numeric, &s.common, c);
 }
 
@@ -230,8 +245,7 @@ int factorise(SolverState& s, int n, const double* a, const int* ia, int* iparm)
     return errorInconsistentInput;
   const int scale = iparm[10] != 0 ? kluScaleMax : 0;
   // a refactorisation of the compact factors checks the values as it reads them
-  const bool inCompact = s.numeric != nullptr && s.factorScale == scale && scale == 0 &&
-                         s.compact.valid && s.compact.fromNumeric;
+  const bool inCompact = s.compactOnly && s.factorScale == scale && scale == 0;
   if (!inCompact && !allFinite(a, s.nnz)) {
     freeFactors(s);
     return errorZeroPivot;
@@ -250,11 +264,11 @@ int factorise(SolverState& s, int n, const double* a, const int* ia, int* iparm)
   s.unrefinedError = -1.0;
 
   // same pattern: keep the pivot order of the last factorisation while it stays stable
-  if (s.numeric && s.factorScale == s.common.scale) {
+  if ((s.numeric || s.compactOnly) && s.factorScale == s.common.scale) {
     bool refactored = false;
     if (inCompact) {
-      // the compact factors are refactorised in place, without KLU's copy and the refill
-      const CompactRefactorisation r = refactorCompact(*s.numeric, cs, ri, values, s.compact);
+      // the compact factors are refactorised in place, KLU's copy being gone
+      const CompactRefactorisation r = refactorCompact(cs, ri, values, s.compact);
       // a zero pivot stops the refactorisation before it read every value
       if (r == CompactRefactorisation::nonFiniteValue ||
           (r == CompactRefactorisation::zeroPivot && !allFinite(a, s.nnz))) {
@@ -262,8 +276,7 @@ int factorise(SolverState& s, int n, const double* a, const int* ia, int* iparm)
         return errorZeroPivot;
       }
       refactored = r == CompactRefactorisation::done;
-      s.numericOutdated = refactored;
-    } else {
+    } else if (s.numeric) {
       refactored = refactorNumeric(s, values);
       if (refactored) compactFactors(s, true);
     }
@@ -279,9 +292,8 @@ int factorise(SolverState& s, int n, const double* a, const int* ia, int* iparm)
 
 // True when the refactorised factors keep the pivot growth of the last fresh factorisation.
 bool keepsGrowth(SolverState& s, const double* a) {
-  // the values of KLU's copy are older ones: the growth of the compact factors, as KLU
-  // measures it
-  if (s.numericOutdated)
+  // the growth of the compact factors, as KLU measures it
+  if (s.compactOnly)
     return compactPivotGrowth(s.columnStart.data(), a, s.compact) >= maxGrowthLoss * s.factorGrowth;
   return klu_rgrowth(s.columnStart.data(), s.rowIndex.data(), const_cast<double*>(a), s.symbolic,
                      s.numeric, &s.common) &&
@@ -302,14 +314,24 @@ int factoriseWithNewPivots(SolverState& s, double* values, int* iparm) {
     return code;
   }
   s.factorScale = s.common.scale;
-  if (s.nnz > 0) {
-    const double larger = static_cast<double>(std::max(s.numeric->lnz, s.numeric->unz));
-    s.fillRatio = larger / s.nnz;
-  }
-  s.factorGrowth =
-      klu_rgrowth(cs, ri, values, s.symbolic, s.numeric, &s.common) ? s.common.rgrowth : 0.0;
-  s.factorised = true;
+  s.lnz = s.numeric->lnz;
+  s.unz = s.numeric->unz;
+  if (s.nnz > 0) s.fillRatio = static_cast<double>(std::max(s.lnz, s.unz)) / s.nnz;
   compactFactors(s, false);
+  if (s.compact.valid && s.compact.fromNumeric) {
+    // the compact form takes the factors over; KLU's storage of them goes as they are copied
+    countFlops(s);
+    moveValuesFromNumeric(*s.numeric, s.common, s.compact, releaseUnits);
+    klu_free_numeric(&s.numeric, &s.common);
+    s.numeric = nullptr;
+    s.compactOnly = true;
+    // as klu_rgrowth measures it
+    s.factorGrowth = compactPivotGrowth(cs, values, s.compact);
+  } else {
+    s.factorGrowth =
+        klu_rgrowth(cs, ri, values, s.symbolic, s.numeric, &s.common) ? s.common.rgrowth : 0.0;
+  }
+  s.factorised = true;
   reportFactorStatistics(s, iparm);
   return 0;
 }

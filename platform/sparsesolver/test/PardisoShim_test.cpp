@@ -606,11 +606,13 @@ TEST(PardisoShim, CompactFactorsReadFromKluEqualTheExtractedOnes) {
       EXPECT_GT(symbolic->nblocks, 1);
     }
 
-    pardisoshim::CompactFactors read, extracted;
+    pardisoshim::CompactFactors read, extracted, pattern;
     EXPECT_EQ(pardisoshim::compactFromNumeric(*symbolic, *numeric, read), c.read);
     pardisoshim::compactFromExtracted(symbolic, numeric, &common, extracted);
     EXPECT_EQ(extracted.valid, c.valid);
     if (c.read) expectSameCompactFactors(read, extracted, c.A.n);
+    EXPECT_EQ(pardisoshim::compactFromNumeric(*symbolic, *numeric, pattern, false), c.read);
+    EXPECT_EQ(pattern.valid, c.read && c.valid);
     if (c.valid) {
       // and they solve as KLU does on them
       std::vector<double> b(c.A.n), x(c.A.n);
@@ -621,13 +623,11 @@ TEST(PardisoShim, CompactFactorsReadFromKluEqualTheExtractedOnes) {
       for (int i = 0; i < c.A.n; ++i) ASSERT_EQ(x[i], expected[i]) << "entry " << i;
 
       // other values on the same pivots: refactorised in the compact form alone, and by KLU
-      // with the values refilled, the rest kept
       pardisoshim::CompactFactors refactored = read;
-      EXPECT_EQ(pardisoshim::refactorCompact(*numeric, start.data(), index.data(), B.a.data(),
-                                             refactored),
+      EXPECT_EQ(pardisoshim::refactorCompact(start.data(), index.data(), B.a.data(), refactored),
                 pardisoshim::CompactRefactorisation::done);
       ASSERT_TRUE(klu_refactor(start.data(), index.data(), B.a.data(), symbolic, numeric, &common));
-      pardisoshim::refillCompactValues(*numeric, read);
+      ASSERT_TRUE(pardisoshim::compactFromNumeric(*symbolic, *numeric, read));
       pardisoshim::compactFromExtracted(symbolic, numeric, &common, extracted);
       expectSameCompactFactors(read, extracted, c.A.n);
       expectSameCompactFactors(refactored, read, c.A.n);
@@ -636,8 +636,7 @@ TEST(PardisoShim, CompactFactorsReadFromKluEqualTheExtractedOnes) {
       EXPECT_EQ(pardisoshim::compactPivotGrowth(start.data(), B.a.data(), refactored),
                 common.rgrowth);
       for (const Csr* M : {&c.A, static_cast<const Csr*>(&unstable)}) {
-        ASSERT_EQ(pardisoshim::refactorCompact(*numeric, start.data(), index.data(), M->a.data(),
-                                               refactored),
+        ASSERT_EQ(pardisoshim::refactorCompact(start.data(), index.data(), M->a.data(), refactored),
                   pardisoshim::CompactRefactorisation::done);
         ASSERT_TRUE(klu_refactor(start.data(), index.data(), const_cast<double*>(M->a.data()),
                                  symbolic, numeric, &common));
@@ -650,8 +649,8 @@ TEST(PardisoShim, CompactFactorsReadFromKluEqualTheExtractedOnes) {
       // a zero row of A leaves a zero pivot to both
       Csr singular = B;
       for (int p = singular.ia[1] - 1; p < singular.ia[2] - 1; ++p) singular.a[p] = 0.0;
-      EXPECT_EQ(pardisoshim::refactorCompact(*numeric, start.data(), index.data(),
-                                             singular.a.data(), refactored),
+      EXPECT_EQ(pardisoshim::refactorCompact(start.data(), index.data(), singular.a.data(),
+                                             refactored),
                 pardisoshim::CompactRefactorisation::zeroPivot);
       EXPECT_FALSE(
           klu_refactor(start.data(), index.data(), singular.a.data(), symbolic, numeric, &common));
@@ -660,10 +659,21 @@ TEST(PardisoShim, CompactFactorsReadFromKluEqualTheExtractedOnes) {
         Csr notFinite = B;
         notFinite.a[p] = p == 0 ? std::numeric_limits<double>::infinity()
                                 : std::numeric_limits<double>::quiet_NaN();
-        EXPECT_EQ(pardisoshim::refactorCompact(*numeric, start.data(), index.data(),
-                                               notFinite.a.data(), refactored),
+        EXPECT_EQ(pardisoshim::refactorCompact(start.data(), index.data(), notFinite.a.data(),
+                                               refactored),
                   pardisoshim::CompactRefactorisation::nonFiniteValue);
       }
+
+      // the values moved into the pattern alone, KLU's storage given back column by column;
+      // numeric is only to be freed then
+      ASSERT_TRUE(pardisoshim::compactFromNumeric(*symbolic, *numeric, read));
+      EXPECT_TRUE(pattern.lValue.empty() && pattern.uValue.empty());
+      pardisoshim::moveValuesFromNumeric(*numeric, common, pattern, 1);
+      expectSameCompactFactors(pattern, read, c.A.n);
+      // what is left is the first column
+      EXPECT_EQ(numeric->LUsize[0],
+                static_cast<std::size_t>(std::min(numeric->Lip[1], numeric->Uip[1])));
+      EXPECT_EQ(common.status, KLU_OK);
     }
     klu_free_numeric(&numeric, &common);
     klu_free_symbolic(&symbolic, &common);
