@@ -57,18 +57,18 @@ SparseSolver::SparseSolver(const MBM_SparseMat_CSR3* matrix)
   } else {
     n = static_cast<int32_t>(matrix->numRows);
     nnz = static_cast<int32_t>(matrix->nnz);
-    values = makeArray<double>(nnz);
     b = makeArray<double>(n);
     x = makeArray<double>(n);
-    if (!values || !b || !x) {
+    // an empty matrix may have no value array to read
+    if (nnz == 0) values = makeArray<double>(0);
+    if (!b || !x || (nnz == 0 && !values)) {
       storageError = errorNoMemory;
       n = 0;
       nnz = 0;
     } else {
-      std::copy(matrix->values, matrix->values + nnz, values.get());
       columnIndices = matrix->columnIndex;
       rowPointers = matrix->rowStart;
-      matrixValues = values.get();
+      matrixValues = nnz > 0 ? matrix->values : values.get();
     }
   }
   analyze();
