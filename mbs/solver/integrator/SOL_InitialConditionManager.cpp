@@ -1,5 +1,7 @@
 #include "SOL_InitialConditionManager.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <locale>
 #include <sstream>
@@ -95,35 +97,39 @@ void SOL_InitialConditionManager::buildAugmented() {
   }
 
   const std::size_t entries = static_cast<std::size_t>(massEntries) + 2u * cq.nnz;
-  std::vector<int> rows, cols;
-  rows.reserve(entries);
-  cols.reserve(entries);
+  if (entries > static_cast<std::size_t>(INT_MAX) - 1u) return;
+  auto augmented = std::make_unique<MBM_SparseMat_CSR3>(n + m, n + m, std::vector<double>(),
+                                                        std::vector<int>(), std::vector<int>());
+  if (!augmented->reorganizeMatrixFields(static_cast<unsigned>(entries))) return;
   augmentedSources.clear();
   augmentedSources.reserve(entries);
+  int* rowStart = augmented->rowStart;
+  int* column = augmented->columnIndex;
+  std::size_t k = 0;
+  rowStart[0] = 1;
   for (unsigned i = 0; i < n; ++i) {
     for (int p = mass->rowStart[i] - 1; p < mass->rowStart[i + 1] - 1; ++p) {
-      rows.push_back(static_cast<int>(i) + 1);
-      cols.push_back(mass->columnIndex[p]);
+      column[k++] = mass->columnIndex[p];
       augmentedSources.push_back(static_cast<unsigned>(p));
     }
     for (unsigned s = columnStart[i]; s < columnStart[i + 1]; ++s) {
-      rows.push_back(static_cast<int>(i) + 1);
-      cols.push_back(static_cast<int>(n + transposedRow[s]) + 1);
+      column[k++] = static_cast<int>(n + transposedRow[s]) + 1;
       augmentedSources.push_back(massEntries + transposedSource[s]);
     }
+    rowStart[i + 1] = static_cast<int>(k) + 1;
   }
-  for (unsigned j = 0; j < m; ++j)
+  for (unsigned j = 0; j < m; ++j) {
     for (int p = cq.rowStart[j] - 1; p < cq.rowStart[j + 1] - 1; ++p) {
-      rows.push_back(static_cast<int>(n + j) + 1);
-      cols.push_back(cq.columnIndex[p]);
+      column[k++] = cq.columnIndex[p];
       augmentedSources.push_back(massEntries + static_cast<unsigned>(p));
     }
-  auto augmented = std::make_unique<MBM_SparseMat_CSR3>(
-      n + m, n + m, std::vector<double>(rows.size(), 1.0), rows, cols);
-  if (augmented->nnz != rows.size()) return;
-  // the entries stay in the order given
-  for (std::size_t k = 0; k < cols.size(); ++k)
-    if (augmented->columnIndex[k] != cols[k]) return;
+    rowStart[n + j + 1] = static_cast<int>(k) + 1;
+  }
+  std::fill(augmented->values, augmented->values + entries, 1.0);
+  // the columns of each row ascend, as the matrix keeps them
+  for (unsigned i = 0; i < n + m; ++i)
+    for (int p = rowStart[i]; p < rowStart[i + 1] - 1; ++p)
+      if (column[p] < column[p - 1]) return;
   augmentedSparse = std::move(augmented);
 }
 
