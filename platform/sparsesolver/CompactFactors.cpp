@@ -326,6 +326,26 @@ double compactPivotGrowth(const int* start, const double* value, const CompactFa
   return growth;
 }
 
+double compactFlops(const CompactFactors& c) {
+  const std::size_t n = c.uLength.size();
+  const std::uint8_t* distance = c.uDistance.data();
+  // per column k: a multiply and a subtraction per entry of L in each column U(i, k) reaches,
+  // and a division per entry of column k of L
+  long long flops = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    const int length = c.uLength[k];
+    // row i of an entry as (k - 255) + (255 - (k - i))
+    const int base = static_cast<int>(k) - maxByte;
+    for (int e = 0; e < length; ++e) {
+      const std::size_t i = static_cast<std::size_t>(base + distance[e]);
+      flops += 2 * c.lLength[n - 1 - i];
+    }
+    distance += length;
+    flops += c.lLength[n - 1 - k];
+  }
+  return static_cast<double>(flops);
+}
+
 void solveCompact(CompactFactors& c, int n, const double* b, double* x) {
   double* w = c.work.data();
   const int* q = c.q.data();

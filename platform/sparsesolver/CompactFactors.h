@@ -105,6 +105,10 @@ CompactRefactorisation refactorCompact(const int* start, const int* index, const
 // max |A^T(:, q[k])| / max |U(:, k)|, columns of a zero U left out, and at most 1.
 double compactPivotGrowth(const int* start, const double* value, const CompactFactors& c);
 
+// The floating-point operations of a factorisation with the pattern of c, as klu_flops counts
+// them for one block.
+double compactFlops(const CompactFactors& c);
+
 // x = A^-1 b by the compact factors of A^T, as klu_tsolve computes it; x may be b.
 void solveCompact(CompactFactors& c, int n, const double* b, double* x);
 

@@ -167,9 +167,12 @@ int analyse(SolverState& s, int n, const int* ia, const int* ja, const int* ipar
   return 0;
 }
 
-// The MFLOP count of the factors in numeric, once for the same pivots.
+// The MFLOP count of the current factors, once for the same pivots.
 void countFlops(SolverState& s) {
-  if (s.factorMflops < 0 && s.numeric && klu_flops(s.symbolic, s.numeric, &s.common))
+  if (s.factorMflops >= 0) return;
+  if (s.compactOnly)
+    s.factorMflops = static_cast<int>(compactFlops(s.compact) / 1.0e6);
+  else if (s.numeric && klu_flops(s.symbolic, s.numeric, &s.common))
     s.factorMflops = static_cast<int>(s.common.flops / 1.0e6);
 }
 
@@ -320,7 +323,6 @@ int factoriseWithNewPivots(SolverState& s, double* values, int* iparm) {
   compactFactors(s, false);
   if (s.compact.valid && s.compact.fromNumeric) {
     // the compact form takes the factors over; KLU's storage of them goes as they are copied
-    countFlops(s);
     moveValuesFromNumeric(*s.numeric, s.common, s.compact, releaseUnits);
     klu_free_numeric(&s.numeric, &s.common);
     s.numeric = nullptr;

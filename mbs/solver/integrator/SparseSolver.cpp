@@ -46,7 +46,6 @@ SparseSolver::SparseSolver(const MBM_SparseMat_CSR3* matrix)
   iparm[7] = 4;    // at most 4 iterative refinement steps
   iparm[9] = 13;   // pivot perturbation 1.0E-13
   iparm[17] = -1;  // report the entries of the factors
-  iparm[18] = -1;  // report the operation count of the factorisation
 
   // the copy must hold exactly the entries that the row pointers announce
   if (!matrix || !matrix->rowStart || matrix->numRows > static_cast<unsigned>(INT_MAX) - 1u ||
@@ -143,9 +142,8 @@ bool SparseSolver::analyze() {
 bool SparseSolver::factorize() {
   phase = 22;
   iparm[3] = 0;
-  // the statistics of this factorisation
+  // the entries of this factorisation
   iparm[17] = -1;
-  iparm[18] = -1;
   if (callSolver(nullptr, nullptr) != 0) {
     errorText = "ERROR during numerical factorization (phase 22). MKL error code: " +
                 std::to_string(error) + "\n";

@@ -43,7 +43,7 @@ class SparseSolver {
   /// Phase 11 on the stored arrays; a failure clears factorizationAvailable.
   bool analyze();
   /// Phase 22; sets factorizationAvailable, a failure clears it. On success iparm[17] holds
-  /// the entries of the factors L and U and iparm[18] the MFLOP count.
+  /// the entries of the factors L and U.
   bool factorize();
   /// Phase 33 with the stored factorisation, x = A^-1 b with iterative refinement; false
   /// without a factorisation. A failure clears factorizationAvailable.

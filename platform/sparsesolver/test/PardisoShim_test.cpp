@@ -621,6 +621,9 @@ TEST(PardisoShim, CompactFactorsReadFromKluEqualTheExtractedOnes) {
       std::vector<double> expected = b;
       klu_tsolve(symbolic, numeric, c.A.n, 1, expected.data(), &common);
       for (int i = 0; i < c.A.n; ++i) ASSERT_EQ(x[i], expected[i]) << "entry " << i;
+      // and count their operations as KLU does
+      ASSERT_TRUE(klu_flops(symbolic, numeric, &common));
+      EXPECT_EQ(pardisoshim::compactFlops(pattern), common.flops);
 
       // other values on the same pivots: refactorised in the compact form alone, and by KLU
       pardisoshim::CompactFactors refactored = read;
