@@ -296,11 +296,11 @@ bool SOL_InitialConditionManager::computeInitialState(MBS_ModelPhysicalDofVector
   const unsigned m = model->getNumOfInnerConstraintDof() + model->getNumOfExternalConstraintDof();
 
   print(std::string(separator) + "\n");
-  {
-    MBS_ModelConstraintDofVector c(model);
-    model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(time, q, qd, nullptr,
-                                                                           &c);
-  }
+  // the constraint residual the model's updates give, which is not read; a work vector of the
+  // checks below after them
+  MBS_ModelConstraintDofVector residual(model);
+  model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(time, q, qd, nullptr,
+                                                                         &residual);
 
   // one inner constraint per body: the Euler-parameter normalisation
   print("Checking if the system is overconstrained ...");
@@ -332,21 +332,20 @@ bool SOL_InitialConditionManager::computeInitialState(MBS_ModelPhysicalDofVector
 
   print(separator);
   print("Checking the first time derivative of the constraint (Cq*qd = 0) ...");
-  MBS_ModelConstraintDofVector s(model);
   MBS_ModelConstraintDofVector v(model);
   MBS_ModelConstraintDofVector ct(model);
-  setAll(s.wholeVector, 0.0);
+  setAll(residual.wholeVector, 0.0);
   setAll(v.wholeVector, 0.0);
   MBM_DenseStandAloneVector x(n + m, 0.0);
   MBM_DenseStandAloneVector b(n + m, 0.0);
-  computeVelocityResidual(q, qd, &s, &v, &ct);
+  computeVelocityResidual(q, qd, &residual, &v, &ct);
   double nu = norm(v.wholeVector);
 
   // least mass-weighted velocity correction: [[M, C_q^T], [C_q, 0]] (dqd, mu) = (0, -v)
   for (unsigned k = 0; nu > 1.0E-5; ++k) {
     for (unsigned i = 0; i < m; ++i) b.data[n + i] = -v.wholeVector->data[i];
     model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(time, q, qd, nullptr,
-                                                                           &s);
+                                                                           &residual);
     updateAugmented();
     if (!solveAugmented(&x, &b)) {
       reportFailure(
@@ -363,7 +362,7 @@ bool SOL_InitialConditionManager::computeInitialState(MBS_ModelPhysicalDofVector
       reportDependentConstraints();
       return false;
     }
-    computeVelocityResidual(q, qd, &s, &v, &ct);
+    computeVelocityResidual(q, qd, &residual, &v, &ct);
     nu = norm(v.wholeVector);
   }
 
@@ -378,11 +377,8 @@ bool SOL_InitialConditionManager::computeInitialState(MBS_ModelPhysicalDofVector
   print(
       "Computing the acceleration and the Lagrange multipliers for the given initial conditions "
       "...");
-  {
-    MBS_ModelConstraintDofVector c(model);
-    model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(time, q, qd, nullptr,
-                                                                           &c);
-  }
+  model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(time, q, qd, nullptr,
+                                                                         &residual);
   // f = Q_ext + Q_v - Q_elastic - Q_damping
   MBS_ModelPhysicalDofVector f(model);
   MBS_ModelPhysicalDofVector w(model);
@@ -401,9 +397,9 @@ bool SOL_InitialConditionManager::computeInitialState(MBS_ModelPhysicalDofVector
   // refreshes the C_q^T time-derivative pieces read next
   model->updateMatricesForJacobian(time, q, qd, qdd, lambda);
 
-  // g = Cqd qd + C_tt
-  MBS_ModelConstraintDofVector g(model);
-  MBS_ModelConstraintDofVector ctt(model);
+  // g = Cqd qd + C_tt, in the vectors of C(q) and C_t
+  MBS_ModelConstraintDofVector& g = r;
+  MBS_ModelConstraintDofVector& ctt = ct;
   setAll(g.wholeVector, 0.0);
   setAll(ctt.wholeVector, 0.0);
   model->getCqdT_Mult_Qd(q, qd, nullptr, &g);
