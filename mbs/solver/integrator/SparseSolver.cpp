@@ -56,11 +56,9 @@ SparseSolver::SparseSolver(const MBM_SparseMat_CSR3* matrix)
   } else {
     n = static_cast<int32_t>(matrix->numRows);
     nnz = static_cast<int32_t>(matrix->nnz);
-    b = makeArray<double>(n);
-    x = makeArray<double>(n);
     // an empty matrix may have no value array to read
     if (nnz == 0) values = makeArray<double>(0);
-    if (!b || !x || (nnz == 0 && !values)) {
+    if (nnz == 0 && !values) {
       storageError = errorNoMemory;
       n = 0;
       nnz = 0;
@@ -114,7 +112,7 @@ void SparseSolver::setMatrixValues(const MBM_SparseMat_CSR3* matrix) {
 }
 
 void SparseSolver::setRightHandSide(const MBM_DenseVector* rhs) {
-  if (!rhs || !rhs->data || !b) return;
+  if (!rhs || !rhs->data || !makeOwnVectors()) return;
   const int32_t count = static_cast<int32_t>(std::min<int64_t>(n, rhs->size));
   if (count < 1) return;
   std::copy(rhs->data, rhs->data + count, b.get());
@@ -154,7 +152,21 @@ bool SparseSolver::factorize() {
   return true;
 }
 
-bool SparseSolver::solve() { return solveInto(b.get(), x.get()); }
+bool SparseSolver::makeOwnVectors() {
+  if (!b) b = makeArray<double>(static_cast<std::size_t>(n));
+  if (!x) x = makeArray<double>(static_cast<std::size_t>(n));
+  return b && x;
+}
+
+bool SparseSolver::solve() {
+  if (!makeOwnVectors()) {
+    error = errorNoMemory;
+    errorText = "ERROR during forward/backward substitution (phase 33). MKL error code: " +
+                std::to_string(error) + "\n";
+    return false;
+  }
+  return solveInto(b.get(), x.get());
+}
 
 bool SparseSolver::solve(const MBM_DenseVector* rhs, MBM_DenseVector* solution) {
   // a vector that does not fit leaves the factorisation as it is

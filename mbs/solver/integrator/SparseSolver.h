@@ -37,7 +37,7 @@ class SparseSolver {
   void setMatrixValues(const MBM_SparseMat_CSR3* matrix);
   /// Copies the first n entries of rhs into b.
   void setRightHandSide(const MBM_DenseVector* rhs);
-  /// Copies x into the first n entries of solution.
+  /// Copies x into the first n entries of solution; nothing before b and x are made.
   void getSolution(MBM_DenseVector* solution) const;
 
   /// Phase 11 on the stored arrays; a failure clears factorizationAvailable.
@@ -90,7 +90,8 @@ class SparseSolver {
   uint64_t numRefinementSteps;
   // Separate arrays of the values and the vectors: one-based CSR3 values (nnz, for a matrix of
   // fewer entries; none while the phases read a caller's matrix of all the entries),
-  // right-hand side b (n), solution x (n).
+  // right-hand side b (n) and solution x (n), both zero, made when first needed (the solves
+  // between the caller's vectors need neither).
   std::unique_ptr<double[]> values;
   // the pattern of the construction's matrix, where it is: column indices (nnz) and row
   // pointers (n + 1)
@@ -102,6 +103,8 @@ class SparseSolver {
  private:
   // the values the phases read: the value array or the caller's matrix
   const double* matrixValues;
+  // b and x, when they are not made yet; false without the memory
+  bool makeOwnVectors();
   // runs `phase`; rhs and solution are read at phase 33 only
   int32_t callSolver(const double* rhs, double* solution);
   // phase 33 from rhs into solution (n entries each)
