@@ -10,7 +10,7 @@ namespace {
 
 const int maxByte = std::numeric_limits<std::uint8_t>::max();
 
-// Where the next column's distances and values go (no values where value is null).
+// Where the next column's distances and values go.
 struct Cursor {
   std::uint8_t* distance;
   double* value;
@@ -26,7 +26,7 @@ bool appendUpper(int k, const int* row, const double* value, int count, double* 
     const int d = k - row[e];
     if (d > 0 && d <= maxByte && d <= k) {
       *at.distance++ = static_cast<std::uint8_t>(maxByte - d);
-      if (at.value != nullptr) *at.value++ = value[e];
+      *at.value++ = value[e];
     } else if (d == 0 && diagonal != nullptr) {
       *diagonal = value[e];
     } else {
@@ -49,7 +49,7 @@ bool appendLower(int k, int n, const int* row, const double* value, int count, b
     const int d = row[e] - k;
     if (d > 0 && d <= maxByte && row[e] < n) {
       *at.distance++ = static_cast<std::uint8_t>(d);
-      if (at.value != nullptr) *at.value++ = value[e];
+      *at.value++ = value[e];
     } else if (!(d == 0 && withUnit)) {
       return false;
     }
@@ -62,21 +62,15 @@ bool appendLower(int k, int n, const int* row, const double* value, int count, b
 
 // Room for every entry of the factors of n rows; the unit diagonal of L and the diagonal of U
 // are not kept.
-void reserve(CompactFactors& c, int n, int lnz, int unz, bool withValues) {
+void reserve(CompactFactors& c, int n, int lnz, int unz) {
   const std::size_t nn = static_cast<std::size_t>(n);
   c.uLength.resize(nn);
   c.lLength.resize(nn);
+  c.uDiagonal.resize(nn);
   c.uDistance.resize(static_cast<std::size_t>(unz));
+  c.uValue.resize(static_cast<std::size_t>(unz));
   c.lDistance.resize(static_cast<std::size_t>(lnz));
-  if (withValues) {
-    c.uDiagonal.resize(nn);
-    c.uValue.resize(static_cast<std::size_t>(unz));
-    c.lValue.resize(static_cast<std::size_t>(lnz));
-  } else {
-    c.uDiagonal = std::vector<double>();
-    c.uValue = FactorValues();
-    c.lValue = FactorValues();
-  }
+  c.lValue.resize(static_cast<std::size_t>(lnz));
 }
 
 void finish(CompactFactors& c, const klu_symbolic& symbolic, const klu_numeric& numeric) {
@@ -118,41 +112,51 @@ bool insideBlock(const int* xip, const int* xlen, int k, std::size_t size) {
 
 }  // namespace
 
-bool compactFromNumeric(const klu_symbolic& symbolic, const klu_numeric& numeric,
-                        CompactFactors& c, bool withValues) {
-  c.valid = false;
-  c.fromNumeric = false;
+// True when numeric holds one block of more than one row, unscaled, without off-diagonal
+// entries, each column inside the block's storage; lCount and uCount get the entries of L and
+// U off their diagonals.
+bool laidOutAsOneBlock(const klu_symbolic& symbolic, const klu_numeric& numeric,
+                       long long& lCount, long long& uCount) {
   const int n = numeric.n;
   if (n < 2 || symbolic.n != n || numeric.nblocks != 1 || symbolic.nblocks != 1 ||
       numeric.Rs != nullptr || numeric.nzoff != 0 || numeric.LUbx == nullptr ||
       numeric.LUbx[0] == nullptr || numeric.LUsize == nullptr || numeric.Udiag == nullptr ||
       numeric.lnz < n || numeric.unz < n)
     return false;
-  const double* block = static_cast<const double*>(numeric.LUbx[0]);
   const std::size_t size = numeric.LUsize[0];
   const int *lip = numeric.Lip, *llen = numeric.Llen, *uip = numeric.Uip, *ulen = numeric.Ulen;
-  long long lCount = 0, uCount = 0;
+  lCount = 0;
+  uCount = 0;
   for (int k = 0; k < n; ++k) {
     if (!insideBlock(lip, llen, k, size) || !insideBlock(uip, ulen, k, size)) return false;
     lCount += llen[k];
     uCount += ulen[k];
   }
   // the entries counted with the diagonal, as lnz and unz are
-  if (lCount + n != numeric.lnz || uCount + n != numeric.unz) return false;
+  return lCount + n == numeric.lnz && uCount + n == numeric.unz;
+}
+
+bool compactFromNumeric(const klu_symbolic& symbolic, const klu_numeric& numeric,
+                        CompactFactors& c) {
+  c.valid = false;
+  c.fromNumeric = false;
+  const int n = numeric.n;
+  long long lCount = 0, uCount = 0;
+  if (!laidOutAsOneBlock(symbolic, numeric, lCount, uCount)) return false;
+  const double* block = static_cast<const double*>(numeric.LUbx[0]);
+  const int *lip = numeric.Lip, *llen = numeric.Llen, *uip = numeric.Uip, *ulen = numeric.Ulen;
 
   // the entries off the diagonals
-  reserve(c, n, static_cast<int>(lCount), static_cast<int>(uCount), withValues);
-  Cursor at{c.uDistance.data(), withValues ? c.uValue.data() : nullptr};
+  reserve(c, n, static_cast<int>(lCount), static_cast<int>(uCount));
+  Cursor at{c.uDistance.data(), c.uValue.data()};
   for (int k = 0; k < n; ++k) {
     if (!appendUpper(k, columnRows(block, uip, k), columnValues(block, uip, ulen, k), ulen[k],
                      nullptr, at, c.uLength[k]))
       return true;
   }
-  if (withValues) {
-    const double* udiag = static_cast<const double*>(numeric.Udiag);
-    std::copy(udiag, udiag + n, c.uDiagonal.begin());
-  }
-  at = Cursor{c.lDistance.data(), withValues ? c.lValue.data() : nullptr};
+  const double* udiag = static_cast<const double*>(numeric.Udiag);
+  std::copy_n(udiag, c.uDiagonal.size(), c.uDiagonal.begin());
+  at = Cursor{c.lDistance.data(), c.lValue.data()};
   for (int k = n - 1; k >= 0; --k) {
     if (!appendLower(k, n, columnRows(block, lip, k), columnValues(block, lip, llen, k), llen[k],
                      false, at, c.lLength[static_cast<std::size_t>(n - 1 - k)]))
@@ -163,9 +167,13 @@ bool compactFromNumeric(const klu_symbolic& symbolic, const klu_numeric& numeric
   return true;
 }
 
-void moveValuesFromNumeric(klu_numeric& numeric, klu_common& common, CompactFactors& c,
-                           std::size_t releaseUnits) {
+CompactMove moveFromNumeric(const klu_symbolic& symbolic, klu_numeric& numeric,
+                            klu_common& common, CompactFactors& c, std::size_t releaseUnits) {
+  c.valid = false;
+  c.fromNumeric = false;
   const int n = numeric.n;
+  long long lCount = 0, uCount = 0;
+  if (!laidOutAsOneBlock(symbolic, numeric, lCount, uCount)) return CompactMove::notLaidOut;
   const int *lip = numeric.Lip, *llen = numeric.Llen, *uip = numeric.Uip, *ulen = numeric.Ulen;
   // the columns' storage in the order of the columns: what lies behind the start of column k
   // belongs to the columns after it
@@ -174,19 +182,22 @@ void moveValuesFromNumeric(klu_numeric& numeric, klu_common& common, CompactFact
     const std::size_t end = std::max(columnEnd(lip, llen, k - 1), columnEnd(uip, ulen, k - 1));
     ordered = end <= static_cast<std::size_t>(std::min(lip[k], uip[k]));
   }
-  c.uValue.resize(c.uDistance.size());
-  c.lValue.resize(c.lDistance.size());
-  const double* udiag = static_cast<const double*>(numeric.Udiag);
-  c.uDiagonal.assign(udiag, udiag + n);
-  std::size_t uAt = c.uValue.size();
-  double* lValue = c.lValue.data();
+  reserve(c, n, static_cast<int>(lCount), static_cast<int>(uCount));
+  bool released = false;
+  // column k of U goes where the columns before it end, those of L in the order n - 1, ..., 0
+  std::size_t uAt = static_cast<std::size_t>(uCount);
+  Cursor lAt{c.lDistance.data(), c.lValue.data()};
   for (int k = n - 1; k >= 0; --k) {
     const double* block = static_cast<const double*>(numeric.LUbx[0]);
     uAt -= static_cast<std::size_t>(ulen[k]);
-    const double* u = columnValues(block, uip, ulen, k);
-    std::copy(u, u + ulen[k], c.uValue.data() + uAt);
-    const double* l = columnValues(block, lip, llen, k);
-    lValue = std::copy(l, l + llen[k], lValue);
+    Cursor uAtK{c.uDistance.data() + uAt, c.uValue.data() + uAt};
+    if (!appendUpper(k, columnRows(block, uip, k), columnValues(block, uip, ulen, k), ulen[k],
+                     nullptr, uAtK, c.uLength[k]) ||
+        !appendLower(k, n, columnRows(block, lip, k), columnValues(block, lip, llen, k), llen[k],
+                     false, lAt, c.lLength[static_cast<std::size_t>(n - 1 - k)])) {
+      c = CompactFactors();
+      return released ? CompactMove::misfitReleased : CompactMove::misfit;
+    }
     if (!ordered || k == 0) continue;
     const std::size_t start = static_cast<std::size_t>(std::min(lip[k], uip[k]));
     if (numeric.LUsize[0] - start < releaseUnits) continue;
@@ -196,9 +207,15 @@ void moveValuesFromNumeric(klu_numeric& numeric, klu_common& common, CompactFact
     if (common.status == KLU_OK && shrunk != nullptr) {
       numeric.LUbx[0] = shrunk;
       numeric.LUsize[0] = start;
+      released = true;
     }
     common.status = KLU_OK;
   }
+  const double* udiag = static_cast<const double*>(numeric.Udiag);
+  std::copy_n(udiag, c.uDiagonal.size(), c.uDiagonal.begin());
+  finish(c, symbolic, numeric);
+  c.fromNumeric = true;
+  return CompactMove::moved;
 }
 
 void compactFromExtracted(klu_symbolic* symbolic, klu_numeric* numeric, klu_common* common,
@@ -214,7 +231,7 @@ void compactFromExtracted(klu_symbolic* symbolic, klu_numeric* numeric, klu_comm
   const int* start = c.start.data();
   const int* index = c.index.data();
   const double* entry = c.entry.data();
-  reserve(c, n, numeric->lnz, numeric->unz, true);
+  reserve(c, n, numeric->lnz, numeric->unz);
 
   if (!klu_extract(numeric, symbolic, nullptr, nullptr, nullptr, c.start.data(), c.index.data(),
                    c.entry.data(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,

@@ -71,19 +71,21 @@ struct CompactFactors {
 // Fills c from the factors in KLU's numeric object: one block of more than one row, no
 // scaling, no off-diagonal entries, each column inside the block's storage. False, with c
 // invalid, where the factors are not laid out so; otherwise c.valid tells whether they fit the
-// byte-sized distances and lengths. Without withValues c receives all but the values of the
-// factors (uValue, uDiagonal and lValue stay empty), which moveValuesFromNumeric then gives
-// it. May throw std::bad_alloc.
+// byte-sized distances and lengths. May throw std::bad_alloc.
 bool compactFromNumeric(const klu_symbolic& symbolic, const klu_numeric& numeric,
-                        CompactFactors& c, bool withValues = true);
+                        CompactFactors& c);
 
-// Copies the values of the factors in numeric into c, whose pattern compactFromNumeric read
-// from it without values (c valid), from the last column to the first, and gives the storage
-// of the columns copied back to the memory as it goes, whenever at least releaseUnits doubles
-// of it lie behind the column. numeric then holds no usable factors: it is only to be freed.
-// May throw std::bad_alloc, with numeric as it was.
-void moveValuesFromNumeric(klu_numeric& numeric, klu_common& common, CompactFactors& c,
-                           std::size_t releaseUnits);
+enum class CompactMove { notLaidOut, moved, misfit, misfitReleased };
+
+// The factors in numeric moved into c, from the last column to the first, as compactFromNumeric
+// reads them: KLU's storage of the columns moved is given back to the memory as it goes,
+// whenever at least releaseUnits doubles of it lie behind the column. moved: c is valid and
+// numeric holds no usable factors (it is only to be freed). notLaidOut and misfit (a column
+// beyond the byte-sized distances and lengths): c is invalid, numeric as it was.
+// misfitReleased: the misfit came after some storage was given back: c is invalid and numeric
+// only to be freed. May throw std::bad_alloc, with numeric as it was.
+CompactMove moveFromNumeric(const klu_symbolic& symbolic, klu_numeric& numeric,
+                            klu_common& common, CompactFactors& c, std::size_t releaseUnits);
 
 // The same through klu_extract's copy of the factors; c.valid tells whether they are of one
 // unscaled block and fit. May throw std::bad_alloc.

@@ -193,23 +193,10 @@ const std::size_t releaseUnits = 262144;
 // at each factorisation with new pivots costs more than the solves gain.
 const double compactMinimumEntries = 87381.0;
 
-// Prepares the compact form of the factors in numeric when they are large, of one block,
-// unscaled and fit its byte-sized distances and lengths: read from numeric, it holds their
-// pattern (compact.fromNumeric) and the caller moves their values; otherwise they are copied
-// whole through klu_extract when that fits, or it is marked invalid. After a refactorisation
-// in numeric (samePivots) an extracted form is copied again.
-void compactFactors(SolverState& s, bool samePivots) {
-  CompactFactors& c = s.compact;
-  if (samePivots) {
-    if (c.valid) compactFromExtracted(s.symbolic, s.numeric, &s.common, c);
-    return;
-  }
-  c.valid = false;
-  const klu_numeric* num = s.numeric;
-  if (num == nullptr || s.n <= 0) return;
-  if (static_cast<double>(num->lnz) + num->unz < compactMinimumEntries) return;
-  if (!compactFromNumeric(*s.symbolic, *num, c, false))
-    compactFromExtracted(s.symbolic, s.numeric, &s.common, c);
+// After a refactorisation in numeric, the compact form, where it was extracted, is copied
+// again.
+void refreshExtractedFactors(SolverState& s) {
+  if (s.compact.valid) compactFromExtracted(s.symbolic, s.numeric, &s.common, s.compact);
 }
 
 // x = A^-1 b with the current factors; x may be b. False with KLU's status on failure.
@@ -281,7 +268,7 @@ int factorise(SolverState& s, int n, const double* a, const int* ia, int* iparm)
       refactored = r == CompactRefactorisation::done;
     } else if (s.numeric) {
       refactored = refactorNumeric(s, values);
-      if (refactored) compactFactors(s, true);
+      if (refactored) refreshExtractedFactors(s);
     }
     if (refactored) {
       s.factorised = true;
@@ -320,16 +307,32 @@ int factoriseWithNewPivots(SolverState& s, double* values, int* iparm) {
   s.lnz = s.numeric->lnz;
   s.unz = s.numeric->unz;
   if (s.nnz > 0) s.fillRatio = static_cast<double>(std::max(s.lnz, s.unz)) / s.nnz;
-  compactFactors(s, false);
-  if (s.compact.valid && s.compact.fromNumeric) {
-    // the compact form takes the factors over; KLU's storage of them goes as they are copied
-    moveValuesFromNumeric(*s.numeric, s.common, s.compact, releaseUnits);
+  // large factors of one unscaled block go to the compact form when they fit it; KLU's
+  // storage of them is given back as they are moved. Small ones stay KLU's, as a misfit does.
+  CompactMove move = CompactMove::misfit;
+  if (s.n > 0 && static_cast<double>(s.lnz) + s.unz >= compactMinimumEntries) {
+    move = moveFromNumeric(*s.symbolic, *s.numeric, s.common, s.compact, releaseUnits);
+    if (move == CompactMove::notLaidOut)
+      compactFromExtracted(s.symbolic, s.numeric, &s.common, s.compact);
+  }
+  if (move == CompactMove::moved) {
     klu_free_numeric(&s.numeric, &s.common);
     s.numeric = nullptr;
     s.compactOnly = true;
     // as klu_rgrowth measures it
     s.factorGrowth = compactPivotGrowth(cs, values, s.compact);
   } else {
+    if (move == CompactMove::misfitReleased) {
+      // the factors do not fit the compact form after all: KLU's, made again on the same
+      // values, are the same
+      klu_free_numeric(&s.numeric, &s.common);
+      s.numeric = klu_factor(cs, ri, values, s.symbolic, &s.common);
+      if (!s.numeric || s.common.status != KLU_OK) {
+        const int code = fromKluStatus(s.common.status, errorZeroPivot);
+        freeFactors(s);
+        return code;
+      }
+    }
     s.factorGrowth =
         klu_rgrowth(cs, ri, values, s.symbolic, s.numeric, &s.common) ? s.common.rgrowth : 0.0;
   }

@@ -606,13 +606,11 @@ TEST(PardisoShim, CompactFactorsReadFromKluEqualTheExtractedOnes) {
       EXPECT_GT(symbolic->nblocks, 1);
     }
 
-    pardisoshim::CompactFactors read, extracted, pattern;
+    pardisoshim::CompactFactors read, extracted;
     EXPECT_EQ(pardisoshim::compactFromNumeric(*symbolic, *numeric, read), c.read);
     pardisoshim::compactFromExtracted(symbolic, numeric, &common, extracted);
     EXPECT_EQ(extracted.valid, c.valid);
     if (c.read) expectSameCompactFactors(read, extracted, c.A.n);
-    EXPECT_EQ(pardisoshim::compactFromNumeric(*symbolic, *numeric, pattern, false), c.read);
-    EXPECT_EQ(pattern.valid, c.read && c.valid);
     if (c.valid) {
       // and they solve as KLU does on them
       std::vector<double> b(c.A.n), x(c.A.n);
@@ -623,7 +621,7 @@ TEST(PardisoShim, CompactFactorsReadFromKluEqualTheExtractedOnes) {
       for (int i = 0; i < c.A.n; ++i) ASSERT_EQ(x[i], expected[i]) << "entry " << i;
       // and count their operations as KLU does
       ASSERT_TRUE(klu_flops(symbolic, numeric, &common));
-      EXPECT_EQ(pardisoshim::compactFlops(pattern), common.flops);
+      EXPECT_EQ(pardisoshim::compactFlops(read), common.flops);
 
       // other values on the same pivots: refactorised in the compact form alone, and by KLU
       pardisoshim::CompactFactors refactored = read;
@@ -666,17 +664,27 @@ TEST(PardisoShim, CompactFactorsReadFromKluEqualTheExtractedOnes) {
                                                refactored),
                   pardisoshim::CompactRefactorisation::nonFiniteValue);
       }
+    }
 
-      // the values moved into the pattern alone, KLU's storage given back column by column;
-      // numeric is only to be freed then
-      ASSERT_TRUE(pardisoshim::compactFromNumeric(*symbolic, *numeric, read));
-      EXPECT_TRUE(pattern.lValue.empty() && pattern.uValue.empty());
-      pardisoshim::moveValuesFromNumeric(*numeric, common, pattern, 1);
-      expectSameCompactFactors(pattern, read, c.A.n);
+    // moved from the last column back, KLU's storage given back column by column: the factors
+    // as read, with numeric only to be freed then, or a misfit, or factors not laid out so
+    EXPECT_EQ(pardisoshim::compactFromNumeric(*symbolic, *numeric, read), c.read);
+    pardisoshim::CompactFactors moved;
+    const pardisoshim::CompactMove move =
+        pardisoshim::moveFromNumeric(*symbolic, *numeric, common, moved, 1);
+    EXPECT_EQ(moved.valid, c.read && c.valid);
+    EXPECT_EQ(common.status, KLU_OK);
+    if (!c.read) {
+      EXPECT_EQ(move, pardisoshim::CompactMove::notLaidOut);
+    } else if (!c.valid) {
+      EXPECT_TRUE(move == pardisoshim::CompactMove::misfit ||
+                  move == pardisoshim::CompactMove::misfitReleased);
+    } else {
+      EXPECT_EQ(move, pardisoshim::CompactMove::moved);
+      expectSameCompactFactors(moved, read, c.A.n);
       // what is left is the first column
       EXPECT_EQ(numeric->LUsize[0],
                 static_cast<std::size_t>(std::min(numeric->Lip[1], numeric->Uip[1])));
-      EXPECT_EQ(common.status, KLU_OK);
     }
     klu_free_numeric(&numeric, &common);
     klu_free_symbolic(&symbolic, &common);
