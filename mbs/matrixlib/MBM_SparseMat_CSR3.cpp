@@ -217,7 +217,7 @@ bool MBM_SparseMat_CSR3::solveLinearSystem(MBM_DenseVector* x, const MBM_DenseVe
     return false;
 
   // local handle and parameters: serial nested dissection, 2 refinement steps, pivot
-  // perturbation 1e-13, scaling and matching on, report factor size and operation count
+  // perturbation 1e-13, scaling and matching on, report the factor size
   void* pt[64] = {};
   int iparm[64] = {};
   iparm[0] = 1;
@@ -227,7 +227,6 @@ bool MBM_SparseMat_CSR3::solveLinearSystem(MBM_DenseVector* x, const MBM_DenseVe
   iparm[10] = 1;
   iparm[12] = 1;
   iparm[17] = -1;
-  iparm[18] = -1;
   const int mtype = 11;  // real unsymmetric
   const int maxfct = 1;
   const int mnum = 1;

@@ -77,6 +77,7 @@ void finish(CompactFactors& c, const klu_symbolic& symbolic, const klu_numeric& 
   const int n = numeric.n;
   c.q.assign(symbolic.Q, symbolic.Q + n);
   c.p.assign(numeric.Pnum, numeric.Pnum + n);
+  c.pinv.assign(numeric.Pinv, numeric.Pinv + n);
   c.work.resize(static_cast<std::size_t>(n));
   c.lStart.resize(static_cast<std::size_t>(n));
   int at = 0;
@@ -97,39 +98,56 @@ const double* columnValues(const double* block, const int* xip, const int* xlen,
       (static_cast<std::size_t>(xlen[k]) * sizeof(int) + sizeof(double) - 1) / sizeof(double);
   return block + xip[k] + rowUnits;
 }
+// Where the column's storage ends in the block, in doubles.
+std::size_t columnEnd(const int* xip, const int* xlen, int k) {
+  const std::size_t len = static_cast<std::size_t>(xlen[k]);
+  const std::size_t rowUnits = (len * sizeof(int) + sizeof(double) - 1) / sizeof(double);
+  return static_cast<std::size_t>(xip[k]) + rowUnits + len;
+}
 // The column lies inside the block of size doubles.
 bool insideBlock(const int* xip, const int* xlen, int k, std::size_t size) {
   if (xip[k] < 0 || xlen[k] < 0) return false;
-  const std::size_t len = static_cast<std::size_t>(xlen[k]);
-  const std::size_t rowUnits = (len * sizeof(int) + sizeof(double) - 1) / sizeof(double);
-  return static_cast<std::size_t>(xip[k]) + rowUnits + len <= size;
+  return columnEnd(xip, xlen, k) <= size;
 }
 
 }  // namespace
 
-bool compactFromNumeric(const klu_symbolic& symbolic, const klu_numeric& numeric,
-                        CompactFactors& c) {
-  c.valid = false;
-  c.fromNumeric = false;
+// True when numeric holds one block of more than one row, unscaled, without off-diagonal
+// entries, each column inside the block's storage; lCount and uCount get the entries of L and
+// U off their diagonals.
+bool laidOutAsOneBlock(const klu_symbolic& symbolic, const klu_numeric& numeric,
+                       long long& lCount, long long& uCount) {
   const int n = numeric.n;
   if (n < 2 || symbolic.n != n || numeric.nblocks != 1 || symbolic.nblocks != 1 ||
       numeric.Rs != nullptr || numeric.nzoff != 0 || numeric.LUbx == nullptr ||
       numeric.LUbx[0] == nullptr || numeric.LUsize == nullptr || numeric.Udiag == nullptr ||
       numeric.lnz < n || numeric.unz < n)
     return false;
-  const double* block = static_cast<const double*>(numeric.LUbx[0]);
   const std::size_t size = numeric.LUsize[0];
   const int *lip = numeric.Lip, *llen = numeric.Llen, *uip = numeric.Uip, *ulen = numeric.Ulen;
-  long long lCount = 0, uCount = 0;
+  lCount = 0;
+  uCount = 0;
   for (int k = 0; k < n; ++k) {
     if (!insideBlock(lip, llen, k, size) || !insideBlock(uip, ulen, k, size)) return false;
     lCount += llen[k];
     uCount += ulen[k];
   }
   // the entries counted with the diagonal, as lnz and unz are
-  if (lCount + n != numeric.lnz || uCount + n != numeric.unz) return false;
+  return lCount + n == numeric.lnz && uCount + n == numeric.unz;
+}
 
-  reserve(c, n, numeric.lnz, numeric.unz);
+bool compactFromNumeric(const klu_symbolic& symbolic, const klu_numeric& numeric,
+                        CompactFactors& c) {
+  c.valid = false;
+  c.fromNumeric = false;
+  const int n = numeric.n;
+  long long lCount = 0, uCount = 0;
+  if (!laidOutAsOneBlock(symbolic, numeric, lCount, uCount)) return false;
+  const double* block = static_cast<const double*>(numeric.LUbx[0]);
+  const int *lip = numeric.Lip, *llen = numeric.Llen, *uip = numeric.Uip, *ulen = numeric.Ulen;
+
+  // the entries off the diagonals
+  reserve(c, n, static_cast<int>(lCount), static_cast<int>(uCount));
   Cursor at{c.uDistance.data(), c.uValue.data()};
   for (int k = 0; k < n; ++k) {
     if (!appendUpper(k, columnRows(block, uip, k), columnValues(block, uip, ulen, k), ulen[k],
@@ -137,7 +155,7 @@ bool compactFromNumeric(const klu_symbolic& symbolic, const klu_numeric& numeric
       return true;
   }
   const double* udiag = static_cast<const double*>(numeric.Udiag);
-  std::copy(udiag, udiag + n, c.uDiagonal.begin());
+  std::copy_n(udiag, c.uDiagonal.size(), c.uDiagonal.begin());
   at = Cursor{c.lDistance.data(), c.lValue.data()};
   for (int k = n - 1; k >= 0; --k) {
     if (!appendLower(k, n, columnRows(block, lip, k), columnValues(block, lip, llen, k), llen[k],
@@ -147,6 +165,57 @@ bool compactFromNumeric(const klu_symbolic& symbolic, const klu_numeric& numeric
   finish(c, symbolic, numeric);
   c.fromNumeric = true;
   return true;
+}
+
+CompactMove moveFromNumeric(const klu_symbolic& symbolic, klu_numeric& numeric,
+                            klu_common& common, CompactFactors& c, std::size_t releaseUnits) {
+  c.valid = false;
+  c.fromNumeric = false;
+  const int n = numeric.n;
+  long long lCount = 0, uCount = 0;
+  if (!laidOutAsOneBlock(symbolic, numeric, lCount, uCount)) return CompactMove::notLaidOut;
+  const int *lip = numeric.Lip, *llen = numeric.Llen, *uip = numeric.Uip, *ulen = numeric.Ulen;
+  // the columns' storage in the order of the columns: what lies behind the start of column k
+  // belongs to the columns after it
+  bool ordered = true;
+  for (int k = 1; k < n && ordered; ++k) {
+    const std::size_t end = std::max(columnEnd(lip, llen, k - 1), columnEnd(uip, ulen, k - 1));
+    ordered = end <= static_cast<std::size_t>(std::min(lip[k], uip[k]));
+  }
+  reserve(c, n, static_cast<int>(lCount), static_cast<int>(uCount));
+  bool released = false;
+  // column k of U goes where the columns before it end, those of L in the order n - 1, ..., 0
+  std::size_t uAt = static_cast<std::size_t>(uCount);
+  Cursor lAt{c.lDistance.data(), c.lValue.data()};
+  for (int k = n - 1; k >= 0; --k) {
+    const double* block = static_cast<const double*>(numeric.LUbx[0]);
+    uAt -= static_cast<std::size_t>(ulen[k]);
+    Cursor uAtK{c.uDistance.data() + uAt, c.uValue.data() + uAt};
+    if (!appendUpper(k, columnRows(block, uip, k), columnValues(block, uip, ulen, k), ulen[k],
+                     nullptr, uAtK, c.uLength[k]) ||
+        !appendLower(k, n, columnRows(block, lip, k), columnValues(block, lip, llen, k), llen[k],
+                     false, lAt, c.lLength[static_cast<std::size_t>(n - 1 - k)])) {
+      c = CompactFactors();
+      return released ? CompactMove::misfitReleased : CompactMove::misfit;
+    }
+    if (!ordered || k == 0) continue;
+    const std::size_t start = static_cast<std::size_t>(std::min(lip[k], uip[k]));
+    if (numeric.LUsize[0] - start < releaseUnits) continue;
+    // a block that cannot shrink stays as it is
+    common.status = KLU_OK;
+    void* shrunk = klu_realloc(start, numeric.LUsize[0], sizeof(double), numeric.LUbx[0], &common);
+    if (common.status == KLU_OK && shrunk != nullptr) {
+      numeric.LUbx[0] = shrunk;
+      numeric.LUsize[0] = start;
+      released = true;
+    }
+    common.status = KLU_OK;
+  }
+  const double* udiag = static_cast<const double*>(numeric.Udiag);
+  std::copy_n(udiag, c.uDiagonal.size(), c.uDiagonal.begin());
+  finish(c, symbolic, numeric);
+  c.fromNumeric = true;
+  return CompactMove::moved;
 }
 
 void compactFromExtracted(klu_symbolic* symbolic, klu_numeric* numeric, klu_common* common,
@@ -192,27 +261,13 @@ void compactFromExtracted(klu_symbolic* symbolic, klu_numeric* numeric, klu_comm
   finish(c, *symbolic, *numeric);
 }
 
-void refillCompactValues(const klu_numeric& numeric, CompactFactors& c) {
-  const int n = numeric.n;
-  const double* block = static_cast<const double*>(numeric.LUbx[0]);
-  double* value = c.uValue.data();
-  for (int k = 0; k < n; ++k) {
-    const double* x = columnValues(block, numeric.Uip, numeric.Ulen, k);
-    for (int e = 0; e < numeric.Ulen[k]; ++e) *value++ = x[e];
-  }
-  const double* udiag = static_cast<const double*>(numeric.Udiag);
-  std::copy(udiag, udiag + n, c.uDiagonal.begin());
-  value = c.lValue.data();
-  for (int k = n - 1; k >= 0; --k) {
-    const double* x = columnValues(block, numeric.Lip, numeric.Llen, k);
-    for (int e = 0; e < numeric.Llen[k]; ++e) *value++ = x[e];
-  }
-}
-
-CompactRefactorisation refactorCompact(const klu_numeric& numeric, const int* start,
-                                       const int* index, const double* value, CompactFactors& c) {
-  const int n = numeric.n;
-  const int* pinv = numeric.Pinv;
+CompactRefactorisation refactorCompact(const int* start, const int* index, const double* value,
+                                       CompactFactors& c) {
+  const int n = static_cast<int>(c.uLength.size());
+  c.uValue.resize(c.uDistance.size());
+  c.lValue.resize(c.lDistance.size());
+  c.uDiagonal.resize(static_cast<std::size_t>(n));
+  const int* pinv = c.pinv.data();
   const int* q = c.q.data();
   const int* lStart = c.lStart.data();
   const std::uint8_t* lLength = c.lLength.data();
@@ -286,6 +341,26 @@ double compactPivotGrowth(const int* start, const double* value, const CompactFa
     if (ratio < growth) growth = ratio;
   }
   return growth;
+}
+
+double compactFlops(const CompactFactors& c) {
+  const std::size_t n = c.uLength.size();
+  const std::uint8_t* distance = c.uDistance.data();
+  // per column k: a multiply and a subtraction per entry of L in each column U(i, k) reaches,
+  // and a division per entry of column k of L
+  long long flops = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    const int length = c.uLength[k];
+    // row i of an entry as (k - 255) + (255 - (k - i))
+    const int base = static_cast<int>(k) - maxByte;
+    for (int e = 0; e < length; ++e) {
+      const std::size_t i = static_cast<std::size_t>(base + distance[e]);
+      flops += 2 * c.lLength[n - 1 - i];
+    }
+    distance += length;
+    flops += c.lLength[n - 1 - k];
+  }
+  return static_cast<double>(flops);
 }
 
 void solveCompact(CompactFactors& c, int n, const double* b, double* x) {

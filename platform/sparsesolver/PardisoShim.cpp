@@ -60,13 +60,16 @@ struct SolverState {
   // MFLOP count of the factors, kept over refactorisations (same pivots, same patterns of L
   // and U); negative until counted
   int factorMflops = -1;
+  // entries of L and U, diagonals included, kept over refactorisations
+  int lnz = 0;
+  int unz = 0;
   // backward error of the last solve on the current factors that computed it, before any
   // refinement step; negative while unknown
   double unrefinedError = -1.0;
   // the current factors for the solve, when they fit
   CompactFactors compact;
-  // the factors were refactorised in compact alone: the values in numeric are older ones
-  bool numericOutdated = false;
+  // the factors are those in compact alone: numeric is freed once they are read from it
+  bool compactOnly = false;
 };
 
 // Room KLU reserves for each of L and U before a fresh factorisation, per entry of A: the fill
@@ -91,8 +94,9 @@ int fromKluStatus(int status, int otherwise) {
 void freeFactors(SolverState& s) {
   if (s.numeric) klu_free_numeric(&s.numeric, &s.common);
   s.numeric = nullptr;
-  s.compact.valid = false;
-  s.numericOutdated = false;
+  // its memory too, before the next factors are made
+  s.compact = CompactFactors();
+  s.compactOnly = false;
   s.factorised = false;
   s.growthUnchecked = false;
   s.unrefinedError = -1.0;
@@ -163,35 +167,36 @@ int analyse(SolverState& s, int n, const int* ia, const int* ja, const int* ipar
   return 0;
 }
 
+// The MFLOP count of the current factors, once for the same pivots.
+void countFlops(SolverState& s) {
+  if (s.factorMflops >= 0) return;
+  if (s.compactOnly)
+    s.factorMflops = static_cast<int>(compactFlops(s.compact) / 1.0e6);
+  else if (s.numeric && klu_flops(s.symbolic, s.numeric, &s.common))
+    s.factorMflops = static_cast<int>(s.common.flops / 1.0e6);
+}
+
 void reportFactorStatistics(SolverState& s, int* iparm) {
-  if (iparm[17] < 0) iparm[17] = s.numeric->lnz + s.numeric->unz - s.n;
+  if (iparm[17] < 0) iparm[17] = s.lnz + s.unz - s.n;
   if (iparm[18] < 0) {
-    if (s.factorMflops < 0 && klu_flops(s.symbolic, s.numeric, &s.common))
-      s.factorMflops = static_cast<int>(s.common.flops / 1.0e6);
+    countFlops(s);
     if (s.factorMflops >= 0) iparm[18] = s.factorMflops;
   }
 }
+
+// KLU's storage of factors taken over by the compact form is given back in pieces of at least
+// this many doubles (2 MiB)
+const std::size_t releaseUnits = 262144;
 
 // Factors below this many entries (about 1 MiB in KLU's storage, the size of a core's
 // second-level cache) are solved by klu_tsolve: while they stay in the cache, the copy made
 // at each factorisation with new pivots costs more than the solves gain.
 const double compactMinimumEntries = 87381.0;
 
-// Copies the current factors into s.compact when they are large, of one block, unscaled and
-// fit its byte-sized distances and lengths; otherwise marks it invalid. A refactorisation
-// (samePivots) of factors read from KLU's numeric object refills their values alone.
-void compactFactors(SolverState& s, bool samePivots) {
-  CompactFactors& c = s.compact;
-  const klu_numeric* num = s.numeric;
-  if (samePivots && c.valid && c.fromNumeric) {
-    refillCompactValues(*num, c);
-    return;
-  }
-  c.valid = false;
-  if (num == nullptr || s.n <= 0) return;
-  if (static_cast<double>(num->lnz) + num->unz < compactMinimumEntries) return;
-  if (!compactFromNumeric(*s.symbolic, *num, c))
-    compactFromExtracted(s.symbolic, s.numeric, &s.common, c);
+// After a refactorisation in numeric, the compact form, where it was extracted, is copied
+// again.
+void refreshExtractedFactors(SolverState& s) {
+  if (s.compact.valid) compactFromExtracted(s.symbolic, s.numeric, &s.common, s.compact);
 }
 
 // x = A^-1 b with the current factors; x may be b. False with KLU's status on failure.
@@ -230,8 +235,7 @@ int factorise(SolverState& s, int n, const double* a, const int* ia, int* iparm)
     return errorInconsistentInput;
   const int scale = iparm[10] != 0 ? kluScaleMax : 0;
   // a refactorisation of the compact factors checks the values as it reads them
-  const bool inCompact = s.numeric != nullptr && s.factorScale == scale && scale == 0 &&
-                         s.compact.valid && s.compact.fromNumeric;
+  const bool inCompact = s.compactOnly && s.factorScale == scale && scale == 0;
   if (!inCompact && !allFinite(a, s.nnz)) {
     freeFactors(s);
     return errorZeroPivot;
@@ -250,11 +254,11 @@ int factorise(SolverState& s, int n, const double* a, const int* ia, int* iparm)
   s.unrefinedError = -1.0;
 
   // same pattern: keep the pivot order of the last factorisation while it stays stable
-  if (s.numeric && s.factorScale == s.common.scale) {
+  if ((s.numeric || s.compactOnly) && s.factorScale == s.common.scale) {
     bool refactored = false;
     if (inCompact) {
-      // the compact factors are refactorised in place, without KLU's copy and the refill
-      const CompactRefactorisation r = refactorCompact(*s.numeric, cs, ri, values, s.compact);
+      // the compact factors are refactorised in place, KLU's copy being gone
+      const CompactRefactorisation r = refactorCompact(cs, ri, values, s.compact);
       // a zero pivot stops the refactorisation before it read every value
       if (r == CompactRefactorisation::nonFiniteValue ||
           (r == CompactRefactorisation::zeroPivot && !allFinite(a, s.nnz))) {
@@ -262,10 +266,9 @@ int factorise(SolverState& s, int n, const double* a, const int* ia, int* iparm)
         return errorZeroPivot;
       }
       refactored = r == CompactRefactorisation::done;
-      s.numericOutdated = refactored;
-    } else {
+    } else if (s.numeric) {
       refactored = refactorNumeric(s, values);
-      if (refactored) compactFactors(s, true);
+      if (refactored) refreshExtractedFactors(s);
     }
     if (refactored) {
       s.factorised = true;
@@ -279,9 +282,8 @@ int factorise(SolverState& s, int n, const double* a, const int* ia, int* iparm)
 
 // True when the refactorised factors keep the pivot growth of the last fresh factorisation.
 bool keepsGrowth(SolverState& s, const double* a) {
-  // the values of KLU's copy are older ones: the growth of the compact factors, as KLU
-  // measures it
-  if (s.numericOutdated)
+  // the growth of the compact factors, as KLU measures it
+  if (s.compactOnly)
     return compactPivotGrowth(s.columnStart.data(), a, s.compact) >= maxGrowthLoss * s.factorGrowth;
   return klu_rgrowth(s.columnStart.data(), s.rowIndex.data(), const_cast<double*>(a), s.symbolic,
                      s.numeric, &s.common) &&
@@ -302,14 +304,39 @@ int factoriseWithNewPivots(SolverState& s, double* values, int* iparm) {
     return code;
   }
   s.factorScale = s.common.scale;
-  if (s.nnz > 0) {
-    const double larger = static_cast<double>(std::max(s.numeric->lnz, s.numeric->unz));
-    s.fillRatio = larger / s.nnz;
+  s.lnz = s.numeric->lnz;
+  s.unz = s.numeric->unz;
+  if (s.nnz > 0) s.fillRatio = static_cast<double>(std::max(s.lnz, s.unz)) / s.nnz;
+  // large factors of one unscaled block go to the compact form when they fit it; KLU's
+  // storage of them is given back as they are moved. Small ones stay KLU's, as a misfit does.
+  CompactMove move = CompactMove::misfit;
+  if (s.n > 0 && static_cast<double>(s.lnz) + s.unz >= compactMinimumEntries) {
+    move = moveFromNumeric(*s.symbolic, *s.numeric, s.common, s.compact, releaseUnits);
+    if (move == CompactMove::notLaidOut)
+      compactFromExtracted(s.symbolic, s.numeric, &s.common, s.compact);
   }
-  s.factorGrowth =
-      klu_rgrowth(cs, ri, values, s.symbolic, s.numeric, &s.common) ? s.common.rgrowth : 0.0;
+  if (move == CompactMove::moved) {
+    klu_free_numeric(&s.numeric, &s.common);
+    s.numeric = nullptr;
+    s.compactOnly = true;
+    // as klu_rgrowth measures it
+    s.factorGrowth = compactPivotGrowth(cs, values, s.compact);
+  } else {
+    if (move == CompactMove::misfitReleased) {
+      // the factors do not fit the compact form after all: KLU's, made again on the same
+      // values, are the same
+      klu_free_numeric(&s.numeric, &s.common);
+      s.numeric = klu_factor(cs, ri, values, s.symbolic, &s.common);
+      if (!s.numeric || s.common.status != KLU_OK) {
+        const int code = fromKluStatus(s.common.status, errorZeroPivot);
+        freeFactors(s);
+        return code;
+      }
+    }
+    s.factorGrowth =
+        klu_rgrowth(cs, ri, values, s.symbolic, s.numeric, &s.common) ? s.common.rgrowth : 0.0;
+  }
   s.factorised = true;
-  compactFactors(s, false);
   reportFactorStatistics(s, iparm);
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "SOL_InitialConditionManager.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <locale>
 #include <sstream>
@@ -95,35 +97,39 @@ void SOL_InitialConditionManager::buildAugmented() {
   }
 
   const std::size_t entries = static_cast<std::size_t>(massEntries) + 2u * cq.nnz;
-  std::vector<int> rows, cols;
-  rows.reserve(entries);
-  cols.reserve(entries);
+  if (entries > static_cast<std::size_t>(INT_MAX) - 1u) return;
+  auto augmented = std::make_unique<MBM_SparseMat_CSR3>(n + m, n + m, std::vector<double>(),
+                                                        std::vector<int>(), std::vector<int>());
+  if (!augmented->reorganizeMatrixFields(static_cast<unsigned>(entries))) return;
   augmentedSources.clear();
   augmentedSources.reserve(entries);
+  int* rowStart = augmented->rowStart;
+  int* column = augmented->columnIndex;
+  std::size_t k = 0;
+  rowStart[0] = 1;
   for (unsigned i = 0; i < n; ++i) {
     for (int p = mass->rowStart[i] - 1; p < mass->rowStart[i + 1] - 1; ++p) {
-      rows.push_back(static_cast<int>(i) + 1);
-      cols.push_back(mass->columnIndex[p]);
+      column[k++] = mass->columnIndex[p];
       augmentedSources.push_back(static_cast<unsigned>(p));
     }
     for (unsigned s = columnStart[i]; s < columnStart[i + 1]; ++s) {
-      rows.push_back(static_cast<int>(i) + 1);
-      cols.push_back(static_cast<int>(n + transposedRow[s]) + 1);
+      column[k++] = static_cast<int>(n + transposedRow[s]) + 1;
       augmentedSources.push_back(massEntries + transposedSource[s]);
     }
+    rowStart[i + 1] = static_cast<int>(k) + 1;
   }
-  for (unsigned j = 0; j < m; ++j)
+  for (unsigned j = 0; j < m; ++j) {
     for (int p = cq.rowStart[j] - 1; p < cq.rowStart[j + 1] - 1; ++p) {
-      rows.push_back(static_cast<int>(n + j) + 1);
-      cols.push_back(cq.columnIndex[p]);
+      column[k++] = cq.columnIndex[p];
       augmentedSources.push_back(massEntries + static_cast<unsigned>(p));
     }
-  auto augmented = std::make_unique<MBM_SparseMat_CSR3>(
-      n + m, n + m, std::vector<double>(rows.size(), 1.0), rows, cols);
-  if (augmented->nnz != rows.size()) return;
-  // the entries stay in the order given
-  for (std::size_t k = 0; k < cols.size(); ++k)
-    if (augmented->columnIndex[k] != cols[k]) return;
+    rowStart[n + j + 1] = static_cast<int>(k) + 1;
+  }
+  std::fill(augmented->values, augmented->values + entries, 1.0);
+  // the columns of each row ascend, as the matrix keeps them
+  for (unsigned i = 0; i < n + m; ++i)
+    for (int p = rowStart[i]; p < rowStart[i + 1] - 1; ++p)
+      if (column[p] < column[p - 1]) return;
   augmentedSparse = std::move(augmented);
 }
 
@@ -290,11 +296,11 @@ bool SOL_InitialConditionManager::computeInitialState(MBS_ModelPhysicalDofVector
   const unsigned m = model->getNumOfInnerConstraintDof() + model->getNumOfExternalConstraintDof();
 
   print(std::string(separator) + "\n");
-  {
-    MBS_ModelConstraintDofVector c(model);
-    model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(time, q, qd, nullptr,
-                                                                           &c);
-  }
+  // the constraint residual the model's updates give, which is not read; a work vector of the
+  // checks below after them
+  MBS_ModelConstraintDofVector residual(model);
+  model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(time, q, qd, nullptr,
+                                                                         &residual);
 
   // one inner constraint per body: the Euler-parameter normalisation
   print("Checking if the system is overconstrained ...");
@@ -326,21 +332,20 @@ bool SOL_InitialConditionManager::computeInitialState(MBS_ModelPhysicalDofVector
 
   print(separator);
   print("Checking the first time derivative of the constraint (Cq*qd = 0) ...");
-  MBS_ModelConstraintDofVector s(model);
   MBS_ModelConstraintDofVector v(model);
   MBS_ModelConstraintDofVector ct(model);
-  setAll(s.wholeVector, 0.0);
+  setAll(residual.wholeVector, 0.0);
   setAll(v.wholeVector, 0.0);
   MBM_DenseStandAloneVector x(n + m, 0.0);
   MBM_DenseStandAloneVector b(n + m, 0.0);
-  computeVelocityResidual(q, qd, &s, &v, &ct);
+  computeVelocityResidual(q, qd, &residual, &v, &ct);
   double nu = norm(v.wholeVector);
 
   // least mass-weighted velocity correction: [[M, C_q^T], [C_q, 0]] (dqd, mu) = (0, -v)
   for (unsigned k = 0; nu > 1.0E-5; ++k) {
     for (unsigned i = 0; i < m; ++i) b.data[n + i] = -v.wholeVector->data[i];
     model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(time, q, qd, nullptr,
-                                                                           &s);
+                                                                           &residual);
     updateAugmented();
     if (!solveAugmented(&x, &b)) {
       reportFailure(
@@ -357,7 +362,7 @@ bool SOL_InitialConditionManager::computeInitialState(MBS_ModelPhysicalDofVector
       reportDependentConstraints();
       return false;
     }
-    computeVelocityResidual(q, qd, &s, &v, &ct);
+    computeVelocityResidual(q, qd, &residual, &v, &ct);
     nu = norm(v.wholeVector);
   }
 
@@ -372,11 +377,8 @@ bool SOL_InitialConditionManager::computeInitialState(MBS_ModelPhysicalDofVector
   print(
       "Computing the acceleration and the Lagrange multipliers for the given initial conditions "
       "...");
-  {
-    MBS_ModelConstraintDofVector c(model);
-    model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(time, q, qd, nullptr,
-                                                                           &c);
-  }
+  model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(time, q, qd, nullptr,
+                                                                         &residual);
   // f = Q_ext + Q_v - Q_elastic - Q_damping
   MBS_ModelPhysicalDofVector f(model);
   MBS_ModelPhysicalDofVector w(model);
@@ -395,9 +397,9 @@ bool SOL_InitialConditionManager::computeInitialState(MBS_ModelPhysicalDofVector
   // refreshes the C_q^T time-derivative pieces read next
   model->updateMatricesForJacobian(time, q, qd, qdd, lambda);
 
-  // g = Cqd qd + C_tt
-  MBS_ModelConstraintDofVector g(model);
-  MBS_ModelConstraintDofVector ctt(model);
+  // g = Cqd qd + C_tt, in the vectors of C(q) and C_t
+  MBS_ModelConstraintDofVector& g = r;
+  MBS_ModelConstraintDofVector& ctt = ct;
   setAll(g.wholeVector, 0.0);
   setAll(ctt.wholeVector, 0.0);
   model->getCqdT_Mult_Qd(q, qd, nullptr, &g);

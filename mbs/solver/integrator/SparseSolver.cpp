@@ -46,7 +46,6 @@ SparseSolver::SparseSolver(const MBM_SparseMat_CSR3* matrix)
   iparm[7] = 4;    // at most 4 iterative refinement steps
   iparm[9] = 13;   // pivot perturbation 1.0E-13
   iparm[17] = -1;  // report the entries of the factors
-  iparm[18] = -1;  // report the operation count of the factorisation
 
   // the copy must hold exactly the entries that the row pointers announce
   if (!matrix || !matrix->rowStart || matrix->numRows > static_cast<unsigned>(INT_MAX) - 1u ||
@@ -57,18 +56,16 @@ SparseSolver::SparseSolver(const MBM_SparseMat_CSR3* matrix)
   } else {
     n = static_cast<int32_t>(matrix->numRows);
     nnz = static_cast<int32_t>(matrix->nnz);
-    values = makeArray<double>(nnz);
-    b = makeArray<double>(n);
-    x = makeArray<double>(n);
-    if (!values || !b || !x) {
+    // an empty matrix may have no value array to read
+    if (nnz == 0) values = makeArray<double>(0);
+    if (nnz == 0 && !values) {
       storageError = errorNoMemory;
       n = 0;
       nnz = 0;
     } else {
-      std::copy(matrix->values, matrix->values + nnz, values.get());
       columnIndices = matrix->columnIndex;
       rowPointers = matrix->rowStart;
-      matrixValues = values.get();
+      matrixValues = nnz > 0 ? matrix->values : values.get();
     }
   }
   analyze();
@@ -115,7 +112,7 @@ void SparseSolver::setMatrixValues(const MBM_SparseMat_CSR3* matrix) {
 }
 
 void SparseSolver::setRightHandSide(const MBM_DenseVector* rhs) {
-  if (!rhs || !rhs->data || !b) return;
+  if (!rhs || !rhs->data || !makeOwnVectors()) return;
   const int32_t count = static_cast<int32_t>(std::min<int64_t>(n, rhs->size));
   if (count < 1) return;
   std::copy(rhs->data, rhs->data + count, b.get());
@@ -143,9 +140,8 @@ bool SparseSolver::analyze() {
 bool SparseSolver::factorize() {
   phase = 22;
   iparm[3] = 0;
-  // the statistics of this factorisation
+  // the entries of this factorisation
   iparm[17] = -1;
-  iparm[18] = -1;
   if (callSolver(nullptr, nullptr) != 0) {
     errorText = "ERROR during numerical factorization (phase 22). MKL error code: " +
                 std::to_string(error) + "\n";
@@ -156,7 +152,21 @@ bool SparseSolver::factorize() {
   return true;
 }
 
-bool SparseSolver::solve() { return solveInto(b.get(), x.get()); }
+bool SparseSolver::makeOwnVectors() {
+  if (!b) b = makeArray<double>(static_cast<std::size_t>(n));
+  if (!x) x = makeArray<double>(static_cast<std::size_t>(n));
+  return b && x;
+}
+
+bool SparseSolver::solve() {
+  if (!makeOwnVectors()) {
+    error = errorNoMemory;
+    errorText = "ERROR during forward/backward substitution (phase 33). MKL error code: " +
+                std::to_string(error) + "\n";
+    return false;
+  }
+  return solveInto(b.get(), x.get());
+}
 
 bool SparseSolver::solve(const MBM_DenseVector* rhs, MBM_DenseVector* solution) {
   // a vector that does not fit leaves the factorisation as it is

@@ -13,13 +13,14 @@ class MBM_SparseMat_CSR3;
 /// factorisation can serve further right-hand sides. While scaling and matching are on, every
 /// factorisation is preceded by a new analysis, since both are computed from the values there.
 /// Reads the one-based CSR3 pattern arrays of the matrix given at construction where they are:
-/// that matrix keeps its pattern and outlives the solver. The values are those given at
-/// construction until setMatrixValues names a matrix whose values it reads where they are.
-/// No operation prints or throws.
+/// that matrix keeps its pattern and outlives the solver. The values are read where they are
+/// too: those of that matrix until setMatrixValues names another. No operation prints or
+/// throws.
 class SparseSolver {
  public:
-  /// Copies the values of the square matrix and analyses the pattern; a failed analysis (also
-  /// for a missing matrix, code -1, or memory that cannot be had, code -2) is only recorded.
+  /// Analyses the pattern of the square matrix, whose values the factorisations read in place
+  /// until setMatrixValues; a failed analysis (also for a missing matrix, code -1, or memory
+  /// that cannot be had, code -2) is only recorded.
   explicit SparseSolver(const MBM_SparseMat_CSR3* matrix);
   SparseSolver(const SparseSolver&) = delete;
   SparseSolver& operator=(const SparseSolver&) = delete;
@@ -36,13 +37,13 @@ class SparseSolver {
   void setMatrixValues(const MBM_SparseMat_CSR3* matrix);
   /// Copies the first n entries of rhs into b.
   void setRightHandSide(const MBM_DenseVector* rhs);
-  /// Copies x into the first n entries of solution.
+  /// Copies x into the first n entries of solution; nothing before b and x are made.
   void getSolution(MBM_DenseVector* solution) const;
 
   /// Phase 11 on the stored arrays; a failure clears factorizationAvailable.
   bool analyze();
   /// Phase 22; sets factorizationAvailable, a failure clears it. On success iparm[17] holds
-  /// the entries of the factors L and U and iparm[18] the MFLOP count.
+  /// the entries of the factors L and U.
   bool factorize();
   /// Phase 33 with the stored factorisation, x = A^-1 b with iterative refinement; false
   /// without a factorisation. A failure clears factorizationAvailable.
@@ -87,8 +88,10 @@ class SparseSolver {
   /// successful solves and the refinement steps they took, for the statistics
   uint64_t numSolves;
   uint64_t numRefinementSteps;
-  // Separate arrays of the values and the vectors: one-based CSR3 values (nnz; none while the
-  // phases read a caller's matrix of all the entries), right-hand side b (n), solution x (n).
+  // Separate arrays of the values and the vectors: one-based CSR3 values (nnz, for a matrix of
+  // fewer entries; none while the phases read a caller's matrix of all the entries),
+  // right-hand side b (n) and solution x (n), both zero, made when first needed (the solves
+  // between the caller's vectors need neither).
   std::unique_ptr<double[]> values;
   // the pattern of the construction's matrix, where it is: column indices (nnz) and row
   // pointers (n + 1)
@@ -100,6 +103,8 @@ class SparseSolver {
  private:
   // the values the phases read: the value array or the caller's matrix
   const double* matrixValues;
+  // b and x, when they are not made yet; false without the memory
+  bool makeOwnVectors();
   // runs `phase`; rhs and solution are read at phase 33 only
   int32_t callSolver(const double* rhs, double* solution);
   // phase 33 from rhs into solution (n entries each)

@@ -619,15 +619,16 @@ TEST(PardisoShim, CompactFactorsReadFromKluEqualTheExtractedOnes) {
       std::vector<double> expected = b;
       klu_tsolve(symbolic, numeric, c.A.n, 1, expected.data(), &common);
       for (int i = 0; i < c.A.n; ++i) ASSERT_EQ(x[i], expected[i]) << "entry " << i;
+      // and count their operations as KLU does
+      ASSERT_TRUE(klu_flops(symbolic, numeric, &common));
+      EXPECT_EQ(pardisoshim::compactFlops(read), common.flops);
 
       // other values on the same pivots: refactorised in the compact form alone, and by KLU
-      // with the values refilled, the rest kept
       pardisoshim::CompactFactors refactored = read;
-      EXPECT_EQ(pardisoshim::refactorCompact(*numeric, start.data(), index.data(), B.a.data(),
-                                             refactored),
+      EXPECT_EQ(pardisoshim::refactorCompact(start.data(), index.data(), B.a.data(), refactored),
                 pardisoshim::CompactRefactorisation::done);
       ASSERT_TRUE(klu_refactor(start.data(), index.data(), B.a.data(), symbolic, numeric, &common));
-      pardisoshim::refillCompactValues(*numeric, read);
+      ASSERT_TRUE(pardisoshim::compactFromNumeric(*symbolic, *numeric, read));
       pardisoshim::compactFromExtracted(symbolic, numeric, &common, extracted);
       expectSameCompactFactors(read, extracted, c.A.n);
       expectSameCompactFactors(refactored, read, c.A.n);
@@ -636,8 +637,7 @@ TEST(PardisoShim, CompactFactorsReadFromKluEqualTheExtractedOnes) {
       EXPECT_EQ(pardisoshim::compactPivotGrowth(start.data(), B.a.data(), refactored),
                 common.rgrowth);
       for (const Csr* M : {&c.A, static_cast<const Csr*>(&unstable)}) {
-        ASSERT_EQ(pardisoshim::refactorCompact(*numeric, start.data(), index.data(), M->a.data(),
-                                               refactored),
+        ASSERT_EQ(pardisoshim::refactorCompact(start.data(), index.data(), M->a.data(), refactored),
                   pardisoshim::CompactRefactorisation::done);
         ASSERT_TRUE(klu_refactor(start.data(), index.data(), const_cast<double*>(M->a.data()),
                                  symbolic, numeric, &common));
@@ -650,8 +650,8 @@ TEST(PardisoShim, CompactFactorsReadFromKluEqualTheExtractedOnes) {
       // a zero row of A leaves a zero pivot to both
       Csr singular = B;
       for (int p = singular.ia[1] - 1; p < singular.ia[2] - 1; ++p) singular.a[p] = 0.0;
-      EXPECT_EQ(pardisoshim::refactorCompact(*numeric, start.data(), index.data(),
-                                             singular.a.data(), refactored),
+      EXPECT_EQ(pardisoshim::refactorCompact(start.data(), index.data(), singular.a.data(),
+                                             refactored),
                 pardisoshim::CompactRefactorisation::zeroPivot);
       EXPECT_FALSE(
           klu_refactor(start.data(), index.data(), singular.a.data(), symbolic, numeric, &common));
@@ -660,10 +660,31 @@ TEST(PardisoShim, CompactFactorsReadFromKluEqualTheExtractedOnes) {
         Csr notFinite = B;
         notFinite.a[p] = p == 0 ? std::numeric_limits<double>::infinity()
                                 : std::numeric_limits<double>::quiet_NaN();
-        EXPECT_EQ(pardisoshim::refactorCompact(*numeric, start.data(), index.data(),
-                                               notFinite.a.data(), refactored),
+        EXPECT_EQ(pardisoshim::refactorCompact(start.data(), index.data(), notFinite.a.data(),
+                                               refactored),
                   pardisoshim::CompactRefactorisation::nonFiniteValue);
       }
+    }
+
+    // moved from the last column back, KLU's storage given back column by column: the factors
+    // as read, with numeric only to be freed then, or a misfit, or factors not laid out so
+    EXPECT_EQ(pardisoshim::compactFromNumeric(*symbolic, *numeric, read), c.read);
+    pardisoshim::CompactFactors moved;
+    const pardisoshim::CompactMove move =
+        pardisoshim::moveFromNumeric(*symbolic, *numeric, common, moved, 1);
+    EXPECT_EQ(moved.valid, c.read && c.valid);
+    EXPECT_EQ(common.status, KLU_OK);
+    if (!c.read) {
+      EXPECT_EQ(move, pardisoshim::CompactMove::notLaidOut);
+    } else if (!c.valid) {
+      EXPECT_TRUE(move == pardisoshim::CompactMove::misfit ||
+                  move == pardisoshim::CompactMove::misfitReleased);
+    } else {
+      EXPECT_EQ(move, pardisoshim::CompactMove::moved);
+      expectSameCompactFactors(moved, read, c.A.n);
+      // what is left is the first column
+      EXPECT_EQ(numeric->LUsize[0],
+                static_cast<std::size_t>(std::min(numeric->Lip[1], numeric->Uip[1])));
     }
     klu_free_numeric(&numeric, &common);
     klu_free_symbolic(&symbolic, &common);

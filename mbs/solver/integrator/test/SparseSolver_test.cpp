@@ -92,6 +92,18 @@ TEST(SparseSolver, FactorsSolvesAndRefactorsOnOnePattern) {
   }
 }
 
+TEST(SparseSolver, FactorisesTheValuesOfItsMatrixAsTheyAreThen) {
+  MBM_SparseMat_CSR3 jacobian = saddlePoint(2.0, 3.0, 1.0);
+  SparseSolver solver(&jacobian);
+  // set after construction, without setMatrixValues
+  jacobian.setValue(0, 0, 5.0);
+  const std::vector<double> rhs = {4.0, 6.0, 1.0};
+  MBM_DenseStandAloneVector b = vectorOf(rhs);
+  solver.setRightHandSide(&b);
+  ASSERT_TRUE(solver.factorizeAndSolve());
+  expectNear(solutionOf(solver), closedForm(5.0, 3.0, 1.0, rhs));
+}
+
 TEST(SparseSolver, SolvesBetweenTheCallersVectorsWithoutTouchingItsOwn) {
   MBM_SparseMat_CSR3 jacobian = saddlePoint(2.0, 3.0, 1.0);
   SparseSolver solver(&jacobian);
