@@ -354,8 +354,8 @@ double compactFlops(const CompactFactors& c) {
     // row i of an entry as (k - 255) + (255 - (k - i))
     const int base = static_cast<int>(k) - maxByte;
     for (int e = 0; e < length; ++e) {
-      const std::size_t i = static_cast<std::size_t>(base + distance[e]);
-      flops += 2 * c.lLength[n - 1 - i];
+      const int row = base + distance[e];
+      flops += 2 * c.lLength[n - 1 - static_cast<std::size_t>(row)];
     }
     distance += length;
     flops += c.lLength[n - 1 - k];
