@@ -112,12 +112,6 @@ std::size_t MBS_entriesOfCqT(const MBS_CqTBlocks& blocks) {
   return count;
 }
 
-void MBS_appendCqTPattern(const MBS_CqTBlocks& blocks, std::vector<int>& rows,
-                          std::vector<int>& cols, unsigned physicalRowStart,
-                          unsigned constraintColStart) {
-  appendPattern(blocks, rows, cols, physicalRowStart, constraintColStart);
-}
-
 void MBS_appendCqTPattern(const MBS_CqTBlocks& blocks, std::vector<unsigned>& rows,
                           std::vector<unsigned>& cols, unsigned physicalRowStart,
                           unsigned constraintColStart) {

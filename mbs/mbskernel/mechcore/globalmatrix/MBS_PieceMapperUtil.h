@@ -73,9 +73,6 @@ struct MBS_PatternRows {
 };
 
 /// The one-based (row, column) pairs of MBS_General_CqT::appendTransposedPattern.
-void MBS_appendCqTPattern(const MBS_CqTBlocks& blocks, std::vector<int>& rows,
-                          std::vector<int>& cols, unsigned physicalRowStart,
-                          unsigned constraintColStart);
 void MBS_appendCqTPattern(const MBS_CqTBlocks& blocks, std::vector<unsigned>& rows,
                           std::vector<unsigned>& cols, unsigned physicalRowStart,
                           unsigned constraintColStart);

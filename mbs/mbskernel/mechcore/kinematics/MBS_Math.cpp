@@ -186,7 +186,6 @@ void MBS_Math::matMatInPlaceSum(MBS_BodyBodyMatrixInstance* T, MBS_GeneralBodyBo
       }
       block->scaleInPlace(factor);
       T->blocks[i][j] = block;
-      T->blockList[3 * i + j] = block;
     }
   }
 }
