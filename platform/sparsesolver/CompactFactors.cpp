@@ -60,8 +60,8 @@ bool appendLower(int k, int n, const int* row, const double* value, int count, b
   return true;
 }
 
-// Room for every entry of the factors of n rows; the unit diagonal of L and the diagonal of U
-// are not kept.
+// Room for every entry of the factors of n rows, not set (each entry is written before it is
+// read); the unit diagonal of L and the diagonal of U are not among the entries.
 void reserve(CompactFactors& c, int n, int lnz, int unz) {
   const std::size_t nn = static_cast<std::size_t>(n);
   c.uLength.resize(nn);

@@ -14,7 +14,7 @@
 
 namespace pardisoshim {
 
-// Allocator whose elements are default-initialised: the values of a factor are written once,
+// Allocator whose elements are default-initialised: the entries of a factor are written once,
 // so that their memory is first touched there, column by column.
 template <typename T>
 struct UninitialisedAllocator : std::allocator<T> {
@@ -35,6 +35,7 @@ struct UninitialisedAllocator : std::allocator<T> {
   }
 };
 using FactorValues = std::vector<double, UninitialisedAllocator<double>>;
+using FactorBytes = std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>>;
 
 // U^T forward, column by column, then L^T backward, so that each pass streams its own arrays
 // once. Row indices are kept as their distance to the column (at most 255, as in the band of a
@@ -46,13 +47,13 @@ struct CompactFactors {
   // read straight from KLU's numeric object, which holds the pivots refactorCompact keeps
   bool fromNumeric = false;
   // 255 - (k - i) of the entries U(i, k), i < k, and their values, columns k = 0, ..., n - 1
-  std::vector<std::uint8_t> uLength;
-  std::vector<std::uint8_t> uDistance;
+  FactorBytes uLength;
+  FactorBytes uDistance;
   FactorValues uValue;
-  std::vector<double> uDiagonal;
+  FactorValues uDiagonal;
   // i - k of the entries L(i, k), i > k, and their values, columns k = n - 1, ..., 0
-  std::vector<std::uint8_t> lLength;
-  std::vector<std::uint8_t> lDistance;
+  FactorBytes lLength;
+  FactorBytes lDistance;
   FactorValues lValue;
   // where column k of L starts in lDistance and lValue (n)
   std::vector<int> lStart;
