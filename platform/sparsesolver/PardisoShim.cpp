@@ -57,6 +57,8 @@ struct SolverState {
   double fillRatio = 0.0;
   // the factors are a refactorisation whose pivot growth is not checked yet
   bool growthUnchecked = false;
+  // phase 22 always chooses new pivots, and the growth of the factors is not computed
+  bool noRefactorisation = false;
   // MFLOP count of the factors, kept over refactorisations (same pivots, same patterns of L
   // and U); negative until counted
   int factorMflops = -1;
@@ -254,7 +256,7 @@ int factorise(SolverState& s, int n, const double* a, const int* ia, int* iparm)
   s.unrefinedError = -1.0;
 
   // same pattern: keep the pivot order of the last factorisation while it stays stable
-  if ((s.numeric || s.compactOnly) && s.factorScale == s.common.scale) {
+  if ((s.numeric || s.compactOnly) && s.factorScale == s.common.scale && !s.noRefactorisation) {
     bool refactored = false;
     if (inCompact) {
       // the compact factors are refactorised in place, KLU's copy being gone
@@ -320,7 +322,7 @@ int factoriseWithNewPivots(SolverState& s, double* values, int* iparm) {
     s.numeric = nullptr;
     s.compactOnly = true;
     // as klu_rgrowth measures it
-    s.factorGrowth = compactPivotGrowth(cs, values, s.compact);
+    s.factorGrowth = s.noRefactorisation ? 0.0 : compactPivotGrowth(cs, values, s.compact);
   } else {
     if (move == CompactMove::misfitReleased) {
       // the factors do not fit the compact form after all: KLU's, made again on the same
@@ -333,8 +335,10 @@ int factoriseWithNewPivots(SolverState& s, double* values, int* iparm) {
         return code;
       }
     }
-    s.factorGrowth =
-        klu_rgrowth(cs, ri, values, s.symbolic, s.numeric, &s.common) ? s.common.rgrowth : 0.0;
+    s.factorGrowth = !s.noRefactorisation &&
+                             klu_rgrowth(cs, ri, values, s.symbolic, s.numeric, &s.common)
+                         ? s.common.rgrowth
+                         : 0.0;
   }
   s.factorised = true;
   reportFactorStatistics(s, iparm);
@@ -477,6 +481,12 @@ bool setRequiredBackwardError(void* pt[64], double backwardError) {
   // NaN and negative values ask for machine precision
   static_cast<SolverState*>(pt[0])->requiredBackwardError =
       backwardError > 0.0 ? backwardError : 0.0;
+  return true;
+}
+
+bool setFactorsNotRefactorised(void* pt[64]) {
+  if (pt == nullptr || pt[0] == nullptr) return false;
+  static_cast<SolverState*>(pt[0])->noRefactorisation = true;
   return true;
 }
 

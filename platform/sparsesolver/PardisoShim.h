@@ -58,4 +58,10 @@ void pardiso(void* pt[64], const int* maxfct, const int* mnum, const int* mtype,
 /// phase 11.
 bool setRequiredBackwardError(void* pt[64], double backwardError);
 
+/// The factors of the handle's phases 22 serve the solves on them alone: a later phase 22
+/// chooses new pivots instead of refactorising them, so that their pivot growth is never
+/// needed and not computed. Kept until phase -1; false, changing nothing, for a handle without
+/// phase 11.
+bool setFactorsNotRefactorised(void* pt[64]);
+
 }  // namespace pardisoshim
