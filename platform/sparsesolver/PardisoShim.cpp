@@ -37,10 +37,10 @@ struct SolverState {
   int n = 0;
   int nnz = 0;
   // zero-based CSC of A^T, i.e. the shifted CSR3 arrays of A: column starts (n + 1) and row
-  // indices (nnz, at least one element)
-  std::vector<int> columnStart;
-  std::vector<int> rowIndex;
-  // refinement work array (n): b - A x, then the correction
+  // indices (nnz, at least one element), written once as they are checked
+  std::vector<int, UninitialisedAllocator<int>> columnStart;
+  std::vector<int, UninitialisedAllocator<int>> rowIndex;
+  // refinement work array (n, made by the first solve): b - A x, then the correction
   std::vector<double> residual;
   klu_common common;
   klu_symbolic* symbolic = nullptr;
@@ -138,23 +138,24 @@ int analyse(SolverState& s, int n, const int* ia, const int* ja, const int* ipar
   }
   freeAll(s);
   if (n < 0 || ia == nullptr || ia[0] != 1) return errorInconsistentInput;
+  // one-based CSR3 of A -> zero-based CSC of A^T, checked as it is copied
+  s.columnStart.resize(static_cast<std::size_t>(n) + 1);
+  s.columnStart[0] = 0;
   for (int i = 0; i < n; ++i) {
     if (ia[i + 1] < ia[i]) return errorInconsistentInput;
+    s.columnStart[i + 1] = ia[i + 1] - 1;
   }
   const int nnz = ia[n] - 1;
   if (nnz > 0 && ja == nullptr) return errorInconsistentInput;
+  s.rowIndex.resize(nnz > 0 ? static_cast<std::size_t>(nnz) : 1u);
+  s.rowIndex[0] = 0;
   for (int p = 0; p < nnz; ++p) {
-    if (ja[p] < 1 || ja[p] > n) return errorInconsistentInput;
+    const int j = ja[p];
+    if (j < 1 || j > n) return errorInconsistentInput;
+    s.rowIndex[p] = j - 1;
   }
-
-  // one-based CSR3 of A -> zero-based CSC of A^T
   s.n = n;
   s.nnz = nnz;
-  s.columnStart.resize(static_cast<std::size_t>(n) + 1);
-  for (int i = 0; i <= n; ++i) s.columnStart[i] = ia[i] - 1;
-  s.rowIndex.resize(nnz > 0 ? static_cast<std::size_t>(nnz) : 1u);
-  for (int p = 0; p < nnz; ++p) s.rowIndex[p] = ja[p] - 1;
-  s.residual.assign(static_cast<std::size_t>(n), 0.0);
 
   if (n > 0) {
     // COLAMD orders the columns of A^T so that the fill stays bounded whatever rows partial
@@ -414,6 +415,7 @@ int solve(SolverState& s, int n, const double* a, const int* ia, const double* b
   if (b == nullptr || x == nullptr || x == b || (s.nnz > 0 && a == nullptr))
     return errorInconsistentInput;
 
+  s.residual.resize(static_cast<std::size_t>(n));
   // x = A^-1 b with A = (A^T)^T
   if (!solveWithFactors(s, b, x)) return fromKluStatus(s.common.status, errorZeroPivot);
 
