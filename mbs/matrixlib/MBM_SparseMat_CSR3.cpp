@@ -262,8 +262,8 @@ bool MBM_SparseMat_CSR3::solveLinearSystem(MBM_DenseVector* x, const MBM_DenseVe
     releaseAfterFailure();
     return false;
   }
-  // one factorisation, never refactorised
-  pardisoshim::setFactorsNotRefactorised(pt);
+  // nothing of this factorisation and solve is kept for later ones
+  pardisoshim::setIndependentSolves(pt);
   if (run(22, &ddum, &ddum) != 0) {
     report("\nERROR during numerical factorization (phase 22): ");
     releaseAfterFailure();

@@ -57,8 +57,9 @@ struct SolverState {
   double fillRatio = 0.0;
   // the factors are a refactorisation whose pivot growth is not checked yet
   bool growthUnchecked = false;
-  // phase 22 always chooses new pivots, and the growth of the factors is not computed
-  bool noRefactorisation = false;
+  // phase 22 always chooses new pivots (the growth of the factors is not computed), and every
+  // solve refines as the first one on the factors
+  bool independentSolves = false;
   // MFLOP count of the factors, kept over refactorisations (same pivots, same patterns of L
   // and U); negative until counted
   int factorMflops = -1;
@@ -257,7 +258,7 @@ int factorise(SolverState& s, int n, const double* a, const int* ia, int* iparm)
   s.unrefinedError = -1.0;
 
   // same pattern: keep the pivot order of the last factorisation while it stays stable
-  if ((s.numeric || s.compactOnly) && s.factorScale == s.common.scale && !s.noRefactorisation) {
+  if ((s.numeric || s.compactOnly) && s.factorScale == s.common.scale && !s.independentSolves) {
     bool refactored = false;
     if (inCompact) {
       // the compact factors are refactorised in place, KLU's copy being gone
@@ -323,7 +324,7 @@ int factoriseWithNewPivots(SolverState& s, double* values, int* iparm) {
     s.numeric = nullptr;
     s.compactOnly = true;
     // as klu_rgrowth measures it
-    s.factorGrowth = s.noRefactorisation ? 0.0 : compactPivotGrowth(cs, values, s.compact);
+    s.factorGrowth = s.independentSolves ? 0.0 : compactPivotGrowth(cs, values, s.compact);
   } else {
     if (move == CompactMove::misfitReleased) {
       // the factors do not fit the compact form after all: KLU's, made again on the same
@@ -336,7 +337,7 @@ int factoriseWithNewPivots(SolverState& s, double* values, int* iparm) {
         return code;
       }
     }
-    s.factorGrowth = !s.noRefactorisation &&
+    s.factorGrowth = !s.independentSolves &&
                              klu_rgrowth(cs, ri, values, s.symbolic, s.numeric, &s.common)
                          ? s.common.rgrowth
                          : 0.0;
@@ -443,7 +444,8 @@ int solve(SolverState& s, int n, const double* a, const int* ia, const double* b
   // one and at least halves. Once a solve on these factors met the required error unrefined,
   // they are taken to meet it for every right-hand side: the error is not computed again
   // until the next factorisation.
-  const bool factorsMeetRequired = s.unrefinedError >= 0.0 && s.unrefinedError <= required;
+  const bool factorsMeetRequired =
+      !s.independentSolves && s.unrefinedError >= 0.0 && s.unrefinedError <= required;
   const int maxSteps = iparm[7] > 0 && !factorsMeetRequired ? iparm[7] : 0;
   double lastError = 3.0;
   int steps = 0;
@@ -486,9 +488,9 @@ bool setRequiredBackwardError(void* pt[64], double backwardError) {
   return true;
 }
 
-bool setFactorsNotRefactorised(void* pt[64]) {
+bool setIndependentSolves(void* pt[64]) {
   if (pt == nullptr || pt[0] == nullptr) return false;
-  static_cast<SolverState*>(pt[0])->noRefactorisation = true;
+  static_cast<SolverState*>(pt[0])->independentSolves = true;
   return true;
 }
 

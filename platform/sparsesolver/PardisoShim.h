@@ -58,10 +58,11 @@ void pardiso(void* pt[64], const int* maxfct, const int* mnum, const int* mtype,
 /// phase 11.
 bool setRequiredBackwardError(void* pt[64], double backwardError);
 
-/// The factors of the handle's phases 22 serve the solves on them alone: a later phase 22
-/// chooses new pivots instead of refactorising them, so that their pivot growth is never
-/// needed and not computed. Kept until phase -1; false, changing nothing, for a handle without
-/// phase 11.
-bool setFactorsNotRefactorised(void* pt[64]);
+/// Each factorisation and solve of the handle gives what it gives on a handle of its own: phase
+/// 22 chooses new pivots instead of refactorising (so that the pivot growth of the factors is
+/// never needed and not computed), and every phase 33 measures its backward error and refines
+/// as the first solve on the factors does. Kept until phase -1; false, changing nothing, for a
+/// handle without phase 11.
+bool setIndependentSolves(void* pt[64]);
 
 }  // namespace pardisoshim

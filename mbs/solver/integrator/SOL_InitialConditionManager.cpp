@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <locale>
 #include <sstream>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "MBS_Model.h"
 #include "MBS_ModelConstraintDofVector.h"
 #include "MBS_ModelPhysicalDofVector.h"
+#include "PardisoShim.h"
 #include "SparseRank.h"
 
 namespace {
@@ -48,7 +50,9 @@ SOL_InitialConditionManager::SOL_InitialConditionManager(
       constraintJacobian(constraintJacobian),
       constraintJacobianSparse(nullptr),
       messageSink(messageSink),
-      ownsConstraintJacobian(constraintJacobian == nullptr) {
+      ownsConstraintJacobian(constraintJacobian == nullptr),
+      solverHandle(),
+      factorsHeld(false) {
   std::vector<unsigned> zero = {0};
   std::vector<double> one = {1.0};
   std::vector<unsigned> massKinds = {MBS_Kind_MassMatrix};
@@ -66,6 +70,7 @@ SOL_InitialConditionManager::SOL_InitialConditionManager(
 }
 
 SOL_InitialConditionManager::~SOL_InitialConditionManager() {
+  releaseFactors();
   delete massMatrix;
   if (ownsConstraintJacobian) delete constraintJacobian;
 }
@@ -133,17 +138,21 @@ void SOL_InitialConditionManager::buildAugmented() {
   augmentedSparse = std::move(augmented);
 }
 
-void SOL_InitialConditionManager::updateAugmented() {
+bool SOL_InitialConditionManager::updateAugmented() {
   massMatrix->update();
   constraintJacobian->update();
   const double* mass = massMatrix->getPointerToSparseJacobian()->values;
   const double* cq = constraintJacobianSparse->values;
   const unsigned massEntries = massMatrix->getPointerToSparseJacobian()->nnz;
   double* out = augmentedSparse->values;
+  bool changed = false;
   for (std::size_t k = 0; k < augmentedSources.size(); ++k) {
     const unsigned s = augmentedSources[k];
-    out[k] = s < massEntries ? mass[s] : cq[s - massEntries];
+    const double value = s < massEntries ? mass[s] : cq[s - massEntries];
+    changed = changed || std::memcmp(&value, &out[k], sizeof value) != 0;
+    out[k] = value;
   }
+  return changed;
 }
 
 void SOL_InitialConditionManager::print(const std::string& message) {
@@ -258,11 +267,59 @@ std::string SOL_InitialConditionManager::checkConstraintNorms(
   return text.str();
 }
 
-bool SOL_InitialConditionManager::solveAugmented(MBM_DenseVector* x, const MBM_DenseVector* b) {
-  std::string message;
-  if (augmentedSparse->solveLinearSystem(x, b, "GENERAL", &message)) return true;
-  print(message);
-  return false;
+bool SOL_InitialConditionManager::solveAugmented(MBM_DenseVector* x, const MBM_DenseVector* b,
+                                                 bool valuesChanged) {
+  const MBM_SparseMat_CSR3& a = *augmentedSparse;
+  if (x == nullptr || b == nullptr || x->data == nullptr || b->data == nullptr ||
+      x->size < a.numRows || b->size < a.numRows)
+    return false;
+  // the parameters of solveLinearSystem: serial nested dissection, 2 refinement steps, pivot
+  // perturbation 1e-13, scaling and matching on, report the factor size
+  int iparm[64] = {};
+  iparm[0] = 1;
+  iparm[1] = 2;
+  iparm[7] = 2;
+  iparm[9] = 13;
+  iparm[10] = 1;
+  iparm[12] = 1;
+  iparm[17] = -1;
+  const int mtype = 11;
+  const int one = 1;
+  const int msglvl = 0;
+  const int n = static_cast<int>(a.numRows);
+  int perm = 0;
+  int error = 0;
+  double ddum = 0.0;
+  auto run = [&](int phase, const double* rhs, double* solution) {
+    pardisoshim::pardiso(solverHandle, &one, &one, &mtype, &phase, &n, a.values, a.rowStart,
+                         a.columnIndex, &perm, &one, iparm, &msglvl, rhs, solution, &error);
+    return error == 0;
+  };
+  auto fail = [&](const char* text) {
+    print(text + std::to_string(error));
+    releaseFactors();
+    return false;
+  };
+  if (valuesChanged || !factorsHeld) {
+    // an analysis of the analysed pattern keeps its ordering, which depends on the pattern only
+    factorsHeld = false;
+    if (!run(11, &ddum, &ddum)) return fail("\nERROR during symbolic factorization (phase 11): ");
+    // every solve as solveLinearSystem's on factors of its own
+    pardisoshim::setIndependentSolves(solverHandle);
+    if (!run(22, &ddum, &ddum)) return fail("\nERROR during numerical factorization (phase 22): ");
+    factorsHeld = true;
+  }
+  if (!run(33, b->data, x->data))
+    return fail("\nERROR during forward/backward substitution (phase 33): ");
+  return true;
+}
+
+void SOL_InitialConditionManager::releaseFactors() {
+  const int phase = -1;
+  int error = 0;
+  pardisoshim::pardiso(solverHandle, nullptr, nullptr, nullptr, &phase, nullptr, nullptr, nullptr,
+                       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &error);
+  factorsHeld = false;
 }
 
 void SOL_InitialConditionManager::computeVelocityResidual(MBS_ModelPhysicalDofVector* q,
@@ -346,8 +403,8 @@ bool SOL_InitialConditionManager::computeInitialState(MBS_ModelPhysicalDofVector
     for (unsigned i = 0; i < m; ++i) b.data[n + i] = -v.wholeVector->data[i];
     model->updateMatricesForEquationOfMotionAndComputeResiduumForConstrDOF(time, q, qd, nullptr,
                                                                            &residual);
-    updateAugmented();
-    if (!solveAugmented(&x, &b)) {
+    const bool changed = updateAugmented();
+    if (!solveAugmented(&x, &b, changed)) {
       reportFailure(
           "ERROR: The computation of the projection of velocities for the given initial conditions "
           "failed.\n" +
@@ -410,8 +467,8 @@ bool SOL_InitialConditionManager::computeInitialState(MBS_ModelPhysicalDofVector
   for (unsigned i = 0; i < n; ++i) c.data[i] = f.wholeVector->data[i];
   for (unsigned i = 0; i < m; ++i)
     c.data[n + i] = -(g.wholeVector->data[i] + ctt.wholeVector->data[i]);
-  updateAugmented();
-  if (!solveAugmented(&y, &c)) {
+  const bool changed = updateAugmented();
+  if (!solveAugmented(&y, &c, changed)) {
     reportFailure(
         "Computation of acceleration and Lagrange multipliers for the given initial conditions "
         "failed.\n" +
@@ -421,6 +478,7 @@ bool SOL_InitialConditionManager::computeInitialState(MBS_ModelPhysicalDofVector
   }
   for (unsigned i = 0; i < n; ++i) qdd->wholeVector->data[i] = y.data[i];
   for (unsigned i = 0; i < m; ++i) lambda->wholeVector->data[i] = y.data[n + i];
+  releaseFactors();
   print(
       "The acceleration and the Lagrange multipliers have been successfully computed for the given "
       "initial conditions!");

@@ -68,12 +68,20 @@ class SOL_InitialConditionManager : public SOL_Item {
   // in C_q's values
   std::vector<unsigned> augmentedSources;
   void buildAugmented();
-  // M and C_q updated and copied into augmentedSparse
-  void updateAugmented();
+  // M and C_q updated and copied into augmentedSparse; true when a value changed (bit for bit)
+  bool updateAugmented();
   void reportFailure(const std::string& text);
   void print(const std::string& message);
-  // the one-shot solve of the augmented system; a failed phase's message goes to the sink
-  bool solveAugmented(MBM_DenseVector* x, const MBM_DenseVector* b);
+  // the solve of the augmented system, as solveLinearSystem gives it; the factorisation of its
+  // values is kept for the next solve while valuesChanged is false (q and t stay as they are:
+  // the velocity projection and the accelerations solve with one matrix). A failed phase's
+  // message goes to the sink, and the solver memory is released.
+  bool solveAugmented(MBM_DenseVector* x, const MBM_DenseVector* b, bool valuesChanged);
+  // phase -1 of solverHandle
+  void releaseFactors();
+  // sparse solver handle of solveAugmented, all null without a factorisation
+  void* solverHandle[64];
+  bool factorsHeld;
   // after a failed solve: when C_q's rows are linearly dependent, one more line (also kept in
   // errorText) gives its rank and the constraints whose rows take part
   void reportDependentConstraints();

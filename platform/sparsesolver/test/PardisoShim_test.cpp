@@ -341,40 +341,6 @@ TEST(PardisoShim, RefactorisationWithUnstablePivotsPivotsAgain) {
   }
 }
 
-TEST(PardisoShim, FactorsNotRefactorisedGetNewPivotsAtEachFactorisation) {
-  // diagonals below KLU's pivot tolerance: new pivots are off the diagonal, while the
-  // diagonal pivots of the first values keep the required error of 1e-6 unrefined
-  for (int copies : {1, 15000}) {
-    SCOPED_TRACE("copies " + std::to_string(copies));
-    const Csr first = blockDiagonal(Csr({{4, 1}, {1, 3}}), copies);
-    const Csr second = blockDiagonal(Csr({{5e-4, 1}, {1, 5e-4}}), copies);
-    std::vector<double> b = second.times(repeated({1.0, 2.0}, copies));
-    double dummy = 0.0;
-    std::vector<double> fresh, x, firstX;
-    {
-      Shim shim;
-      ASSERT_EQ(shim.call(11, second, &dummy, &dummy), 0);
-      ASSERT_EQ(shim.factorAndSolve(second, b, fresh), 0);
-    }
-    for (bool refactorised : {true, false}) {
-      Shim shim;
-      shim.iparm[7] = 0;
-      EXPECT_FALSE(pardisoshim::setFactorsNotRefactorised(shim.pt));
-      ASSERT_EQ(shim.call(11, first, &dummy, &dummy), 0);
-      ASSERT_TRUE(pardisoshim::setRequiredBackwardError(shim.pt, 1e-6));
-      if (!refactorised) {
-        ASSERT_TRUE(pardisoshim::setFactorsNotRefactorised(shim.pt));
-      }
-      std::vector<double> bFirst = first.times(repeated({1.0, 1.0}, copies));
-      ASSERT_EQ(shim.factorAndSolve(first, bFirst, firstX), 0);
-      ASSERT_EQ(shim.factorAndSolve(second, b, x), 0);
-      expectNear(x, repeated({1.0, 2.0}, copies), 1e-9);
-      // bit for bit the solution of a fresh factorisation only with new pivots
-      EXPECT_EQ(x == fresh, !refactorised);
-    }
-  }
-}
-
 // Diagonals just above KLU's pivot tolerance (0.001 of the column) are taken as pivots and
 // give a pivot growth of about 1e3 per step; an odd order leaves a row without a partner.
 Csr growingPivots(int n) {
@@ -502,6 +468,61 @@ TEST(PardisoShim, FactorsWhoseSolveMetTheRequiredErrorUnrefinedAreNotRefinedUnti
 
 // x = A^-1 b by KLU itself on A^T, factored as the handle factors it (COLAMD, no BTF, no
 // scaling) and, when refactor is set, refactored with the values of B.
+TEST(PardisoShim, IndependentSolvesFactorAndRefineAsOnHandlesOfTheirOwn) {
+  // diagonals below KLU's pivot tolerance: new pivots are off the diagonal, while the
+  // diagonal pivots of the first values keep the required error of 1e-6 unrefined
+  for (int copies : {1, 15000}) {
+    SCOPED_TRACE("copies " + std::to_string(copies));
+    const Csr first = blockDiagonal(Csr({{4, 1}, {1, 3}}), copies);
+    const Csr second = blockDiagonal(Csr({{5e-4, 1}, {1, 5e-4}}), copies);
+    std::vector<double> b = second.times(repeated({1.0, 2.0}, copies));
+    double dummy = 0.0;
+    std::vector<double> fresh, x, firstX;
+    {
+      Shim shim;
+      ASSERT_EQ(shim.call(11, second, &dummy, &dummy), 0);
+      ASSERT_EQ(shim.factorAndSolve(second, b, fresh), 0);
+    }
+    for (bool independent : {false, true}) {
+      Shim shim;
+      shim.iparm[7] = 0;
+      EXPECT_FALSE(pardisoshim::setIndependentSolves(shim.pt));
+      ASSERT_EQ(shim.call(11, first, &dummy, &dummy), 0);
+      ASSERT_TRUE(pardisoshim::setRequiredBackwardError(shim.pt, 1e-6));
+      if (independent) {
+        ASSERT_TRUE(pardisoshim::setIndependentSolves(shim.pt));
+      }
+      std::vector<double> bFirst = first.times(repeated({1.0, 1.0}, copies));
+      ASSERT_EQ(shim.factorAndSolve(first, bFirst, firstX), 0);
+      ASSERT_EQ(shim.factorAndSolve(second, b, x), 0);
+      expectNear(x, repeated({1.0, 2.0}, copies), 1e-9);
+      // bit for bit the solution of a fresh factorisation only with new pivots
+      EXPECT_EQ(x == fresh, independent);
+    }
+  }
+
+  // a solve that needs refinement after one on the same factors that met the required error
+  // unrefined (see the test of factors that met it) is refined as on fresh factors
+  const Csr A = growingPivots(30);
+  std::vector<double> xTrue(A.n);
+  for (int i = 0; i < A.n; ++i) xTrue[i] = std::sin(1.0 + i);
+  std::vector<double> accurate = A.times(xTrue);
+  std::vector<double> unit(A.n, 0.0);
+  unit[0] = 1.0;
+  const double required = 2e-11;
+  Shim shim;
+  double dummy = 0.0;
+  ASSERT_EQ(shim.call(11, A, &dummy, &dummy), 0);
+  ASSERT_TRUE(pardisoshim::setRequiredBackwardError(shim.pt, required));
+  ASSERT_TRUE(pardisoshim::setIndependentSolves(shim.pt));
+  std::vector<double> x;
+  ASSERT_EQ(shim.factorAndSolve(A, accurate, x), 0);
+  EXPECT_EQ(shim.iparm[6], 0);
+  ASSERT_EQ(shim.call(33, A, unit.data(), x.data()), 0);
+  EXPECT_GT(shim.iparm[6], 0);
+  EXPECT_LE(A.backwardError(x, unit), required);
+}
+
 std::vector<double> kluSolve(const Csr& A, const Csr* B, const std::vector<double>& b) {
   std::vector<int> start(A.ia), index(A.ja);
   for (int& v : start) --v;
