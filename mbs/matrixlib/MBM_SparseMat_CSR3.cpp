@@ -262,7 +262,7 @@ bool MBM_SparseMat_CSR3::solveLinearSystem(MBM_DenseVector* x, const MBM_DenseVe
     releaseAfterFailure();
     return false;
   }
-  // nothing of this factorisation and solve is kept for later ones
+  // the factors serve this one solve: their pivot growth is not needed
   pardisoshim::setIndependentSolves(pt);
   if (run(22, &ddum, &ddum) != 0) {
     report("\nERROR during numerical factorization (phase 22): ");
