@@ -113,6 +113,7 @@ void MBS_ExtConstraint::setUpBodyData(MBS_Body* body, MBS_BodyCommons** bodyComm
   groups[0] = body->numTransDof;
   groups[1] = body->numRotDof;
   groups[2] = body->numFlexDof;
+  if (work == nullptr) return;
   // a work vector of that size already is only cleared
   const unsigned n = groups[0] + groups[1] + groups[2];
   if (work->size == n && work->data != nullptr)
@@ -121,18 +122,21 @@ void MBS_ExtConstraint::setUpBodyData(MBS_Body* body, MBS_BodyCommons** bodyComm
     work->allocate(n, 0.0);
 }
 
-void MBS_ExtConstraint::addConstraintForcesOfBody(MBS_General_CqT* CqT, unsigned bodyIndex,
+bool MBS_ExtConstraint::addConstraintForcesOfBody(MBS_General_CqT* CqT, unsigned bodyIndex,
                                                   MBM_DenseStandAloneVector* work,
                                                   const unsigned* groups,
                                                   MBS_ModelConstraintDofVector* lambda,
                                                   MBS_ModelPhysicalDofVector* out) {
-  if (CqT == nullptr || lambda == nullptr || out == nullptr) return;
-  if (constraintIndex >= lambda->externalViews.size() || bodyIndex >= out->bodyViews.size()) return;
+  if (CqT == nullptr || lambda == nullptr || out == nullptr) return true;
+  if (constraintIndex >= lambda->externalViews.size() || bodyIndex >= out->bodyViews.size())
+    return true;
   const MBM_DenseVector* lambdaC = lambda->externalViews[constraintIndex];
   MBM_DenseVector* outBody = out->bodyViews[bodyIndex];
-  if (lambdaC == nullptr || outBody == nullptr || outBody->size != work->size) return;
+  const unsigned entries = groups[0] + groups[1] + groups[2];
+  if (lambdaC == nullptr || outBody == nullptr || outBody->size != entries) return true;
 
-  if (lambdaC->size == 1 && addSingleEquationForces(CqT, lambdaC->data[0], outBody)) return;
+  if (lambdaC->size == 1 && addSingleEquationForces(CqT, lambdaC->data[0], outBody)) return true;
+  if (work == nullptr || work->size != entries) return false;
 
   // work_k = B_k lambda_c, k = t, r, f
   std::fill(work->data, work->data + work->size, 0.0);
@@ -149,6 +153,7 @@ void MBS_ExtConstraint::addConstraintForcesOfBody(MBS_General_CqT* CqT, unsigned
   }
   // out.body += work
   for (unsigned i = 0; i < work->size; ++i) outBody->data[i] += work->data[i];
+  return true;
 }
 
 bool MBS_ExtConstraint::addSingleEquationForces(const MBS_General_CqT* CqT, double lambda0,

@@ -122,13 +122,15 @@ class MBS_ExtConstraint : public MBS_ModelObject {
   bool hasRequiredLocation(IO_DataModelBlock* block);
   /// The model's body with identifier id (exact text), or null; null also without a model.
   static MBS_Body* findBody(MBS_Model* model, const std::string& id);
-  /// Per-body data of the two bases: the body's commons and index, the work vector resized to
-  /// the body's t + r + f entries and the group sizes t, r, f in groups.
+  /// Per-body data of the two bases: the body's commons and index, the work vector (when
+  /// given) resized to the body's t + r + f entries and the group sizes t, r, f in groups.
   static void setUpBodyData(MBS_Body* body, MBS_BodyCommons** bodyCommons, unsigned* bodyIndex,
                             MBM_DenseStandAloneVector* work, unsigned* groups);
-  /// out.body += C_q^T lambda_c for one body's piece, formed in the body's work vector, whose
-  /// groups t, r, f (sizes groups; no flexible group without modes) it views on the spot.
-  void addConstraintForcesOfBody(MBS_General_CqT* CqT, unsigned bodyIndex,
+  /// out.body += C_q^T lambda_c for one body's piece: a one-row piece laid out like the body
+  /// straight into out, any other in the body's work vector of t + r + f entries, whose groups
+  /// t, r, f (sizes groups; no flexible group without modes) it views on the spot. False, with
+  /// nothing written, only when that needs a work vector and work is null.
+  bool addConstraintForcesOfBody(MBS_General_CqT* CqT, unsigned bodyIndex,
                                  MBM_DenseStandAloneVector* work, const unsigned* groups,
                                  MBS_ModelConstraintDofVector* lambda,
                                  MBS_ModelPhysicalDofVector* out);
