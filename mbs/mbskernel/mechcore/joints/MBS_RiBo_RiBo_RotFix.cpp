@@ -4,37 +4,8 @@
 #include "MBS_Body.h"
 #include "MBS_EulerParameterForms.h"
 #include "MBS_LockForms.h"
-#include "MBS_RiBo_RiBo_RotFix_CqTLe_q_11.h"
-#include "MBS_RiBo_RiBo_RotFix_CqTLe_q_12.h"
-#include "MBS_RiBo_RiBo_RotFix_CqTLe_q_21.h"
-#include "MBS_RiBo_RiBo_RotFix_CqTLe_q_22.h"
-#include "MBS_RiBo_RiBo_RotFix_CqT_1.h"
-#include "MBS_RiBo_RiBo_RotFix_CqT_2.h"
-#include "MBS_RiBo_RiBo_RotFix_CqTdT_1.h"
-#include "MBS_RiBo_RiBo_RotFix_CqTdT_2.h"
 
 using Forms = MBS_LockForms;
-
-struct MBS_RiBo_RiBo_RotFix::Pieces {
-  // the 21 piece transposes the blocks of the 12 piece
-  explicit Pieces(MBS_RiBo_RiBo_RotFix* lock)
-      : CqTLe_q_12(lock),
-        CqT_1(lock),
-        CqT_2(lock),
-        CqTdT_1(lock),
-        CqTdT_2(lock),
-        CqTLe_q_11(lock),
-        CqTLe_q_21(lock, &CqTLe_q_12),
-        CqTLe_q_22(lock) {}
-  MBS_RiBo_RiBo_RotFix_CqTLe_q_12 CqTLe_q_12;
-  MBS_RiBo_RiBo_RotFix_CqT_1 CqT_1;
-  MBS_RiBo_RiBo_RotFix_CqT_2 CqT_2;
-  MBS_RiBo_RiBo_RotFix_CqTdT_1 CqTdT_1;
-  MBS_RiBo_RiBo_RotFix_CqTdT_2 CqTdT_2;
-  MBS_RiBo_RiBo_RotFix_CqTLe_q_11 CqTLe_q_11;
-  MBS_RiBo_RiBo_RotFix_CqTLe_q_21 CqTLe_q_21;
-  MBS_RiBo_RiBo_RotFix_CqTLe_q_22 CqTLe_q_22;
-};
 
 MBS_RiBo_RiBo_RotFix::MBS_RiBo_RiBo_RotFix(IO_DataModelBlock* block, MBS_Model* model,
                                            unsigned constraintIndex, unsigned axisIndex,
@@ -79,7 +50,7 @@ MBS_RiBo_RiBo_RotFix::MBS_RiBo_RiBo_RotFix(IO_DataModelBlock* block, MBS_Model* 
   last->constraintIndex = constraintIndex;
   last->c0 = initialAxisProduct;
 
-  pieces.reset(new Pieces(this));
+  pieces.emplace(this);
   Pieces& p = *pieces;
   setPieces(&p.CqT_1, &p.CqT_2, &p.CqTdT_1, &p.CqTdT_2, &p.CqTLe_q_11, &p.CqTLe_q_12, &p.CqTLe_q_21,
             &p.CqTLe_q_22);
@@ -88,7 +59,7 @@ MBS_RiBo_RiBo_RotFix::MBS_RiBo_RiBo_RotFix(IO_DataModelBlock* block, MBS_Model* 
   Forms::placeRigidColumn(CqT_2, columns + 4, false);
 }
 
-// the base's piece members point into pieces, freed as a whole before the other members
+// the base's piece members point into pieces, destroyed before the other members
 MBS_RiBo_RiBo_RotFix::~MBS_RiBo_RiBo_RotFix() { pieces.reset(); }
 
 void MBS_RiBo_RiBo_RotFix::pointViewsAtTerms() {

@@ -5,37 +5,8 @@
 #include "MBS_EulerParameterForms.h"
 #include "MBS_LockForms.h"
 #include "MBS_ModelPhysicalDofVector.h"
-#include "MBS_RiBo_RiBo_TransFix_CqTLe_q_11.h"
-#include "MBS_RiBo_RiBo_TransFix_CqTLe_q_12.h"
-#include "MBS_RiBo_RiBo_TransFix_CqTLe_q_21.h"
-#include "MBS_RiBo_RiBo_TransFix_CqTLe_q_22.h"
-#include "MBS_RiBo_RiBo_TransFix_CqT_1.h"
-#include "MBS_RiBo_RiBo_TransFix_CqT_2.h"
-#include "MBS_RiBo_RiBo_TransFix_CqTdT_1.h"
-#include "MBS_RiBo_RiBo_TransFix_CqTdT_2.h"
 
 using Forms = MBS_LockForms;
-
-struct MBS_RiBo_RiBo_TransFix::Pieces {
-  // the 21 piece transposes the blocks of the 12 piece
-  explicit Pieces(MBS_RiBo_RiBo_TransFix* lock)
-      : CqTLe_q_12(lock),
-        CqT_1(lock),
-        CqT_2(lock),
-        CqTdT_1(lock),
-        CqTdT_2(lock),
-        CqTLe_q_11(lock),
-        CqTLe_q_21(lock, &CqTLe_q_12),
-        CqTLe_q_22(lock) {}
-  MBS_RiBo_RiBo_TransFix_CqTLe_q_12 CqTLe_q_12;
-  MBS_RiBo_RiBo_TransFix_CqT_1 CqT_1;
-  MBS_RiBo_RiBo_TransFix_CqT_2 CqT_2;
-  MBS_RiBo_RiBo_TransFix_CqTdT_1 CqTdT_1;
-  MBS_RiBo_RiBo_TransFix_CqTdT_2 CqTdT_2;
-  MBS_RiBo_RiBo_TransFix_CqTLe_q_11 CqTLe_q_11;
-  MBS_RiBo_RiBo_TransFix_CqTLe_q_21 CqTLe_q_21;
-  MBS_RiBo_RiBo_TransFix_CqTLe_q_22 CqTLe_q_22;
-};
 
 namespace {
 
@@ -99,7 +70,7 @@ MBS_RiBo_RiBo_TransFix::MBS_RiBo_RiBo_TransFix(IO_DataModelBlock* block, MBS_Mod
   last->s1 = axisOffsetBody1;
   last->c0 = initialResidual;
 
-  pieces.reset(new Pieces(this));
+  pieces.emplace(this);
   Pieces& p = *pieces;
   setPieces(&p.CqT_1, &p.CqT_2, &p.CqTdT_1, &p.CqTdT_2, &p.CqTLe_q_11, &p.CqTLe_q_12, &p.CqTLe_q_21,
             &p.CqTLe_q_22);
@@ -108,7 +79,7 @@ MBS_RiBo_RiBo_TransFix::MBS_RiBo_RiBo_TransFix(IO_DataModelBlock* block, MBS_Mod
   Forms::placeRigidColumn(CqT_2, columns + 7, true);
 }
 
-// the base's piece members point into pieces, freed as a whole before the other members
+// the base's piece members point into pieces, destroyed before the other members
 MBS_RiBo_RiBo_TransFix::~MBS_RiBo_RiBo_TransFix() { pieces.reset(); }
 
 void MBS_RiBo_RiBo_TransFix::pointViewsAtTerms() {

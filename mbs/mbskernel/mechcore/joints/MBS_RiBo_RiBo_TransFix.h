@@ -1,9 +1,18 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "MBS_BodyBodyConstraint.h"
+#include "MBS_RiBo_RiBo_TransFix_CqTLe_q_11.h"
+#include "MBS_RiBo_RiBo_TransFix_CqTLe_q_12.h"
+#include "MBS_RiBo_RiBo_TransFix_CqTLe_q_21.h"
+#include "MBS_RiBo_RiBo_TransFix_CqTLe_q_22.h"
+#include "MBS_RiBo_RiBo_TransFix_CqT_1.h"
+#include "MBS_RiBo_RiBo_TransFix_CqT_2.h"
+#include "MBS_RiBo_RiBo_TransFix_CqTdT_1.h"
+#include "MBS_RiBo_RiBo_TransFix_CqTdT_2.h"
 
 class IO_DataModelBlock;
 class MBM_DenseVector;
@@ -134,9 +143,28 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
   friend class MBS_RiBo_RiBo_TransFix_CqTLe_q_11;
   friend class MBS_RiBo_RiBo_TransFix_CqTLe_q_12;
   friend class MBS_RiBo_RiBo_TransFix_CqTLe_q_22;
-  // the eight pieces in one allocation, in the base's piece members from construction on
-  struct Pieces;
-  std::unique_ptr<Pieces> pieces;
+  // the eight pieces, in the base's piece members from construction on
+  struct Pieces {
+    // the 21 piece transposes the blocks of the 12 piece
+    explicit Pieces(MBS_RiBo_RiBo_TransFix* lock)
+        : CqTLe_q_12(lock),
+          CqT_1(lock),
+          CqT_2(lock),
+          CqTdT_1(lock),
+          CqTdT_2(lock),
+          CqTLe_q_11(lock),
+          CqTLe_q_21(lock, &CqTLe_q_12),
+          CqTLe_q_22(lock) {}
+    MBS_RiBo_RiBo_TransFix_CqTLe_q_12 CqTLe_q_12;
+    MBS_RiBo_RiBo_TransFix_CqT_1 CqT_1;
+    MBS_RiBo_RiBo_TransFix_CqT_2 CqT_2;
+    MBS_RiBo_RiBo_TransFix_CqTdT_1 CqTdT_1;
+    MBS_RiBo_RiBo_TransFix_CqTdT_2 CqTdT_2;
+    MBS_RiBo_RiBo_TransFix_CqTLe_q_11 CqTLe_q_11;
+    MBS_RiBo_RiBo_TransFix_CqTLe_q_21 CqTLe_q_21;
+    MBS_RiBo_RiBo_TransFix_CqTLe_q_22 CqTLe_q_22;
+  };
+  std::optional<Pieces> pieces;
   // the terms and the C_q^T values live in the lock, in one allocation, until the model
   // places them in its store
   struct OwnTerms {
