@@ -13,9 +13,9 @@
 
 namespace {
 
-void setIdentity(MBM_GeneralDenseMatrix& m) {
+void setIdentity(double* m) {
   for (unsigned j = 0; j < 3; ++j)
-    for (unsigned i = 0; i < 3; ++i) m.data[i + 3 * j] = (i == j) ? 1.0 : 0.0;
+    for (unsigned i = 0; i < 3; ++i) m[i + 3 * j] = (i == j) ? 1.0 : 0.0;
 }
 
 }  // namespace
@@ -27,12 +27,8 @@ MBS_ExtConstraint::MBS_ExtConstraint(IO_DataModelBlock* block, MBS_Model* model,
       numOfConstraintEquations(nEquations),
       bodies{},
       constraintIndex(constraintIndex),
-      location(3, nullptr),
-      orientation(nullptr, 3, 3),
       kinematics(MBS_KinematicsScratch::shared()),
       commons(nullptr),
-      localLocation(3, nullptr),
-      localOrientation(nullptr, 3, 3),
       frame(takesOver(block, sameBlock) ? sameBlock->frame : std::make_shared<FrameTerms>()) {
   double* values = frame->values;
   location.data = values;
@@ -43,15 +39,16 @@ MBS_ExtConstraint::MBS_ExtConstraint(IO_DataModelBlock* block, MBS_Model* model,
     bodies = sameBlock->bodies;
     return;
   }
-  setIdentity(orientation);
-  setIdentity(localOrientation);
+  setIdentity(orientation.data);
+  setIdentity(localOrientation.data);
   if (block == nullptr) return;
 
   if (block->hasKey("Location")) block->getValue("Location", location.data, IO_DOUBLE_VECTOR_3);
   if (block->hasKey("ConstraintOrientation")) {
     // nine numbers column by column; the columns are the constraint axes
     block->getValue("ConstraintOrientation", orientation.data, IO_DOUBLE_MATRIX_3X3);
-    MBS_Math::performOrthonormalization(&orientation);
+    MBM_GeneralDenseMatrix axes(orientation.data, 3, 3);
+    MBS_Math::performOrthonormalization(&axes);
   }
   std::vector<std::string> ids;
   block->getValue("BodyIDs", &ids);
@@ -78,7 +75,8 @@ MBS_ExtConstraint::MBS_ExtConstraint(IO_DataModelBlock* block, MBS_Model* model,
 
   // u = A0^T (location - r0), M = A0^T orientation, in body 1's initial frame
   MBS_Body* body1 = bodies[0];
-  kinematics.transformVector(3, location.data, body1->r0.data, &body1->A0, &localLocation);
+  MBM_DenseVectorExternalField u(3, localLocation.data);
+  kinematics.transformVector(3, location.data, body1->r0.data, &body1->A0, &u);
   const double* A0 = body1->A0.data;
   for (unsigned j = 0; j < 3; ++j)
     for (unsigned i = 0; i < 3; ++i)

@@ -99,17 +99,22 @@ class MBS_ExtConstraint : public MBS_ModelObject {
   unsigned constraintIndex;
   MBS_ShortList<MBS_General_CqT*, 2> CqTPieces;
   MBS_ShortList<MBS_General_CqT*, 2> CqTdTPieces;
+  /// A place in the frame values that the constraints made from one block share: 3 values of
+  /// a vector or 9 of a 3 x 3 matrix, column by column
+  struct FrameValues {
+    double* data;
+  };
   /// "Location" (3) and "ConstraintOrientation" (3 x 3, orthonormal), global coordinates
-  MBM_DenseVectorExternalField location;
-  MBM_GeneralDenseMatrix orientation;
+  FrameValues location;
+  FrameValues orientation;
   /// shared (MBS_KinematicsScratch::shared); used while the constraint is built
   MBS_KinematicsScratch& kinematics;
   /// shared terms of the pieces; null unless the derived constraint creates (and owns) it
   MBS_ConstraintCommons* commons;
   /// location and orientation in body 1's initial frame: u = A0^T (location - r0),
   /// M = A0^T orientation
-  MBM_DenseVectorExternalField localLocation;
-  MBM_GeneralDenseMatrix localOrientation;
+  FrameValues localLocation;
+  FrameValues localOrientation;
 
   /// o_k += b_k lambda0 over the groups t, r, f of one body (values[k] null: no group k);
   /// o advances by rows[k] per group

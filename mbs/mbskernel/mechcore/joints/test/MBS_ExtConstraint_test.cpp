@@ -43,8 +43,8 @@ unsigned count(const std::string& text, const std::string& part) {
   return n;
 }
 
-std::vector<double> values(const MBM_DenseVector& v) {
-  return std::vector<double>(v.data, v.data + v.size);
+std::vector<double> values(const double* v, std::size_t n = 3) {
+  return std::vector<double>(v, v + n);
 }
 
 void expectNear(const std::vector<double>& a, const std::vector<double>& b, double tolerance) {
@@ -73,9 +73,9 @@ TEST_F(ConstraintBases, LocationAndOrientationInBody1Frame) {
   EXPECT_EQ(ground.bodies[1], nullptr);
   EXPECT_TRUE(ground.isSingleBodyConstraint());
   EXPECT_EQ(ground.numOfConstraintEquations, 1u);
-  expectNear(values(ground.location), {1, 2, 3}, 0.0);
-  expectNear(values(ground.localLocation), {0, 2, 3}, 1e-15);
-  expectNear(std::vector<double>(ground.orientation.data, ground.orientation.data + 9),
+  expectNear(values(ground.location.data), {1, 2, 3}, 0.0);
+  expectNear(values(ground.localLocation.data), {0, 2, 3}, 1e-15);
+  expectNear(values(ground.orientation.data, 9),
              {1, 0, 0, 0, 1, 0, 0, 0, 1}, 1e-15);
   EXPECT_EQ(ground.bodyIndex, 0u);
   EXPECT_EQ(ground.workVector.size, 7u);
@@ -90,10 +90,10 @@ TEST_F(ConstraintBases, LocationAndOrientationInBody1Frame) {
   EXPECT_EQ(pair.bodyIndex1, 1u);
   EXPECT_EQ(pair.bodyIndex2, 0u);
   EXPECT_EQ(pair.constraintIndex, 3u);
-  expectNear(std::vector<double>(pair.localOrientation.data, pair.localOrientation.data + 9),
+  expectNear(values(pair.localOrientation.data, 9),
              {0, -1, 0, 1, 0, 0, 0, 0, 1}, 1e-15);
   // A0^T ((0, 1, 2) - (0, 0, 2)) = (1, 0, 0)
-  expectNear(values(pair.localLocation), {1, 0, 0}, 1e-15);
+  expectNear(values(pair.localLocation.data), {1, 0, 0}, 1e-15);
 }
 
 // Missing bodies and unreadable keys are reported after the block's error report; the two-body
