@@ -129,7 +129,6 @@ class alignas(64) MBS_BodyCommons {
   static constexpr unsigned kLaterTerms = 78;
 
  protected:
-
   // e, its doubles and the ten products from e
   void setEulerParameters(const double* e);
   // A from the ten products

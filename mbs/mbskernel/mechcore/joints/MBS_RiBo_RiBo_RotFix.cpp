@@ -9,7 +9,8 @@ using Forms = MBS_LockForms;
 
 MBS_RiBo_RiBo_RotFix::MBS_RiBo_RiBo_RotFix(IO_DataModelBlock* block, MBS_Model* model,
                                            unsigned constraintIndex, unsigned axisIndex,
-                                           const MBS_ExtConstraint* sameBlock)
+                                           const MBS_ExtConstraint* sameBlock,
+                                           ResidualTerms* termsSlot, double* columnSlot)
     : MBS_BodyBodyConstraint(block, model, constraintIndex, 1, sameBlock),
       localAxisBody1(nullptr),
       localAxisBody2(nullptr),
@@ -18,9 +19,9 @@ MBS_RiBo_RiBo_RotFix::MBS_RiBo_RiBo_RotFix(IO_DataModelBlock* block, MBS_Model* 
       localPointBody1(outputTerms),
       localPointBody2(outputTerms + 3),
       initialAxisProduct(0.0),
-      own(new OwnTerms{}),
-      last(&own->terms),
-      columns(own->columns),
+      own(termsSlot != nullptr && columnSlot != nullptr ? nullptr : new OwnTerms{}),
+      last(own != nullptr ? &own->terms : termsSlot),
+      columns(own != nullptr ? own->columns : columnSlot),
       outputTerms{} {
   pointViewsAtTerms();
   if (block == nullptr || !errorString.empty() || axisIndex > 2) return;

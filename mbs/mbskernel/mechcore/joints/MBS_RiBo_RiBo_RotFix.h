@@ -51,7 +51,8 @@ class MBS_RiBo_RiBo_RotFix : public MBS_BodyBodyConstraint {
 
   /// axis index 0, 1, 2 for "axFixed", "ayFixed", "azFixed"
   MBS_RiBo_RiBo_RotFix(IO_DataModelBlock* block, MBS_Model* model, unsigned constraintIndex,
-                       unsigned axisIndex, const MBS_ExtConstraint* sameBlock = nullptr);
+                       unsigned axisIndex, const MBS_ExtConstraint* sameBlock = nullptr,
+                       ResidualTerms* termsSlot = nullptr, double* columnSlot = nullptr);
   MBS_RiBo_RiBo_RotFix(const MBS_RiBo_RiBo_RotFix&) = delete;
   MBS_RiBo_RiBo_RotFix& operator=(const MBS_RiBo_RiBo_RotFix&) = delete;
   ~MBS_RiBo_RiBo_RotFix() override;
@@ -73,13 +74,15 @@ class MBS_RiBo_RiBo_RotFix : public MBS_BodyBodyConstraint {
   /// u = A(p1) u1 and w = A(p2) w2 at q; false (nothing written) when q lacks either body.
   bool formAxes(const MBS_ModelPhysicalDofVector* q, double* u, double* w) const;
 
-  /// The terms of the last residual: in the lock until placeTerms moves them.
+  /// The terms of the last residual: in the lock until placeTerms moves them, or from the
+  /// construction on at termsSlot when the constructor got termsSlot and columnSlot (kept
+  /// alive by the caller, zeroed).
   ResidualTerms* terms() const { return last; }
   /// Where the lock keeps its pointer to the terms, which the pieces read (for walks that
   /// fetch the lines of a piece ahead).
   const void* termsPointer() const { return &last; }
-  /// The C_q^T values formed with the row (columnCount): in the lock until placeTerms moves
-  /// them.
+  /// The C_q^T values formed with the row (columnCount): at columnSlot, or in the lock until
+  /// placeTerms moves them.
   double* columnValues() const { return columns; }
   /// Moves the terms to slot and, when columnSlot is set, the C_q^T values to columnSlot
   /// (columnCount values); both kept alive by the caller, for the lock's lifetime. The views

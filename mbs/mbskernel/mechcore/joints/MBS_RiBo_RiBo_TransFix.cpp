@@ -26,7 +26,8 @@ double updateOffsetTerms(MBS_RiBo_RiBo_TransFix* lock, const double* r1, const d
 
 MBS_RiBo_RiBo_TransFix::MBS_RiBo_RiBo_TransFix(IO_DataModelBlock* block, MBS_Model* model,
                                                unsigned constraintIndex, unsigned direction,
-                                               const MBS_ExtConstraint* sameBlock)
+                                               const MBS_ExtConstraint* sameBlock,
+                                               ResidualTerms* termsSlot, double* columnSlot)
     : MBS_BodyBodyConstraint(block, model, constraintIndex, 1, sameBlock),
       initialResidual(0.0),
       axisOffsetBody1(0.0),
@@ -39,9 +40,9 @@ MBS_RiBo_RiBo_TransFix::MBS_RiBo_RiBo_TransFix(IO_DataModelBlock* block, MBS_Mod
       localPointBody1(outputTerms),
       outputPointBody1(outputTerms),
       outputPointBody2(nullptr),
-      own(new OwnTerms{}),
-      last(&own->terms),
-      columns(own->columns),
+      own(termsSlot != nullptr && columnSlot != nullptr ? nullptr : new OwnTerms{}),
+      last(own != nullptr ? &own->terms : termsSlot),
+      columns(own != nullptr ? own->columns : columnSlot),
       outputTerms{} {
   pointViewsAtTerms();
   if (block == nullptr || !errorString.empty() || direction > 2) return;

@@ -53,7 +53,8 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
   /// direction k: 0, 1, 2 for x, y, z of the constraint frame. A block without "Location"
   /// is refused with the missing-key text.
   MBS_RiBo_RiBo_TransFix(IO_DataModelBlock* block, MBS_Model* model, unsigned constraintIndex,
-                         unsigned direction, const MBS_ExtConstraint* sameBlock = nullptr);
+                         unsigned direction, const MBS_ExtConstraint* sameBlock = nullptr,
+                         ResidualTerms* termsSlot = nullptr, double* columnSlot = nullptr);
   MBS_RiBo_RiBo_TransFix(const MBS_RiBo_RiBo_TransFix&) = delete;
   MBS_RiBo_RiBo_TransFix& operator=(const MBS_RiBo_RiBo_TransFix&) = delete;
   ~MBS_RiBo_RiBo_TransFix() override;
@@ -81,13 +82,15 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
   /// read at the bodies' first indices in its whole vector, without the views.
   bool bodyCoordinates(const MBS_ModelPhysicalDofVector* v, const double** x) const;
 
-  /// The terms of the last residual: in the lock until placeTerms moves them.
+  /// The terms of the last residual: in the lock until placeTerms moves them, or from the
+  /// construction on at termsSlot when the constructor got termsSlot and columnSlot (kept
+  /// alive by the caller, zeroed).
   ResidualTerms* terms() const { return last; }
   /// Where the lock keeps its pointer to the terms, which the pieces read (for walks that
   /// fetch the lines of a piece ahead).
   const void* termsPointer() const { return &last; }
-  /// The C_q^T values formed with the row (columnCount): in the lock until placeTerms moves
-  /// them.
+  /// The C_q^T values formed with the row (columnCount): at columnSlot, or in the lock until
+  /// placeTerms moves them.
   double* columnValues() const { return columns; }
   /// Moves the terms to slot and, when columnSlot is set, the C_q^T values to columnSlot
   /// (columnCount values); both kept alive by the caller, for the lock's lifetime. The views

@@ -75,8 +75,7 @@ TEST_F(ConstraintBases, LocationAndOrientationInBody1Frame) {
   EXPECT_EQ(ground.numOfConstraintEquations, 1u);
   expectNear(values(ground.location.data), {1, 2, 3}, 0.0);
   expectNear(values(ground.localLocation.data), {0, 2, 3}, 1e-15);
-  expectNear(values(ground.orientation.data, 9),
-             {1, 0, 0, 0, 1, 0, 0, 0, 1}, 1e-15);
+  expectNear(values(ground.orientation.data, 9), {1, 0, 0, 0, 1, 0, 0, 0, 1}, 1e-15);
   EXPECT_EQ(ground.bodyIndex, 0u);
   EXPECT_EQ(ground.workVector.size, 7u);
 
@@ -90,8 +89,7 @@ TEST_F(ConstraintBases, LocationAndOrientationInBody1Frame) {
   EXPECT_EQ(pair.bodyIndex1, 1u);
   EXPECT_EQ(pair.bodyIndex2, 0u);
   EXPECT_EQ(pair.constraintIndex, 3u);
-  expectNear(values(pair.localOrientation.data, 9),
-             {0, -1, 0, 1, 0, 0, 0, 0, 1}, 1e-15);
+  expectNear(values(pair.localOrientation.data, 9), {0, -1, 0, 1, 0, 0, 0, 0, 1}, 1e-15);
   // A0^T ((0, 1, 2) - (0, 0, 2)) = (1, 0, 0)
   expectNear(values(pair.localLocation.data), {1, 0, 0}, 1e-15);
 }
