@@ -12,18 +12,11 @@ MBS_RiBo_RiBo_RotFix::MBS_RiBo_RiBo_RotFix(IO_DataModelBlock* block, MBS_Model* 
                                            const MBS_ExtConstraint* sameBlock,
                                            ResidualTerms* termsSlot, double* columnSlot)
     : MBS_BodyBodyConstraint(block, model, constraintIndex, 1, sameBlock),
-      localAxisBody1(nullptr),
-      localAxisBody2(nullptr),
-      axisBody1(nullptr),
-      axisBody2(nullptr),
-      localPointBody1(outputTerms),
-      localPointBody2(outputTerms + 3),
       initialAxisProduct(0.0),
       own(termsSlot != nullptr && columnSlot != nullptr ? nullptr : new OwnTerms{}),
       last(own != nullptr ? &own->terms : termsSlot),
       columns(own != nullptr ? own->columns : columnSlot),
       outputTerms{} {
-  pointViewsAtTerms();
   if (block == nullptr || !errorString.empty() || axisIndex > 2) return;
   const MBS_Body* body1 = bodies[0];
   const MBS_Body* body2 = bodies[1];
@@ -34,18 +27,18 @@ MBS_RiBo_RiBo_RotFix::MBS_RiBo_RiBo_RotFix(IO_DataModelBlock* block, MBS_Model* 
   const double* A2 = body2->A0.data;
 
   // s1 = A1^T (L - r1), s2 = A2^T (L - r2)
-  Forms::toBodyFrame(r1, A1, L, localPointBody1);
-  Forms::toBodyFrame(r2, A2, L, localPointBody2);
+  Forms::toBodyFrame(r1, A1, L, localPointBody1());
+  Forms::toBodyFrame(r2, A2, L, localPointBody2());
 
   // the two constraint axes other than the locked one: body 1 carries the first, body 2 the
   // second
-  Forms::freeAxes(orientation.data, axisIndex, axisBody1, axisBody2);
+  Forms::freeAxes(orientation.data, axisIndex, axisBody1(), axisBody2());
   // u1 = A1^T u, w2 = A2^T w; c0 = (A1 u1) . (A2 w2)
-  Forms::rotateTransposed(A1, axisBody1, localAxisBody1);
-  Forms::rotateTransposed(A2, axisBody2, localAxisBody2);
-  Forms::rotate(A1, localAxisBody1, axisBody1);
-  Forms::rotate(A2, localAxisBody2, axisBody2);
-  initialAxisProduct = Forms::dot(axisBody1, axisBody2);
+  Forms::rotateTransposed(A1, axisBody1(), localAxisBody1());
+  Forms::rotateTransposed(A2, axisBody2(), localAxisBody2());
+  Forms::rotate(A1, localAxisBody1(), axisBody1());
+  Forms::rotate(A2, localAxisBody2(), axisBody2());
+  initialAxisProduct = Forms::dot(axisBody1(), axisBody2());
   last->bodyIndex1 = bodyIndex1;
   last->bodyIndex2 = bodyIndex2;
   last->constraintIndex = constraintIndex;
@@ -63,15 +56,8 @@ MBS_RiBo_RiBo_RotFix::MBS_RiBo_RiBo_RotFix(IO_DataModelBlock* block, MBS_Model* 
 // the base's piece members point into pieces, destroyed before the other members
 MBS_RiBo_RiBo_RotFix::~MBS_RiBo_RiBo_RotFix() { pieces.reset(); }
 
-void MBS_RiBo_RiBo_RotFix::pointViewsAtTerms() {
-  localAxisBody1 = last->u1;
-  localAxisBody2 = last->w2;
-  axisBody1 = last->u;
-  axisBody2 = last->w;
-}
-
 void MBS_RiBo_RiBo_RotFix::placeTerms(ResidualTerms* slot, double* columnSlot) {
-  if (Forms::moveTerms(last, slot)) pointViewsAtTerms();
+  Forms::moveTerms(last, slot);
   Forms::moveRigidColumns(CqT_1, CqT_2, false, columns, columnSlot);
   // the own copies go once neither is read
   if (own != nullptr && last != &own->terms && columns != own->columns) own.reset();
@@ -172,7 +158,7 @@ void MBS_RiBo_RiBo_RotFix::getConstraintForcesAndTorques4ResultFile(
   const double lambdaL = Forms::multiplier(lambda, constraintIndex);
   MBM_DenseVector* outputs[2][4] = {{b1, b2, b3, b4}, {b5, b6, b7, b8}};
   const unsigned indices[2] = {bodyIndex1, bodyIndex2};
-  const double* localPoints[2] = {localPointBody1, localPointBody2};
+  const double* localPoints[2] = {localPointBody1(), localPointBody2()};
 
   for (int k = 0; k < 2; ++k) {
     const double* r = Forms::group(q, indices[k], 0);
@@ -184,9 +170,9 @@ void MBS_RiBo_RiBo_RotFix::getConstraintForcesAndTorques4ResultFile(
     // B = C_p^T: M(p1, u1) w for body 1, M(p2, w2) u for body 2; N = -1/2 G(p) B lambda
     double B[4], N[3];
     if (k == 0)
-      Forms::mTimes(p, localAxisBody1, w, B);
+      Forms::mTimes(p, localAxisBody1(), w, B);
     else
-      Forms::mTimes(p, localAxisBody2, u, B);
+      Forms::mTimes(p, localAxisBody2(), u, B);
     Forms::rotationTorque(p, B, lambdaL, N);
 
     const double zero[3] = {0.0, 0.0, 0.0};

@@ -107,15 +107,17 @@ class MBS_RiBo_RiBo_RotFix : public MBS_BodyBodyConstraint {
 
   // 3 values each, in the lock's residual terms and output terms below
   /// u1, the body-1 axis in body-1 coordinates
-  double* localAxisBody1;
+  double* localAxisBody1() const { return last->u1; }
   /// w2, the body-2 axis in body-2 coordinates
-  double* localAxisBody2;
+  double* localAxisBody2() const { return last->w2; }
   /// u = A1 u1 and w = A2 w2 of the last residual
-  double* axisBody1;
-  double* axisBody2;
+  double* axisBody1() const { return last->u; }
+  double* axisBody2() const { return last->w; }
   /// s1, s2: the joint point ("Location", the origin without the key) in body coordinates
-  double* localPointBody1;
-  double* localPointBody2;
+  double* localPointBody1() { return outputTerms; }
+  double* localPointBody2() { return outputTerms + 3; }
+  const double* localPointBody1() const { return outputTerms; }
+  const double* localPointBody2() const { return outputTerms + 3; }
   /// c0 = u . w at construction
   double initialAxisProduct;
 
@@ -160,5 +162,4 @@ class MBS_RiBo_RiBo_RotFix : public MBS_BodyBodyConstraint {
   double* columns;
   // s1 and s2, which only the result output reads
   double outputTerms[6];
-  void pointViewsAtTerms();
 };

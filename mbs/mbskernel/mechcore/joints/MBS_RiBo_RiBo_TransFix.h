@@ -121,22 +121,23 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
   double axisOffsetBody1;
   // 3 values each, in the lock's residual terms and output terms below
   /// d1, the lock axis in body-1 coordinates
-  double* localAxisBody1;
+  double* localAxisBody1() const { return last->d1; }
   /// a = A1 d1 of the last residual
-  double* axisBody1;
+  double* axisBody1() const { return last->a; }
   /// u2, the attachment point in body-2 coordinates
-  double* localPointBody2;
+  double* localPointBody2() const { return last->u2; }
   /// rP2 = r2 + A2 u2 of the last residual
-  double* pointBody2;
+  double* pointBody2() const { return last->rP2; }
   /// w = rP2 - r1 of the last residual
-  double* pointOffset;
+  double* pointOffset() const { return last->w; }
   /// b2 = A2 u2 of the last residual
-  double* rotatedPointBody2;
+  double* rotatedPointBody2() const { return last->b2; }
   /// u1, the attachment point in body-1 coordinates
-  double* localPointBody1;
+  double* localPointBody1() { return outputTerms; }
+  const double* localPointBody1() const { return outputTerms; }
   /// the points of the result output: u1 and u2 (the places above)
-  double* outputPointBody1;
-  double* outputPointBody2;
+  const double* outputPointBody1() const { return outputTerms; }
+  const double* outputPointBody2() const { return last->u2; }
 
  private:
   friend class MBS_RiBo_RiBo_TransFix_CqT_1;
@@ -179,5 +180,4 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
   double* columns;
   // u1, which only the result output reads
   double outputTerms[3];
-  void pointViewsAtTerms();
 };
