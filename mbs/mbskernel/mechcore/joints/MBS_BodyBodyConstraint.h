@@ -51,11 +51,11 @@ class MBS_BodyBodyConstraint : public MBS_ExtConstraint {
   }
 
   MBS_BodyCommons* bodyCommons1;
-  unsigned bodyIndex1;
   /// 3 + 4 + n entries of body 1, the forces of the last getConstraintForces that went through
   /// it; made with the constraint when it has more than one row, otherwise when a force
   /// first needs it (the one-row pieces laid out like the body add straight into out)
   std::unique_ptr<MBM_DenseStandAloneVector> workVector1;
+  unsigned bodyIndex1;
   /// the groups' sizes t, r, f of body 1
   unsigned workGroups1[3];
   MBS_General_CqT* CqT_1;
@@ -64,8 +64,8 @@ class MBS_BodyBodyConstraint : public MBS_ExtConstraint {
   MBS_GeneralBodyBodyMatrix* CqTLe_q_12;
 
   MBS_BodyCommons* bodyCommons2;
-  unsigned bodyIndex2;
   std::unique_ptr<MBM_DenseStandAloneVector> workVector2;
+  unsigned bodyIndex2;
   unsigned workGroups2[3];
   MBS_General_CqT* CqT_2;
   MBS_General_CqT* CqTdT_2;
