@@ -208,6 +208,52 @@ TEST_F(ConstraintBases, ForcesAndVelocityProductMatchFiniteDifferences) {
   EXPECT_EQ(c.externalViews[1]->data[0], 0.0);
 }
 
+// A one-row pair adds C_q^T lambda of pieces laid out like its bodies straight into out, and
+// of other pieces (here with a flexible group the rigid bodies lack) through a work vector
+// that the first call makes.
+TEST_F(ConstraintBases, OneRowPairForcesWithAndWithoutWorkVector) {
+  struct OneRowPair : MBS_BodyBodyConstraint {
+    OneRowPair(IO_DataModelBlock* block, MBS_Model* model, unsigned flexRows)
+        : MBS_BodyBodyConstraint(block, model, 0, 1) {
+      CqT_1 = new MBS_General_CqT(3, 4, flexRows, 1);
+      CqT_2 = new MBS_General_CqT(3, 4, flexRows, 1);
+      for (unsigned b = 0; b < 2; ++b) {
+        MBS_General_CqT* piece = b == 0 ? CqT_1 : CqT_2;
+        for (unsigned i = 0; i < 3; ++i) setEntry(piece->blocks[T], i, 0, 1.0 + i + 10.0 * b);
+        for (unsigned i = 0; i < 4; ++i) setEntry(piece->blocks[R], i, 0, 4.0 + i + 10.0 * b);
+        if (flexRows > 0) setEntry(piece->blocks[2], 0, 0, 99.0);
+      }
+      CqTBodyIndices = {bodyIndex1, bodyIndex2};
+      CqTPieces = {CqT_1, CqT_2};
+    }
+    ~OneRowPair() override {
+      delete CqT_1;
+      delete CqT_2;
+    }
+  };
+  auto pairBlock = constraintBlock("1, 2");
+  for (unsigned flexRows : {0u, 1u}) {
+    SCOPED_TRACE(flexRows);
+    auto* pair = new OneRowPair(pairBlock.get(), model, flexRows);
+    ASSERT_EQ(pair->errorString, "");
+    model->externalConstraints.assign(1, pair);
+    model->countModelDofs();
+    MBS_ModelPhysicalDofVector out(model);
+    MBS_ModelConstraintDofVector lambda(model);
+    lambda.externalViews[0]->data[0] = 0.5;
+    for (int call = 1; call <= 2; ++call) {
+      std::fill(out.wholeVector->data, out.wholeVector->data + 14, 0.0);
+      pair->getConstraintForces(&lambda, &out);
+      for (unsigned k = 0; k < 14; ++k)
+        EXPECT_EQ(out.wholeVector->data[k], 0.5 * (1.0 + k % 7 + 10.0 * (k / 7))) << k;
+      EXPECT_EQ(pair->workVector1 != nullptr, flexRows > 0);
+      EXPECT_EQ(pair->workVector2 != nullptr, flexRows > 0);
+    }
+    model->externalConstraints.clear();
+    delete pair;
+  }
+}
+
 // The piece lists hold up to their capacity in place: filled, emptied, compared, and refused
 // past the capacity with the list unchanged.
 TEST(ShortList, KeepsUpToItsCapacity) {
