@@ -76,7 +76,8 @@ void MBS_BodyCommons::place(MBM_DenseMatrix_ExternalDatas& view, unsigned rows, 
 
 MBS_BodyCommons::MBS_BodyCommons(MBS_Body* body) : MBS_BodyCommons(body, 0) {}
 
-MBS_BodyCommons::MBS_BodyCommons(MBS_Body* body, unsigned numDerivedTerms, double* storage)
+MBS_BodyCommons::MBS_BodyCommons(MBS_Body* body, unsigned numDerivedTerms, double* storage,
+                                 double* laterStorage)
     : body(body),
       bodyIndex(body ? body->bodyIndex : 0),
       e0(0.0),
@@ -107,15 +108,18 @@ MBS_BodyCommons::MBS_BodyCommons(MBS_Body* body, unsigned numDerivedTerms, doubl
       ed3x2(0.0),
       omegaBar(3, nullptr) {
   // one block on cache-line boundaries, zeroed; with storage, the block up to the later
-  // terms is the storage
+  // terms is the storage, and with laterStorage too the commons allocates nothing
   const unsigned stored = storedTerms(numDerivedTerms);
   const unsigned count = storage != nullptr ? kLaterTerms : stored + kLaterTerms;
-  terms.reset(static_cast<double*>(::operator new[](count * sizeof(double), kLineAlignment)));
-  for (unsigned k = 0; k < count; ++k) terms[k] = 0.0;
+  if (storage == nullptr || laterStorage == nullptr) {
+    terms.reset(static_cast<double*>(::operator new[](count * sizeof(double), kLineAlignment)));
+    for (unsigned k = 0; k < count; ++k) terms[k] = 0.0;
+  }
   if (storage != nullptr) {
     for (unsigned k = 0; k < stored; ++k) storage[k] = 0.0;
     block = storage;
-    laterTerms = terms.get();
+    laterTerms = laterStorage != nullptr ? laterStorage : terms.get();
+    for (unsigned k = 0; k < kLaterTerms; ++k) laterTerms[k] = 0.0;
   } else {
     block = terms.get();
     laterTerms = block + stored;

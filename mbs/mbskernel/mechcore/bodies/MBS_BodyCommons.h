@@ -106,8 +106,10 @@ class alignas(64) MBS_BodyCommons {
   /// The same with room for numDerivedTerms doubles of a derived commons, placed right after
   /// the terms the pieces read (derivedTerms()). With storage, the terms up to the derived
   /// ones are kept there (storedTerms(numDerivedTerms) doubles on a cache-line boundary,
-  /// which outlive the commons) and only the later terms in the commons' own block.
-  MBS_BodyCommons(MBS_Body* body, unsigned numDerivedTerms, double* storage = nullptr);
+  /// which outlive the commons) and only the later terms in the commons' own block, or with
+  /// laterStorage too (kLaterTerms doubles, kept alive by the caller) in none.
+  MBS_BodyCommons(MBS_Body* body, unsigned numDerivedTerms, double* storage = nullptr,
+                  double* laterStorage = nullptr);
   static constexpr unsigned storedTerms(unsigned numDerivedTerms) {
     return kDerivedTermsOffset + numDerivedTerms;
   }
@@ -122,8 +124,11 @@ class alignas(64) MBS_BodyCommons {
   static constexpr unsigned kGbar2Offset = 9;
   static constexpr unsigned kOmegaBarOffset = 21;
   static constexpr unsigned kDerivedTermsOffset = 24;
+
+ public:
   static constexpr unsigned kLaterTerms = 78;
 
+ protected:
   // e, its doubles and the ten products from e
   void setEulerParameters(const double* e);
   // A from the ten products
@@ -140,6 +145,7 @@ class alignas(64) MBS_BodyCommons {
   struct AlignedFree {
     void operator()(double* p) const;
   };
-  // owns the block, or only the later terms when the others are kept in outside storage
+  // owns the block, or only the later terms when the others are kept in outside storage, or
+  // nothing
   std::unique_ptr<double[], AlignedFree> terms;
 };

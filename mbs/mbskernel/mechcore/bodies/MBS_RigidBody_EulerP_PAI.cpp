@@ -21,15 +21,32 @@
 #include "MBS_RigidBody_EulerP_PAI_Qvv_qd.h"
 
 struct MBS_RigidBody_EulerP_PAI::Pieces {
-  explicit Pieces(MBS_RigidBody_EulerP_PAI* body)
-      : massMatrix(body),
+  // the parameter and the commons are in the body's members before the next members are
+  // made: the commons reads the parameter, the pieces read both
+  Pieces(MBS_RigidBody_EulerP_PAI* body, double mass, const double* inertia, double* commonsTerms)
+      : parameter(mass, inertia),
+        commons(withParameter(body, &parameter), commonsTerms,
+                commonsTerms != nullptr ? laterTerms : nullptr),
+        massMatrix(withCommons(body, &commons)),
         MQdd_q(body),
         Qvv_q(body),
         Qvv_qd(body),
         CqLi_q(body),
         ABar4KinSolver(body),
         innerCqT(body),
-        innerCqTdT(body) {}
+        innerCqTdT(body),
+        innerConstraintValue(body->numInnerConstraintDof, 0.0) {}
+  static MBS_Body* withParameter(MBS_Body* body, MBS_BodyParameter* parameter) {
+    body->parameter = parameter;
+    return body;
+  }
+  static MBS_Body* withCommons(MBS_Body* body, MBS_BodyCommons* commons) {
+    body->commons = commons;
+    return body;
+  }
+  alignas(64) double laterTerms[MBS_BodyCommons::kLaterTerms];
+  MBS_RigidBody_EulerP_PAI_Parameter parameter;
+  MBS_RigidBody_EulerP_PAI_Commons commons;
   MBS_RigidBody_EulerP_PAI_MassMatrix massMatrix;
   MBS_RigidBody_EulerP_PAI_MQdd_q MQdd_q;
   MBS_RigidBody_EulerP_PAI_Qvv_q Qvv_q;
@@ -38,6 +55,7 @@ struct MBS_RigidBody_EulerP_PAI::Pieces {
   MBS_RigidBody_EulerP_PAI_ABar4KinSolver ABar4KinSolver;
   MBS_RiBo_PAI_CqT innerCqT;
   MBS_RiBo_PAI_CqTdT innerCqTdT;
+  MBM_DenseStandAloneVector innerConstraintValue;
 };
 
 namespace {
@@ -117,11 +135,8 @@ void MBS_RigidBody_EulerP_PAI::construct(IO_DataModelBlock* block, double* commo
   MBM_DenseSubVector edView(4, 3, initialVelocities);
   kinematics.eulerParameterRatesFromAngularVelocity(omegaBody, e, &edView);
 
-  parameter = new MBS_RigidBody_EulerP_PAI_Parameter(mass, inertia);
-  commons = new MBS_RigidBody_EulerP_PAI_Commons(this, commonsTerms);
-
   // the piece list order is read by position: 101, 102, 103, 104, 105, 111
-  pieces.reset(new Pieces(this));
+  pieces.reset(new Pieces(this, mass, inertia, commonsTerms));
   Pieces& p = *pieces;
   massMatrix = &p.massMatrix;
   MQdd_q = &p.MQdd_q;
@@ -133,7 +148,7 @@ void MBS_RigidBody_EulerP_PAI::construct(IO_DataModelBlock* block, double* commo
 
   innerCqT = &p.innerCqT;
   innerCqTdT = &p.innerCqTdT;
-  innerConstraintValue = new MBM_DenseStandAloneVector(numInnerConstraintDof, 0.0);
+  innerConstraintValue = &p.innerConstraintValue;
 
   updateFrameFromState();
   isZeroInertia = (mass == 0.0);
@@ -145,11 +160,11 @@ void MBS_RigidBody_EulerP_PAI::reportWarning(const std::string& text) {
 }
 
 MBS_RigidBody_EulerP_PAI::~MBS_RigidBody_EulerP_PAI() {
-  delete parameter;
-  delete commons;
-  // the piece members point into pieces
+  // the piece members, the parameter and the commons point into pieces
   pieces.reset();
-  delete innerConstraintValue;
+  parameter = nullptr;
+  commons = nullptr;
+  innerConstraintValue = nullptr;
 }
 
 void MBS_RigidBody_EulerP_PAI::getVelInertiaForces(MBS_ModelPhysicalDofVector* /*q*/,

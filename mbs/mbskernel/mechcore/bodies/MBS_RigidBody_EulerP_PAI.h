@@ -50,7 +50,8 @@ class MBS_RigidBody_EulerP_PAI : public MBS_Body {
   MBM_DenseStandAloneVector* innerConstraintValue;
 
  private:
-  // the eight pieces in one allocation, in the base's piece members from construction on
+  // the parameter, the commons with its later terms, the eight pieces and the inner
+  // constraint value in one allocation, in the members above from construction on
   struct Pieces;
   std::unique_ptr<Pieces> pieces;
   void construct(IO_DataModelBlock* block, double* commonsTerms);

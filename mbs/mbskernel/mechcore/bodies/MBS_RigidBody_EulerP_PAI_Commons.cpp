@@ -18,8 +18,9 @@ constexpr unsigned kBTOmegaJ = 0, kMassTT = 12, kMassRR = 24, kJB = 40, kJomega 
 
 static_assert(MBS_RigidBody_EulerP_PAI_Commons::kStoredTerms % 8 == 0, "whole cache lines");
 
-MBS_RigidBody_EulerP_PAI_Commons::MBS_RigidBody_EulerP_PAI_Commons(MBS_Body* body, double* storage)
-    : MBS_BodyCommons(body, kTerms, storage),
+MBS_RigidBody_EulerP_PAI_Commons::MBS_RigidBody_EulerP_PAI_Commons(MBS_Body* body, double* storage,
+                                                                   double* laterStorage)
+    : MBS_BodyCommons(body, kTerms, storage, laterStorage),
       Jomega(3, nullptr),
       isZeroMass(body != nullptr && body->getMass() == 0.0) {
   static_assert(storedTerms(kTerms) <= kStoredTerms, "the stored terms fit the storage");

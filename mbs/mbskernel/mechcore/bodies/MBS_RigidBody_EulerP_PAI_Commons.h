@@ -16,8 +16,11 @@ class MBS_RigidBody_EulerP_PAI_Commons : public MBS_BodyCommons {
  public:
   /// storage: where the terms the evaluations read are kept, kStoredTerms doubles on a
   /// cache-line boundary that outlive the commons (the model keeps its rigid bodies' terms
-  /// one after the other); null: in the commons' own block.
-  explicit MBS_RigidBody_EulerP_PAI_Commons(MBS_Body* body, double* storage = nullptr);
+  /// one after the other); null: in the commons' own block. laterStorage (with storage):
+  /// kLaterTerms doubles on a cache-line boundary for the later terms, which outlive the
+  /// commons; null: in a block of the commons.
+  explicit MBS_RigidBody_EulerP_PAI_Commons(MBS_Body* body, double* storage = nullptr,
+                                            double* laterStorage = nullptr);
   /// the doubles of the storage: a whole number of cache lines
   static constexpr unsigned kStoredTerms = 88;
 

@@ -16,7 +16,6 @@ MBS_BodyBodyConstraint::MBS_BodyBodyConstraint(IO_DataModelBlock* block, MBS_Mod
     : MBS_ExtConstraint(block, model, constraintIndex, nEquations, sameBlock),
       bodyCommons1(nullptr),
       bodyIndex1(0),
-      workVector1(initialWorkSize(0), 0.0),
       workGroups1{0, 0, 0},
       CqT_1(nullptr),
       CqTdT_1(nullptr),
@@ -24,7 +23,6 @@ MBS_BodyBodyConstraint::MBS_BodyBodyConstraint(IO_DataModelBlock* block, MBS_Mod
       CqTLe_q_12(nullptr),
       bodyCommons2(nullptr),
       bodyIndex2(0),
-      workVector2(initialWorkSize(1), 0.0),
       workGroups2{0, 0, 0},
       CqT_2(nullptr),
       CqTdT_2(nullptr),
@@ -35,19 +33,17 @@ MBS_BodyBodyConstraint::MBS_BodyBodyConstraint(IO_DataModelBlock* block, MBS_Mod
   if (!baseFoundBoth()) findBodiesAgain(block);
   if (!errorString.empty()) return;
 
-  setUpBodyData(bodies[0], &bodyCommons1, &bodyIndex1, &workVector1, workGroups1);
-  setUpBodyData(bodies[1], &bodyCommons2, &bodyIndex2, &workVector2, workGroups2);
+  setUpBodyData(bodies[0], &bodyCommons1, &bodyIndex1, nullptr, workGroups1);
+  setUpBodyData(bodies[1], &bodyCommons2, &bodyIndex2, nullptr, workGroups2);
+  if (nEquations > 1) {
+    workVector1.reset(new MBM_DenseStandAloneVector(bodyEntries(0), 0.0));
+    workVector2.reset(new MBM_DenseStandAloneVector(bodyEntries(1), 0.0));
+  }
 }
 
 bool MBS_BodyBodyConstraint::baseFoundBoth() const {
   return errorString.empty() && bodies[0] != nullptr && bodies[1] != nullptr &&
          bodies[0] != bodies[1];
-}
-
-unsigned MBS_BodyBodyConstraint::initialWorkSize(unsigned k) const {
-  if (!baseFoundBoth()) return 1;
-  const MBS_Body* body = bodies[k];
-  return body->numTransDof + body->numRotDof + body->numFlexDof;
 }
 
 void MBS_BodyBodyConstraint::findBodiesAgain(IO_DataModelBlock* block) {
@@ -123,8 +119,18 @@ void MBS_BodyBodyConstraint::deletePieces() {
 
 void MBS_BodyBodyConstraint::getConstraintForces(MBS_ModelConstraintDofVector* lambda,
                                                  MBS_ModelPhysicalDofVector* out) {
-  addConstraintForcesOfBody(CqT_1, bodyIndex1, &workVector1, workGroups1, lambda, out);
-  addConstraintForcesOfBody(CqT_2, bodyIndex2, &workVector2, workGroups2, lambda, out);
+  addForcesOfBody(CqT_1, bodyIndex1, workVector1, workGroups1, lambda, out);
+  addForcesOfBody(CqT_2, bodyIndex2, workVector2, workGroups2, lambda, out);
+}
+
+void MBS_BodyBodyConstraint::addForcesOfBody(MBS_General_CqT* CqT, unsigned bodyIndex,
+                                             std::unique_ptr<MBM_DenseStandAloneVector>& work,
+                                             const unsigned* groups,
+                                             MBS_ModelConstraintDofVector* lambda,
+                                             MBS_ModelPhysicalDofVector* out) {
+  if (addConstraintForcesOfBody(CqT, bodyIndex, work.get(), groups, lambda, out)) return;
+  work.reset(new MBM_DenseStandAloneVector(groups[0] + groups[1] + groups[2], 0.0));
+  addConstraintForcesOfBody(CqT, bodyIndex, work.get(), groups, lambda, out);
 }
 
 void MBS_BodyBodyConstraint::getAndUpdateConstraints(double, MBS_ModelPhysicalDofVector*,

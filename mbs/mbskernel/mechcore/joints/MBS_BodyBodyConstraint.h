@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "MBM_DenseStandAloneVector.h"
@@ -14,10 +15,10 @@ class MBS_Model;
 class MBS_ModelConstraintDofVector;
 class MBS_ModelPhysicalDofVector;
 
-/// Base of the constraints between two bodies. Per body: its commons and index, a work vector
-/// of its 3 + 4 + n coordinates with the groups' sizes, its C_q^T and C_q^T-dot pieces and
-/// two (C_q^T lambda)_q slots (11 and 12 for body 1, 21 and 22 for body 2). The derived
-/// constraint creates the pieces, registers them in the base lists and deletes them.
+/// Base of the constraints between two bodies. Per body: its commons and index, the sizes of
+/// its coordinate groups, a work vector of its 3 + 4 + n coordinates, its C_q^T and C_q^T-dot
+/// pieces and two (C_q^T lambda)_q slots (11 and 12 for body 1, 21 and 22 for body 2). The
+/// derived constraint creates the pieces, registers them in the base lists and deletes them.
 class MBS_BodyBodyConstraint : public MBS_ExtConstraint {
  public:
   /// The base part, then "BodyIDs" again: both bodies looked up ("0" is no ground here), a
@@ -43,10 +44,19 @@ class MBS_BodyBodyConstraint : public MBS_ExtConstraint {
   void getCqdT_Mult_Qd(MBS_ModelPhysicalDofVector* q, MBS_ModelPhysicalDofVector* qd,
                        MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* c) override;
 
+  /// t + r + f, the coordinates of body k (0, 1); 0 until set up
+  unsigned bodyEntries(unsigned k) const {
+    const unsigned* g = k == 0 ? workGroups1 : workGroups2;
+    return g[0] + g[1] + g[2];
+  }
+
   MBS_BodyCommons* bodyCommons1;
+  /// 3 + 4 + n entries of body 1, the forces of the last getConstraintForces that went through
+  /// it; made with the constraint when it has more than one row, otherwise when a force
+  /// first needs it (the one-row pieces laid out like the body add straight into out)
+  std::unique_ptr<MBM_DenseStandAloneVector> workVector1;
   unsigned bodyIndex1;
-  /// 3 + 4 + n entries of body 1 (one entry until set up) and their groups' sizes t, r, f
-  MBM_DenseStandAloneVector workVector1;
+  /// the groups' sizes t, r, f of body 1
   unsigned workGroups1[3];
   MBS_General_CqT* CqT_1;
   MBS_General_CqT* CqTdT_1;
@@ -54,8 +64,8 @@ class MBS_BodyBodyConstraint : public MBS_ExtConstraint {
   MBS_GeneralBodyBodyMatrix* CqTLe_q_12;
 
   MBS_BodyCommons* bodyCommons2;
+  std::unique_ptr<MBM_DenseStandAloneVector> workVector2;
   unsigned bodyIndex2;
-  MBM_DenseStandAloneVector workVector2;
   unsigned workGroups2[3];
   MBS_General_CqT* CqT_2;
   MBS_General_CqT* CqTdT_2;
@@ -76,9 +86,10 @@ class MBS_BodyBodyConstraint : public MBS_ExtConstraint {
  private:
   /// True when the base found two different bodies and reported nothing.
   bool baseFoundBoth() const;
-  /// The entries of body k's work vector: its coordinates when the base found both bodies,
-  /// otherwise 1 (until set up).
-  unsigned initialWorkSize(unsigned k) const;
+  /// out.body += C_q^T lambda_c of one body's piece; its work vector made when needed.
+  void addForcesOfBody(MBS_General_CqT* CqT, unsigned bodyIndex,
+                       std::unique_ptr<MBM_DenseStandAloneVector>& work, const unsigned* groups,
+                       MBS_ModelConstraintDofVector* lambda, MBS_ModelPhysicalDofVector* out);
   /// "BodyIDs" read and both bodies looked up once more, with the texts of what fails.
   void findBodiesAgain(IO_DataModelBlock* block);
 };

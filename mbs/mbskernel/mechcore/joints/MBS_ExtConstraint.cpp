@@ -13,9 +13,9 @@
 
 namespace {
 
-void setIdentity(MBM_GeneralDenseMatrix& m) {
+void setIdentity(double* m) {
   for (unsigned j = 0; j < 3; ++j)
-    for (unsigned i = 0; i < 3; ++i) m.data[i + 3 * j] = (i == j) ? 1.0 : 0.0;
+    for (unsigned i = 0; i < 3; ++i) m[i + 3 * j] = (i == j) ? 1.0 : 0.0;
 }
 
 }  // namespace
@@ -27,12 +27,8 @@ MBS_ExtConstraint::MBS_ExtConstraint(IO_DataModelBlock* block, MBS_Model* model,
       numOfConstraintEquations(nEquations),
       bodies{},
       constraintIndex(constraintIndex),
-      location(3, nullptr),
-      orientation(nullptr, 3, 3),
       kinematics(MBS_KinematicsScratch::shared()),
       commons(nullptr),
-      localLocation(3, nullptr),
-      localOrientation(nullptr, 3, 3),
       frame(takesOver(block, sameBlock) ? sameBlock->frame : std::make_shared<FrameTerms>()) {
   double* values = frame->values;
   location.data = values;
@@ -43,15 +39,16 @@ MBS_ExtConstraint::MBS_ExtConstraint(IO_DataModelBlock* block, MBS_Model* model,
     bodies = sameBlock->bodies;
     return;
   }
-  setIdentity(orientation);
-  setIdentity(localOrientation);
+  setIdentity(orientation.data);
+  setIdentity(localOrientation.data);
   if (block == nullptr) return;
 
   if (block->hasKey("Location")) block->getValue("Location", location.data, IO_DOUBLE_VECTOR_3);
   if (block->hasKey("ConstraintOrientation")) {
     // nine numbers column by column; the columns are the constraint axes
     block->getValue("ConstraintOrientation", orientation.data, IO_DOUBLE_MATRIX_3X3);
-    MBS_Math::performOrthonormalization(&orientation);
+    MBM_GeneralDenseMatrix axes(orientation.data, 3, 3);
+    MBS_Math::performOrthonormalization(&axes);
   }
   std::vector<std::string> ids;
   block->getValue("BodyIDs", &ids);
@@ -78,7 +75,8 @@ MBS_ExtConstraint::MBS_ExtConstraint(IO_DataModelBlock* block, MBS_Model* model,
 
   // u = A0^T (location - r0), M = A0^T orientation, in body 1's initial frame
   MBS_Body* body1 = bodies[0];
-  kinematics.transformVector(3, location.data, body1->r0.data, &body1->A0, &localLocation);
+  MBM_DenseVectorExternalField u(3, localLocation.data);
+  kinematics.transformVector(3, location.data, body1->r0.data, &body1->A0, &u);
   const double* A0 = body1->A0.data;
   for (unsigned j = 0; j < 3; ++j)
     for (unsigned i = 0; i < 3; ++i)
@@ -113,6 +111,7 @@ void MBS_ExtConstraint::setUpBodyData(MBS_Body* body, MBS_BodyCommons** bodyComm
   groups[0] = body->numTransDof;
   groups[1] = body->numRotDof;
   groups[2] = body->numFlexDof;
+  if (work == nullptr) return;
   // a work vector of that size already is only cleared
   const unsigned n = groups[0] + groups[1] + groups[2];
   if (work->size == n && work->data != nullptr)
@@ -121,18 +120,21 @@ void MBS_ExtConstraint::setUpBodyData(MBS_Body* body, MBS_BodyCommons** bodyComm
     work->allocate(n, 0.0);
 }
 
-void MBS_ExtConstraint::addConstraintForcesOfBody(MBS_General_CqT* CqT, unsigned bodyIndex,
+bool MBS_ExtConstraint::addConstraintForcesOfBody(MBS_General_CqT* CqT, unsigned bodyIndex,
                                                   MBM_DenseStandAloneVector* work,
                                                   const unsigned* groups,
                                                   MBS_ModelConstraintDofVector* lambda,
                                                   MBS_ModelPhysicalDofVector* out) {
-  if (CqT == nullptr || lambda == nullptr || out == nullptr) return;
-  if (constraintIndex >= lambda->externalViews.size() || bodyIndex >= out->bodyViews.size()) return;
+  if (CqT == nullptr || lambda == nullptr || out == nullptr) return true;
+  if (constraintIndex >= lambda->externalViews.size() || bodyIndex >= out->bodyViews.size())
+    return true;
   const MBM_DenseVector* lambdaC = lambda->externalViews[constraintIndex];
   MBM_DenseVector* outBody = out->bodyViews[bodyIndex];
-  if (lambdaC == nullptr || outBody == nullptr || outBody->size != work->size) return;
+  const unsigned entries = groups[0] + groups[1] + groups[2];
+  if (lambdaC == nullptr || outBody == nullptr || outBody->size != entries) return true;
 
-  if (lambdaC->size == 1 && addSingleEquationForces(CqT, lambdaC->data[0], outBody)) return;
+  if (lambdaC->size == 1 && addSingleEquationForces(CqT, lambdaC->data[0], outBody)) return true;
+  if (work == nullptr || work->size != entries) return false;
 
   // work_k = B_k lambda_c, k = t, r, f
   std::fill(work->data, work->data + work->size, 0.0);
@@ -149,6 +151,7 @@ void MBS_ExtConstraint::addConstraintForcesOfBody(MBS_General_CqT* CqT, unsigned
   }
   // out.body += work
   for (unsigned i = 0; i < work->size; ++i) outBody->data[i] += work->data[i];
+  return true;
 }
 
 bool MBS_ExtConstraint::addSingleEquationForces(const MBS_General_CqT* CqT, double lambda0,

@@ -99,17 +99,22 @@ class MBS_ExtConstraint : public MBS_ModelObject {
   unsigned constraintIndex;
   MBS_ShortList<MBS_General_CqT*, 2> CqTPieces;
   MBS_ShortList<MBS_General_CqT*, 2> CqTdTPieces;
+  /// A place in the frame values that the constraints made from one block share: 3 values of
+  /// a vector or 9 of a 3 x 3 matrix, column by column
+  struct FrameValues {
+    double* data;
+  };
   /// "Location" (3) and "ConstraintOrientation" (3 x 3, orthonormal), global coordinates
-  MBM_DenseVectorExternalField location;
-  MBM_GeneralDenseMatrix orientation;
+  FrameValues location;
+  FrameValues orientation;
   /// shared (MBS_KinematicsScratch::shared); used while the constraint is built
   MBS_KinematicsScratch& kinematics;
   /// shared terms of the pieces; null unless the derived constraint creates (and owns) it
   MBS_ConstraintCommons* commons;
   /// location and orientation in body 1's initial frame: u = A0^T (location - r0),
   /// M = A0^T orientation
-  MBM_DenseVectorExternalField localLocation;
-  MBM_GeneralDenseMatrix localOrientation;
+  FrameValues localLocation;
+  FrameValues localOrientation;
 
   /// o_k += b_k lambda0 over the groups t, r, f of one body (values[k] null: no group k);
   /// o advances by rows[k] per group
@@ -122,13 +127,15 @@ class MBS_ExtConstraint : public MBS_ModelObject {
   bool hasRequiredLocation(IO_DataModelBlock* block);
   /// The model's body with identifier id (exact text), or null; null also without a model.
   static MBS_Body* findBody(MBS_Model* model, const std::string& id);
-  /// Per-body data of the two bases: the body's commons and index, the work vector resized to
-  /// the body's t + r + f entries and the group sizes t, r, f in groups.
+  /// Per-body data of the two bases: the body's commons and index, the work vector (when
+  /// given) resized to the body's t + r + f entries and the group sizes t, r, f in groups.
   static void setUpBodyData(MBS_Body* body, MBS_BodyCommons** bodyCommons, unsigned* bodyIndex,
                             MBM_DenseStandAloneVector* work, unsigned* groups);
-  /// out.body += C_q^T lambda_c for one body's piece, formed in the body's work vector, whose
-  /// groups t, r, f (sizes groups; no flexible group without modes) it views on the spot.
-  void addConstraintForcesOfBody(MBS_General_CqT* CqT, unsigned bodyIndex,
+  /// out.body += C_q^T lambda_c for one body's piece: a one-row piece laid out like the body
+  /// straight into out, any other in the body's work vector of t + r + f entries, whose groups
+  /// t, r, f (sizes groups; no flexible group without modes) it views on the spot. False, with
+  /// nothing written, only when that needs a work vector and work is null.
+  bool addConstraintForcesOfBody(MBS_General_CqT* CqT, unsigned bodyIndex,
                                  MBM_DenseStandAloneVector* work, const unsigned* groups,
                                  MBS_ModelConstraintDofVector* lambda,
                                  MBS_ModelPhysicalDofVector* out);

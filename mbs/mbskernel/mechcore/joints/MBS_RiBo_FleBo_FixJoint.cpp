@@ -348,13 +348,13 @@ void MBS_RiBo_FleBo_FixJoint::getConstraintForcesAndTorques4ResultFile(
     MBM_DenseVector* b4, MBM_DenseVector* b5, MBM_DenseVector* b6, MBM_DenseVector* b7,
     MBM_DenseVector* b8) {
   MBM_DenseVector* out[2][4] = {{b1, b2, b3, b4}, {b5, b6, b7, b8}};
-  const MBM_DenseStandAloneVector* forces[2] = {&workVector1, &workVector2};
+  const MBM_DenseStandAloneVector* forces[2] = {workVector1.get(), workVector2.get()};
   for (int k = 0; k < 2; ++k) {
     for (int j = 0; j < 4; ++j)
       if (out[k][j] == nullptr || out[k][j]->size < 3) return;
     for (int r = 0; r < 3; ++r) {
       out[k][0]->data[r] = jointPointBody1.data[r];
-      out[k][1]->data[r] = forces[k]->size >= 3 ? -forces[k]->data[r] : 0.0;
+      out[k][1]->data[r] = forces[k] != nullptr && forces[k]->size >= 3 ? -forces[k]->data[r] : 0.0;
       out[k][2]->data[r] = 0.0;
       out[k][3]->data[r] = 0.0;
     }

@@ -4,54 +4,19 @@
 #include "MBS_Body.h"
 #include "MBS_EulerParameterForms.h"
 #include "MBS_LockForms.h"
-#include "MBS_RiBo_RiBo_RotFix_CqTLe_q_11.h"
-#include "MBS_RiBo_RiBo_RotFix_CqTLe_q_12.h"
-#include "MBS_RiBo_RiBo_RotFix_CqTLe_q_21.h"
-#include "MBS_RiBo_RiBo_RotFix_CqTLe_q_22.h"
-#include "MBS_RiBo_RiBo_RotFix_CqT_1.h"
-#include "MBS_RiBo_RiBo_RotFix_CqT_2.h"
-#include "MBS_RiBo_RiBo_RotFix_CqTdT_1.h"
-#include "MBS_RiBo_RiBo_RotFix_CqTdT_2.h"
 
 using Forms = MBS_LockForms;
 
-struct MBS_RiBo_RiBo_RotFix::Pieces {
-  // the 21 piece transposes the blocks of the 12 piece
-  explicit Pieces(MBS_RiBo_RiBo_RotFix* lock)
-      : CqTLe_q_12(lock),
-        CqT_1(lock),
-        CqT_2(lock),
-        CqTdT_1(lock),
-        CqTdT_2(lock),
-        CqTLe_q_11(lock),
-        CqTLe_q_21(lock, &CqTLe_q_12),
-        CqTLe_q_22(lock) {}
-  MBS_RiBo_RiBo_RotFix_CqTLe_q_12 CqTLe_q_12;
-  MBS_RiBo_RiBo_RotFix_CqT_1 CqT_1;
-  MBS_RiBo_RiBo_RotFix_CqT_2 CqT_2;
-  MBS_RiBo_RiBo_RotFix_CqTdT_1 CqTdT_1;
-  MBS_RiBo_RiBo_RotFix_CqTdT_2 CqTdT_2;
-  MBS_RiBo_RiBo_RotFix_CqTLe_q_11 CqTLe_q_11;
-  MBS_RiBo_RiBo_RotFix_CqTLe_q_21 CqTLe_q_21;
-  MBS_RiBo_RiBo_RotFix_CqTLe_q_22 CqTLe_q_22;
-};
-
 MBS_RiBo_RiBo_RotFix::MBS_RiBo_RiBo_RotFix(IO_DataModelBlock* block, MBS_Model* model,
                                            unsigned constraintIndex, unsigned axisIndex,
-                                           const MBS_ExtConstraint* sameBlock)
+                                           const MBS_ExtConstraint* sameBlock,
+                                           ResidualTerms* termsSlot, double* columnSlot)
     : MBS_BodyBodyConstraint(block, model, constraintIndex, 1, sameBlock),
-      localAxisBody1(nullptr),
-      localAxisBody2(nullptr),
-      axisBody1(nullptr),
-      axisBody2(nullptr),
-      localPointBody1(outputTerms),
-      localPointBody2(outputTerms + 3),
       initialAxisProduct(0.0),
-      own(new OwnTerms{}),
-      last(&own->terms),
-      columns(own->columns),
+      own(termsSlot != nullptr && columnSlot != nullptr ? nullptr : new OwnTerms{}),
+      last(own != nullptr ? &own->terms : termsSlot),
+      columns(own != nullptr ? own->columns : columnSlot),
       outputTerms{} {
-  pointViewsAtTerms();
   if (block == nullptr || !errorString.empty() || axisIndex > 2) return;
   const MBS_Body* body1 = bodies[0];
   const MBS_Body* body2 = bodies[1];
@@ -62,24 +27,24 @@ MBS_RiBo_RiBo_RotFix::MBS_RiBo_RiBo_RotFix(IO_DataModelBlock* block, MBS_Model* 
   const double* A2 = body2->A0.data;
 
   // s1 = A1^T (L - r1), s2 = A2^T (L - r2)
-  Forms::toBodyFrame(r1, A1, L, localPointBody1);
-  Forms::toBodyFrame(r2, A2, L, localPointBody2);
+  Forms::toBodyFrame(r1, A1, L, localPointBody1());
+  Forms::toBodyFrame(r2, A2, L, localPointBody2());
 
   // the two constraint axes other than the locked one: body 1 carries the first, body 2 the
   // second
-  Forms::freeAxes(orientation.data, axisIndex, axisBody1, axisBody2);
+  Forms::freeAxes(orientation.data, axisIndex, axisBody1(), axisBody2());
   // u1 = A1^T u, w2 = A2^T w; c0 = (A1 u1) . (A2 w2)
-  Forms::rotateTransposed(A1, axisBody1, localAxisBody1);
-  Forms::rotateTransposed(A2, axisBody2, localAxisBody2);
-  Forms::rotate(A1, localAxisBody1, axisBody1);
-  Forms::rotate(A2, localAxisBody2, axisBody2);
-  initialAxisProduct = Forms::dot(axisBody1, axisBody2);
+  Forms::rotateTransposed(A1, axisBody1(), localAxisBody1());
+  Forms::rotateTransposed(A2, axisBody2(), localAxisBody2());
+  Forms::rotate(A1, localAxisBody1(), axisBody1());
+  Forms::rotate(A2, localAxisBody2(), axisBody2());
+  initialAxisProduct = Forms::dot(axisBody1(), axisBody2());
   last->bodyIndex1 = bodyIndex1;
   last->bodyIndex2 = bodyIndex2;
   last->constraintIndex = constraintIndex;
   last->c0 = initialAxisProduct;
 
-  pieces.reset(new Pieces(this));
+  pieces.emplace(this);
   Pieces& p = *pieces;
   setPieces(&p.CqT_1, &p.CqT_2, &p.CqTdT_1, &p.CqTdT_2, &p.CqTLe_q_11, &p.CqTLe_q_12, &p.CqTLe_q_21,
             &p.CqTLe_q_22);
@@ -88,18 +53,11 @@ MBS_RiBo_RiBo_RotFix::MBS_RiBo_RiBo_RotFix(IO_DataModelBlock* block, MBS_Model* 
   Forms::placeRigidColumn(CqT_2, columns + 4, false);
 }
 
-// the base's piece members point into pieces, freed as a whole before the other members
+// the base's piece members point into pieces, destroyed before the other members
 MBS_RiBo_RiBo_RotFix::~MBS_RiBo_RiBo_RotFix() { pieces.reset(); }
 
-void MBS_RiBo_RiBo_RotFix::pointViewsAtTerms() {
-  localAxisBody1 = last->u1;
-  localAxisBody2 = last->w2;
-  axisBody1 = last->u;
-  axisBody2 = last->w;
-}
-
 void MBS_RiBo_RiBo_RotFix::placeTerms(ResidualTerms* slot, double* columnSlot) {
-  if (Forms::moveTerms(last, slot)) pointViewsAtTerms();
+  Forms::moveTerms(last, slot);
   Forms::moveRigidColumns(CqT_1, CqT_2, false, columns, columnSlot);
   // the own copies go once neither is read
   if (own != nullptr && last != &own->terms && columns != own->columns) own.reset();
@@ -200,7 +158,7 @@ void MBS_RiBo_RiBo_RotFix::getConstraintForcesAndTorques4ResultFile(
   const double lambdaL = Forms::multiplier(lambda, constraintIndex);
   MBM_DenseVector* outputs[2][4] = {{b1, b2, b3, b4}, {b5, b6, b7, b8}};
   const unsigned indices[2] = {bodyIndex1, bodyIndex2};
-  const double* localPoints[2] = {localPointBody1, localPointBody2};
+  const double* localPoints[2] = {localPointBody1(), localPointBody2()};
 
   for (int k = 0; k < 2; ++k) {
     const double* r = Forms::group(q, indices[k], 0);
@@ -212,9 +170,9 @@ void MBS_RiBo_RiBo_RotFix::getConstraintForcesAndTorques4ResultFile(
     // B = C_p^T: M(p1, u1) w for body 1, M(p2, w2) u for body 2; N = -1/2 G(p) B lambda
     double B[4], N[3];
     if (k == 0)
-      Forms::mTimes(p, localAxisBody1, w, B);
+      Forms::mTimes(p, localAxisBody1(), w, B);
     else
-      Forms::mTimes(p, localAxisBody2, u, B);
+      Forms::mTimes(p, localAxisBody2(), u, B);
     Forms::rotationTorque(p, B, lambdaL, N);
 
     const double zero[3] = {0.0, 0.0, 0.0};

@@ -1,9 +1,18 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "MBS_BodyBodyConstraint.h"
+#include "MBS_RiBo_RiBo_RotFix_CqTLe_q_11.h"
+#include "MBS_RiBo_RiBo_RotFix_CqTLe_q_12.h"
+#include "MBS_RiBo_RiBo_RotFix_CqTLe_q_21.h"
+#include "MBS_RiBo_RiBo_RotFix_CqTLe_q_22.h"
+#include "MBS_RiBo_RiBo_RotFix_CqT_1.h"
+#include "MBS_RiBo_RiBo_RotFix_CqT_2.h"
+#include "MBS_RiBo_RiBo_RotFix_CqTdT_1.h"
+#include "MBS_RiBo_RiBo_RotFix_CqTdT_2.h"
 
 class IO_DataModelBlock;
 class MBM_DenseVector;
@@ -42,7 +51,8 @@ class MBS_RiBo_RiBo_RotFix : public MBS_BodyBodyConstraint {
 
   /// axis index 0, 1, 2 for "axFixed", "ayFixed", "azFixed"
   MBS_RiBo_RiBo_RotFix(IO_DataModelBlock* block, MBS_Model* model, unsigned constraintIndex,
-                       unsigned axisIndex, const MBS_ExtConstraint* sameBlock = nullptr);
+                       unsigned axisIndex, const MBS_ExtConstraint* sameBlock = nullptr,
+                       ResidualTerms* termsSlot = nullptr, double* columnSlot = nullptr);
   MBS_RiBo_RiBo_RotFix(const MBS_RiBo_RiBo_RotFix&) = delete;
   MBS_RiBo_RiBo_RotFix& operator=(const MBS_RiBo_RiBo_RotFix&) = delete;
   ~MBS_RiBo_RiBo_RotFix() override;
@@ -64,13 +74,15 @@ class MBS_RiBo_RiBo_RotFix : public MBS_BodyBodyConstraint {
   /// u = A(p1) u1 and w = A(p2) w2 at q; false (nothing written) when q lacks either body.
   bool formAxes(const MBS_ModelPhysicalDofVector* q, double* u, double* w) const;
 
-  /// The terms of the last residual: in the lock until placeTerms moves them.
+  /// The terms of the last residual: in the lock until placeTerms moves them, or from the
+  /// construction on at termsSlot when the constructor got termsSlot and columnSlot (kept
+  /// alive by the caller, zeroed).
   ResidualTerms* terms() const { return last; }
   /// Where the lock keeps its pointer to the terms, which the pieces read (for walks that
   /// fetch the lines of a piece ahead).
   const void* termsPointer() const { return &last; }
-  /// The C_q^T values formed with the row (columnCount): in the lock until placeTerms moves
-  /// them.
+  /// The C_q^T values formed with the row (columnCount): at columnSlot, or in the lock until
+  /// placeTerms moves them.
   double* columnValues() const { return columns; }
   /// Moves the terms to slot and, when columnSlot is set, the C_q^T values to columnSlot
   /// (columnCount values); both kept alive by the caller, for the lock's lifetime. The views
@@ -95,15 +107,17 @@ class MBS_RiBo_RiBo_RotFix : public MBS_BodyBodyConstraint {
 
   // 3 values each, in the lock's residual terms and output terms below
   /// u1, the body-1 axis in body-1 coordinates
-  double* localAxisBody1;
+  double* localAxisBody1() const { return last->u1; }
   /// w2, the body-2 axis in body-2 coordinates
-  double* localAxisBody2;
+  double* localAxisBody2() const { return last->w2; }
   /// u = A1 u1 and w = A2 w2 of the last residual
-  double* axisBody1;
-  double* axisBody2;
+  double* axisBody1() const { return last->u; }
+  double* axisBody2() const { return last->w; }
   /// s1, s2: the joint point ("Location", the origin without the key) in body coordinates
-  double* localPointBody1;
-  double* localPointBody2;
+  double* localPointBody1() { return outputTerms; }
+  double* localPointBody2() { return outputTerms + 3; }
+  const double* localPointBody1() const { return outputTerms; }
+  const double* localPointBody2() const { return outputTerms + 3; }
   /// c0 = u . w at construction
   double initialAxisProduct;
 
@@ -115,9 +129,28 @@ class MBS_RiBo_RiBo_RotFix : public MBS_BodyBodyConstraint {
   friend class MBS_RiBo_RiBo_RotFix_CqTLe_q_11;
   friend class MBS_RiBo_RiBo_RotFix_CqTLe_q_12;
   friend class MBS_RiBo_RiBo_RotFix_CqTLe_q_22;
-  // the eight pieces in one allocation, in the base's piece members from construction on
-  struct Pieces;
-  std::unique_ptr<Pieces> pieces;
+  // the eight pieces, in the base's piece members from construction on
+  struct Pieces {
+    // the 21 piece transposes the blocks of the 12 piece
+    explicit Pieces(MBS_RiBo_RiBo_RotFix* lock)
+        : CqTLe_q_12(lock),
+          CqT_1(lock),
+          CqT_2(lock),
+          CqTdT_1(lock),
+          CqTdT_2(lock),
+          CqTLe_q_11(lock),
+          CqTLe_q_21(lock, &CqTLe_q_12),
+          CqTLe_q_22(lock) {}
+    MBS_RiBo_RiBo_RotFix_CqTLe_q_12 CqTLe_q_12;
+    MBS_RiBo_RiBo_RotFix_CqT_1 CqT_1;
+    MBS_RiBo_RiBo_RotFix_CqT_2 CqT_2;
+    MBS_RiBo_RiBo_RotFix_CqTdT_1 CqTdT_1;
+    MBS_RiBo_RiBo_RotFix_CqTdT_2 CqTdT_2;
+    MBS_RiBo_RiBo_RotFix_CqTLe_q_11 CqTLe_q_11;
+    MBS_RiBo_RiBo_RotFix_CqTLe_q_21 CqTLe_q_21;
+    MBS_RiBo_RiBo_RotFix_CqTLe_q_22 CqTLe_q_22;
+  };
+  std::optional<Pieces> pieces;
   // the terms and the C_q^T values live in the lock, in one allocation, until the model
   // places them in its store
   struct OwnTerms {
@@ -129,5 +162,4 @@ class MBS_RiBo_RiBo_RotFix : public MBS_BodyBodyConstraint {
   double* columns;
   // s1 and s2, which only the result output reads
   double outputTerms[6];
-  void pointViewsAtTerms();
 };

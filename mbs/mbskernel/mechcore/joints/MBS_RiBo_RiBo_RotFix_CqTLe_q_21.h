@@ -23,6 +23,4 @@ class MBS_RiBo_RiBo_RotFix_CqTLe_q_21 : public MBS_BodyBodyConstraint_CqTLe_q {
   MBS_RiBo_RiBo_RotFix* lock;
   /// the (body 1, body 2) piece whose block is transposed; owned by the lock
   MBS_RiBo_RiBo_RotFix_CqTLe_q_12* piece12;
-  unsigned rowBodyIndex;
-  unsigned colBodyIndex;
 };

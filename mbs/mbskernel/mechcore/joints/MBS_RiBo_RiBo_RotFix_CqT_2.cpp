@@ -9,16 +9,14 @@ using Forms = MBS_LockForms;
 MBS_RiBo_RiBo_RotFix_CqT_2::MBS_RiBo_RiBo_RotFix_CqT_2(MBS_RiBo_RiBo_RotFix* lock)
     : MBS_BodyBody_CqT(lock->bodies[1]->numTransDof, lock->bodies[1]->numRotDof,
                        lock->bodies[1]->numFlexDof, 1, allKinds & ~kindBit(0)),
-      lock(lock),
-      bodyIndex(lock->bodyIndex2),
-      otherBodyIndex(lock->bodyIndex1) {}
+      lock(lock) {}
 
 MBS_RiBo_RiBo_RotFix_CqT_2::~MBS_RiBo_RiBo_RotFix_CqT_2() = default;
 
 void MBS_RiBo_RiBo_RotFix_CqT_2::update(double, MBS_ModelPhysicalDofVector* q,
                                         MBS_ModelPhysicalDofVector*, MBS_ModelPhysicalDofVector*) {
-  const double* p2 = Forms::group(q, bodyIndex, 1);
-  const double* p1 = Forms::group(q, otherBodyIndex, 1);
+  const double* p2 = Forms::group(q, lock->last->bodyIndex2, 1);
+  const double* p1 = Forms::group(q, lock->last->bodyIndex1, 1);
   if (p1 == nullptr || p2 == nullptr || blocks[1] == nullptr) return;
   // u = A(p1) u1
   double u[3];

@@ -18,6 +18,4 @@ class MBS_RiBo_RiBo_RotFix_CqT_2 : public MBS_BodyBody_CqT {
               MBS_ModelPhysicalDofVector* qdd) override;
 
   MBS_RiBo_RiBo_RotFix* lock;
-  unsigned bodyIndex;
-  unsigned otherBodyIndex;
 };

@@ -19,6 +19,4 @@ class MBS_RiBo_RiBo_RotFix_CqTdT_2 : public MBS_BodyBody_CqT {
               MBS_ModelPhysicalDofVector* qdd) override;
 
   MBS_RiBo_RiBo_RotFix* lock;
-  unsigned bodyIndex;
-  unsigned otherBodyIndex;
 };

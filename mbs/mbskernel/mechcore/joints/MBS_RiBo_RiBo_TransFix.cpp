@@ -5,74 +5,36 @@
 #include "MBS_EulerParameterForms.h"
 #include "MBS_LockForms.h"
 #include "MBS_ModelPhysicalDofVector.h"
-#include "MBS_RiBo_RiBo_TransFix_CqTLe_q_11.h"
-#include "MBS_RiBo_RiBo_TransFix_CqTLe_q_12.h"
-#include "MBS_RiBo_RiBo_TransFix_CqTLe_q_21.h"
-#include "MBS_RiBo_RiBo_TransFix_CqTLe_q_22.h"
-#include "MBS_RiBo_RiBo_TransFix_CqT_1.h"
-#include "MBS_RiBo_RiBo_TransFix_CqT_2.h"
-#include "MBS_RiBo_RiBo_TransFix_CqTdT_1.h"
-#include "MBS_RiBo_RiBo_TransFix_CqTdT_2.h"
 
 using Forms = MBS_LockForms;
-
-struct MBS_RiBo_RiBo_TransFix::Pieces {
-  // the 21 piece transposes the blocks of the 12 piece
-  explicit Pieces(MBS_RiBo_RiBo_TransFix* lock)
-      : CqTLe_q_12(lock),
-        CqT_1(lock),
-        CqT_2(lock),
-        CqTdT_1(lock),
-        CqTdT_2(lock),
-        CqTLe_q_11(lock),
-        CqTLe_q_21(lock, &CqTLe_q_12),
-        CqTLe_q_22(lock) {}
-  MBS_RiBo_RiBo_TransFix_CqTLe_q_12 CqTLe_q_12;
-  MBS_RiBo_RiBo_TransFix_CqT_1 CqT_1;
-  MBS_RiBo_RiBo_TransFix_CqT_2 CqT_2;
-  MBS_RiBo_RiBo_TransFix_CqTdT_1 CqTdT_1;
-  MBS_RiBo_RiBo_TransFix_CqTdT_2 CqTdT_2;
-  MBS_RiBo_RiBo_TransFix_CqTLe_q_11 CqTLe_q_11;
-  MBS_RiBo_RiBo_TransFix_CqTLe_q_21 CqTLe_q_21;
-  MBS_RiBo_RiBo_TransFix_CqTLe_q_22 CqTLe_q_22;
-};
 
 namespace {
 
 // a = A1 d1; b2 = A2 u2; rP2 = r2 + b2; w = rP2 - r1 into the lock's members; returns a . w - s1
 double updateOffsetTerms(MBS_RiBo_RiBo_TransFix* lock, const double* r1, const double* A1,
                          const double* r2, const double* A2) {
-  Forms::rotate(A1, lock->localAxisBody1, lock->axisBody1);
-  Forms::rotate(A2, lock->localPointBody2, lock->rotatedPointBody2);
+  Forms::rotate(A1, lock->localAxisBody1(), lock->axisBody1());
+  Forms::rotate(A2, lock->localPointBody2(), lock->rotatedPointBody2());
   for (int i = 0; i < 3; ++i) {
-    lock->pointBody2[i] = r2[i] + lock->rotatedPointBody2[i];
-    lock->pointOffset[i] = lock->pointBody2[i] - r1[i];
+    lock->pointBody2()[i] = r2[i] + lock->rotatedPointBody2()[i];
+    lock->pointOffset()[i] = lock->pointBody2()[i] - r1[i];
   }
-  return Forms::dot(lock->axisBody1, lock->pointOffset) - lock->axisOffsetBody1;
+  return Forms::dot(lock->axisBody1(), lock->pointOffset()) - lock->axisOffsetBody1;
 }
 
 }  // namespace
 
 MBS_RiBo_RiBo_TransFix::MBS_RiBo_RiBo_TransFix(IO_DataModelBlock* block, MBS_Model* model,
                                                unsigned constraintIndex, unsigned direction,
-                                               const MBS_ExtConstraint* sameBlock)
+                                               const MBS_ExtConstraint* sameBlock,
+                                               ResidualTerms* termsSlot, double* columnSlot)
     : MBS_BodyBodyConstraint(block, model, constraintIndex, 1, sameBlock),
       initialResidual(0.0),
       axisOffsetBody1(0.0),
-      localAxisBody1(nullptr),
-      axisBody1(nullptr),
-      localPointBody2(nullptr),
-      pointBody2(nullptr),
-      pointOffset(nullptr),
-      rotatedPointBody2(nullptr),
-      localPointBody1(outputTerms),
-      outputPointBody1(outputTerms),
-      outputPointBody2(nullptr),
-      own(new OwnTerms{}),
-      last(&own->terms),
-      columns(own->columns),
+      own(termsSlot != nullptr && columnSlot != nullptr ? nullptr : new OwnTerms{}),
+      last(own != nullptr ? &own->terms : termsSlot),
+      columns(own != nullptr ? own->columns : columnSlot),
       outputTerms{} {
-  pointViewsAtTerms();
   if (block == nullptr || !errorString.empty() || direction > 2) return;
   if (!hasRequiredLocation(block)) return;
 
@@ -86,10 +48,10 @@ MBS_RiBo_RiBo_TransFix::MBS_RiBo_RiBo_TransFix(IO_DataModelBlock* block, MBS_Mod
   const double* ok = orientation.data + 3 * direction;
 
   // u1 = A1^T (L - r1), u2 = A2^T (L - r2), d1 = A1^T o_k, s1 = d1 . u1
-  Forms::toBodyFrame(r1, A1, L, localPointBody1);
-  Forms::toBodyFrame(r2, A2, L, localPointBody2);
-  Forms::rotateTransposed(A1, ok, localAxisBody1);
-  axisOffsetBody1 = Forms::dot(localAxisBody1, localPointBody1);
+  Forms::toBodyFrame(r1, A1, L, localPointBody1());
+  Forms::toBodyFrame(r2, A2, L, localPointBody2());
+  Forms::rotateTransposed(A1, ok, localAxisBody1());
+  axisOffsetBody1 = Forms::dot(localAxisBody1(), localPointBody1());
 
   // c0 = a . w - s1 with a = A1 d1, w = r2 + A2 u2 - r1
   initialResidual = updateOffsetTerms(this, r1, A1, r2, A2);
@@ -99,7 +61,7 @@ MBS_RiBo_RiBo_TransFix::MBS_RiBo_RiBo_TransFix(IO_DataModelBlock* block, MBS_Mod
   last->s1 = axisOffsetBody1;
   last->c0 = initialResidual;
 
-  pieces.reset(new Pieces(this));
+  pieces.emplace(this);
   Pieces& p = *pieces;
   setPieces(&p.CqT_1, &p.CqT_2, &p.CqTdT_1, &p.CqTdT_2, &p.CqTLe_q_11, &p.CqTLe_q_12, &p.CqTLe_q_21,
             &p.CqTLe_q_22);
@@ -108,21 +70,11 @@ MBS_RiBo_RiBo_TransFix::MBS_RiBo_RiBo_TransFix(IO_DataModelBlock* block, MBS_Mod
   Forms::placeRigidColumn(CqT_2, columns + 7, true);
 }
 
-// the base's piece members point into pieces, freed as a whole before the other members
+// the base's piece members point into pieces, destroyed before the other members
 MBS_RiBo_RiBo_TransFix::~MBS_RiBo_RiBo_TransFix() { pieces.reset(); }
 
-void MBS_RiBo_RiBo_TransFix::pointViewsAtTerms() {
-  localAxisBody1 = last->d1;
-  axisBody1 = last->a;
-  localPointBody2 = last->u2;
-  outputPointBody2 = last->u2;
-  pointBody2 = last->rP2;
-  pointOffset = last->w;
-  rotatedPointBody2 = last->b2;
-}
-
 void MBS_RiBo_RiBo_TransFix::placeTerms(ResidualTerms* slot, double* columnSlot) {
-  if (Forms::moveTerms(last, slot)) pointViewsAtTerms();
+  Forms::moveTerms(last, slot);
   Forms::moveRigidColumns(CqT_1, CqT_2, true, columns, columnSlot);
   // the own copies go once neither is read
   if (own != nullptr && last != &own->terms && columns != own->columns) own.reset();
@@ -291,7 +243,7 @@ void MBS_RiBo_RiBo_TransFix::getConstraintForcesAndTorques4ResultFile(
   const double lambdaL = Forms::multiplier(lambda, constraintIndex);
   MBM_DenseVector* outputs[2][4] = {{b1, b2, b3, b4}, {b5, b6, b7, b8}};
   const unsigned indices[2] = {bodyIndex1, bodyIndex2};
-  const double* localPoints[2] = {outputPointBody1, outputPointBody2};
+  const double* localPoints[2] = {outputPointBody1(), outputPointBody2()};
 
   for (int k = 0; k < 2; ++k) {
     const double* r = Forms::group(q, indices[k], 0);
@@ -301,9 +253,9 @@ void MBS_RiBo_RiBo_TransFix::getConstraintForcesAndTorques4ResultFile(
     double T[3], P[4];
     for (int i = 0; i < 3; ++i) T[i] = k == 0 ? -a[i] : a[i];
     if (k == 0)
-      Forms::mTimes(p, localAxisBody1, w, P);
+      Forms::mTimes(p, localAxisBody1(), w, P);
     else
-      Forms::mTimes(p, localPointBody2, a, P);
+      Forms::mTimes(p, localPointBody2(), a, P);
 
     // point = r + A(p) u; F = -T lambda; N = 1/2 G(p) (M(p, u) T - P) lambda
     double point[3], force[3], N[3];

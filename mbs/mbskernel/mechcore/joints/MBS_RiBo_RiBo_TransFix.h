@@ -1,9 +1,18 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "MBS_BodyBodyConstraint.h"
+#include "MBS_RiBo_RiBo_TransFix_CqTLe_q_11.h"
+#include "MBS_RiBo_RiBo_TransFix_CqTLe_q_12.h"
+#include "MBS_RiBo_RiBo_TransFix_CqTLe_q_21.h"
+#include "MBS_RiBo_RiBo_TransFix_CqTLe_q_22.h"
+#include "MBS_RiBo_RiBo_TransFix_CqT_1.h"
+#include "MBS_RiBo_RiBo_TransFix_CqT_2.h"
+#include "MBS_RiBo_RiBo_TransFix_CqTdT_1.h"
+#include "MBS_RiBo_RiBo_TransFix_CqTdT_2.h"
 
 class IO_DataModelBlock;
 class MBM_DenseVector;
@@ -44,7 +53,8 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
   /// direction k: 0, 1, 2 for x, y, z of the constraint frame. A block without "Location"
   /// is refused with the missing-key text.
   MBS_RiBo_RiBo_TransFix(IO_DataModelBlock* block, MBS_Model* model, unsigned constraintIndex,
-                         unsigned direction, const MBS_ExtConstraint* sameBlock = nullptr);
+                         unsigned direction, const MBS_ExtConstraint* sameBlock = nullptr,
+                         ResidualTerms* termsSlot = nullptr, double* columnSlot = nullptr);
   MBS_RiBo_RiBo_TransFix(const MBS_RiBo_RiBo_TransFix&) = delete;
   MBS_RiBo_RiBo_TransFix& operator=(const MBS_RiBo_RiBo_TransFix&) = delete;
   ~MBS_RiBo_RiBo_TransFix() override;
@@ -72,13 +82,15 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
   /// read at the bodies' first indices in its whole vector, without the views.
   bool bodyCoordinates(const MBS_ModelPhysicalDofVector* v, const double** x) const;
 
-  /// The terms of the last residual: in the lock until placeTerms moves them.
+  /// The terms of the last residual: in the lock until placeTerms moves them, or from the
+  /// construction on at termsSlot when the constructor got termsSlot and columnSlot (kept
+  /// alive by the caller, zeroed).
   ResidualTerms* terms() const { return last; }
   /// Where the lock keeps its pointer to the terms, which the pieces read (for walks that
   /// fetch the lines of a piece ahead).
   const void* termsPointer() const { return &last; }
-  /// The C_q^T values formed with the row (columnCount): in the lock until placeTerms moves
-  /// them.
+  /// The C_q^T values formed with the row (columnCount): at columnSlot, or in the lock until
+  /// placeTerms moves them.
   double* columnValues() const { return columns; }
   /// Moves the terms to slot and, when columnSlot is set, the C_q^T values to columnSlot
   /// (columnCount values); both kept alive by the caller, for the lock's lifetime. The views
@@ -109,22 +121,23 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
   double axisOffsetBody1;
   // 3 values each, in the lock's residual terms and output terms below
   /// d1, the lock axis in body-1 coordinates
-  double* localAxisBody1;
+  double* localAxisBody1() const { return last->d1; }
   /// a = A1 d1 of the last residual
-  double* axisBody1;
+  double* axisBody1() const { return last->a; }
   /// u2, the attachment point in body-2 coordinates
-  double* localPointBody2;
+  double* localPointBody2() const { return last->u2; }
   /// rP2 = r2 + A2 u2 of the last residual
-  double* pointBody2;
+  double* pointBody2() const { return last->rP2; }
   /// w = rP2 - r1 of the last residual
-  double* pointOffset;
+  double* pointOffset() const { return last->w; }
   /// b2 = A2 u2 of the last residual
-  double* rotatedPointBody2;
+  double* rotatedPointBody2() const { return last->b2; }
   /// u1, the attachment point in body-1 coordinates
-  double* localPointBody1;
+  double* localPointBody1() { return outputTerms; }
+  const double* localPointBody1() const { return outputTerms; }
   /// the points of the result output: u1 and u2 (the places above)
-  double* outputPointBody1;
-  double* outputPointBody2;
+  const double* outputPointBody1() const { return outputTerms; }
+  const double* outputPointBody2() const { return last->u2; }
 
  private:
   friend class MBS_RiBo_RiBo_TransFix_CqT_1;
@@ -134,9 +147,28 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
   friend class MBS_RiBo_RiBo_TransFix_CqTLe_q_11;
   friend class MBS_RiBo_RiBo_TransFix_CqTLe_q_12;
   friend class MBS_RiBo_RiBo_TransFix_CqTLe_q_22;
-  // the eight pieces in one allocation, in the base's piece members from construction on
-  struct Pieces;
-  std::unique_ptr<Pieces> pieces;
+  // the eight pieces, in the base's piece members from construction on
+  struct Pieces {
+    // the 21 piece transposes the blocks of the 12 piece
+    explicit Pieces(MBS_RiBo_RiBo_TransFix* lock)
+        : CqTLe_q_12(lock),
+          CqT_1(lock),
+          CqT_2(lock),
+          CqTdT_1(lock),
+          CqTdT_2(lock),
+          CqTLe_q_11(lock),
+          CqTLe_q_21(lock, &CqTLe_q_12),
+          CqTLe_q_22(lock) {}
+    MBS_RiBo_RiBo_TransFix_CqTLe_q_12 CqTLe_q_12;
+    MBS_RiBo_RiBo_TransFix_CqT_1 CqT_1;
+    MBS_RiBo_RiBo_TransFix_CqT_2 CqT_2;
+    MBS_RiBo_RiBo_TransFix_CqTdT_1 CqTdT_1;
+    MBS_RiBo_RiBo_TransFix_CqTdT_2 CqTdT_2;
+    MBS_RiBo_RiBo_TransFix_CqTLe_q_11 CqTLe_q_11;
+    MBS_RiBo_RiBo_TransFix_CqTLe_q_21 CqTLe_q_21;
+    MBS_RiBo_RiBo_TransFix_CqTLe_q_22 CqTLe_q_22;
+  };
+  std::optional<Pieces> pieces;
   // the terms and the C_q^T values live in the lock, in one allocation, until the model
   // places them in its store
   struct OwnTerms {
@@ -148,5 +180,4 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
   double* columns;
   // u1, which only the result output reads
   double outputTerms[3];
-  void pointViewsAtTerms();
 };

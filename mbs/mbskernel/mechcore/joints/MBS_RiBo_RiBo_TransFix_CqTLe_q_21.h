@@ -24,6 +24,4 @@ class MBS_RiBo_RiBo_TransFix_CqTLe_q_21 : public MBS_BodyBodyConstraint_CqTLe_q 
   MBS_RiBo_RiBo_TransFix* lock;
   /// the (body 1, body 2) piece whose blocks are transposed; owned by the lock
   MBS_RiBo_RiBo_TransFix_CqTLe_q_12* piece12;
-  unsigned rowBodyIndex;
-  unsigned colBodyIndex;
 };

@@ -18,6 +18,4 @@ class MBS_RiBo_RiBo_TransFix_CqT_1 : public MBS_BodyBody_CqT {
               MBS_ModelPhysicalDofVector* qdd) override;
 
   MBS_RiBo_RiBo_TransFix* lock;
-  unsigned bodyIndex;
-  unsigned otherBodyIndex;
 };

@@ -274,8 +274,54 @@ void MBS_InternalModel::reserveLockTerms(std::size_t blocks) {
                       (MBS_RiBo_RiBo_TransFix::columnCount + MBS_RiBo_RiBo_RotFix::columnCount));
 }
 
+namespace {
+
+// true when terms lies in store
+template <class Terms>
+bool inStore(const std::vector<Terms>& store, const Terms* terms) {
+  return !store.empty() && terms >= store.data() && terms < store.data() + store.size();
+}
+
+// one more zeroed place in store and count zeroed columns, when both fit into the reserved
+// places; nulls otherwise
+template <class Terms>
+void takePlaces(std::vector<Terms>& store, std::vector<double>& columns, unsigned count,
+                Terms** terms, double** values) {
+  *terms = nullptr;
+  *values = nullptr;
+  if (store.size() == store.capacity() || columns.size() + count > columns.capacity()) return;
+  store.emplace_back();
+  columns.resize(columns.size() + count, 0.0);
+  *terms = &store.back();
+  *values = columns.data() + columns.size() - count;
+}
+
+}  // namespace
+
+void MBS_InternalModel::takeLockPlaces(MBS_RiBo_RiBo_TransFix_ResidualTerms** terms,
+                                       double** columns) {
+  takePlaces(transFixTerms, lockColumns, MBS_RiBo_RiBo_TransFix::columnCount, terms, columns);
+}
+
+void MBS_InternalModel::takeLockPlaces(MBS_RiBo_RiBo_RotFix_ResidualTerms** terms,
+                                       double** columns) {
+  takePlaces(rotFixTerms, lockColumns, MBS_RiBo_RiBo_RotFix::columnCount, terms, columns);
+}
+
+void MBS_InternalModel::giveBackLockPlaces(bool translational) {
+  if (translational ? transFixTerms.empty() : rotFixTerms.empty()) return;
+  if (translational)
+    transFixTerms.pop_back();
+  else
+    rotFixTerms.pop_back();
+  const unsigned count =
+      translational ? MBS_RiBo_RiBo_TransFix::columnCount : MBS_RiBo_RiBo_RotFix::columnCount;
+  lockColumns.resize(lockColumns.size() - count);
+}
+
 void MBS_InternalModel::placeLockTerms(std::size_t first) {
-  // a lock that does not fit into the reserved places keeps its own terms
+  // a lock that does not fit into the reserved places keeps its own terms; one made on its
+  // places stays there
   auto columnsFit = [this](unsigned count) {
     return lockColumns.size() + count <= lockColumns.capacity();
   };
@@ -283,12 +329,14 @@ void MBS_InternalModel::placeLockTerms(std::size_t first) {
     MBS_ExtConstraint* constraint = externalConstraints[k];
     if (auto* lock = dynamic_cast<MBS_RiBo_RiBo_TransFix*>(constraint)) {
       constexpr unsigned count = MBS_RiBo_RiBo_TransFix::columnCount;
+      if (inStore(transFixTerms, lock->terms())) continue;
       if (transFixTerms.size() == transFixTerms.capacity() || !columnsFit(count)) continue;
       transFixTerms.emplace_back();
       lockColumns.resize(lockColumns.size() + count, 0.0);
       lock->placeTerms(&transFixTerms.back(), lockColumns.data() + lockColumns.size() - count);
     } else if (auto* lock = dynamic_cast<MBS_RiBo_RiBo_RotFix*>(constraint)) {
       constexpr unsigned count = MBS_RiBo_RiBo_RotFix::columnCount;
+      if (inStore(rotFixTerms, lock->terms())) continue;
       if (rotFixTerms.size() == rotFixTerms.capacity() || !columnsFit(count)) continue;
       rotFixTerms.emplace_back();
       lockColumns.resize(lockColumns.size() + count, 0.0);

@@ -195,6 +195,13 @@ class MBS_InternalModel : public MBS_Model {
   /// the reserved places (buildModelObjects calls it per block; locks beyond the places and
   /// locks added later keep their own terms).
   void placeLockTerms(std::size_t first);
+  /// Places for the terms and the C_q^T values of the next translational (rotational) lock
+  /// between two bodies, from the reserved ones, which the lock takes from its construction
+  /// on (placeLockTerms then leaves it); nulls when none is left. giveBackLockPlaces returns
+  /// the last ones of the kind, taken for a lock that is not kept.
+  void takeLockPlaces(MBS_RiBo_RiBo_TransFix_ResidualTerms** terms, double** columns);
+  void takeLockPlaces(MBS_RiBo_RiBo_RotFix_ResidualTerms** terms, double** columns);
+  void giveBackLockPlaces(bool translational);
 
   /// First body whose identifier equals id exactly; null when none does.
   MBS_Body* getBodyByID(const std::string& id);

@@ -264,8 +264,8 @@ void MBS_InternalModel::makeRowForceTerms(MBS_ModelConstraintDofVector* lambda,
       pieces[1] = pair->CqT_2;
       bodyIndices[0] = pair->bodyIndex1;
       bodyIndices[1] = pair->bodyIndex2;
-      workSizes[0] = pair->workVector1.size;
-      workSizes[1] = pair->workVector2.size;
+      workSizes[0] = pair->bodyEntries(0);
+      workSizes[1] = pair->bodyEntries(1);
       count = 2;
     } else if (const auto* single = dynamic_cast<const MBS_SingleBodyConstraint*>(constraint)) {
       pieces[0] = single->CqT;

@@ -60,16 +60,26 @@ void createLocks(MBS_InternalModel* model, IO_DataModelBlock* block,
       if (!(kind == 0 ? translationFixed[i] : rotationFixed[i])) continue;
       const unsigned index = model->getNumOfExternalConstraints();
       MBS_ExtConstraint* element = nullptr;
-      if (kind == 0)
-        element = toGround ? static_cast<MBS_ExtConstraint*>(
-                                 new MBS_RiBo_Ground_TransFix(block, model, index, i, last))
-                           : new MBS_RiBo_RiBo_TransFix(block, model, index, i, last);
-      else
-        element = toGround ? static_cast<MBS_ExtConstraint*>(
-                                 new MBS_RiBo_Ground_RotFix(block, model, index, i, last))
-                           : new MBS_RiBo_RiBo_RotFix(block, model, index, i, last);
+      // the locks between two bodies are made on the model's places for their terms
+      double* columns = nullptr;
+      if (kind == 0 && toGround) {
+        element = new MBS_RiBo_Ground_TransFix(block, model, index, i, last);
+      } else if (kind == 0) {
+        MBS_RiBo_RiBo_TransFix::ResidualTerms* terms = nullptr;
+        model->takeLockPlaces(&terms, &columns);
+        element = new MBS_RiBo_RiBo_TransFix(block, model, index, i, last, terms, columns);
+      } else if (toGround) {
+        element = new MBS_RiBo_Ground_RotFix(block, model, index, i, last);
+      } else {
+        MBS_RiBo_RiBo_RotFix::ResidualTerms* terms = nullptr;
+        model->takeLockPlaces(&terms, &columns);
+        element = new MBS_RiBo_RiBo_RotFix(block, model, index, i, last, terms, columns);
+      }
       // a failed element ends the block; the locks made before it stay
-      if (!keepElement(model, element)) return;
+      if (!keepElement(model, element)) {
+        if (columns != nullptr) model->giveBackLockPlaces(kind == 0);
+        return;
+      }
       last = element;
     }
   }

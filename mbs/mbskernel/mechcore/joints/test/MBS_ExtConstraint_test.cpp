@@ -43,8 +43,8 @@ unsigned count(const std::string& text, const std::string& part) {
   return n;
 }
 
-std::vector<double> values(const MBM_DenseVector& v) {
-  return std::vector<double>(v.data, v.data + v.size);
+std::vector<double> values(const double* v, std::size_t n = 3) {
+  return std::vector<double>(v, v + n);
 }
 
 void expectNear(const std::vector<double>& a, const std::vector<double>& b, double tolerance) {
@@ -73,10 +73,9 @@ TEST_F(ConstraintBases, LocationAndOrientationInBody1Frame) {
   EXPECT_EQ(ground.bodies[1], nullptr);
   EXPECT_TRUE(ground.isSingleBodyConstraint());
   EXPECT_EQ(ground.numOfConstraintEquations, 1u);
-  expectNear(values(ground.location), {1, 2, 3}, 0.0);
-  expectNear(values(ground.localLocation), {0, 2, 3}, 1e-15);
-  expectNear(std::vector<double>(ground.orientation.data, ground.orientation.data + 9),
-             {1, 0, 0, 0, 1, 0, 0, 0, 1}, 1e-15);
+  expectNear(values(ground.location.data), {1, 2, 3}, 0.0);
+  expectNear(values(ground.localLocation.data), {0, 2, 3}, 1e-15);
+  expectNear(values(ground.orientation.data, 9), {1, 0, 0, 0, 1, 0, 0, 0, 1}, 1e-15);
   EXPECT_EQ(ground.bodyIndex, 0u);
   EXPECT_EQ(ground.workVector.size, 7u);
 
@@ -90,10 +89,9 @@ TEST_F(ConstraintBases, LocationAndOrientationInBody1Frame) {
   EXPECT_EQ(pair.bodyIndex1, 1u);
   EXPECT_EQ(pair.bodyIndex2, 0u);
   EXPECT_EQ(pair.constraintIndex, 3u);
-  expectNear(std::vector<double>(pair.localOrientation.data, pair.localOrientation.data + 9),
-             {0, -1, 0, 1, 0, 0, 0, 0, 1}, 1e-15);
+  expectNear(values(pair.localOrientation.data, 9), {0, -1, 0, 1, 0, 0, 0, 0, 1}, 1e-15);
   // A0^T ((0, 1, 2) - (0, 0, 2)) = (1, 0, 0)
-  expectNear(values(pair.localLocation), {1, 0, 0}, 1e-15);
+  expectNear(values(pair.localLocation.data), {1, 0, 0}, 1e-15);
 }
 
 // Missing bodies and unreadable keys are reported after the block's error report; the two-body
@@ -208,6 +206,52 @@ TEST_F(ConstraintBases, ForcesAndVelocityProductMatchFiniteDifferences) {
   c.externalViews[1]->data[0] = 99.0;
   still.getCqdT_Mult_Qd(&q, &qd, &qd, &c);
   EXPECT_EQ(c.externalViews[1]->data[0], 0.0);
+}
+
+// A one-row pair adds C_q^T lambda of pieces laid out like its bodies straight into out, and
+// of other pieces (here with a flexible group the rigid bodies lack) through a work vector
+// that the first call makes.
+TEST_F(ConstraintBases, OneRowPairForcesWithAndWithoutWorkVector) {
+  struct OneRowPair : MBS_BodyBodyConstraint {
+    OneRowPair(IO_DataModelBlock* block, MBS_Model* model, unsigned flexRows)
+        : MBS_BodyBodyConstraint(block, model, 0, 1) {
+      CqT_1 = new MBS_General_CqT(3, 4, flexRows, 1);
+      CqT_2 = new MBS_General_CqT(3, 4, flexRows, 1);
+      for (unsigned b = 0; b < 2; ++b) {
+        MBS_General_CqT* piece = b == 0 ? CqT_1 : CqT_2;
+        for (unsigned i = 0; i < 3; ++i) setEntry(piece->blocks[T], i, 0, 1.0 + i + 10.0 * b);
+        for (unsigned i = 0; i < 4; ++i) setEntry(piece->blocks[R], i, 0, 4.0 + i + 10.0 * b);
+        if (flexRows > 0) setEntry(piece->blocks[2], 0, 0, 99.0);
+      }
+      CqTBodyIndices = {bodyIndex1, bodyIndex2};
+      CqTPieces = {CqT_1, CqT_2};
+    }
+    ~OneRowPair() override {
+      delete CqT_1;
+      delete CqT_2;
+    }
+  };
+  auto pairBlock = constraintBlock("1, 2");
+  for (unsigned flexRows : {0u, 1u}) {
+    SCOPED_TRACE(flexRows);
+    auto* pair = new OneRowPair(pairBlock.get(), model, flexRows);
+    ASSERT_EQ(pair->errorString, "");
+    model->externalConstraints.assign(1, pair);
+    model->countModelDofs();
+    MBS_ModelPhysicalDofVector out(model);
+    MBS_ModelConstraintDofVector lambda(model);
+    lambda.externalViews[0]->data[0] = 0.5;
+    for (int call = 1; call <= 2; ++call) {
+      std::fill(out.wholeVector->data, out.wholeVector->data + 14, 0.0);
+      pair->getConstraintForces(&lambda, &out);
+      for (unsigned k = 0; k < 14; ++k)
+        EXPECT_EQ(out.wholeVector->data[k], 0.5 * (1.0 + k % 7 + 10.0 * (k / 7))) << k;
+      EXPECT_EQ(pair->workVector1 != nullptr, flexRows > 0);
+      EXPECT_EQ(pair->workVector2 != nullptr, flexRows > 0);
+    }
+    model->externalConstraints.clear();
+    delete pair;
+  }
 }
 
 // The piece lists hold up to their capacity in place: filled, emptied, compared, and refused

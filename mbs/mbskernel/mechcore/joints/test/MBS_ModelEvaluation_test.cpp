@@ -406,12 +406,13 @@ TEST(MBS_ModelEvaluation, LocksBuiltAloneAgreeWithTheModelsLocks) {
       piece->update(0.0, &b.q, &b.qd, nullptr, &b.lambda);
     std::vector<double> all = values(c.externalView);
     if (auto* t = dynamic_cast<MBS_RiBo_RiBo_TransFix*>(lock))
-      all = views(c.externalView, {t->localAxisBody1, t->axisBody1, t->localPointBody2,
-                                   t->pointBody2, t->pointOffset, t->rotatedPointBody2,
-                                   t->localPointBody1, t->outputPointBody1, t->outputPointBody2});
+      all = views(c.externalView,
+                  {t->localAxisBody1(), t->axisBody1(), t->localPointBody2(), t->pointBody2(),
+                   t->pointOffset(), t->rotatedPointBody2(), t->localPointBody1(),
+                   t->outputPointBody1(), t->outputPointBody2()});
     if (auto* r = dynamic_cast<MBS_RiBo_RiBo_RotFix*>(lock))
-      all = views(c.externalView, {r->localAxisBody1, r->localAxisBody2, r->axisBody1, r->axisBody2,
-                                   r->localPointBody1, r->localPointBody2});
+      all = views(c.externalView, {r->localAxisBody1(), r->localAxisBody2(), r->axisBody1(),
+                                   r->axisBody2(), r->localPointBody1(), r->localPointBody2()});
     for (const MBS_General_CqT* piece : {lock->CqT_1, lock->CqT_2, lock->CqTdT_1, lock->CqTdT_2})
       for (const MBM_DenseStandAloneMatrix* B : piece->blocks)
         if (B != nullptr) all.insert(all.end(), B->data, B->data + B->numRows * B->numCols);

@@ -65,7 +65,7 @@ TEST(MBS_RiBo_RiBo_RotFix, PiecesMatchFiniteDifferencesOfTheResidual) {
   lock->CqTdT_2->update(0.0, &b.q, &b.qd, nullptr);
   double u[3], w[3], expected[4];
   ASSERT_TRUE(lock->formAxes(&b.q, u, w));
-  MBS_LockForms::mTimes(LockBench::part(b.qd, 1, 1), lock->localAxisBody2, u, expected);
+  MBS_LockForms::mTimes(LockBench::part(b.qd, 1, 1), lock->localAxisBody2(), u, expected);
   for (int k = 0; k < 4; ++k) EXPECT_NEAR(lock->CqTdT_2->blocks[1]->data[k], expected[k], 1e-15);
 }
 
@@ -82,11 +82,11 @@ TEST(MBS_RiBo_RiBo_RotFix, ResidualLeavesItsAxesInTheMembers) {
     const double C = b.residual(lock);
     // u = A1 u1, w = A2 w2, C = u . w - c0
     double u[3], w[3];
-    MBS_LockForms::rotate(A1, lock->localAxisBody1, u);
-    MBS_LockForms::rotate(A2, lock->localAxisBody2, w);
+    MBS_LockForms::rotate(A1, lock->localAxisBody1(), u);
+    MBS_LockForms::rotate(A2, lock->localAxisBody2(), w);
     for (unsigned k = 0; k < 3; ++k) {
-      EXPECT_NEAR(lock->axisBody1[k], u[k], 1e-15);
-      EXPECT_NEAR(lock->axisBody2[k], w[k], 1e-15);
+      EXPECT_NEAR(lock->axisBody1()[k], u[k], 1e-15);
+      EXPECT_NEAR(lock->axisBody2()[k], w[k], 1e-15);
     }
     EXPECT_NEAR(C, MBS_LockForms::dot(u, w) - lock->initialAxisProduct, 1e-15);
   }
@@ -150,7 +150,7 @@ TEST(MBS_RiBo_RiBo_RotFix, ReactionTorquesAndJointPoints) {
   for (unsigned body = 0; body < 2; ++body) {
     double A[9], point[3];
     MBS_EulerParameterForms::rotationMatrix(LockBench::part(b.q, body, 1), A);
-    MBS_LockForms::rotate(A, body == 0 ? lock->localPointBody1 : lock->localPointBody2, point);
+    MBS_LockForms::rotate(A, body == 0 ? lock->localPointBody1() : lock->localPointBody2(), point);
     const unsigned o = 4 * body;
     for (int i = 0; i < 3; ++i) {
       EXPECT_NEAR(out[o].data[i], point[i] + LockBench::part(b.q, body, 0)[i], 1e-14);

@@ -87,23 +87,23 @@ TEST(MBS_RiBo_RiBo_TransFix, ResidualLeavesItsTermsInTheMembers) {
     const double C = b.residual(lock);
     // a = A1 d1, b2 = A2 u2, rP2 = r2 + b2, w = rP2 - r1, C = a . w - s1 - c0
     double a[3], b2[3];
-    MBS_LockForms::rotate(A1, lock->localAxisBody1, a);
-    MBS_LockForms::rotate(A2, lock->localPointBody2, b2);
+    MBS_LockForms::rotate(A1, lock->localAxisBody1(), a);
+    MBS_LockForms::rotate(A2, lock->localPointBody2(), b2);
     for (unsigned k = 0; k < 3; ++k) {
-      EXPECT_NEAR(lock->axisBody1[k], a[k], 1e-15);
-      EXPECT_NEAR(lock->rotatedPointBody2[k], b2[k], 1e-15);
-      EXPECT_NEAR(lock->pointBody2[k], r2[k] + b2[k], 1e-15);
-      EXPECT_NEAR(lock->pointOffset[k], r2[k] + b2[k] - r1[k], 1e-15);
+      EXPECT_NEAR(lock->axisBody1()[k], a[k], 1e-15);
+      EXPECT_NEAR(lock->rotatedPointBody2()[k], b2[k], 1e-15);
+      EXPECT_NEAR(lock->pointBody2()[k], r2[k] + b2[k], 1e-15);
+      EXPECT_NEAR(lock->pointOffset()[k], r2[k] + b2[k] - r1[k], 1e-15);
     }
     EXPECT_NEAR(C,
-                MBS_LockForms::dot(lock->axisBody1, lock->pointOffset) - lock->axisOffsetBody1 -
+                MBS_LockForms::dot(lock->axisBody1(), lock->pointOffset()) - lock->axisOffsetBody1 -
                     lock->initialResidual,
                 1e-15);
     EXPECT_NEAR(lock->axisOffsetBody1,
-                MBS_LockForms::dot(lock->localAxisBody1, lock->localPointBody1), 1e-15);
+                MBS_LockForms::dot(lock->localAxisBody1(), lock->localPointBody1()), 1e-15);
     for (unsigned k = 0; k < 3; ++k) {
-      EXPECT_EQ(lock->outputPointBody1[k], lock->localPointBody1[k]);
-      EXPECT_EQ(lock->outputPointBody2[k], lock->localPointBody2[k]);
+      EXPECT_EQ(lock->outputPointBody1()[k], lock->localPointBody1()[k]);
+      EXPECT_EQ(lock->outputPointBody2()[k], lock->localPointBody2()[k]);
     }
   }
 }
@@ -177,7 +177,7 @@ TEST(MBS_RiBo_RiBo_TransFix, ReactionsOnBothBodies) {
   for (unsigned body = 0; body < 2; ++body) {
     double A[9];
     MBS_EulerParameterForms::rotationMatrix(LockBench::part(b.q, body, 1), A);
-    const double* u = body == 0 ? lock->localPointBody1 : lock->localPointBody2;
+    const double* u = body == 0 ? lock->localPointBody1() : lock->localPointBody2();
     MBS_LockForms::rotate(A, u, rP[body]);
     for (int i = 0; i < 3; ++i) rP[body][i] += LockBench::part(b.q, body, 0)[i];
   }

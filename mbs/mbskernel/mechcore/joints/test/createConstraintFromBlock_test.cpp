@@ -6,6 +6,8 @@
 #include "MBS_ExtConstraint.h"
 #include "MBS_InternalModel.h"
 #include "MBS_LockTestBench.h"
+#include "MBS_RiBo_RiBo_RotFix.h"
+#include "MBS_RiBo_RiBo_TransFix.h"
 
 using namespace locktest;
 
@@ -91,6 +93,12 @@ TEST(createConstraintFromBlock, MakesOneLockPerSetFlagOrReportsTheBlock) {
        {rotFix, rotFix},
        {},
        missingLocation},
+      {"a block after a failed lock continues the numbering",
+       generic("a", {"BodyIDs = 3, 4", "axFixed = yes", "dzFixed = yes"}) +
+           generic("b", {"BodyIDs = 3, 4", location, "dxFixed = yes", "ayFixed = yes"}),
+       {rotFix, transFix, rotFix},
+       {2},
+       missingLocation},
       {"gear against ground",
        constraintBlock("Gear", {"BodyIDs = 3, 0"}),
        {},
@@ -126,6 +134,27 @@ TEST(createConstraintFromBlock, MakesOneLockPerSetFlagOrReportsTheBlock) {
       EXPECT_EQ(model->externalConstraints[i]->constraintIndex, i);
     }
     EXPECT_EQ(model->getNumOfExternalConstraintDof(), test.classes.size());
+    // the locks between two bodies lie on the model's places one after the other in
+    // constraint order: the terms of each kind, the C_q^T values of both kinds together
+    const MBS_RiBo_RiBo_TransFix::ResidualTerms* nextTransFix = nullptr;
+    const MBS_RiBo_RiBo_RotFix::ResidualTerms* nextRotFix = nullptr;
+    const double* nextColumns = nullptr;
+    auto follows = [&nextColumns](const double* columns, unsigned count) {
+      const bool next = nextColumns == nullptr || columns == nextColumns;
+      nextColumns = columns + count;
+      return next;
+    };
+    for (const MBS_ExtConstraint* constraint : model->externalConstraints) {
+      if (const auto* lock = dynamic_cast<const MBS_RiBo_RiBo_TransFix*>(constraint)) {
+        EXPECT_TRUE(nextTransFix == nullptr || lock->terms() == nextTransFix);
+        nextTransFix = lock->terms() + 1;
+        EXPECT_TRUE(follows(lock->columnValues(), MBS_RiBo_RiBo_TransFix::columnCount));
+      } else if (const auto* lock = dynamic_cast<const MBS_RiBo_RiBo_RotFix*>(constraint)) {
+        EXPECT_TRUE(nextRotFix == nullptr || lock->terms() == nextRotFix);
+        nextRotFix = lock->terms() + 1;
+        EXPECT_TRUE(follows(lock->columnValues(), MBS_RiBo_RiBo_RotFix::columnCount));
+      }
+    }
     ASSERT_EQ(model->constraintStates.size(), test.states.size());
     for (unsigned j = 0; j < test.states.size(); ++j)
       EXPECT_EQ(model->constraintStates[j],
