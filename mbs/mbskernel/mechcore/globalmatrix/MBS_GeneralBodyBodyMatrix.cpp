@@ -8,7 +8,8 @@
 MBS_GeneralBodyBodyMatrix::MBS_GeneralBodyBodyMatrix(unsigned rowsTrans, unsigned rowsRot,
                                                      unsigned rowsFlex, unsigned colsTrans,
                                                      unsigned colsRot, unsigned colsFlex,
-                                                     unsigned generalBlocks)
+                                                     unsigned generalBlocks, void* room,
+                                                     std::size_t roomBytes)
     : rowsOfKind{rowsTrans, rowsRot, rowsFlex}, colsOfKind{colsTrans, colsRot, colsFlex} {
   for (auto& row : blocks)
     for (auto& block : row) block = nullptr;
@@ -23,7 +24,7 @@ MBS_GeneralBodyBodyMatrix::MBS_GeneralBodyBodyMatrix(unsigned rowsTrans, unsigne
       slots[count++] = &blocks[r][c];
     }
   }
-  if (count == 0 || blockStorage.create(count, rows, cols, slots)) return;
+  if (count == 0 || blockStorage.create(count, rows, cols, slots, room, roomBytes)) return;
   // too large for one allocation: each block alone, as far as they can be made
   createBlocksOneByOne(generalBlocks);
 }
@@ -37,7 +38,7 @@ void MBS_GeneralBodyBodyMatrix::createBlocksOneByOne(unsigned generalBlocks) {
       if (block->errorCode != 0) {
         // a block without storage is not kept; the later blocks are not created
         delete block;
-        errorText = "Error: No allocation of memory possible, not in Excel";
+        allocationFailed = true;
         return;
       }
       blocks[r][c] = block;
@@ -52,6 +53,10 @@ MBS_GeneralBodyBodyMatrix::~MBS_GeneralBodyBodyMatrix() {
       block = nullptr;
     }
   }
+}
+
+std::string MBS_GeneralBodyBodyMatrix::errorText() const {
+  return allocationFailed ? "Error: No allocation of memory possible, not in Excel" : "";
 }
 
 void MBS_GeneralBodyBodyMatrix::update(double /*t*/, MBS_ModelPhysicalDofVector* /*q*/,
@@ -77,8 +82,7 @@ void MBS_GeneralBodyBodyMatrix::createBlock(unsigned rowKind, unsigned colKind,
   }
   if (block->errorCode != 0) {
     // a block without storage must not be mapped or written: the position stays empty
-    if (block->errorCode == MBM_AllocationTooLarge)
-      errorText = "Error: No allocation of memory possible, not in Excel";
+    if (block->errorCode == MBM_AllocationTooLarge) allocationFailed = true;
     delete block;
     block = nullptr;
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "MBM_DenseMatrix_ExternalDatas.h"
@@ -23,10 +24,12 @@ class MBS_GeneralBodyBodyMatrix {
 
   /// Creates a zero-filled general block for every pair of non-zero row and column counts
   /// whose bit is in generalBlocks; an allocation failure stops the creation and sets
-  /// errorText.
+  /// allocationFailed. The blocks are made in room (roomBytes, of a derived piece's
+  /// MBM_GeneralBlockRoom) when they fit there.
   MBS_GeneralBodyBodyMatrix(unsigned rowsTrans, unsigned rowsRot, unsigned rowsFlex,
                             unsigned colsTrans, unsigned colsRot, unsigned colsFlex,
-                            unsigned generalBlocks = allBlocks);
+                            unsigned generalBlocks = allBlocks, void* room = nullptr,
+                            std::size_t roomBytes = 0);
   MBS_GeneralBodyBodyMatrix(const MBS_GeneralBodyBodyMatrix&) = delete;
   MBS_GeneralBodyBodyMatrix& operator=(const MBS_GeneralBodyBodyMatrix&) = delete;
 
@@ -54,8 +57,10 @@ class MBS_GeneralBodyBodyMatrix {
   /// row counts of the row groups (t, r, f) and column counts of the column groups
   unsigned rowsOfKind[3];
   unsigned colsOfKind[3];
-  /// empty unless a block allocation failed
-  std::string errorText;
+  /// set when a block allocation failed
+  bool allocationFailed = false;
+  /// the text of a failed block allocation; empty without one
+  std::string errorText() const;
   /// set by a piece whose every block (r, c) its update fills with the transpose of block
   /// (c, r) of this other piece, updated before it; null otherwise. Whoever only sums the
   /// pieces may read the other piece's blocks transposed instead.

@@ -3,8 +3,9 @@
 MBS_GeneralSingleBodyMatrix::MBS_GeneralSingleBodyMatrix(unsigned rowsTrans, unsigned rowsRot,
                                                          unsigned rowsFlex, unsigned colsTrans,
                                                          unsigned colsRot, unsigned colsFlex,
-                                                         unsigned generalBlocks)
+                                                         unsigned generalBlocks, void* room,
+                                                         std::size_t roomBytes)
     : MBS_GeneralBodyBodyMatrix(rowsTrans, rowsRot, rowsFlex, colsTrans, colsRot, colsFlex,
-                                generalBlocks) {}
+                                generalBlocks, room, roomBytes) {}
 
 MBS_GeneralSingleBodyMatrix::~MBS_GeneralSingleBodyMatrix() = default;

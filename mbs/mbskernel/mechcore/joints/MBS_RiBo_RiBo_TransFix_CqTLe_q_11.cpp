@@ -8,10 +8,10 @@
 using Forms = MBS_LockForms;
 
 MBS_RiBo_RiBo_TransFix_CqTLe_q_11::MBS_RiBo_RiBo_TransFix_CqTLe_q_11(MBS_RiBo_RiBo_TransFix* lock)
-    : MBS_BodyBodyConstraint_CqTLe_q(lock->bodies[0]->numTransDof, lock->bodies[0]->numRotDof,
-                                     lock->bodies[0]->numFlexDof, lock->bodies[0]->numTransDof,
-                                     lock->bodies[0]->numRotDof, lock->bodies[0]->numFlexDof,
-                                     allBlocks & ~(blockBit(0, 0) | blockBit(1, 1))),
+    : MBS_BodyBodyConstraint_CqTLe_q(
+          lock->bodies[0]->numTransDof, lock->bodies[0]->numRotDof, lock->bodies[0]->numFlexDof,
+          lock->bodies[0]->numTransDof, lock->bodies[0]->numRotDof, lock->bodies[0]->numFlexDof,
+          allBlocks & ~(blockBit(0, 0) | blockBit(1, 1)), blockRoom(), blockRoomBytes),
       lock(lock),
       rowBodyIndex(lock->bodyIndex1),
       colBodyIndex(lock->bodyIndex1) {

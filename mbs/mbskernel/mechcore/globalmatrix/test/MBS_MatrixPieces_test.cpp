@@ -57,7 +57,7 @@ TEST_P(PieceGrid, BlocksForNonZeroCounts) {
   const GridCase& c = GetParam();
   MBS_GeneralBodyBodyMatrix piece(c.counts[0], c.counts[1], c.counts[2], c.counts[3], c.counts[4],
                                   c.counts[5]);
-  EXPECT_EQ(piece.errorText, "");
+  EXPECT_EQ(piece.errorText(), "");
   ASSERT_EQ(piece.blockList.size(), 9u);
   for (unsigned r = 0; r < 3; ++r) {
     for (unsigned k = 0; k < 3; ++k) {
@@ -115,25 +115,25 @@ TEST(MBS_GeneralBodyBodyMatrix, CreateBlockStorageKinds) {
   piece.createBlock(3, 0, "MBM_GeneralDenseMatrix", 3, 3, 0.0);
   EXPECT_EQ(piece.rowsOfKind[2], 0u);
   EXPECT_EQ(piece.colsOfKind[2], 0u);
-  EXPECT_EQ(piece.errorText, "");
+  EXPECT_EQ(piece.errorText(), "");
 }
 
 // a block of 2^32 or more entries is refused: the piece keeps no block without storage
 TEST(MBS_GeneralBodyBodyMatrix, RefusedAllocationLeavesErrorAndNoBlock) {
   const char* message = "Error: No allocation of memory possible, not in Excel";
   MBS_GeneralBodyBodyMatrix huge(70000, 0, 0, 70000, 0, 0);
-  EXPECT_EQ(huge.errorText, message);
+  EXPECT_EQ(huge.errorText(), message);
   for (MBM_DenseStandAloneMatrix* b : huge.blockList) EXPECT_EQ(b, nullptr);
 
   MBS_GeneralBodyBodyMatrix piece(3, 4, 0, 3, 4, 0);
   piece.createBlock(1, 1, "MBM_GeneralDenseMatrix", 70000, 70000, 1.0);
-  EXPECT_EQ(piece.errorText, message);
+  EXPECT_EQ(piece.errorText(), message);
   EXPECT_EQ(piece.blocks[1][1], nullptr);
   EXPECT_EQ(piece.blockList[4], nullptr);
   EXPECT_NE(piece.blocks[0][0], nullptr);
 
   MBS_General_CqT cqt(3, 70000, 0, 70000);
-  EXPECT_EQ(cqt.errorText, message);
+  EXPECT_EQ(cqt.errorText(), message);
   EXPECT_NE(cqt.blocks[0], nullptr);
   EXPECT_EQ(cqt.blocks[1], nullptr);
   EXPECT_EQ(cqt.blockList[1], nullptr);
