@@ -12,9 +12,7 @@ MBS_RiBo_RiBo_RotFix_CqTLe_q_11::MBS_RiBo_RiBo_RotFix_CqTLe_q_11(MBS_RiBo_RiBo_R
           lock->bodies[0]->numTransDof, lock->bodies[0]->numRotDof, lock->bodies[0]->numFlexDof,
           lock->bodies[0]->numTransDof, lock->bodies[0]->numRotDof, lock->bodies[0]->numFlexDof,
           allBlocks & ~(blockBit(0, 0) | blockBit(0, 1) | blockBit(1, 0) | blockBit(1, 1))),
-      lock(lock),
-      rowBodyIndex(lock->bodyIndex1),
-      colBodyIndex(lock->bodyIndex1) {
+      lock(lock) {
   createBlock(1, 1, MBS_BlockStorage::symmetric, 4, 4, 0.0);
 }
 

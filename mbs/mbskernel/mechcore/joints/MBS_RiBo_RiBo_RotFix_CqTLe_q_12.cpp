@@ -12,9 +12,7 @@ MBS_RiBo_RiBo_RotFix_CqTLe_q_12::MBS_RiBo_RiBo_RotFix_CqTLe_q_12(MBS_RiBo_RiBo_R
           lock->bodies[1]->numTransDof, lock->bodies[1]->numRotDof, lock->bodies[1]->numFlexDof,
           allBlocks & ~(blockBit(0, 0) | blockBit(0, 1) | blockBit(1, 0)), blockRoom(),
           blockRoomBytes),
-      lock(lock),
-      rowBodyIndex(lock->bodyIndex1),
-      colBodyIndex(lock->bodyIndex2) {}
+      lock(lock) {}
 
 MBS_RiBo_RiBo_RotFix_CqTLe_q_12::~MBS_RiBo_RiBo_RotFix_CqTLe_q_12() = default;
 
@@ -22,8 +20,8 @@ void MBS_RiBo_RiBo_RotFix_CqTLe_q_12::update(double, MBS_ModelPhysicalDofVector*
                                              MBS_ModelPhysicalDofVector*,
                                              MBS_ModelPhysicalDofVector*,
                                              MBS_ModelConstraintDofVector* lambda) {
-  const double* p1 = Forms::group(q, rowBodyIndex, 1);
-  const double* p2 = Forms::group(q, colBodyIndex, 1);
+  const double* p1 = Forms::group(q, lock->last->bodyIndex1, 1);
+  const double* p2 = Forms::group(q, lock->last->bodyIndex2, 1);
   if (p1 == nullptr || p2 == nullptr || blocks[1][1] == nullptr) return;
   const double l = Forms::multiplier(lambda, lock->last->constraintIndex);
   // rr = lambda M(p1, u1) M(p2, w2)^T

@@ -21,6 +21,4 @@ class MBS_RiBo_RiBo_RotFix_CqTLe_q_12 : private MBM_GeneralBlockRoom<1, 16>,
               MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* lambda) override;
 
   MBS_RiBo_RiBo_RotFix* lock;
-  unsigned rowBodyIndex;
-  unsigned colBodyIndex;
 };

@@ -12,9 +12,7 @@ MBS_RiBo_RiBo_RotFix_CqTLe_q_21::MBS_RiBo_RiBo_RotFix_CqTLe_q_21(
           allBlocks & ~(blockBit(0, 0) | blockBit(0, 1) | blockBit(1, 0)), blockRoom(),
           blockRoomBytes),
       lock(lock),
-      piece12(piece12),
-      rowBodyIndex(lock->bodyIndex2),
-      colBodyIndex(lock->bodyIndex1) {
+      piece12(piece12) {
   transposeOf = piece12;
 }
 

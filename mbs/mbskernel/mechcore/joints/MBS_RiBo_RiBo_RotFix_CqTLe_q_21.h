@@ -25,6 +25,4 @@ class MBS_RiBo_RiBo_RotFix_CqTLe_q_21 : private MBM_GeneralBlockRoom<1, 16>,
   MBS_RiBo_RiBo_RotFix* lock;
   /// the (body 1, body 2) piece whose block is transposed; owned by the lock
   MBS_RiBo_RiBo_RotFix_CqTLe_q_12* piece12;
-  unsigned rowBodyIndex;
-  unsigned colBodyIndex;
 };

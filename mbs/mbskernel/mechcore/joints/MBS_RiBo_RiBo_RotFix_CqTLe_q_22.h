@@ -19,6 +19,4 @@ class MBS_RiBo_RiBo_RotFix_CqTLe_q_22 : public MBS_BodyBodyConstraint_CqTLe_q {
               MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* lambda) override;
 
   MBS_RiBo_RiBo_RotFix* lock;
-  unsigned rowBodyIndex;
-  unsigned colBodyIndex;
 };

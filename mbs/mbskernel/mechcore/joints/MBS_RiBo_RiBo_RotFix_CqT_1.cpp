@@ -12,16 +12,14 @@ MBS_RiBo_RiBo_RotFix_CqT_1::MBS_RiBo_RiBo_RotFix_CqT_1(MBS_RiBo_RiBo_RotFix* loc
           allKinds & ~kindBit(0), blockRoom(), blockRoomBytes,
           Forms::rigidColumnValues(lock->bodies[0]->numTransDof, lock->bodies[0]->numRotDof,
                                    lock->bodies[0]->numFlexDof, false, lock->columnValues())),
-      lock(lock),
-      bodyIndex(lock->bodyIndex1),
-      otherBodyIndex(lock->bodyIndex2) {}
+      lock(lock) {}
 
 MBS_RiBo_RiBo_RotFix_CqT_1::~MBS_RiBo_RiBo_RotFix_CqT_1() = default;
 
 void MBS_RiBo_RiBo_RotFix_CqT_1::update(double, MBS_ModelPhysicalDofVector* q,
                                         MBS_ModelPhysicalDofVector*, MBS_ModelPhysicalDofVector*) {
-  const double* p1 = Forms::group(q, bodyIndex, 1);
-  const double* p2 = Forms::group(q, otherBodyIndex, 1);
+  const double* p1 = Forms::group(q, lock->last->bodyIndex1, 1);
+  const double* p2 = Forms::group(q, lock->last->bodyIndex2, 1);
   if (p1 == nullptr || p2 == nullptr || blocks[1] == nullptr) return;
   // w = A(p2) w2
   double w[3];

@@ -19,6 +19,4 @@ class MBS_RiBo_RiBo_RotFix_CqT_1 : private MBM_GeneralBlockRoom<1, 0>, public MB
               MBS_ModelPhysicalDofVector* qdd) override;
 
   MBS_RiBo_RiBo_RotFix* lock;
-  unsigned bodyIndex;
-  unsigned otherBodyIndex;
 };

@@ -12,16 +12,14 @@ MBS_RiBo_RiBo_RotFix_CqT_2::MBS_RiBo_RiBo_RotFix_CqT_2(MBS_RiBo_RiBo_RotFix* loc
           allKinds & ~kindBit(0), blockRoom(), blockRoomBytes,
           Forms::rigidColumnValues(lock->bodies[1]->numTransDof, lock->bodies[1]->numRotDof,
                                    lock->bodies[1]->numFlexDof, false, lock->columnValues() + 4)),
-      lock(lock),
-      bodyIndex(lock->bodyIndex2),
-      otherBodyIndex(lock->bodyIndex1) {}
+      lock(lock) {}
 
 MBS_RiBo_RiBo_RotFix_CqT_2::~MBS_RiBo_RiBo_RotFix_CqT_2() = default;
 
 void MBS_RiBo_RiBo_RotFix_CqT_2::update(double, MBS_ModelPhysicalDofVector* q,
                                         MBS_ModelPhysicalDofVector*, MBS_ModelPhysicalDofVector*) {
-  const double* p2 = Forms::group(q, bodyIndex, 1);
-  const double* p1 = Forms::group(q, otherBodyIndex, 1);
+  const double* p2 = Forms::group(q, lock->last->bodyIndex2, 1);
+  const double* p1 = Forms::group(q, lock->last->bodyIndex1, 1);
   if (p1 == nullptr || p2 == nullptr || blocks[1] == nullptr) return;
   // u = A(p1) u1
   double u[3];

@@ -20,6 +20,4 @@ class MBS_RiBo_RiBo_RotFix_CqTdT_2 : private MBM_GeneralBlockRoom<1, 4>, public 
               MBS_ModelPhysicalDofVector* qdd) override;
 
   MBS_RiBo_RiBo_RotFix* lock;
-  unsigned bodyIndex;
-  unsigned otherBodyIndex;
 };

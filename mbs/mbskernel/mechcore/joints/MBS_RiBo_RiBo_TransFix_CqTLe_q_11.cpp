@@ -12,9 +12,7 @@ MBS_RiBo_RiBo_TransFix_CqTLe_q_11::MBS_RiBo_RiBo_TransFix_CqTLe_q_11(MBS_RiBo_Ri
           lock->bodies[0]->numTransDof, lock->bodies[0]->numRotDof, lock->bodies[0]->numFlexDof,
           lock->bodies[0]->numTransDof, lock->bodies[0]->numRotDof, lock->bodies[0]->numFlexDof,
           allBlocks & ~(blockBit(0, 0) | blockBit(1, 1)), blockRoom(), blockRoomBytes),
-      lock(lock),
-      rowBodyIndex(lock->bodyIndex1),
-      colBodyIndex(lock->bodyIndex1) {
+      lock(lock) {
   createBlock(1, 1, MBS_BlockStorage::symmetric, 4, 4, 0.0);
 }
 

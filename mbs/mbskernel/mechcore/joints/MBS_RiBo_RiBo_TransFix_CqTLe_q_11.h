@@ -22,6 +22,4 @@ class MBS_RiBo_RiBo_TransFix_CqTLe_q_11 : private MBM_GeneralBlockRoom<2, 24>,
               MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* lambda) override;
 
   MBS_RiBo_RiBo_TransFix* lock;
-  unsigned rowBodyIndex;
-  unsigned colBodyIndex;
 };

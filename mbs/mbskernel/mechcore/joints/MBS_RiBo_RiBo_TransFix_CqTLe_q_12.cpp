@@ -11,9 +11,7 @@ MBS_RiBo_RiBo_TransFix_CqTLe_q_12::MBS_RiBo_RiBo_TransFix_CqTLe_q_12(MBS_RiBo_Ri
           lock->bodies[0]->numTransDof, lock->bodies[0]->numRotDof, lock->bodies[0]->numFlexDof,
           lock->bodies[1]->numTransDof, lock->bodies[1]->numRotDof, lock->bodies[1]->numFlexDof,
           allBlocks & ~(blockBit(0, 0) | blockBit(0, 1)), blockRoom(), blockRoomBytes),
-      lock(lock),
-      rowBodyIndex(lock->bodyIndex1),
-      colBodyIndex(lock->bodyIndex2) {}
+      lock(lock) {}
 
 MBS_RiBo_RiBo_TransFix_CqTLe_q_12::~MBS_RiBo_RiBo_TransFix_CqTLe_q_12() = default;
 

@@ -21,6 +21,4 @@ class MBS_RiBo_RiBo_TransFix_CqTLe_q_12 : private MBM_GeneralBlockRoom<2, 28>,
               MBS_ModelPhysicalDofVector* qdd, MBS_ModelConstraintDofVector* lambda) override;
 
   MBS_RiBo_RiBo_TransFix* lock;
-  unsigned rowBodyIndex;
-  unsigned colBodyIndex;
 };

@@ -28,9 +28,7 @@ MBS_RiBo_RiBo_TransFix_CqTLe_q_21::MBS_RiBo_RiBo_TransFix_CqTLe_q_21(
           lock->bodies[0]->numTransDof, lock->bodies[0]->numRotDof, lock->bodies[0]->numFlexDof,
           allBlocks & ~(blockBit(0, 0) | blockBit(1, 0)), blockRoom(), blockRoomBytes),
       lock(lock),
-      piece12(piece12),
-      rowBodyIndex(lock->bodyIndex2),
-      colBodyIndex(lock->bodyIndex1) {
+      piece12(piece12) {
   transposeOf = piece12;
 }
 

@@ -26,6 +26,4 @@ class MBS_RiBo_RiBo_TransFix_CqTLe_q_21 : private MBM_GeneralBlockRoom<2, 28>,
   MBS_RiBo_RiBo_TransFix* lock;
   /// the (body 1, body 2) piece whose blocks are transposed; owned by the lock
   MBS_RiBo_RiBo_TransFix_CqTLe_q_12* piece12;
-  unsigned rowBodyIndex;
-  unsigned colBodyIndex;
 };

@@ -12,9 +12,7 @@ MBS_RiBo_RiBo_TransFix_CqTLe_q_22::MBS_RiBo_RiBo_TransFix_CqTLe_q_22(MBS_RiBo_Ri
           lock->bodies[1]->numTransDof, lock->bodies[1]->numRotDof, lock->bodies[1]->numFlexDof,
           lock->bodies[1]->numTransDof, lock->bodies[1]->numRotDof, lock->bodies[1]->numFlexDof,
           allBlocks & ~(blockBit(0, 0) | blockBit(0, 1) | blockBit(1, 0) | blockBit(1, 1))),
-      lock(lock),
-      rowBodyIndex(lock->bodyIndex2),
-      colBodyIndex(lock->bodyIndex2) {
+      lock(lock) {
   createBlock(1, 1, MBS_BlockStorage::symmetric, 4, 4, 0.0);
 }
 

@@ -12,9 +12,7 @@ MBS_RiBo_RiBo_TransFix_CqT_1::MBS_RiBo_RiBo_TransFix_CqT_1(MBS_RiBo_RiBo_TransFi
           allKinds, blockRoom(), blockRoomBytes,
           Forms::rigidColumnValues(lock->bodies[0]->numTransDof, lock->bodies[0]->numRotDof,
                                    lock->bodies[0]->numFlexDof, true, lock->columnValues())),
-      lock(lock),
-      bodyIndex(lock->bodyIndex1),
-      otherBodyIndex(lock->bodyIndex2) {}
+      lock(lock) {}
 
 MBS_RiBo_RiBo_TransFix_CqT_1::~MBS_RiBo_RiBo_TransFix_CqT_1() = default;
 

@@ -12,9 +12,7 @@ MBS_RiBo_RiBo_TransFix_CqT_2::MBS_RiBo_RiBo_TransFix_CqT_2(MBS_RiBo_RiBo_TransFi
           allKinds, blockRoom(), blockRoomBytes,
           Forms::rigidColumnValues(lock->bodies[1]->numTransDof, lock->bodies[1]->numRotDof,
                                    lock->bodies[1]->numFlexDof, true, lock->columnValues() + 7)),
-      lock(lock),
-      bodyIndex(lock->bodyIndex2),
-      otherBodyIndex(lock->bodyIndex1) {}
+      lock(lock) {}
 
 MBS_RiBo_RiBo_TransFix_CqT_2::~MBS_RiBo_RiBo_TransFix_CqT_2() = default;
 

@@ -19,6 +19,4 @@ class MBS_RiBo_RiBo_TransFix_CqT_2 : private MBM_GeneralBlockRoom<2, 0>, public 
               MBS_ModelPhysicalDofVector* qdd) override;
 
   MBS_RiBo_RiBo_TransFix* lock;
-  unsigned bodyIndex;
-  unsigned otherBodyIndex;
 };

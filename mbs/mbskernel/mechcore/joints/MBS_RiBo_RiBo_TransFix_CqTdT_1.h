@@ -20,6 +20,4 @@ class MBS_RiBo_RiBo_TransFix_CqTdT_1 : private MBM_GeneralBlockRoom<2, 7>, publi
               MBS_ModelPhysicalDofVector* qdd) override;
 
   MBS_RiBo_RiBo_TransFix* lock;
-  unsigned bodyIndex;
-  unsigned otherBodyIndex;
 };

@@ -9,9 +9,7 @@ using Forms = MBS_LockForms;
 MBS_RiBo_RiBo_TransFix_CqTdT_2::MBS_RiBo_RiBo_TransFix_CqTdT_2(MBS_RiBo_RiBo_TransFix* lock)
     : MBS_BodyBody_CqT(lock->bodies[1]->numTransDof, lock->bodies[1]->numRotDof,
                        lock->bodies[1]->numFlexDof, 1, allKinds, blockRoom(), blockRoomBytes),
-      lock(lock),
-      bodyIndex(lock->bodyIndex2),
-      otherBodyIndex(lock->bodyIndex1) {}
+      lock(lock) {}
 
 MBS_RiBo_RiBo_TransFix_CqTdT_2::~MBS_RiBo_RiBo_TransFix_CqTdT_2() = default;
 
