@@ -19,12 +19,13 @@ MBM_GeneralBlockStorage::~MBM_GeneralBlockStorage() {
 
 bool MBM_GeneralBlockStorage::create(unsigned count, const unsigned* rows, const unsigned* cols,
                                      MBM_DenseStandAloneMatrix** const* slots, void* room,
-                                     std::size_t roomBytes, double* values) {
+                                     std::size_t roomBytes, double* values, unsigned symmetric) {
   if (storage != nullptr || count == 0 || count > maxBlocks) return false;
   std::uint64_t elements = 0;
   for (unsigned k = 0; k < count; ++k) {
     const std::uint64_t n = static_cast<std::uint64_t>(rows[k]) * cols[k];
     if (n == 0 || n >= (std::uint64_t{1} << 32)) return false;
+    if ((symmetric >> k & 1u) != 0 && rows[k] != cols[k]) return false;
     elements += n;
   }
   const std::uint64_t bytes =
@@ -42,7 +43,11 @@ bool MBM_GeneralBlockStorage::create(unsigned count, const unsigned* rows, const
     const unsigned n = rows[k] * cols[k];
     for (unsigned e = 0; e < n; ++e) next[e] = 0.0;
     // the global placement form: the matrices' own operator new takes the pool
-    *slots[k] = ::new (object + k * objectBytes) MBM_GeneralDenseMatrix(next, rows[k], cols[k]);
+    void* place = object + k * objectBytes;
+    if ((symmetric >> k & 1u) != 0)
+      *slots[k] = ::new (place) MBM_SymmetricDenseMatrix(next, rows[k]);
+    else
+      *slots[k] = ::new (place) MBM_GeneralDenseMatrix(next, rows[k], cols[k]);
     next += n;
   }
   storage = memory;

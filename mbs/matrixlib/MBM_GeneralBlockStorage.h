@@ -3,10 +3,11 @@
 #include <cstddef>
 
 #include "MBM_GeneralDenseMatrix.h"
+#include "MBM_SymmetricDenseMatrix.h"
 
-// The zero-filled general blocks of one matrix piece in a single allocation: a header, the
-// block objects, then their values one block after the other. The blocks keep their usual
-// behaviour (an allocate or placeArray moves a block's values elsewhere); one made here is
+// The zero-filled general (and symmetric) blocks of one matrix piece in a single allocation: a
+// header, the block objects, then their values one block after the other. The blocks keep their
+// usual behaviour (an allocate or placeArray moves a block's values elsewhere); one made here is
 // destroyed through release, and the storage goes with this object, after its blocks. A piece
 // may keep the room for the storage inside itself (MBM_GeneralBlockRoom), and the values may
 // lie in storage of the piece's owner.
@@ -23,10 +24,11 @@ class MBM_GeneralBlockStorage {
   /// made in room when it fits in its roomBytes (room aligned as MBM_GeneralDenseMatrix and
   /// kept alive and freed by the caller, after this object), else on the heap. With values
   /// set, the blocks lie on consecutive parts of it (kept by the caller as long as they are
-  /// used; set to 0 here) and the storage holds the objects only.
+  /// used; set to 0 here) and the storage holds the objects only. Block k is made as an
+  /// MBM_SymmetricDenseMatrix when bit k of symmetric is set (refused unless it is square).
   bool create(unsigned count, const unsigned* rows, const unsigned* cols,
               MBM_DenseStandAloneMatrix** const* slots, void* room = nullptr,
-              std::size_t roomBytes = 0, double* values = nullptr);
+              std::size_t roomBytes = 0, double* values = nullptr, unsigned symmetric = 0);
   /// Whether block is one of the objects made here.
   bool holds(const MBM_DenseStandAloneMatrix* block) const;
   /// Destroys block: in place when it was made here, else by delete; nothing for null.
@@ -47,6 +49,9 @@ class MBM_GeneralBlockStorage {
     bool onHeap;
   };
   static_assert(sizeof(Header) <= headerBytes, "the header fits before the objects");
+  static_assert(sizeof(MBM_SymmetricDenseMatrix) == sizeof(MBM_GeneralDenseMatrix) &&
+                    alignof(MBM_SymmetricDenseMatrix) == alignof(MBM_GeneralDenseMatrix),
+                "both kinds of block take the same room");
 
   // the header, the block objects, their values; null until create succeeds
   void* storage = nullptr;

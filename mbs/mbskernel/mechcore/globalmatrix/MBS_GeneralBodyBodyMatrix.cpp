@@ -9,32 +9,46 @@ MBS_GeneralBodyBodyMatrix::MBS_GeneralBodyBodyMatrix(unsigned rowsTrans, unsigne
                                                      unsigned rowsFlex, unsigned colsTrans,
                                                      unsigned colsRot, unsigned colsFlex,
                                                      unsigned generalBlocks, void* room,
-                                                     std::size_t roomBytes)
+                                                     std::size_t roomBytes,
+                                                     unsigned symmetricBlocks)
     : rowsOfKind{rowsTrans, rowsRot, rowsFlex}, colsOfKind{colsTrans, colsRot, colsFlex} {
   for (auto& row : blocks)
     for (auto& block : row) block = nullptr;
-  unsigned rows[9], cols[9], count = 0;
+  unsigned rows[9], cols[9], count = 0, symmetric = 0;
   MBM_DenseStandAloneMatrix** slots[9];
   for (unsigned r = 0; r < 3; ++r) {
     for (unsigned c = 0; c < 3; ++c) {
-      if (rowsOfKind[r] == 0 || colsOfKind[c] == 0 || (generalBlocks & blockBit(r, c)) == 0)
-        continue;
+      if (!makesBlock(r, c, generalBlocks, symmetricBlocks)) continue;
+      if ((symmetricBlocks & blockBit(r, c)) != 0) symmetric |= 1u << count;
       rows[count] = rowsOfKind[r];
       cols[count] = colsOfKind[c];
       slots[count++] = &blocks[r][c];
     }
   }
-  if (count == 0 || blockStorage.create(count, rows, cols, slots, room, roomBytes)) return;
+  if (count == 0 ||
+      blockStorage.create(count, rows, cols, slots, room, roomBytes, nullptr, symmetric))
+    return;
   // too large for one allocation: each block alone, as far as they can be made
-  createBlocksOneByOne(generalBlocks);
+  createBlocksOneByOne(generalBlocks, symmetricBlocks);
 }
 
-void MBS_GeneralBodyBodyMatrix::createBlocksOneByOne(unsigned generalBlocks) {
+bool MBS_GeneralBodyBodyMatrix::makesBlock(unsigned r, unsigned c, unsigned generalBlocks,
+                                           unsigned symmetricBlocks) const {
+  if (rowsOfKind[r] == 0 || colsOfKind[c] == 0) return false;
+  if ((symmetricBlocks & blockBit(r, c)) != 0) return rowsOfKind[r] == colsOfKind[c];
+  return (generalBlocks & blockBit(r, c)) != 0;
+}
+
+void MBS_GeneralBodyBodyMatrix::createBlocksOneByOne(unsigned generalBlocks,
+                                                     unsigned symmetricBlocks) {
   for (unsigned r = 0; r < 3; ++r) {
     for (unsigned c = 0; c < 3; ++c) {
-      if (rowsOfKind[r] == 0 || colsOfKind[c] == 0 || (generalBlocks & blockBit(r, c)) == 0)
-        continue;
-      MBM_GeneralDenseMatrix* block = new MBM_GeneralDenseMatrix(rowsOfKind[r], colsOfKind[c], 0.0);
+      if (!makesBlock(r, c, generalBlocks, symmetricBlocks)) continue;
+      MBM_DenseStandAloneMatrix* block =
+          (symmetricBlocks & blockBit(r, c)) != 0
+              ? static_cast<MBM_DenseStandAloneMatrix*>(
+                    new MBM_SymmetricDenseMatrix(rowsOfKind[r], 0.0))
+              : new MBM_GeneralDenseMatrix(rowsOfKind[r], colsOfKind[c], 0.0);
       if (block->errorCode != 0) {
         // a block without storage is not kept; the later blocks are not created
         delete block;

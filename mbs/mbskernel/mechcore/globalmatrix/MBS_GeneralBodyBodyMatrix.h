@@ -24,12 +24,13 @@ class MBS_GeneralBodyBodyMatrix {
 
   /// Creates a zero-filled general block for every pair of non-zero row and column counts
   /// whose bit is in generalBlocks; an allocation failure stops the creation and sets
-  /// allocationFailed. The blocks are made in room (roomBytes, of a derived piece's
-  /// MBM_GeneralBlockRoom) when they fit there.
+  /// allocationFailed. Likewise a zero-filled MBM_SymmetricDenseMatrix for every bit of
+  /// symmetricBlocks whose row and column counts are equal and non-zero. The blocks are made in
+  /// room (roomBytes, of a derived piece's MBM_GeneralBlockRoom) when they fit there.
   MBS_GeneralBodyBodyMatrix(unsigned rowsTrans, unsigned rowsRot, unsigned rowsFlex,
                             unsigned colsTrans, unsigned colsRot, unsigned colsFlex,
                             unsigned generalBlocks = allBlocks, void* room = nullptr,
-                            std::size_t roomBytes = 0);
+                            std::size_t roomBytes = 0, unsigned symmetricBlocks = 0);
   MBS_GeneralBodyBodyMatrix(const MBS_GeneralBodyBodyMatrix&) = delete;
   MBS_GeneralBodyBodyMatrix& operator=(const MBS_GeneralBodyBodyMatrix&) = delete;
 
@@ -67,9 +68,11 @@ class MBS_GeneralBodyBodyMatrix {
   const MBS_GeneralBodyBodyMatrix* transposeOf = nullptr;
 
  private:
-  // the constructor's general blocks, each in an allocation of its own, up to the first that
-  // fails
-  void createBlocksOneByOne(unsigned generalBlocks);
+  // the constructor's blocks, each in an allocation of its own, up to the first that fails
+  void createBlocksOneByOne(unsigned generalBlocks, unsigned symmetricBlocks);
+  // whether the constructor makes block (r, c): of generalBlocks with non-zero counts, or of
+  // symmetricBlocks with equal non-zero counts
+  bool makesBlock(unsigned r, unsigned c, unsigned generalBlocks, unsigned symmetricBlocks) const;
 
   MBM_GeneralBlockStorage blockStorage;
 };
