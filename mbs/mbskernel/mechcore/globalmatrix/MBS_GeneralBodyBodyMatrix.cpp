@@ -18,8 +18,9 @@ MBS_GeneralBodyBodyMatrix::MBS_GeneralBodyBodyMatrix(unsigned rowsTrans, unsigne
   MBM_DenseStandAloneMatrix** slots[9];
   for (unsigned r = 0; r < 3; ++r) {
     for (unsigned c = 0; c < 3; ++c) {
-      if (!makesBlock(r, c, generalBlocks, symmetricBlocks)) continue;
-      if ((symmetricBlocks & blockBit(r, c)) != 0) symmetric |= 1u << count;
+      const unsigned kind = madeKind(r, c, generalBlocks, symmetricBlocks);
+      if (kind == 0) continue;
+      if (kind == 2) symmetric |= 1u << count;
       rows[count] = rowsOfKind[r];
       cols[count] = colsOfKind[c];
       slots[count++] = &blocks[r][c];
@@ -32,20 +33,21 @@ MBS_GeneralBodyBodyMatrix::MBS_GeneralBodyBodyMatrix(unsigned rowsTrans, unsigne
   createBlocksOneByOne(generalBlocks, symmetricBlocks);
 }
 
-bool MBS_GeneralBodyBodyMatrix::makesBlock(unsigned r, unsigned c, unsigned generalBlocks,
-                                           unsigned symmetricBlocks) const {
-  if (rowsOfKind[r] == 0 || colsOfKind[c] == 0) return false;
-  if ((symmetricBlocks & blockBit(r, c)) != 0) return rowsOfKind[r] == colsOfKind[c];
-  return (generalBlocks & blockBit(r, c)) != 0;
+unsigned MBS_GeneralBodyBodyMatrix::madeKind(unsigned r, unsigned c, unsigned generalBlocks,
+                                             unsigned symmetricBlocks) const {
+  if (rowsOfKind[r] == 0 || colsOfKind[c] == 0) return 0;
+  if ((symmetricBlocks & blockBit(r, c)) != 0 && rowsOfKind[r] == colsOfKind[c]) return 2;
+  return (generalBlocks & blockBit(r, c)) != 0 ? 1 : 0;
 }
 
 void MBS_GeneralBodyBodyMatrix::createBlocksOneByOne(unsigned generalBlocks,
                                                      unsigned symmetricBlocks) {
   for (unsigned r = 0; r < 3; ++r) {
     for (unsigned c = 0; c < 3; ++c) {
-      if (!makesBlock(r, c, generalBlocks, symmetricBlocks)) continue;
+      const unsigned kind = madeKind(r, c, generalBlocks, symmetricBlocks);
+      if (kind == 0) continue;
       MBM_DenseStandAloneMatrix* block =
-          (symmetricBlocks & blockBit(r, c)) != 0
+          kind == 2
               ? static_cast<MBM_DenseStandAloneMatrix*>(
                     new MBM_SymmetricDenseMatrix(rowsOfKind[r], 0.0))
               : new MBM_GeneralDenseMatrix(rowsOfKind[r], colsOfKind[c], 0.0);

@@ -24,8 +24,8 @@ class MBS_GeneralBodyBodyMatrix {
 
   /// Creates a zero-filled general block for every pair of non-zero row and column counts
   /// whose bit is in generalBlocks; an allocation failure stops the creation and sets
-  /// allocationFailed. Likewise a zero-filled MBM_SymmetricDenseMatrix for every bit of
-  /// symmetricBlocks whose row and column counts are equal and non-zero. The blocks are made in
+  /// allocationFailed. A bit of symmetricBlocks whose row and column counts are equal and
+  /// non-zero gives a zero-filled MBM_SymmetricDenseMatrix there instead. The blocks are made in
   /// room (roomBytes, of a derived piece's MBM_GeneralBlockRoom) when they fit there.
   MBS_GeneralBodyBodyMatrix(unsigned rowsTrans, unsigned rowsRot, unsigned rowsFlex,
                             unsigned colsTrans, unsigned colsRot, unsigned colsFlex,
@@ -70,9 +70,9 @@ class MBS_GeneralBodyBodyMatrix {
  private:
   // the constructor's blocks, each in an allocation of its own, up to the first that fails
   void createBlocksOneByOne(unsigned generalBlocks, unsigned symmetricBlocks);
-  // whether the constructor makes block (r, c): of generalBlocks with non-zero counts, or of
-  // symmetricBlocks with equal non-zero counts
-  bool makesBlock(unsigned r, unsigned c, unsigned generalBlocks, unsigned symmetricBlocks) const;
+  // the constructor's block (r, c): 2 symmetric (of symmetricBlocks, equal non-zero counts),
+  // 1 general (of generalBlocks, non-zero counts), else 0 none
+  unsigned madeKind(unsigned r, unsigned c, unsigned generalBlocks, unsigned symmetricBlocks) const;
 
   MBM_GeneralBlockStorage blockStorage;
 };

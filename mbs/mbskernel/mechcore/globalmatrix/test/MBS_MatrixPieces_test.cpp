@@ -392,3 +392,55 @@ TEST(MBS_General_CqT, AppendedWritesAreThoseOfItsSubMappers) {
       EXPECT_EQ(direct.sources.size(), 3u + 4 * 3 + 2 * 3);
   }
 }
+
+namespace {
+
+// a piece that keeps its blocks' storage inside itself, of room for two 4 x 4 blocks
+class RoomPiece : private MBM_GeneralBlockRoom<2, 32>, public MBS_GeneralBodyBodyMatrix {
+ public:
+  RoomPiece(unsigned flex, unsigned general, unsigned symmetric)
+      : MBS_GeneralBodyBodyMatrix(3, 4, flex, 3, 4, flex, general, blockRoom(), blockRoomBytes,
+                                  symmetric) {}
+  bool inside(const void* p) {
+    const auto* at = static_cast<const unsigned char*>(p);
+    const auto* first = static_cast<const unsigned char*>(blockRoom());
+    return at >= first && at < first + blockRoomBytes;
+  }
+};
+
+}  // namespace
+
+// symmetric blocks where asked and square, general ones elsewhere; the blocks in the piece's
+// room when they fit, else in an allocation of their own, with the same values
+TEST(MBS_GeneralBodyBodyMatrix, SymmetricBlocksAndRoom) {
+  using M = MBS_GeneralBodyBodyMatrix;
+  struct Case {
+    const char* label;
+    unsigned flex, general, symmetric;
+    const char* kinds;  // 9 characters, row-major: '-' none, 'g' general, 's' symmetric
+    bool inRoom;
+  };
+  const Case cases[] = {
+      {"tr general, rr symmetric", 0, M::blockBit(0, 1), M::blockBit(1, 1), "-g--s----", true},
+      {"non-square stays general", 0, M::blockBit(0, 1), M::blockBit(0, 1), "-g-------", true},
+      {"non-square not asked general", 0, 0, M::blockBit(1, 0) | M::blockBit(0, 0),
+       "s--------", true},
+      {"too large for the room", 2, M::blockBit(2, 2), M::blockBit(1, 1) | M::blockBit(0, 0),
+       "s---s---g", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    RoomPiece piece(c.flex, c.general, c.symmetric);
+    EXPECT_FALSE(piece.allocationFailed);
+    for (unsigned k = 0; k < 9; ++k) {
+      MBM_DenseStandAloneMatrix* block = piece.blockList[k];
+      ASSERT_EQ(block != nullptr, c.kinds[k] != '-') << k;
+      if (block == nullptr) continue;
+      EXPECT_EQ(block->getClassName(), c.kinds[k] == 's' ? "MBM_SymmetricDenseMatrix"
+                                                           : "MBM_GeneralDenseMatrix");
+      EXPECT_EQ(block->numRows, piece.rowsOfKind[k / 3]);
+      EXPECT_EQ(block->numCols, piece.colsOfKind[k % 3]);
+      EXPECT_EQ(piece.inside(block), c.inRoom);
+      for (unsigned e = 0; e < block->numRows * block->numCols; ++e) EXPECT_EQ(block->data[e], 0.0);
+    }
+  }
+}
