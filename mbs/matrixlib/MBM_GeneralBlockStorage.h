@@ -5,12 +5,12 @@
 #include "MBM_GeneralDenseMatrix.h"
 #include "MBM_SymmetricDenseMatrix.h"
 
-// The zero-filled general (and symmetric) blocks of one matrix piece in a single allocation: a
-// header, the block objects, then their values one block after the other. The blocks keep their
-// usual behaviour (an allocate or placeArray moves a block's values elsewhere); one made here is
-// destroyed through release, and the storage goes with this object, after its blocks. A piece
-// may keep the room for the storage inside itself (MBM_GeneralBlockRoom), and the values may
-// lie in storage of the piece's owner.
+// The zero-filled general (and symmetric) blocks of one matrix piece in a single allocation, or
+// in room the piece keeps inside itself (MBM_GeneralBlockRoom): a header, the block objects,
+// then their values one block after the other (or the values in storage of the piece's owner).
+// The blocks keep their usual behaviour (an allocate or placeArray moves a block's values
+// elsewhere); one made here is destroyed through release, and the storage goes with this
+// object, after its blocks.
 class MBM_GeneralBlockStorage {
  public:
   MBM_GeneralBlockStorage() = default;
@@ -57,8 +57,8 @@ class MBM_GeneralBlockStorage {
   void* storage = nullptr;
 };
 
-/// Room inside a piece for the storage of its general blocks: objects blocks with values
-/// doubles in all. A base placed before the piece's matrix base, so that it exists first.
+/// Room inside a piece for the storage of its blocks: objects blocks with values doubles in
+/// all. A base placed before the piece's matrix base, so that it exists first.
 template <unsigned objects, unsigned values>
 class MBM_GeneralBlockRoom {
  protected:

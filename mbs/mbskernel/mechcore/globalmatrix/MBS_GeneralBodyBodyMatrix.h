@@ -15,7 +15,8 @@ class MBS_ModelPhysicalDofVector;
 /// Dense matrix piece between a row body and a column body. Coordinate groups (kinds):
 /// 0 translational, 1 rotational (Euler parameters), 2 flexible (modal). Block (r, c) holds
 /// the rows of row group r against the columns of column group c; a null block stands for
-/// zeros. The piece owns its blocks; those its constructor makes share one allocation.
+/// zeros. The piece owns its blocks; those its constructor makes share one allocation (or the
+/// room of a derived piece).
 class MBS_GeneralBodyBodyMatrix {
  public:
   /// bit of block (r, c) in a set of blocks

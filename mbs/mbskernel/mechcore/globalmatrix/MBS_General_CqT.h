@@ -15,7 +15,8 @@ class MBS_ModelPhysicalDofVector;
 /// C_q^T of m constraint equations for one body: blocks of the body's translational,
 /// rotational and flexible rows against the m equations; a null block stands for zeros.
 /// The same piece serves as C_q^T (physical rows x constraint columns) and, read transposed,
-/// as C_q. The piece owns its blocks; those its constructor makes share one allocation.
+/// as C_q. The piece owns its blocks; those its constructor makes share one allocation (or the
+/// room of a derived piece).
 class MBS_General_CqT {
  public:
   /// bit of the block of kind k in a set of kinds
