@@ -4,8 +4,9 @@ MBS_GeneralSingleBodyMatrix::MBS_GeneralSingleBodyMatrix(unsigned rowsTrans, uns
                                                          unsigned rowsFlex, unsigned colsTrans,
                                                          unsigned colsRot, unsigned colsFlex,
                                                          unsigned generalBlocks, void* room,
-                                                         std::size_t roomBytes)
+                                                         std::size_t roomBytes,
+                                                         unsigned symmetricBlocks)
     : MBS_GeneralBodyBodyMatrix(rowsTrans, rowsRot, rowsFlex, colsTrans, colsRot, colsFlex,
-                                generalBlocks, room, roomBytes) {}
+                                generalBlocks, room, roomBytes, symmetricBlocks) {}
 
 MBS_GeneralSingleBodyMatrix::~MBS_GeneralSingleBodyMatrix() = default;
