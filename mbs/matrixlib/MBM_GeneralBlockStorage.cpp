@@ -4,45 +4,51 @@
 #include <functional>
 #include <new>
 
-#include "MBM_GeneralDenseMatrix.h"
-
 namespace {
 
 constexpr std::size_t objectBytes = sizeof(MBM_GeneralDenseMatrix);
-// the block count leads the storage, in room that keeps the objects aligned
-constexpr std::size_t headerBytes = alignof(MBM_GeneralDenseMatrix);
-static_assert(headerBytes >= sizeof(unsigned), "the count fits before the objects");
 static_assert(objectBytes % alignof(double) == 0, "the values follow the objects aligned");
 static_assert(alignof(MBM_GeneralDenseMatrix) <= alignof(std::max_align_t),
               "operator new aligns the objects");
 
 }  // namespace
 
-MBM_GeneralBlockStorage::~MBM_GeneralBlockStorage() { ::operator delete(storage); }
+MBM_GeneralBlockStorage::~MBM_GeneralBlockStorage() {
+  if (storage != nullptr && static_cast<const Header*>(storage)->onHeap) ::operator delete(storage);
+}
 
 bool MBM_GeneralBlockStorage::create(unsigned count, const unsigned* rows, const unsigned* cols,
-                                     MBM_DenseStandAloneMatrix** const* slots) {
+                                     MBM_DenseStandAloneMatrix** const* slots, void* room,
+                                     std::size_t roomBytes, double* values, unsigned symmetric) {
   if (storage != nullptr || count == 0 || count > maxBlocks) return false;
-  std::uint64_t values = 0;
+  std::uint64_t elements = 0;
   for (unsigned k = 0; k < count; ++k) {
-    const std::uint64_t elements = static_cast<std::uint64_t>(rows[k]) * cols[k];
-    if (elements == 0 || elements >= (std::uint64_t{1} << 32)) return false;
-    values += elements;
+    const std::uint64_t n = static_cast<std::uint64_t>(rows[k]) * cols[k];
+    if (n == 0 || n >= (std::uint64_t{1} << 32)) return false;
+    if ((symmetric >> k & 1u) != 0 && rows[k] != cols[k]) return false;
+    elements += n;
   }
-  const std::uint64_t bytes = headerBytes + count * objectBytes + values * sizeof(double);
+  const std::uint64_t bytes =
+      headerBytes + count * objectBytes + (values != nullptr ? 0 : elements * sizeof(double));
   if (bytes > SIZE_MAX) return false;
-  void* memory = ::operator new(static_cast<std::size_t>(bytes), std::nothrow);
+  const bool inRoom = room != nullptr && bytes <= roomBytes;
+  void* memory = inRoom ? room : ::operator new(static_cast<std::size_t>(bytes), std::nothrow);
   if (memory == nullptr) return false;
 
-  ::new (memory) unsigned(count);
+  ::new (memory) Header{count, !inRoom};
   char* object = static_cast<char*>(memory) + headerBytes;
-  double* next = reinterpret_cast<double*>(object + count * objectBytes);
+  double* next =
+      values != nullptr ? values : reinterpret_cast<double*>(object + count * objectBytes);
   for (unsigned k = 0; k < count; ++k) {
-    const unsigned elements = rows[k] * cols[k];
-    for (unsigned e = 0; e < elements; ++e) next[e] = 0.0;
+    const unsigned n = rows[k] * cols[k];
+    for (unsigned e = 0; e < n; ++e) next[e] = 0.0;
     // the global placement form: the matrices' own operator new takes the pool
-    *slots[k] = ::new (object + k * objectBytes) MBM_GeneralDenseMatrix(next, rows[k], cols[k]);
-    next += elements;
+    void* place = object + k * objectBytes;
+    if ((symmetric >> k & 1u) != 0)
+      *slots[k] = ::new (place) MBM_SymmetricDenseMatrix(next, rows[k]);
+    else
+      *slots[k] = ::new (place) MBM_GeneralDenseMatrix(next, rows[k], cols[k]);
+    next += n;
   }
   storage = memory;
   return true;
@@ -51,7 +57,7 @@ bool MBM_GeneralBlockStorage::create(unsigned count, const unsigned* rows, const
 bool MBM_GeneralBlockStorage::holds(const MBM_DenseStandAloneMatrix* block) const {
   if (storage == nullptr || block == nullptr) return false;
   const char* first = static_cast<const char*>(storage) + headerBytes;
-  const void* end = first + *static_cast<const unsigned*>(storage) * objectBytes;
+  const void* end = first + static_cast<const Header*>(storage)->count * objectBytes;
   const void* at = block;
   return !std::less<const void*>()(at, first) && std::less<const void*>()(at, end);
 }

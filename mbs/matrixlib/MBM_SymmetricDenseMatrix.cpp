@@ -7,6 +7,9 @@ MBM_SymmetricDenseMatrix::MBM_SymmetricDenseMatrix(unsigned n) : MBM_DenseStandA
 MBM_SymmetricDenseMatrix::MBM_SymmetricDenseMatrix(unsigned n, double value)
     : MBM_DenseStandAloneMatrix(n, n, value) {}
 
+MBM_SymmetricDenseMatrix::MBM_SymmetricDenseMatrix(double* array, unsigned n)
+    : MBM_DenseStandAloneMatrix(array, n, n) {}
+
 MBM_SymmetricDenseMatrix::MBM_SymmetricDenseMatrix(const MBM_DenseStandAloneMatrix& source,
                                                    const std::string& mode)
     : MBM_DenseStandAloneMatrix(source) {

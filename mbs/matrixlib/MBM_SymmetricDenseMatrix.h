@@ -10,6 +10,8 @@ class MBM_SymmetricDenseMatrix : public MBM_DenseStandAloneMatrix {
   /// n x n, elements not set.
   explicit MBM_SymmetricDenseMatrix(unsigned n);
   MBM_SymmetricDenseMatrix(unsigned n, double value);
+  /// n x n on array, which the caller keeps alive and frees; the values are those there.
+  MBM_SymmetricDenseMatrix(double* array, unsigned n);
   /// Copy of source, then symmetrised by mode: "Average", "Lower2Upper" or "Upper2Lower"
   /// (other texts change nothing). A non-square source is symmetrised over its leading square.
   MBM_SymmetricDenseMatrix(const MBM_DenseStandAloneMatrix& source, const std::string& mode);

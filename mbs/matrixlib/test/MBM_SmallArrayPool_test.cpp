@@ -197,3 +197,70 @@ TEST(MBM_GeneralBlockStorage, BlocksMadeTogetherAndRefusedSets) {
   EXPECT_FALSE(fresh.holds(blocks[0]));
   for (unsigned k : {0u, 2u, 3u, 4u}) storage.release(blocks[k]);
 }
+
+// blocks made in a room of the caller when they fit (and released there, the room not freed),
+// on the heap when not; values given elsewhere are zeroed and used in order, the room then
+// holding the objects only; symmetric blocks mirror their writes, non-square ones are refused
+TEST(MBM_GeneralBlockStorage, RoomValuesElsewhereAndSymmetricBlocks) {
+  const unsigned rows[] = {3, 4}, cols[] = {4, 4};
+  MBM_DenseStandAloneMatrix* blocks[2] = {};
+  MBM_DenseStandAloneMatrix** slots[] = {&blocks[0], &blocks[1]};
+  const auto inside = [](const void* p, const void* room, std::size_t bytes) {
+    const auto* at = static_cast<const unsigned char*>(p);
+    const auto* first = static_cast<const unsigned char*>(room);
+    return at >= first && at < first + bytes;
+  };
+  constexpr std::size_t fullBytes = MBM_GeneralBlockStorage::bytesFor(2, 28);
+  constexpr std::size_t objectBytes = MBM_GeneralBlockStorage::bytesFor(2, 0);
+
+  struct Case {
+    const char* label;
+    std::size_t roomBytes;
+    bool valuesElsewhere;
+    bool inRoom;
+  };
+  const Case cases[] = {{"fits", fullBytes, false, true},
+                        {"one byte short", fullBytes - 1, false, false},
+                        {"objects only", objectBytes, true, true},
+                        {"objects only, short", objectBytes - 1, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    alignas(MBM_GeneralDenseMatrix) unsigned char room[fullBytes];
+    double values[28];
+    for (double& v : values) v = 7.0;
+    {
+      MBM_GeneralBlockStorage storage;
+      ASSERT_TRUE(storage.create(2, rows, cols, slots, room, c.roomBytes,
+                                 c.valuesElsewhere ? values : nullptr, 0b10));
+      for (unsigned k = 0; k < 2; ++k) {
+        EXPECT_TRUE(storage.holds(blocks[k]));
+        EXPECT_EQ(inside(blocks[k], room, sizeof room), c.inRoom);
+        for (unsigned e = 0; e < rows[k] * cols[k]; ++e) EXPECT_EQ(blocks[k]->data[e], 0.0);
+      }
+      if (c.valuesElsewhere) {
+        EXPECT_EQ(blocks[0]->data, values);
+        EXPECT_EQ(blocks[1]->data, values + 12);
+      } else {
+        EXPECT_FALSE(inside(blocks[0]->data, values, sizeof values));
+        EXPECT_EQ(blocks[1]->data, blocks[0]->data + 12);
+      }
+      EXPECT_EQ(blocks[0]->getClassName(), "MBM_GeneralDenseMatrix");
+      EXPECT_EQ(blocks[1]->getClassName(), "MBM_SymmetricDenseMatrix");
+      blocks[1]->setValue(0, 3, 2.5);
+      EXPECT_EQ(blocks[1]->getValue(3, 0), 2.5);
+      storage.release(blocks[0]);
+      storage.release(blocks[1]);
+    }
+    // the values stay the caller's after the storage has gone
+    if (c.valuesElsewhere) {
+      EXPECT_EQ(values[12 + 3 * 4], 2.5);
+    }
+  }
+
+  MBM_DenseStandAloneMatrix* untouched = nullptr;
+  MBM_DenseStandAloneMatrix** one[] = {&untouched};
+  const unsigned three[] = {3}, four[] = {4};
+  MBM_GeneralBlockStorage refused;
+  EXPECT_FALSE(refused.create(1, three, four, one, nullptr, 0, nullptr, 0b1));
+  EXPECT_EQ(untouched, nullptr);
+}

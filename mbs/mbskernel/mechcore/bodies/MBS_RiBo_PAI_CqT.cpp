@@ -5,19 +5,27 @@
 #include "MBS_ModelPhysicalDofVector.h"
 #include "MBS_RigidBody_EulerP_PAI_Commons.h"
 
+namespace {
+
+// the values in the rigid commons' block, which the body's update touches anyway; null for
+// other commons
+double* commonsValues(const MBS_Body* body) {
+  MBS_BodyCommons* commons = body != nullptr ? body->commons : nullptr;
+  if (commons == nullptr || !MBS_hasClassName<MBS_RigidBody_EulerP_PAI_Commons>(
+                                *commons, "MBS_RigidBody_EulerP_PAI_Commons"))
+    return nullptr;
+  return static_cast<MBS_RigidBody_EulerP_PAI_Commons*>(commons)->innerCqTValues();
+}
+
+}  // namespace
+
 MBS_RiBo_PAI_CqT::MBS_RiBo_PAI_CqT(MBS_Body* body)
-    : MBS_InnerConstraint_CqT(3, 4, 0, 1, allKinds & ~kindBit(0)) {
+    : MBS_InnerConstraint_CqT(3, 4, 0, 1, allKinds & ~kindBit(0), blockRoom(), blockRoomBytes,
+                              commonsValues(body)) {
   if (!body) return;
   this->body = body;
   bodyIndex = body->bodyIndex;
   commons = body->commons;
-  if (blocks[1] == nullptr) return;
-  // the values in the rigid commons' block, which the body's update touches anyway
-  if (commons != nullptr && MBS_hasClassName<MBS_RigidBody_EulerP_PAI_Commons>(
-                                *commons, "MBS_RigidBody_EulerP_PAI_Commons")) {
-    auto* rigid = static_cast<MBS_RigidBody_EulerP_PAI_Commons*>(commons);
-    blocks[1]->placeArray(rigid->innerCqTValues());
-  }
 }
 
 MBS_RiBo_PAI_CqT::~MBS_RiBo_PAI_CqT() = default;

@@ -5,7 +5,7 @@
 #include "MBS_ModelPhysicalDofVector.h"
 
 MBS_RiBo_PAI_CqTdT::MBS_RiBo_PAI_CqTdT(MBS_Body* body)
-    : MBS_InnerConstraint_CqT(3, 4, 0, 1, allKinds & ~kindBit(0)) {
+    : MBS_InnerConstraint_CqT(3, 4, 0, 1, allKinds & ~kindBit(0), blockRoom(), blockRoomBytes) {
   if (!body) return;
   this->body = body;
   bodyIndex = body->bodyIndex;

@@ -7,7 +7,8 @@
 #include "MBS_ModelPhysicalDofVector.h"
 
 MBS_RigidBody_EulerP_PAI_ABar4KinSolver::MBS_RigidBody_EulerP_PAI_ABar4KinSolver(MBS_Body* body)
-    : MBS_RigidBody_EulerP_PAI_Matrix(body), actors(body ? &body->actors : nullptr) {}
+    : MBS_RigidBody_EulerP_PAI_Matrix(body, allBlocks, blockRoom(), blockRoomBytes),
+      actors(body ? &body->actors : nullptr) {}
 
 MBS_RigidBody_EulerP_PAI_ABar4KinSolver::~MBS_RigidBody_EulerP_PAI_ABar4KinSolver() = default;
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "MBM_GeneralBlockStorage.h"
 #include "MBS_RigidBody_EulerP_PAI_Matrix.h"
 
 class MBS_Actor;
@@ -11,7 +12,8 @@ class MBS_Actor;
 /// Abar = diag(a_t I3, a_r I4) + sum over active actors of D^T W D, D = [I3 | B_u],
 /// B_u = d(A(e) u)/de for the actor's acting point u in body coordinates. a_t, a_r are
 /// "ScaleA_t", "ScaleA_r" of the first actor of the body (1.0 without actors).
-class MBS_RigidBody_EulerP_PAI_ABar4KinSolver : public MBS_RigidBody_EulerP_PAI_Matrix {
+class MBS_RigidBody_EulerP_PAI_ABar4KinSolver : private MBM_GeneralBlockRoom<4, 49>,
+                                                public MBS_RigidBody_EulerP_PAI_Matrix {
  public:
   explicit MBS_RigidBody_EulerP_PAI_ABar4KinSolver(MBS_Body* body);
   ~MBS_RigidBody_EulerP_PAI_ABar4KinSolver() override;

@@ -5,8 +5,9 @@
 #include "MBS_RigidBody_EulerP_PAI_Parameter.h"
 
 MBS_RigidBody_EulerP_PAI_Matrix::MBS_RigidBody_EulerP_PAI_Matrix(MBS_Body* body,
-                                                                 unsigned generalBlocks)
-    : MBS_GeneralSingleBodyMatrix(3, 4, 0, 3, 4, 0, generalBlocks),
+                                                                 unsigned generalBlocks, void* room,
+                                                                 std::size_t roomBytes)
+    : MBS_GeneralSingleBodyMatrix(3, 4, 0, 3, 4, 0, generalBlocks, room, roomBytes),
       bodyIndex(body ? body->bodyIndex : 0),
       body(body),
       commons(nullptr),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "MBS_GeneralSingleBodyMatrix.h"
@@ -15,7 +16,9 @@ class MBS_RigidBody_EulerP_PAI_Parameter;
 class MBS_RigidBody_EulerP_PAI_Matrix : public MBS_GeneralSingleBodyMatrix {
  public:
   /// Takes the body's index, commons and parameter; the commons and the parameter must exist.
-  explicit MBS_RigidBody_EulerP_PAI_Matrix(MBS_Body* body, unsigned generalBlocks = allBlocks);
+  /// The blocks are made in room (roomBytes) when they fit there.
+  explicit MBS_RigidBody_EulerP_PAI_Matrix(MBS_Body* body, unsigned generalBlocks = allBlocks,
+                                           void* room = nullptr, std::size_t roomBytes = 0);
   ~MBS_RigidBody_EulerP_PAI_Matrix() override;
   std::string getClassName() const override { return "MBS_RigidBody_EulerP_PAI_Matrix"; }
 

@@ -3,7 +3,7 @@
 #include "MBS_RigidBody_EulerP_PAI_Commons.h"
 
 MBS_RigidBody_EulerP_PAI_Qvv_qd::MBS_RigidBody_EulerP_PAI_Qvv_qd(MBS_Body* body)
-    : MBS_RigidBody_EulerP_PAI_Matrix(body, blockBit(1, 1)) {
+    : MBS_RigidBody_EulerP_PAI_Matrix(body, blockBit(1, 1), blockRoom(), blockRoomBytes) {
   if (isZeroMass) deleteBlock(1, 1);
 }
 

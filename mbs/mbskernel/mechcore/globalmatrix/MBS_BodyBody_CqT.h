@@ -8,7 +8,8 @@
 class MBS_BodyBody_CqT : public MBS_General_CqT {
  public:
   MBS_BodyBody_CqT(unsigned rowsTrans, unsigned rowsRot, unsigned rowsFlex, unsigned nEquations,
-                   unsigned kinds = allKinds);
+                   unsigned kinds = allKinds, void* room = nullptr, std::size_t roomBytes = 0,
+                   double* values = nullptr);
   ~MBS_BodyBody_CqT() override;
   std::string getClassName() const override { return "MBS_BodyBody_CqT"; }
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "MBS_GeneralSingleBodyMatrix.h"
@@ -8,7 +9,9 @@
 class MBS_BodyGroundConstraint_CqTLe_q : public MBS_GeneralSingleBodyMatrix {
  public:
   MBS_BodyGroundConstraint_CqTLe_q(unsigned rowsTrans, unsigned rowsRot, unsigned rowsFlex,
-                                   unsigned colsTrans, unsigned colsRot, unsigned colsFlex);
+                                   unsigned colsTrans, unsigned colsRot, unsigned colsFlex,
+                                   unsigned generalBlocks = allBlocks, void* room = nullptr,
+                                   std::size_t roomBytes = 0, unsigned symmetricBlocks = 0);
   ~MBS_BodyGroundConstraint_CqTLe_q() override;
   std::string getClassName() const override { return "MBS_BodyGroundConstraint_CqTLe_q"; }
 };

@@ -8,36 +8,53 @@
 MBS_GeneralBodyBodyMatrix::MBS_GeneralBodyBodyMatrix(unsigned rowsTrans, unsigned rowsRot,
                                                      unsigned rowsFlex, unsigned colsTrans,
                                                      unsigned colsRot, unsigned colsFlex,
-                                                     unsigned generalBlocks)
+                                                     unsigned generalBlocks, void* room,
+                                                     std::size_t roomBytes,
+                                                     unsigned symmetricBlocks)
     : rowsOfKind{rowsTrans, rowsRot, rowsFlex}, colsOfKind{colsTrans, colsRot, colsFlex} {
   for (auto& row : blocks)
     for (auto& block : row) block = nullptr;
-  unsigned rows[9], cols[9], count = 0;
+  unsigned rows[9], cols[9], count = 0, symmetric = 0;
   MBM_DenseStandAloneMatrix** slots[9];
   for (unsigned r = 0; r < 3; ++r) {
     for (unsigned c = 0; c < 3; ++c) {
-      if (rowsOfKind[r] == 0 || colsOfKind[c] == 0 || (generalBlocks & blockBit(r, c)) == 0)
-        continue;
+      const unsigned kind = madeKind(r, c, generalBlocks, symmetricBlocks);
+      if (kind == 0) continue;
+      if (kind == 2) symmetric |= 1u << count;
       rows[count] = rowsOfKind[r];
       cols[count] = colsOfKind[c];
       slots[count++] = &blocks[r][c];
     }
   }
-  if (count == 0 || blockStorage.create(count, rows, cols, slots)) return;
+  if (count == 0 ||
+      blockStorage.create(count, rows, cols, slots, room, roomBytes, nullptr, symmetric))
+    return;
   // too large for one allocation: each block alone, as far as they can be made
-  createBlocksOneByOne(generalBlocks);
+  createBlocksOneByOne(generalBlocks, symmetricBlocks);
 }
 
-void MBS_GeneralBodyBodyMatrix::createBlocksOneByOne(unsigned generalBlocks) {
+unsigned MBS_GeneralBodyBodyMatrix::madeKind(unsigned r, unsigned c, unsigned generalBlocks,
+                                             unsigned symmetricBlocks) const {
+  if (rowsOfKind[r] == 0 || colsOfKind[c] == 0) return 0;
+  if ((symmetricBlocks & blockBit(r, c)) != 0 && rowsOfKind[r] == colsOfKind[c]) return 2;
+  return (generalBlocks & blockBit(r, c)) != 0 ? 1 : 0;
+}
+
+void MBS_GeneralBodyBodyMatrix::createBlocksOneByOne(unsigned generalBlocks,
+                                                     unsigned symmetricBlocks) {
   for (unsigned r = 0; r < 3; ++r) {
     for (unsigned c = 0; c < 3; ++c) {
-      if (rowsOfKind[r] == 0 || colsOfKind[c] == 0 || (generalBlocks & blockBit(r, c)) == 0)
-        continue;
-      MBM_GeneralDenseMatrix* block = new MBM_GeneralDenseMatrix(rowsOfKind[r], colsOfKind[c], 0.0);
+      const unsigned kind = madeKind(r, c, generalBlocks, symmetricBlocks);
+      if (kind == 0) continue;
+      MBM_DenseStandAloneMatrix* block =
+          kind == 2
+              ? static_cast<MBM_DenseStandAloneMatrix*>(
+                    new MBM_SymmetricDenseMatrix(rowsOfKind[r], 0.0))
+              : new MBM_GeneralDenseMatrix(rowsOfKind[r], colsOfKind[c], 0.0);
       if (block->errorCode != 0) {
         // a block without storage is not kept; the later blocks are not created
         delete block;
-        errorText = "Error: No allocation of memory possible, not in Excel";
+        allocationFailed = true;
         return;
       }
       blocks[r][c] = block;
@@ -52,6 +69,10 @@ MBS_GeneralBodyBodyMatrix::~MBS_GeneralBodyBodyMatrix() {
       block = nullptr;
     }
   }
+}
+
+std::string MBS_GeneralBodyBodyMatrix::errorText() const {
+  return allocationFailed ? "Error: No allocation of memory possible, not in Excel" : "";
 }
 
 void MBS_GeneralBodyBodyMatrix::update(double /*t*/, MBS_ModelPhysicalDofVector* /*q*/,
@@ -77,8 +98,7 @@ void MBS_GeneralBodyBodyMatrix::createBlock(unsigned rowKind, unsigned colKind,
   }
   if (block->errorCode != 0) {
     // a block without storage must not be mapped or written: the position stays empty
-    if (block->errorCode == MBM_AllocationTooLarge)
-      errorText = "Error: No allocation of memory possible, not in Excel";
+    if (block->errorCode == MBM_AllocationTooLarge) allocationFailed = true;
     delete block;
     block = nullptr;
   }

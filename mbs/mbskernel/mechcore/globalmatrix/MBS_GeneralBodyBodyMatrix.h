@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "MBM_DenseMatrix_ExternalDatas.h"
@@ -14,7 +15,8 @@ class MBS_ModelPhysicalDofVector;
 /// Dense matrix piece between a row body and a column body. Coordinate groups (kinds):
 /// 0 translational, 1 rotational (Euler parameters), 2 flexible (modal). Block (r, c) holds
 /// the rows of row group r against the columns of column group c; a null block stands for
-/// zeros. The piece owns its blocks; those its constructor makes share one allocation.
+/// zeros. The piece owns its blocks; those its constructor makes share one allocation (or the
+/// room of a derived piece).
 class MBS_GeneralBodyBodyMatrix {
  public:
   /// bit of block (r, c) in a set of blocks
@@ -23,10 +25,13 @@ class MBS_GeneralBodyBodyMatrix {
 
   /// Creates a zero-filled general block for every pair of non-zero row and column counts
   /// whose bit is in generalBlocks; an allocation failure stops the creation and sets
-  /// errorText.
+  /// allocationFailed. A bit of symmetricBlocks whose row and column counts are equal and
+  /// non-zero gives a zero-filled MBM_SymmetricDenseMatrix there instead. The blocks are made in
+  /// room (roomBytes, of a derived piece's MBM_GeneralBlockRoom) when they fit there.
   MBS_GeneralBodyBodyMatrix(unsigned rowsTrans, unsigned rowsRot, unsigned rowsFlex,
                             unsigned colsTrans, unsigned colsRot, unsigned colsFlex,
-                            unsigned generalBlocks = allBlocks);
+                            unsigned generalBlocks = allBlocks, void* room = nullptr,
+                            std::size_t roomBytes = 0, unsigned symmetricBlocks = 0);
   MBS_GeneralBodyBodyMatrix(const MBS_GeneralBodyBodyMatrix&) = delete;
   MBS_GeneralBodyBodyMatrix& operator=(const MBS_GeneralBodyBodyMatrix&) = delete;
 
@@ -54,17 +59,21 @@ class MBS_GeneralBodyBodyMatrix {
   /// row counts of the row groups (t, r, f) and column counts of the column groups
   unsigned rowsOfKind[3];
   unsigned colsOfKind[3];
-  /// empty unless a block allocation failed
-  std::string errorText;
+  /// set when a block allocation failed
+  bool allocationFailed = false;
+  /// the text of a failed block allocation; empty without one
+  std::string errorText() const;
   /// set by a piece whose every block (r, c) its update fills with the transpose of block
   /// (c, r) of this other piece, updated before it; null otherwise. Whoever only sums the
   /// pieces may read the other piece's blocks transposed instead.
   const MBS_GeneralBodyBodyMatrix* transposeOf = nullptr;
 
  private:
-  // the constructor's general blocks, each in an allocation of its own, up to the first that
-  // fails
-  void createBlocksOneByOne(unsigned generalBlocks);
+  // the constructor's blocks, each in an allocation of its own, up to the first that fails
+  void createBlocksOneByOne(unsigned generalBlocks, unsigned symmetricBlocks);
+  // the constructor's block (r, c): 2 symmetric (of symmetricBlocks, equal non-zero counts),
+  // 1 general (of generalBlocks, non-zero counts), else 0 none
+  unsigned madeKind(unsigned r, unsigned c, unsigned generalBlocks, unsigned symmetricBlocks) const;
 
   MBM_GeneralBlockStorage blockStorage;
 };

@@ -7,7 +7,8 @@
 #include "MBS_PieceMapperUtil.h"
 
 MBS_General_CqT::MBS_General_CqT(unsigned rowsTrans, unsigned rowsRot, unsigned rowsFlex,
-                                 unsigned nEquations, unsigned kinds)
+                                 unsigned nEquations, unsigned kinds, void* room,
+                                 std::size_t roomBytes, double* values)
     : blocks{nullptr, nullptr, nullptr},
       rowsOfKind{rowsTrans, rowsRot, rowsFlex},
       numEquations(nEquations) {
@@ -19,7 +20,7 @@ MBS_General_CqT::MBS_General_CqT(unsigned rowsTrans, unsigned rowsRot, unsigned 
     cols[count] = numEquations;
     slots[count++] = &blocks[k];
   }
-  if (count == 0 || blockStorage.create(count, rows, cols, slots)) return;
+  if (count == 0 || blockStorage.create(count, rows, cols, slots, room, roomBytes, values)) return;
   // too large for one allocation: each block alone, up to the first that fails
   for (unsigned k = 0; k < 3; ++k) {
     if (rowsOfKind[k] == 0 || numEquations == 0 || (kinds & kindBit(k)) == 0) continue;
@@ -27,7 +28,7 @@ MBS_General_CqT::MBS_General_CqT(unsigned rowsTrans, unsigned rowsRot, unsigned 
     if (block->errorCode != 0) {
       // a block without storage is not kept; the later blocks are not created
       delete block;
-      errorText = "Error: No allocation of memory possible, not in Excel";
+      allocationFailed = true;
       break;
     }
     blocks[k] = block;
@@ -39,6 +40,10 @@ MBS_General_CqT::~MBS_General_CqT() {
     blockStorage.release(block);
     block = nullptr;
   }
+}
+
+std::string MBS_General_CqT::errorText() const {
+  return allocationFailed ? "Error: No allocation of memory possible, not in Excel" : "";
 }
 
 void MBS_General_CqT::update(double /*t*/, MBS_ModelPhysicalDofVector* /*q*/,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,8 @@ class MBS_ModelPhysicalDofVector;
 /// C_q^T of m constraint equations for one body: blocks of the body's translational,
 /// rotational and flexible rows against the m equations; a null block stands for zeros.
 /// The same piece serves as C_q^T (physical rows x constraint columns) and, read transposed,
-/// as C_q. The piece owns its blocks; those its constructor makes share one allocation.
+/// as C_q. The piece owns its blocks; those its constructor makes share one allocation (or the
+/// room of a derived piece).
 class MBS_General_CqT {
  public:
   /// bit of the block of kind k in a set of kinds
@@ -22,9 +24,13 @@ class MBS_General_CqT {
   static constexpr unsigned allKinds = 0x7;
 
   /// A zero-filled rows x nEquations general block for every non-zero row count whose kind is
-  /// in kinds; an allocation failure stops the creation and sets errorText.
+  /// in kinds; an allocation failure stops the creation and sets allocationFailed. The blocks
+  /// are made in room (roomBytes, of a derived piece's MBM_GeneralBlockRoom) when they fit
+  /// there; with values set, their values lie there one block after the other (t, r, f), as
+  /// placeBlocks puts them, kept alive by the caller.
   MBS_General_CqT(unsigned rowsTrans, unsigned rowsRot, unsigned rowsFlex, unsigned nEquations,
-                  unsigned kinds = allKinds);
+                  unsigned kinds = allKinds, void* room = nullptr, std::size_t roomBytes = 0,
+                  double* values = nullptr);
   MBS_General_CqT(const MBS_General_CqT&) = delete;
   MBS_General_CqT& operator=(const MBS_General_CqT&) = delete;
 
@@ -63,11 +69,13 @@ class MBS_General_CqT {
   /// row counts of the groups (t, r, f) as constructed
   unsigned rowsOfKind[3];
   unsigned numEquations;
-  /// empty unless a block allocation failed
-  std::string errorText;
+  /// set when a block allocation failed
+  bool allocationFailed = false;
   /// true when the owning constraint writes the blocks whenever it forms its rows at q, so
   /// that an evaluation that forms the rows first needs no update of the piece
   bool formedWithRows = false;
+  /// the text of a failed block allocation; empty without one
+  std::string errorText() const;
 
  private:
   MBM_GeneralBlockStorage blockStorage;

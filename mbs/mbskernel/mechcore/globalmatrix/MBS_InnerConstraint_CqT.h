@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "MBS_General_CqT.h"
@@ -12,7 +13,8 @@ class MBS_BodyCommons;
 class MBS_InnerConstraint_CqT : public MBS_General_CqT {
  public:
   MBS_InnerConstraint_CqT(unsigned rowsTrans, unsigned rowsRot, unsigned rowsFlex,
-                          unsigned nEquations, unsigned kinds = allKinds);
+                          unsigned nEquations, unsigned kinds = allKinds, void* room = nullptr,
+                          std::size_t roomBytes = 0, double* values = nullptr);
   ~MBS_InnerConstraint_CqT() override;
   std::string getClassName() const override { return "MBS_InnerConstraint_CqT"; }
 

@@ -394,7 +394,7 @@ MBS_BodyBodyMatrixInstance* MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::newAccu
   MBS_BodyBodyMatrixInstance* block =
       new MBS_BodyBodyMatrixInstance(e->numTransDof, e->numRotDof, e->numFlexDof, h->numTransDof,
                                      h->numRotDof, h->numFlexDof, layout & 0x1FF);
-  bool made = block->errorText.empty();
+  bool made = !block->allocationFailed;
   for (unsigned i = 0; i < 3; ++i) {
     for (unsigned k = 0; k < 3; ++k) {
       if ((layout >> 9 & MBS_GeneralBodyBodyMatrix::blockBit(i, k)) == 0) continue;

@@ -204,6 +204,14 @@ class MBS_LockForms {
     if (rigid && piece->placeBlocks(values, withTranslations ? 7 : 4)) piece->formedWithRows = true;
   }
 
+  /// values when placeRigidColumn puts a one-row C_q^T piece of a body of rowsTrans, rowsRot,
+  /// rowsFlex rows there (so that the piece may make its blocks on them at once), else null.
+  static double* rigidColumnValues(unsigned rowsTrans, unsigned rowsRot, unsigned rowsFlex,
+                                   bool withTranslations, double* values) {
+    const bool rigid = rowsRot == 4 && rowsFlex == 0 && (!withTranslations || rowsTrans == 3);
+    return rigid ? values : nullptr;
+  }
+
   /// Copies a lock's terms from *last to slot, which the caller keeps alive, and points last
   /// at it; false, with nothing done, for a null slot or the same place.
   template <class Terms>

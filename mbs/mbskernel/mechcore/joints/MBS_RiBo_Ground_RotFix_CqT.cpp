@@ -8,7 +8,8 @@ using Forms = MBS_LockForms;
 
 MBS_RiBo_Ground_RotFix_CqT::MBS_RiBo_Ground_RotFix_CqT(MBS_RiBo_Ground_RotFix* lock)
     : MBS_SingleBody_CqT(lock->bodies[0]->numTransDof, lock->bodies[0]->numRotDof,
-                         lock->bodies[0]->numFlexDof, 1, allKinds & ~kindBit(0)),
+                         lock->bodies[0]->numFlexDof, 1, allKinds & ~kindBit(0), blockRoom(),
+                         blockRoomBytes),
       lock(lock),
       bodyIndex(lock->bodyIndex) {}
 

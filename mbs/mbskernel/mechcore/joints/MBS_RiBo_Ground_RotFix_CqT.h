@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "MBM_GeneralBlockStorage.h"
 #include "MBS_SingleBody_CqT.h"
 
 class MBS_ModelPhysicalDofVector;
@@ -9,7 +10,7 @@ class MBS_RiBo_Ground_RotFix;
 
 /// C_q^T of a ground rotational lock (rows: the body's Euler parameters and modes; one
 /// column): r = M(p1, u1) w0; no translational block. Reads q.
-class MBS_RiBo_Ground_RotFix_CqT : public MBS_SingleBody_CqT {
+class MBS_RiBo_Ground_RotFix_CqT : private MBM_GeneralBlockRoom<1, 4>, public MBS_SingleBody_CqT {
  public:
   explicit MBS_RiBo_Ground_RotFix_CqT(MBS_RiBo_Ground_RotFix* lock);
   ~MBS_RiBo_Ground_RotFix_CqT() override;

@@ -8,7 +8,7 @@ using Forms = MBS_LockForms;
 
 MBS_RiBo_Ground_TransFix_CqT::MBS_RiBo_Ground_TransFix_CqT(MBS_RiBo_Ground_TransFix* lock)
     : MBS_SingleBody_CqT(lock->bodies[0]->numTransDof, lock->bodies[0]->numRotDof,
-                         lock->bodies[0]->numFlexDof, 1),
+                         lock->bodies[0]->numFlexDof, 1, allKinds, blockRoom(), blockRoomBytes),
       lock(lock),
       bodyIndex(lock->bodyIndex) {}
 

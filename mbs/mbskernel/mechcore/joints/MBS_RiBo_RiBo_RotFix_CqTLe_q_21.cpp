@@ -9,7 +9,8 @@ MBS_RiBo_RiBo_RotFix_CqTLe_q_21::MBS_RiBo_RiBo_RotFix_CqTLe_q_21(
     : MBS_BodyBodyConstraint_CqTLe_q(
           lock->bodies[1]->numTransDof, lock->bodies[1]->numRotDof, lock->bodies[1]->numFlexDof,
           lock->bodies[0]->numTransDof, lock->bodies[0]->numRotDof, lock->bodies[0]->numFlexDof,
-          allBlocks & ~(blockBit(0, 0) | blockBit(0, 1) | blockBit(1, 0))),
+          allBlocks & ~(blockBit(0, 0) | blockBit(0, 1) | blockBit(1, 0)), blockRoom(),
+          blockRoomBytes),
       lock(lock),
       piece12(piece12) {
   transposeOf = piece12;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "MBM_GeneralBlockStorage.h"
 #include "MBS_BodyBodyConstraint_CqTLe_q.h"
 
 class MBS_ModelConstraintDofVector;
@@ -11,7 +12,8 @@ class MBS_RiBo_RiBo_RotFix_CqTLe_q_12;
 
 /// (C_q^T lambda)_q of a two-body rotational lock, rows of body 2, columns of body 1:
 /// rr = rr12^T (4 x 4); no translational blocks. Piece 12 must be updated first.
-class MBS_RiBo_RiBo_RotFix_CqTLe_q_21 : public MBS_BodyBodyConstraint_CqTLe_q {
+class MBS_RiBo_RiBo_RotFix_CqTLe_q_21 : private MBM_GeneralBlockRoom<1, 16>,
+                                        public MBS_BodyBodyConstraint_CqTLe_q {
  public:
   MBS_RiBo_RiBo_RotFix_CqTLe_q_21(MBS_RiBo_RiBo_RotFix* lock,
                                   MBS_RiBo_RiBo_RotFix_CqTLe_q_12* piece12);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "MBM_GeneralBlockStorage.h"
 #include "MBS_BodyBodyConstraint_CqTLe_q.h"
 
 class MBS_ModelConstraintDofVector;
@@ -10,7 +11,8 @@ class MBS_RiBo_RiBo_RotFix;
 
 /// (C_q^T lambda)_q of a two-body rotational lock, rows and columns of body 2:
 ///   rr = lambda H(w2, u) (4 x 4, symmetric storage); no translational blocks.
-class MBS_RiBo_RiBo_RotFix_CqTLe_q_22 : public MBS_BodyBodyConstraint_CqTLe_q {
+class MBS_RiBo_RiBo_RotFix_CqTLe_q_22 : private MBM_GeneralBlockRoom<1, 16>,
+                                        public MBS_BodyBodyConstraint_CqTLe_q {
  public:
   explicit MBS_RiBo_RiBo_RotFix_CqTLe_q_22(MBS_RiBo_RiBo_RotFix* lock);
   ~MBS_RiBo_RiBo_RotFix_CqTLe_q_22() override;

@@ -7,8 +7,11 @@
 using Forms = MBS_LockForms;
 
 MBS_RiBo_RiBo_RotFix_CqT_1::MBS_RiBo_RiBo_RotFix_CqT_1(MBS_RiBo_RiBo_RotFix* lock)
-    : MBS_BodyBody_CqT(lock->bodies[0]->numTransDof, lock->bodies[0]->numRotDof,
-                       lock->bodies[0]->numFlexDof, 1, allKinds & ~kindBit(0)),
+    : MBS_BodyBody_CqT(
+          lock->bodies[0]->numTransDof, lock->bodies[0]->numRotDof, lock->bodies[0]->numFlexDof, 1,
+          allKinds & ~kindBit(0), blockRoom(), blockRoomBytes,
+          Forms::rigidColumnValues(lock->bodies[0]->numTransDof, lock->bodies[0]->numRotDof,
+                                   lock->bodies[0]->numFlexDof, false, lock->columnValues())),
       lock(lock) {}
 
 MBS_RiBo_RiBo_RotFix_CqT_1::~MBS_RiBo_RiBo_RotFix_CqT_1() = default;

@@ -7,8 +7,11 @@
 using Forms = MBS_LockForms;
 
 MBS_RiBo_RiBo_RotFix_CqT_2::MBS_RiBo_RiBo_RotFix_CqT_2(MBS_RiBo_RiBo_RotFix* lock)
-    : MBS_BodyBody_CqT(lock->bodies[1]->numTransDof, lock->bodies[1]->numRotDof,
-                       lock->bodies[1]->numFlexDof, 1, allKinds & ~kindBit(0)),
+    : MBS_BodyBody_CqT(
+          lock->bodies[1]->numTransDof, lock->bodies[1]->numRotDof, lock->bodies[1]->numFlexDof, 1,
+          allKinds & ~kindBit(0), blockRoom(), blockRoomBytes,
+          Forms::rigidColumnValues(lock->bodies[1]->numTransDof, lock->bodies[1]->numRotDof,
+                                   lock->bodies[1]->numFlexDof, false, lock->columnValues() + 4)),
       lock(lock) {}
 
 MBS_RiBo_RiBo_RotFix_CqT_2::~MBS_RiBo_RiBo_RotFix_CqT_2() = default;

@@ -8,7 +8,8 @@ using Forms = MBS_LockForms;
 
 MBS_RiBo_RiBo_RotFix_CqTdT_2::MBS_RiBo_RiBo_RotFix_CqTdT_2(MBS_RiBo_RiBo_RotFix* lock)
     : MBS_BodyBody_CqT(lock->bodies[1]->numTransDof, lock->bodies[1]->numRotDof,
-                       lock->bodies[1]->numFlexDof, 1, allKinds & ~kindBit(0)),
+                       lock->bodies[1]->numFlexDof, 1, allKinds & ~kindBit(0), blockRoom(),
+                       blockRoomBytes),
       lock(lock) {}
 
 MBS_RiBo_RiBo_RotFix_CqTdT_2::~MBS_RiBo_RiBo_RotFix_CqTdT_2() = default;

@@ -7,10 +7,10 @@
 using Forms = MBS_LockForms;
 
 MBS_RiBo_RiBo_TransFix_CqTLe_q_12::MBS_RiBo_RiBo_TransFix_CqTLe_q_12(MBS_RiBo_RiBo_TransFix* lock)
-    : MBS_BodyBodyConstraint_CqTLe_q(lock->bodies[0]->numTransDof, lock->bodies[0]->numRotDof,
-                                     lock->bodies[0]->numFlexDof, lock->bodies[1]->numTransDof,
-                                     lock->bodies[1]->numRotDof, lock->bodies[1]->numFlexDof,
-                                     allBlocks & ~(blockBit(0, 0) | blockBit(0, 1))),
+    : MBS_BodyBodyConstraint_CqTLe_q(
+          lock->bodies[0]->numTransDof, lock->bodies[0]->numRotDof, lock->bodies[0]->numFlexDof,
+          lock->bodies[1]->numTransDof, lock->bodies[1]->numRotDof, lock->bodies[1]->numFlexDof,
+          allBlocks & ~(blockBit(0, 0) | blockBit(0, 1)), blockRoom(), blockRoomBytes),
       lock(lock) {}
 
 MBS_RiBo_RiBo_TransFix_CqTLe_q_12::~MBS_RiBo_RiBo_TransFix_CqTLe_q_12() = default;

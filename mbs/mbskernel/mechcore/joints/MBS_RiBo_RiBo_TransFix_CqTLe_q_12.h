@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "MBM_GeneralBlockStorage.h"
 #include "MBS_BodyBodyConstraint_CqTLe_q.h"
 
 class MBS_ModelConstraintDofVector;
@@ -10,7 +11,8 @@ class MBS_RiBo_RiBo_TransFix;
 
 /// (C_q^T lambda)_q of a two-body translational lock, rows of body 1, columns of body 2:
 ///   rt = lambda M(p1, d1) (4 x 3), rr = lambda M(p1, d1) M(p2, u2)^T (4 x 4); no tt, tr.
-class MBS_RiBo_RiBo_TransFix_CqTLe_q_12 : public MBS_BodyBodyConstraint_CqTLe_q {
+class MBS_RiBo_RiBo_TransFix_CqTLe_q_12 : private MBM_GeneralBlockRoom<2, 28>,
+                                          public MBS_BodyBodyConstraint_CqTLe_q {
  public:
   explicit MBS_RiBo_RiBo_TransFix_CqTLe_q_12(MBS_RiBo_RiBo_TransFix* lock);
   ~MBS_RiBo_RiBo_TransFix_CqTLe_q_12() override;

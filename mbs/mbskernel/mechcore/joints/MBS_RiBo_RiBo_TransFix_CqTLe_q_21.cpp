@@ -23,10 +23,10 @@ void transposePacked(const MBM_DenseStandAloneMatrix& S, MBM_DenseStandAloneMatr
 
 MBS_RiBo_RiBo_TransFix_CqTLe_q_21::MBS_RiBo_RiBo_TransFix_CqTLe_q_21(
     MBS_RiBo_RiBo_TransFix* lock, MBS_RiBo_RiBo_TransFix_CqTLe_q_12* piece12)
-    : MBS_BodyBodyConstraint_CqTLe_q(lock->bodies[1]->numTransDof, lock->bodies[1]->numRotDof,
-                                     lock->bodies[1]->numFlexDof, lock->bodies[0]->numTransDof,
-                                     lock->bodies[0]->numRotDof, lock->bodies[0]->numFlexDof,
-                                     allBlocks & ~(blockBit(0, 0) | blockBit(1, 0))),
+    : MBS_BodyBodyConstraint_CqTLe_q(
+          lock->bodies[1]->numTransDof, lock->bodies[1]->numRotDof, lock->bodies[1]->numFlexDof,
+          lock->bodies[0]->numTransDof, lock->bodies[0]->numRotDof, lock->bodies[0]->numFlexDof,
+          allBlocks & ~(blockBit(0, 0) | blockBit(1, 0)), blockRoom(), blockRoomBytes),
       lock(lock),
       piece12(piece12) {
   transposeOf = piece12;

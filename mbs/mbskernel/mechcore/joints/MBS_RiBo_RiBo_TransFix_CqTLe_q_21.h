@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "MBM_GeneralBlockStorage.h"
 #include "MBS_BodyBodyConstraint_CqTLe_q.h"
 
 class MBS_ModelConstraintDofVector;
@@ -12,7 +13,8 @@ class MBS_RiBo_RiBo_TransFix_CqTLe_q_12;
 /// (C_q^T lambda)_q of a two-body translational lock, rows of body 2, columns of body 1: the
 /// transposes of piece 12's blocks, tr = rt12^T (3 x 4) and rr = rr12^T (4 x 4); no tt, rt.
 /// Piece 12 must be updated first.
-class MBS_RiBo_RiBo_TransFix_CqTLe_q_21 : public MBS_BodyBodyConstraint_CqTLe_q {
+class MBS_RiBo_RiBo_TransFix_CqTLe_q_21 : private MBM_GeneralBlockRoom<2, 28>,
+                                          public MBS_BodyBodyConstraint_CqTLe_q {
  public:
   MBS_RiBo_RiBo_TransFix_CqTLe_q_21(MBS_RiBo_RiBo_TransFix* lock,
                                     MBS_RiBo_RiBo_TransFix_CqTLe_q_12* piece12);

@@ -11,9 +11,11 @@ MBS_RiBo_RiBo_TransFix_CqTLe_q_22::MBS_RiBo_RiBo_TransFix_CqTLe_q_22(MBS_RiBo_Ri
     : MBS_BodyBodyConstraint_CqTLe_q(
           lock->bodies[1]->numTransDof, lock->bodies[1]->numRotDof, lock->bodies[1]->numFlexDof,
           lock->bodies[1]->numTransDof, lock->bodies[1]->numRotDof, lock->bodies[1]->numFlexDof,
-          allBlocks & ~(blockBit(0, 0) | blockBit(0, 1) | blockBit(1, 0) | blockBit(1, 1))),
+          allBlocks & ~(blockBit(0, 0) | blockBit(0, 1) | blockBit(1, 0) | blockBit(1, 1)),
+          blockRoom(), blockRoomBytes, blockBit(1, 1)),
       lock(lock) {
-  createBlock(1, 1, MBS_BlockStorage::symmetric, 4, 4, 0.0);
+  // rr symmetric in the room; a 4 x 4 one of its own for a body of other rotation counts
+  if (blocks[1][1] == nullptr) createBlock(1, 1, MBS_BlockStorage::symmetric, 4, 4, 0.0);
 }
 
 MBS_RiBo_RiBo_TransFix_CqTLe_q_22::~MBS_RiBo_RiBo_TransFix_CqTLe_q_22() = default;

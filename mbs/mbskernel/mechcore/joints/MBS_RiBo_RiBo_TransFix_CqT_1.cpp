@@ -7,8 +7,11 @@
 using Forms = MBS_LockForms;
 
 MBS_RiBo_RiBo_TransFix_CqT_1::MBS_RiBo_RiBo_TransFix_CqT_1(MBS_RiBo_RiBo_TransFix* lock)
-    : MBS_BodyBody_CqT(lock->bodies[0]->numTransDof, lock->bodies[0]->numRotDof,
-                       lock->bodies[0]->numFlexDof, 1),
+    : MBS_BodyBody_CqT(
+          lock->bodies[0]->numTransDof, lock->bodies[0]->numRotDof, lock->bodies[0]->numFlexDof, 1,
+          allKinds, blockRoom(), blockRoomBytes,
+          Forms::rigidColumnValues(lock->bodies[0]->numTransDof, lock->bodies[0]->numRotDof,
+                                   lock->bodies[0]->numFlexDof, true, lock->columnValues())),
       lock(lock) {}
 
 MBS_RiBo_RiBo_TransFix_CqT_1::~MBS_RiBo_RiBo_TransFix_CqT_1() = default;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "MBM_GeneralBlockStorage.h"
 #include "MBS_BodyBody_CqT.h"
 
 class MBS_ModelPhysicalDofVector;
@@ -9,7 +10,7 @@ class MBS_RiBo_RiBo_TransFix;
 
 /// C_q^T of a two-body translational lock for body 1: t = -a, r = M(p1, d1) w
 /// (rows: the body's translations, Euler parameters, modes; one column). Reads q.
-class MBS_RiBo_RiBo_TransFix_CqT_1 : public MBS_BodyBody_CqT {
+class MBS_RiBo_RiBo_TransFix_CqT_1 : private MBM_GeneralBlockRoom<2, 0>, public MBS_BodyBody_CqT {
  public:
   explicit MBS_RiBo_RiBo_TransFix_CqT_1(MBS_RiBo_RiBo_TransFix* lock);
   ~MBS_RiBo_RiBo_TransFix_CqT_1() override;

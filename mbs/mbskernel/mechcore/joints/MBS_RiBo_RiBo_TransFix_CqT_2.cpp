@@ -7,8 +7,11 @@
 using Forms = MBS_LockForms;
 
 MBS_RiBo_RiBo_TransFix_CqT_2::MBS_RiBo_RiBo_TransFix_CqT_2(MBS_RiBo_RiBo_TransFix* lock)
-    : MBS_BodyBody_CqT(lock->bodies[1]->numTransDof, lock->bodies[1]->numRotDof,
-                       lock->bodies[1]->numFlexDof, 1),
+    : MBS_BodyBody_CqT(
+          lock->bodies[1]->numTransDof, lock->bodies[1]->numRotDof, lock->bodies[1]->numFlexDof, 1,
+          allKinds, blockRoom(), blockRoomBytes,
+          Forms::rigidColumnValues(lock->bodies[1]->numTransDof, lock->bodies[1]->numRotDof,
+                                   lock->bodies[1]->numFlexDof, true, lock->columnValues() + 7)),
       lock(lock) {}
 
 MBS_RiBo_RiBo_TransFix_CqT_2::~MBS_RiBo_RiBo_TransFix_CqT_2() = default;

@@ -8,7 +8,7 @@ using Forms = MBS_LockForms;
 
 MBS_RiBo_RiBo_TransFix_CqTdT_1::MBS_RiBo_RiBo_TransFix_CqTdT_1(MBS_RiBo_RiBo_TransFix* lock)
     : MBS_BodyBody_CqT(lock->bodies[0]->numTransDof, lock->bodies[0]->numRotDof,
-                       lock->bodies[0]->numFlexDof, 1),
+                       lock->bodies[0]->numFlexDof, 1, allKinds, blockRoom(), blockRoomBytes),
       lock(lock) {}
 
 MBS_RiBo_RiBo_TransFix_CqTdT_1::~MBS_RiBo_RiBo_TransFix_CqTdT_1() = default;

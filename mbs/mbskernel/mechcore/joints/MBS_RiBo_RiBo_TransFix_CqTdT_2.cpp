@@ -8,7 +8,7 @@ using Forms = MBS_LockForms;
 
 MBS_RiBo_RiBo_TransFix_CqTdT_2::MBS_RiBo_RiBo_TransFix_CqTdT_2(MBS_RiBo_RiBo_TransFix* lock)
     : MBS_BodyBody_CqT(lock->bodies[1]->numTransDof, lock->bodies[1]->numRotDof,
-                       lock->bodies[1]->numFlexDof, 1),
+                       lock->bodies[1]->numFlexDof, 1, allKinds, blockRoom(), blockRoomBytes),
       lock(lock) {}
 
 MBS_RiBo_RiBo_TransFix_CqTdT_2::~MBS_RiBo_RiBo_TransFix_CqTdT_2() = default;

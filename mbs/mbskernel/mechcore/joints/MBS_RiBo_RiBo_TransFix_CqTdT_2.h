@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "MBM_GeneralBlockStorage.h"
 #include "MBS_BodyBody_CqT.h"
 
 class MBS_ModelPhysicalDofVector;
@@ -10,7 +11,7 @@ class MBS_RiBo_RiBo_TransFix;
 /// Time derivative of the C_q^T of a two-body translational lock for body 2:
 ///   t = ad, r = M(pd2, u2) a + M(p2, u2) ad,
 /// ad = M(p1, d1)^T pd1, wd = rd2 + M(p2, u2)^T pd2 - rd1. Reads q and qd (null: at rest).
-class MBS_RiBo_RiBo_TransFix_CqTdT_2 : public MBS_BodyBody_CqT {
+class MBS_RiBo_RiBo_TransFix_CqTdT_2 : private MBM_GeneralBlockRoom<2, 7>, public MBS_BodyBody_CqT {
  public:
   explicit MBS_RiBo_RiBo_TransFix_CqTdT_2(MBS_RiBo_RiBo_TransFix* lock);
   ~MBS_RiBo_RiBo_TransFix_CqTdT_2() override;

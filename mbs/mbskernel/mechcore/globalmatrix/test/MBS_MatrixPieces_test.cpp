@@ -57,7 +57,7 @@ TEST_P(PieceGrid, BlocksForNonZeroCounts) {
   const GridCase& c = GetParam();
   MBS_GeneralBodyBodyMatrix piece(c.counts[0], c.counts[1], c.counts[2], c.counts[3], c.counts[4],
                                   c.counts[5]);
-  EXPECT_EQ(piece.errorText, "");
+  EXPECT_EQ(piece.errorText(), "");
   ASSERT_EQ(piece.blockList.size(), 9u);
   for (unsigned r = 0; r < 3; ++r) {
     for (unsigned k = 0; k < 3; ++k) {
@@ -115,25 +115,25 @@ TEST(MBS_GeneralBodyBodyMatrix, CreateBlockStorageKinds) {
   piece.createBlock(3, 0, "MBM_GeneralDenseMatrix", 3, 3, 0.0);
   EXPECT_EQ(piece.rowsOfKind[2], 0u);
   EXPECT_EQ(piece.colsOfKind[2], 0u);
-  EXPECT_EQ(piece.errorText, "");
+  EXPECT_EQ(piece.errorText(), "");
 }
 
 // a block of 2^32 or more entries is refused: the piece keeps no block without storage
 TEST(MBS_GeneralBodyBodyMatrix, RefusedAllocationLeavesErrorAndNoBlock) {
   const char* message = "Error: No allocation of memory possible, not in Excel";
   MBS_GeneralBodyBodyMatrix huge(70000, 0, 0, 70000, 0, 0);
-  EXPECT_EQ(huge.errorText, message);
+  EXPECT_EQ(huge.errorText(), message);
   for (MBM_DenseStandAloneMatrix* b : huge.blockList) EXPECT_EQ(b, nullptr);
 
   MBS_GeneralBodyBodyMatrix piece(3, 4, 0, 3, 4, 0);
   piece.createBlock(1, 1, "MBM_GeneralDenseMatrix", 70000, 70000, 1.0);
-  EXPECT_EQ(piece.errorText, message);
+  EXPECT_EQ(piece.errorText(), message);
   EXPECT_EQ(piece.blocks[1][1], nullptr);
   EXPECT_EQ(piece.blockList[4], nullptr);
   EXPECT_NE(piece.blocks[0][0], nullptr);
 
   MBS_General_CqT cqt(3, 70000, 0, 70000);
-  EXPECT_EQ(cqt.errorText, message);
+  EXPECT_EQ(cqt.errorText(), message);
   EXPECT_NE(cqt.blocks[0], nullptr);
   EXPECT_EQ(cqt.blocks[1], nullptr);
   EXPECT_EQ(cqt.blockList[1], nullptr);
@@ -390,5 +390,57 @@ TEST(MBS_General_CqT, AppendedWritesAreThoseOfItsSubMappers) {
       EXPECT_EQ(direct.sources.size(), 3u + 4 * 3 + 2 * 3 - 1 - (c.asCq ? 4 : 3));
     else
       EXPECT_EQ(direct.sources.size(), 3u + 4 * 3 + 2 * 3);
+  }
+}
+
+namespace {
+
+// a piece that keeps its blocks' storage inside itself, of room for two 4 x 4 blocks
+class RoomPiece : private MBM_GeneralBlockRoom<2, 32>, public MBS_GeneralBodyBodyMatrix {
+ public:
+  RoomPiece(unsigned flex, unsigned general, unsigned symmetric)
+      : MBS_GeneralBodyBodyMatrix(3, 4, flex, 3, 4, flex, general, blockRoom(), blockRoomBytes,
+                                  symmetric) {}
+  bool inside(const void* p) {
+    const auto* at = static_cast<const unsigned char*>(p);
+    const auto* first = static_cast<const unsigned char*>(blockRoom());
+    return at >= first && at < first + blockRoomBytes;
+  }
+};
+
+}  // namespace
+
+// symmetric blocks where asked and square, general ones elsewhere; the blocks in the piece's
+// room when they fit, else in an allocation of their own, with the same values
+TEST(MBS_GeneralBodyBodyMatrix, SymmetricBlocksAndRoom) {
+  using M = MBS_GeneralBodyBodyMatrix;
+  struct Case {
+    const char* label;
+    unsigned flex, general, symmetric;
+    const char* kinds;  // 9 characters, row-major: '-' none, 'g' general, 's' symmetric
+    bool inRoom;
+  };
+  const Case cases[] = {
+      {"tr general, rr symmetric", 0, M::blockBit(0, 1), M::blockBit(1, 1), "-g--s----", true},
+      {"non-square stays general", 0, M::blockBit(0, 1), M::blockBit(0, 1), "-g-------", true},
+      {"non-square not asked general", 0, 0, M::blockBit(1, 0) | M::blockBit(0, 0),
+       "s--------", true},
+      {"too large for the room", 2, M::blockBit(2, 2), M::blockBit(1, 1) | M::blockBit(0, 0),
+       "s---s---g", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    RoomPiece piece(c.flex, c.general, c.symmetric);
+    EXPECT_FALSE(piece.allocationFailed);
+    for (unsigned k = 0; k < 9; ++k) {
+      MBM_DenseStandAloneMatrix* block = piece.blockList[k];
+      ASSERT_EQ(block != nullptr, c.kinds[k] != '-') << k;
+      if (block == nullptr) continue;
+      EXPECT_EQ(block->getClassName(), c.kinds[k] == 's' ? "MBM_SymmetricDenseMatrix"
+                                                           : "MBM_GeneralDenseMatrix");
+      EXPECT_EQ(block->numRows, piece.rowsOfKind[k / 3]);
+      EXPECT_EQ(block->numCols, piece.colsOfKind[k % 3]);
+      EXPECT_EQ(piece.inside(block), c.inRoom);
+      for (unsigned e = 0; e < block->numRows * block->numCols; ++e) EXPECT_EQ(block->data[e], 0.0);
+    }
   }
 }
