@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -482,6 +483,19 @@ TEST(IO_DataModel, BlocksByType) {
   EXPECT_EQ(model.blockTypes[0], "Body");
   EXPECT_EQ(model.getFirstBlockOfType("Body"), body1);
   EXPECT_EQ(model.getFirstBlockOfType("Changed"), nullptr);
+
+  // released blocks leave in order and the data model empty, usable again
+  std::vector<std::unique_ptr<IO_DataModelBlock>> released = model.releaseBlocks();
+  ASSERT_EQ(released.size(), 4u);
+  EXPECT_EQ(released[0].get(), body1);
+  EXPECT_EQ(released[3].get(), untyped);
+  EXPECT_EQ(model.getNumOfBlocks(), 0);
+  EXPECT_TRUE(model.blockTypes.empty() && model.blockSubNames.empty() && model.blockUuids.empty());
+  EXPECT_EQ(model.getBlock(0), nullptr);
+  EXPECT_EQ(model.getFirstBlockOfType("Force"), nullptr);
+  model.addBlock(released[1].release());
+  EXPECT_EQ(model.getFirstBlockOfType("Force"), force);
+  EXPECT_EQ(model.numOfBlocks, 1);
 }
 
 // Every key asked for, present or not and read or only tested, counts as used; the others are
@@ -507,8 +521,9 @@ TEST(IO_DataModelBlock, UnusedKeysAreNamedOnce) {
   block.addKeyValue("Read", "3");
   block.addKeyValue("Late", "4");
   const IO_DataModelBlock copy(block);
-  const std::string late = "WARNING: Key <Late> of block <Force GenericForce> before line 7 is not "
-                           "used! Please check your input file!\n";
+  const std::string late =
+      "WARNING: Key <Late> of block <Force GenericForce> before line 7 is not "
+      "used! Please check your input file!\n";
   EXPECT_EQ(block.getUnusedKeyWarnings(), late);
   EXPECT_EQ(copy.getUnusedKeyWarnings(), late);
 }

@@ -16,6 +16,18 @@ void IO_DataModel::addBlock(IO_DataModelBlock* block) {
   numOfBlocks = static_cast<int32_t>(blockTypes.size());
 }
 
+std::vector<std::unique_ptr<IO_DataModelBlock>> IO_DataModel::releaseBlocks() {
+  std::vector<std::unique_ptr<IO_DataModelBlock>> released;
+  released.reserve(blocks.size());
+  for (IO_DataModelBlock* block : blocks) released.emplace_back(block);
+  blocks.clear();
+  blockTypes.clear();
+  blockSubNames.clear();
+  blockUuids.clear();
+  numOfBlocks = 0;
+  return released;
+}
+
 IO_DataModelBlock* IO_DataModel::getFirstBlockOfType(const std::string& type) const {
   return getBlockOfType(type, 0);
 }

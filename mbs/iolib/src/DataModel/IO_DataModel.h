@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ class IO_DataModel {
 
   /// Takes ownership of the block; a null block is ignored.
   void addBlock(IO_DataModelBlock* block);
+  /// Hands every block over in block order and leaves the data model without blocks.
+  std::vector<std::unique_ptr<IO_DataModelBlock>> releaseBlocks();
 
   /// First block whose type equals the text exactly; null when there is none.
   IO_DataModelBlock* getFirstBlockOfType(const std::string& type) const;
