@@ -521,9 +521,25 @@ TEST(IO_DataModelBlock, UnusedKeysAreNamedOnce) {
   block.addKeyValue("Read", "3");
   block.addKeyValue("Late", "4");
   const IO_DataModelBlock copy(block);
-  const std::string late =
-      "WARNING: Key <Late> of block <Force GenericForce> before line 7 is not "
-      "used! Please check your input file!\n";
+  const std::string late = "WARNING: Key <Late> of block <Force GenericForce> before line 7 is not "
+                           "used! Please check your input file!\n";
   EXPECT_EQ(block.getUnusedKeyWarnings(), late);
   EXPECT_EQ(copy.getUnusedKeyWarnings(), late);
+}
+
+// Keys asked for before their pairs exist are told apart exactly: no prefix, extension or
+// other key of a block that was asked for marks a later pair as asked.
+TEST(IO_DataModelBlock, KeysAskedBeforeTheirPairsMatchExactly) {
+  IO_DataModelBlock block("Force", "f", "", 3, "");
+  const std::string longKey(100, 'k');
+  for (const std::string& key : std::vector<std::string>{"Mis", "Missing2", "", longKey, "Mis"})
+    EXPECT_FALSE(block.hasKey(key));
+  for (const std::string& key :
+       std::vector<std::string>{"Missing", "Mis", "", longKey, "Missing2x", longKey + "k"})
+    block.addKeyValue(key, "1");
+  std::string expected;
+  for (const std::string& key : {std::string("Missing"), std::string("Missing2x"), longKey + "k"})
+    expected += "WARNING: Key <" + key +
+                "> of block <Force> before line 3 is not used! Please check your input file!\n";
+  EXPECT_EQ(block.getUnusedKeyWarnings(), expected);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 #include "IO_TextFunctions.h"
@@ -98,8 +99,7 @@ IO_DataModelBlock::IO_DataModelBlock(const std::string& type, const std::string&
 
 void IO_DataModelBlock::addKeyValue(std::string key, std::string value) {
   // a key asked for before counts as asked in its new pair too
-  bool asked = std::find(askedAbsentKeys.begin(), askedAbsentKeys.end(), key) !=
-               askedAbsentKeys.end();
+  bool asked = isAskedAbsent(key);
   for (std::size_t i = 0; !asked && i < keys.size() && i < askedFlags.size(); ++i)
     asked = askedFlags[i] && keys[i] == key;
   keys.push_back(std::move(key));
@@ -119,16 +119,30 @@ std::size_t IO_DataModelBlock::markAsked(const std::string& key) const {
     askedFlags[i] = true;
     first = i;
   }
-  if (first == keys.size() &&
-      std::find(askedAbsentKeys.begin(), askedAbsentKeys.end(), key) == askedAbsentKeys.end())
-    askedAbsentKeys.push_back(key);
+  if (first == keys.size() && !isAskedAbsent(key)) {
+    // the few keys a reader tries in a block fit in one allocation
+    if (askedAbsentKeys.empty()) askedAbsentKeys.reserve(64);
+    const uint32_t length = static_cast<uint32_t>(key.size());
+    askedAbsentKeys.append(reinterpret_cast<const char*>(&length), sizeof length);
+    askedAbsentKeys += key;
+  }
   return first;
+}
+
+bool IO_DataModelBlock::isAskedAbsent(const std::string& key) const {
+  for (std::size_t at = 0; at + sizeof(uint32_t) <= askedAbsentKeys.size();) {
+    uint32_t length = 0;
+    std::memcpy(&length, askedAbsentKeys.data() + at, sizeof length);
+    at += sizeof length;
+    if (askedAbsentKeys.compare(at, length, key) == 0) return true;
+    at += length;
+  }
+  return false;
 }
 
 bool IO_DataModelBlock::isAsked(std::size_t position) const {
   if (position < askedFlags.size() && askedFlags[position]) return true;
-  return std::find(askedAbsentKeys.begin(), askedAbsentKeys.end(), keys[position]) !=
-         askedAbsentKeys.end();
+  return isAskedAbsent(keys[position]);
 }
 
 bool IO_DataModelBlock::hasKey(const std::string& key) const {
