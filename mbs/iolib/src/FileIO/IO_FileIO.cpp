@@ -99,10 +99,14 @@ bool IO_FileIO::readLine() {
   currentLine.clear();
   if (!file) return false;
   bool lineEnded = false;
-  // the stream is locked once for the line, not for every character
+  // the stream is locked once for the line, not for every character; the characters go into
+  // the line in runs
+  char run[256];
+  std::size_t length = 0;
   flockfile(file);
+  // a read that succeeds leaves errno as it is
+  errno = 0;
   for (;;) {
-    errno = 0;
     int c = getc_unlocked(file);
     if (c == EOF) {
       // a failed read (a directory, an I/O error) is not the end of the file
@@ -116,9 +120,14 @@ bool IO_FileIO::readLine() {
       lineEnded = true;
       break;
     }
-    currentLine.push_back(static_cast<char>(c));
+    if (length == sizeof run) {
+      currentLine.append(run, length);
+      length = 0;
+    }
+    run[length++] = static_cast<char>(c);
   }
   funlockfile(file);
+  currentLine.append(run, length);
   if (!currentLine.empty() && currentLine.back() == '\r') currentLine.pop_back();
   ++lineNumber;
   return lineEnded;
