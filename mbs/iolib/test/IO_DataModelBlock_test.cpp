@@ -461,8 +461,6 @@ TEST(IO_DataModel, BlocksByType) {
   model.addBlock(untyped);
   EXPECT_EQ(model.numOfBlocks, 4);
   EXPECT_EQ(model.blockTypes, (std::vector<std::string>{"Body", "Force", "Body", ""}));
-  EXPECT_EQ(model.blockSubNames, (std::vector<std::string>{"Rigid", "", "", ""}));
-  EXPECT_EQ(model.blockUuids, (std::vector<std::string>{"1", "9", "2", ""}));
 
   EXPECT_EQ(model.getNumOfBlocksOfType("Body"), 2);
   EXPECT_EQ(model.getNumOfBlocksOfType("body"), 0);
@@ -490,7 +488,7 @@ TEST(IO_DataModel, BlocksByType) {
   EXPECT_EQ(released[0].get(), body1);
   EXPECT_EQ(released[3].get(), untyped);
   EXPECT_EQ(model.getNumOfBlocks(), 0);
-  EXPECT_TRUE(model.blockTypes.empty() && model.blockSubNames.empty() && model.blockUuids.empty());
+  EXPECT_TRUE(model.blockTypes.empty());
   EXPECT_EQ(model.getBlock(0), nullptr);
   EXPECT_EQ(model.getFirstBlockOfType("Force"), nullptr);
   model.addBlock(released[1].release());

@@ -10,8 +10,6 @@ IO_DataModel::~IO_DataModel() {
 void IO_DataModel::addBlock(IO_DataModelBlock* block) {
   if (!block) return;
   blockTypes.push_back(block->blockType);
-  blockSubNames.push_back(block->subName);
-  blockUuids.push_back(block->uuid);
   blocks.push_back(block);
   numOfBlocks = static_cast<int32_t>(blockTypes.size());
 }
@@ -22,8 +20,6 @@ std::vector<std::unique_ptr<IO_DataModelBlock>> IO_DataModel::releaseBlocks() {
   for (IO_DataModelBlock* block : blocks) released.emplace_back(block);
   blocks.clear();
   blockTypes.clear();
-  blockSubNames.clear();
-  blockUuids.clear();
   numOfBlocks = 0;
   return released;
 }

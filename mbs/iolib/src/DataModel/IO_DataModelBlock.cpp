@@ -106,8 +106,8 @@ void IO_DataModelBlock::addKeyValue(std::string key, std::string value) {
   values.push_back(std::move(value));
   ++numOfKeys;
   if (asked) {
-    askedFlags.resize(keys.size());
-    askedFlags.back() = true;
+    askedFlags.resize(keys.size(), 0);
+    askedFlags.back() = 1;
   }
 }
 
@@ -115,14 +115,16 @@ std::size_t IO_DataModelBlock::markAsked(const std::string& key) const {
   std::size_t first = keys.size();
   for (std::size_t i = keys.size(); i-- > 0;) {
     if (keys[i] != key) continue;
-    if (askedFlags.size() < keys.size()) askedFlags.resize(keys.size());
-    askedFlags[i] = true;
+    if (askedFlags.size() < keys.size()) askedFlags.resize(keys.size(), 0);
+    askedFlags[i] = 1;
     first = i;
   }
   if (first == keys.size() && !isAskedAbsent(key)) {
-    // the few keys a reader tries in a block fit in one allocation
-    if (askedAbsentKeys.empty()) askedAbsentKeys.reserve(64);
     const uint32_t length = static_cast<uint32_t>(key.size());
+    // the few keys a reader tries in a block fit in one allocation
+    const std::size_t needed = askedAbsentKeys.size() + sizeof length + key.size();
+    if (needed > askedAbsentKeys.capacity())
+      askedAbsentKeys.reserve(std::max({needed, 2 * askedAbsentKeys.capacity(), std::size_t{96}}));
     askedAbsentKeys.append(reinterpret_cast<const char*>(&length), sizeof length);
     askedAbsentKeys += key;
   }
