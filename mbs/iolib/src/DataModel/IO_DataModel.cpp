@@ -18,8 +18,9 @@ std::vector<std::unique_ptr<IO_DataModelBlock>> IO_DataModel::releaseBlocks() {
   std::vector<std::unique_ptr<IO_DataModelBlock>> released;
   released.reserve(blocks.size());
   for (IO_DataModelBlock* block : blocks) released.emplace_back(block);
-  blocks.clear();
-  blockTypes.clear();
+  // the lists' storage goes too
+  blocks = std::vector<IO_DataModelBlock*>();
+  blockTypes = std::vector<std::string>();
   numOfBlocks = 0;
   return released;
 }
