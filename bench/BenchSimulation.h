@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "IO_DataModel.h"
 #include "IO_DataModelBlock.h"
@@ -14,8 +15,8 @@ namespace bench {
 
 // The file's model in a simulation that writes result files only, created and initialised;
 // `ok` is false when the file, the model or its initialisation failed. As in the solver
-// program, the file's blocks are released once the simulation holds its copies. The texts the
-// simulation points to live here.
+// program, the simulation takes the file's model blocks over. The texts the simulation points
+// to live here.
 struct FileSimulation {
   explicit FileSimulation(const std::string& path)
       : FileSimulation(std::make_unique<IO_TvsFileReader>(path)) {}
@@ -29,14 +30,13 @@ struct FileSimulation {
       : name(file->getModelName()),
         directory(file->getModelDirectory()),
         simulation(&name, &directory, &outputMode, false) {
+    // as the solver program: the model blocks taken over, the settings copied
     IO_DataModel* dataModel = file->getDataModel();
-    for (int32_t i = 0; i < dataModel->getNumOfBlocks(); ++i) {
-      IO_DataModelBlock* block = dataModel->getBlock(static_cast<uint32_t>(i));
-      if (block->blockType != "Simulation" && block->blockType != "Solver")
-        simulation.addModelBlock(block);
-    }
     simulation.setSimulationSettings(dataModel->getFirstBlockOfType("Simulation"));
     simulation.setSolverSettings(dataModel->getFirstBlockOfType("Solver"));
+    for (std::unique_ptr<IO_DataModelBlock>& block : dataModel->releaseBlocks())
+      if (block->blockType != "Simulation" && block->blockType != "Solver")
+        simulation.takeModelBlock(std::move(block));
     ok = !file->isErrorOccured();
     file.reset();
     ok = ok && simulation.create() && simulation.initialize();

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <locale>
 #include <sstream>
+#include <utility>
 
 #include "DAT_ResultFrame.h"
 #include "DAT_ResultManager.h"
@@ -149,6 +150,10 @@ void SIM_SimulationObject::setSolverSettings(IO_DataModelBlock* block) {
 
 void SIM_SimulationObject::addModelBlock(IO_DataModelBlock* block) {
   if (block != nullptr) modelBlocks.emplace_back(new IO_DataModelBlock(*block));
+}
+
+void SIM_SimulationObject::takeModelBlock(std::unique_ptr<IO_DataModelBlock> block) {
+  if (block != nullptr) modelBlocks.push_back(std::move(block));
 }
 
 void SIM_SimulationObject::reportError(const std::string& text) {
@@ -308,7 +313,18 @@ bool SIM_SimulationObject::create() {
     unused.pop_back();
     writeStatusMessage(unused);
   }
-  return !keepResultFrames || createResultStore();
+  if (keepResultFrames && !createResultStore()) return false;
+  releaseModelBlocks();
+  return true;
+}
+
+void SIM_SimulationObject::releaseModelBlocks() {
+  for (std::unique_ptr<IO_DataModelBlock>& block : dataModel->releaseBlocks()) {
+    if (block->blockType == "Body")
+      bodyIdentifiers.push_back(std::move(block->uuid));
+    else if (block->blockType == "DataObject")
+      dataModel->addBlock(block.release());
+  }
 }
 
 bool SIM_SimulationObject::createResultStore() {
@@ -626,8 +642,8 @@ bool SIM_SimulationObject::isStateFinite() {
     for (unsigned b = 0; b < numBodies && b < part.vector->bodyViews.size(); ++b)
       if (firstNonFinite(part.vector->bodyViews[b]) >= 0) {
         // a model that runs has built every body block, in block order
-        const IO_DataModelBlock* block = dataModel->getBlockOfType("Body", b);
-        element = "body <" + (block != nullptr ? block->uuid : std::to_string(b + 1)) + ">";
+        element = "body <" +
+                  (b < bodyIdentifiers.size() ? bodyIdentifiers[b] : std::to_string(b + 1)) + ">";
         what = part.what;
         break;
       }

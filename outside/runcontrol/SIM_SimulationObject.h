@@ -48,6 +48,8 @@ class RUNCONTROL_API SIM_SimulationObject : public SIM_Item {
   void setSolverSettings(IO_DataModelBlock* block);
   /// A copy of a model block, in order; blocks added after create are not used.
   void addModelBlock(IO_DataModelBlock* block);
+  /// As addModelBlock, taking the block itself over instead of a copy.
+  void takeModelBlock(std::unique_ptr<IO_DataModelBlock> block);
 
   /// Builds the data model, the model, the solver and the result files, once. False, with the
   /// reason in the error text, when a settings block is missing or faulty (a value that does
@@ -90,7 +92,9 @@ class RUNCONTROL_API SIM_SimulationObject : public SIM_Item {
 
   /// The model built by create; null before.
   MBS_Model* getModel() const { return model.get(); }
-  /// The data model of the copied blocks; null before create.
+  /// The data model of the model blocks; null before create. Once create has succeeded it
+  /// holds the data object blocks only (SIM_ModelInterface changes them); the other blocks are
+  /// released.
   IO_DataModel* getDataModel() const { return dataModel.get(); }
   /// The solver made by create; null before or when none could be made.
   SOL_Solver* getSolver() const { return solver.get(); }
@@ -123,6 +127,8 @@ class RUNCONTROL_API SIM_SimulationObject : public SIM_Item {
   bool writeResultRow(double t);
   // lays out the frames of the result store from the blocks and checks them against the model
   bool createResultStore();
+  // after the build: keeps the data object blocks and the bodies' identifiers, frees the rest
+  void releaseModelBlocks();
   // the current state as the next stored frame
   void storeResultFrame(double t);
   // false, with an error naming the element and the time, when a position (any solver), a
@@ -144,6 +150,8 @@ class RUNCONTROL_API SIM_SimulationObject : public SIM_Item {
   std::unique_ptr<IO_DataModelBlock> solverBlock;
   std::vector<std::unique_ptr<IO_DataModelBlock>> modelBlocks;
   std::unique_ptr<IO_DataModel> dataModel;
+  // identifiers of the body blocks in block order, taken when the blocks are released
+  std::vector<std::string> bodyIdentifiers;
   std::unique_ptr<MBS_Model> model;
   std::unique_ptr<SOL_Solver> solver;
   std::unique_ptr<MBS_ResultFileManager> resultFileManager;

@@ -19,7 +19,6 @@
 #include "IO_DataModel.h"
 #include "IO_DataModelBlock.h"
 #include "IO_TvsFileReader.h"
-#include "SIM_ModelInterface.h"
 #include "SIM_SimulationObject.h"
 
 namespace {
@@ -69,17 +68,14 @@ int runSolverInput(std::string path, std::string outputMode) {
     return kExitInputFailed;
   }
 
-  // every block but the settings describes the model
+  // every block but the settings describes the model; the simulation takes the file's blocks
+  // over and copies the first settings blocks
   IO_DataModel* dataModel = reader->getDataModel();
-  SIM_ModelInterface modelInterface(&simulation);
-  for (int32_t i = 0; i < dataModel->getNumOfBlocks(); ++i) {
-    IO_DataModelBlock* block = dataModel->getBlock(static_cast<uint32_t>(i));
-    if (block->blockType != "Simulation" && block->blockType != "Solver")
-      modelInterface.addModelObject(block);
-  }
   simulation.setSimulationSettings(dataModel->getFirstBlockOfType("Simulation"));
   simulation.setSolverSettings(dataModel->getFirstBlockOfType("Solver"));
-  // the simulation holds copies of the blocks: the file's are not needed for the run
+  for (std::unique_ptr<IO_DataModelBlock>& block : dataModel->releaseBlocks())
+    if (block->blockType != "Simulation" && block->blockType != "Solver")
+      simulation.takeModelBlock(std::move(block));
   reader.reset();
 
   const bool created = simulation.create();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -460,8 +461,6 @@ TEST(IO_DataModel, BlocksByType) {
   model.addBlock(untyped);
   EXPECT_EQ(model.numOfBlocks, 4);
   EXPECT_EQ(model.blockTypes, (std::vector<std::string>{"Body", "Force", "Body", ""}));
-  EXPECT_EQ(model.blockSubNames, (std::vector<std::string>{"Rigid", "", "", ""}));
-  EXPECT_EQ(model.blockUuids, (std::vector<std::string>{"1", "9", "2", ""}));
 
   EXPECT_EQ(model.getNumOfBlocksOfType("Body"), 2);
   EXPECT_EQ(model.getNumOfBlocksOfType("body"), 0);
@@ -482,6 +481,19 @@ TEST(IO_DataModel, BlocksByType) {
   EXPECT_EQ(model.blockTypes[0], "Body");
   EXPECT_EQ(model.getFirstBlockOfType("Body"), body1);
   EXPECT_EQ(model.getFirstBlockOfType("Changed"), nullptr);
+
+  // released blocks leave in order and the data model empty, usable again
+  std::vector<std::unique_ptr<IO_DataModelBlock>> released = model.releaseBlocks();
+  ASSERT_EQ(released.size(), 4u);
+  EXPECT_EQ(released[0].get(), body1);
+  EXPECT_EQ(released[3].get(), untyped);
+  EXPECT_EQ(model.getNumOfBlocks(), 0);
+  EXPECT_TRUE(model.blockTypes.empty());
+  EXPECT_EQ(model.getBlock(0), nullptr);
+  EXPECT_EQ(model.getFirstBlockOfType("Force"), nullptr);
+  model.addBlock(released[1].release());
+  EXPECT_EQ(model.getFirstBlockOfType("Force"), force);
+  EXPECT_EQ(model.numOfBlocks, 1);
 }
 
 // Every key asked for, present or not and read or only tested, counts as used; the others are
@@ -511,4 +523,21 @@ TEST(IO_DataModelBlock, UnusedKeysAreNamedOnce) {
                            "used! Please check your input file!\n";
   EXPECT_EQ(block.getUnusedKeyWarnings(), late);
   EXPECT_EQ(copy.getUnusedKeyWarnings(), late);
+}
+
+// Keys asked for before their pairs exist are told apart exactly: no prefix, extension or
+// other key of a block that was asked for marks a later pair as asked.
+TEST(IO_DataModelBlock, KeysAskedBeforeTheirPairsMatchExactly) {
+  IO_DataModelBlock block("Force", "f", "", 3, "");
+  const std::string longKey(100, 'k');
+  for (const std::string& key : std::vector<std::string>{"Mis", "Missing2", "", longKey, "Mis"})
+    EXPECT_FALSE(block.hasKey(key));
+  for (const std::string& key :
+       std::vector<std::string>{"Missing", "Mis", "", longKey, "Missing2x", longKey + "k"})
+    block.addKeyValue(key, "1");
+  std::string expected;
+  for (const std::string& key : {std::string("Missing"), std::string("Missing2x"), longKey + "k"})
+    expected += "WARNING: Key <" + key +
+                "> of block <Force> before line 3 is not used! Please check your input file!\n";
+  EXPECT_EQ(block.getUnusedKeyWarnings(), expected);
 }

@@ -46,6 +46,28 @@ TEST(IO_TextFunctions, splitAtDelimiterCutsAtFirstOccurrence) {
   EXPECT_EQ(left, "L");
   EXPECT_EQ(right, "R");
   EXPECT_FALSE(splitAtDelimiter("a=b", '=', nullptr, &right));
+
+  // both parts trimmed as trimBlanks trims, also when an output is the text itself
+  const char* const parts[] = {" \t \t", "  a  b\t", "\ta\n", " \n", "\n", "\n\n", "", " x\r "};
+  for (const char* first : parts) {
+    for (const char* second : parts) {
+      const std::string text = std::string(first) + "=" + second;
+      std::string expectedLeft = first, expectedRight = second;
+      trimBlanks(expectedLeft);
+      trimBlanks(expectedRight);
+      ASSERT_TRUE(splitAtDelimiter(text, '=', &left, &right));
+      EXPECT_EQ(left, expectedLeft) << "text <" << text << ">";
+      EXPECT_EQ(right, expectedRight) << "text <" << text << ">";
+      std::string same = text;
+      ASSERT_TRUE(splitAtDelimiter(same, '=', &same, &right));
+      EXPECT_EQ(same, expectedLeft) << "text <" << text << ">";
+      EXPECT_EQ(right, expectedRight) << "text <" << text << ">";
+      same = text;
+      ASSERT_TRUE(splitAtDelimiter(same, '=', &left, &same));
+      EXPECT_EQ(left, expectedLeft) << "text <" << text << ">";
+      EXPECT_EQ(same, expectedRight) << "text <" << text << ">";
+    }
+  }
 }
 
 TEST(IO_TextFunctions, tokenizeStringSkipsEmptyPiecesAndAppends) {

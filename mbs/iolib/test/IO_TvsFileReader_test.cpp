@@ -167,8 +167,6 @@ void expectBlocks(const IO_TvsFileReader& reader, const Case& c, const std::stri
     for (std::size_t k = 0; k < b->keys.size(); ++k) pairs.emplace_back(b->keys[k], b->values[k]);
     EXPECT_EQ(pairs, e.pairs) << where;
     EXPECT_EQ(model->blockTypes[i], e.type) << where;
-    EXPECT_EQ(model->blockSubNames[i], e.subName) << where;
-    EXPECT_EQ(model->blockUuids[i], e.uuid) << where;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 #include <locale>
+#include <memory>
 #include <sstream>
 
 #include "DAT_ResultFrame.h"
@@ -46,11 +47,13 @@ ModelRegistry::Model buildModel(const std::string& path, const std::string& extr
     name = reader.getModelName();
     directory = reader.getModelDirectory();
     dataModel.reset(new IO_DataModel(name, ""));
+    // the file's blocks are taken over
     IO_DataModel* read = reader.getDataModel();
-    for (int32_t i = 0; read != nullptr && i < read->getNumOfBlocks(); ++i) {
-      IO_DataModelBlock* copy = new IO_DataModelBlock(*read->getBlock(static_cast<uint32_t>(i)));
-      copy->currentKey.clear();
-      dataModel->addBlock(copy);
+    if (read != nullptr) {
+      for (std::unique_ptr<IO_DataModelBlock>& block : read->releaseBlocks()) {
+        block->currentKey.clear();
+        dataModel->addBlock(block.release());
+      }
     }
   }
   std::string mode = extraText;

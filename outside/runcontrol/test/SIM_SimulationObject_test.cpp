@@ -303,6 +303,9 @@ TEST(SIM_SimulationObject, DataObjectsOfTheBuiltModelChange) {
             std::string::npos);
 
   ASSERT_TRUE(simulation.object->create()) << simulation.error();
+  // of the model blocks only the data objects' stay once the model is built
+  EXPECT_EQ(simulation.object->getDataModel()->getNumOfBlocks(), 2);
+  EXPECT_EQ(simulation.object->getDataModel()->getNumOfBlocksOfType("DataObject"), 2);
   MBS_InternalModel* model = simulation.model();
   ASSERT_EQ(model->dataObjects.size(), 2u);
   EXPECT_DOUBLE_EQ(model->dataObjects[0]->getValue(), 1.5);

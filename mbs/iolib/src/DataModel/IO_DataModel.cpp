@@ -10,10 +10,19 @@ IO_DataModel::~IO_DataModel() {
 void IO_DataModel::addBlock(IO_DataModelBlock* block) {
   if (!block) return;
   blockTypes.push_back(block->blockType);
-  blockSubNames.push_back(block->subName);
-  blockUuids.push_back(block->uuid);
   blocks.push_back(block);
   numOfBlocks = static_cast<int32_t>(blockTypes.size());
+}
+
+std::vector<std::unique_ptr<IO_DataModelBlock>> IO_DataModel::releaseBlocks() {
+  std::vector<std::unique_ptr<IO_DataModelBlock>> released;
+  released.reserve(blocks.size());
+  for (IO_DataModelBlock* block : blocks) released.emplace_back(block);
+  // the lists' storage goes too
+  blocks = std::vector<IO_DataModelBlock*>();
+  blockTypes = std::vector<std::string>();
+  numOfBlocks = 0;
+  return released;
 }
 
 IO_DataModelBlock* IO_DataModel::getFirstBlockOfType(const std::string& type) const {

@@ -1,15 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "IO_DataModelBlock.h"
 
 /// The blocks of a solver-input file in reading order, with the model's name and directory.
-/// The data model owns the blocks added to it and deletes them with itself. Type, sub-name and
-/// identifier of each block are copied when it is added, so later changes to a block do not
-/// reach the lists.
+/// The data model owns the blocks added to it and deletes them with itself. The type of each
+/// block is copied when it is added, so a later change of a block's type does not reach the
+/// lookups by type.
 class IO_DataModel {
  public:
   IO_DataModel(const std::string& modelName, const std::string& modelDirectory);
@@ -21,6 +22,8 @@ class IO_DataModel {
 
   /// Takes ownership of the block; a null block is ignored.
   void addBlock(IO_DataModelBlock* block);
+  /// Hands every block over in block order and leaves the data model without blocks.
+  std::vector<std::unique_ptr<IO_DataModelBlock>> releaseBlocks();
 
   /// First block whose type equals the text exactly; null when there is none.
   IO_DataModelBlock* getFirstBlockOfType(const std::string& type) const;
@@ -40,8 +43,6 @@ class IO_DataModel {
   /// Always the length of blockTypes.
   int32_t numOfBlocks = 0;
   std::vector<std::string> blockTypes;
-  std::vector<std::string> blockSubNames;
-  std::vector<std::string> blockUuids;
-  /// Owned, parallel to the three text lists.
+  /// Owned, parallel to blockTypes.
   std::vector<IO_DataModelBlock*> blocks;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 #include "IO_TextFunctions.h"
@@ -98,16 +99,15 @@ IO_DataModelBlock::IO_DataModelBlock(const std::string& type, const std::string&
 
 void IO_DataModelBlock::addKeyValue(std::string key, std::string value) {
   // a key asked for before counts as asked in its new pair too
-  bool asked = std::find(askedAbsentKeys.begin(), askedAbsentKeys.end(), key) !=
-               askedAbsentKeys.end();
+  bool asked = isAskedAbsent(key);
   for (std::size_t i = 0; !asked && i < keys.size() && i < askedFlags.size(); ++i)
     asked = askedFlags[i] && keys[i] == key;
   keys.push_back(std::move(key));
   values.push_back(std::move(value));
   ++numOfKeys;
   if (asked) {
-    askedFlags.resize(keys.size());
-    askedFlags.back() = true;
+    askedFlags.resize(keys.size(), 0);
+    askedFlags.back() = 1;
   }
 }
 
@@ -115,20 +115,36 @@ std::size_t IO_DataModelBlock::markAsked(const std::string& key) const {
   std::size_t first = keys.size();
   for (std::size_t i = keys.size(); i-- > 0;) {
     if (keys[i] != key) continue;
-    if (askedFlags.size() < keys.size()) askedFlags.resize(keys.size());
-    askedFlags[i] = true;
+    if (askedFlags.size() < keys.size()) askedFlags.resize(keys.size(), 0);
+    askedFlags[i] = 1;
     first = i;
   }
-  if (first == keys.size() &&
-      std::find(askedAbsentKeys.begin(), askedAbsentKeys.end(), key) == askedAbsentKeys.end())
-    askedAbsentKeys.push_back(key);
+  if (first == keys.size() && !isAskedAbsent(key)) {
+    const uint32_t length = static_cast<uint32_t>(key.size());
+    // the few keys a reader tries in a block fit in one allocation
+    const std::size_t needed = askedAbsentKeys.size() + sizeof length + key.size();
+    if (needed > askedAbsentKeys.capacity())
+      askedAbsentKeys.reserve(std::max({needed, 2 * askedAbsentKeys.capacity(), std::size_t{96}}));
+    askedAbsentKeys.append(reinterpret_cast<const char*>(&length), sizeof length);
+    askedAbsentKeys += key;
+  }
   return first;
+}
+
+bool IO_DataModelBlock::isAskedAbsent(const std::string& key) const {
+  for (std::size_t at = 0; at + sizeof(uint32_t) <= askedAbsentKeys.size();) {
+    uint32_t length = 0;
+    std::memcpy(&length, askedAbsentKeys.data() + at, sizeof length);
+    at += sizeof length;
+    if (askedAbsentKeys.compare(at, length, key) == 0) return true;
+    at += length;
+  }
+  return false;
 }
 
 bool IO_DataModelBlock::isAsked(std::size_t position) const {
   if (position < askedFlags.size() && askedFlags[position]) return true;
-  return std::find(askedAbsentKeys.begin(), askedAbsentKeys.end(), keys[position]) !=
-         askedAbsentKeys.end();
+  return isAskedAbsent(keys[position]);
 }
 
 bool IO_DataModelBlock::hasKey(const std::string& key) const {

@@ -87,10 +87,13 @@ class IO_DataModelBlock {
   std::vector<std::string> values;
 
  private:
-  // per key, parallel to keys: asked for by hasKey or a reader
-  mutable std::vector<bool> askedFlags;
-  // keys asked for while the block held none of them; a pair added later counts as asked
-  mutable std::vector<std::string> askedAbsentKeys;
+  // per key, parallel to keys: 1 when asked for by hasKey or a reader, else 0; one char per
+  // key, so that a block of up to 15 keys needs no allocation for them
+  mutable std::string askedFlags;
+  // keys asked for while the block held none of them, each as its length (uint32_t bytes)
+  // and its text, in one string; a pair added later counts as asked
+  mutable std::string askedAbsentKeys;
+  bool isAskedAbsent(const std::string& key) const;
   // marks every pair of the key as asked; the position of the first, or keys.size()
   std::size_t markAsked(const std::string& key) const;
   bool isAsked(std::size_t position) const;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -40,6 +41,7 @@ IO_FileIO::IO_FileIO(const std::string& p) : path(p) {
 
 IO_FileIO::~IO_FileIO() {
   if (file) std::fclose(file);
+  std::free(lineBuffer);
 }
 
 void IO_FileIO::appendErrorString(const std::string& text) { errorText += text; }
@@ -98,27 +100,21 @@ bool IO_FileIO::closeFile() {
 bool IO_FileIO::readLine() {
   currentLine.clear();
   if (!file) return false;
+  // a read that succeeds leaves errno as it is; getline hands over what it read before the end
+  // of the file or a failed read
+  errno = 0;
+  const ssize_t length = getline(&lineBuffer, &lineBufferSize, file);
   bool lineEnded = false;
-  // the stream is locked once for the line, not for every character
-  flockfile(file);
-  for (;;) {
-    errno = 0;
-    int c = getc_unlocked(file);
-    if (c == EOF) {
-      // a failed read (a directory, an I/O error) is not the end of the file
-      if (std::ferror(file) && !readErrorReported) {
-        appendErrorString("ERROR: Could not read file : " + path + reasonText(errno) + "\n");
-        readErrorReported = true;
-      }
-      break;
-    }
-    if (c == '\n') {
-      lineEnded = true;
-      break;
-    }
-    currentLine.push_back(static_cast<char>(c));
+  if (length > 0) {
+    const std::size_t count = static_cast<std::size_t>(length);
+    lineEnded = lineBuffer[count - 1] == '\n';
+    currentLine.assign(lineBuffer, lineEnded ? count - 1 : count);
   }
-  funlockfile(file);
+  // a failed read (a directory, an I/O error) is not the end of the file
+  if (!lineEnded && std::ferror(file) && !readErrorReported) {
+    appendErrorString("ERROR: Could not read file : " + path + reasonText(errno) + "\n");
+    readErrorReported = true;
+  }
   if (!currentLine.empty() && currentLine.back() == '\r') currentLine.pop_back();
   ++lineNumber;
   return lineEnded;

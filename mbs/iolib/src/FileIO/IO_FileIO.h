@@ -1,13 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
 // Base of the line-oriented text file readers and writers: one C stream, the path and its
 // directory, the current line and a line counter for readers, and an error text that collects
-// failures. Both '/' and '\' separate path parts. Lines are read byte by byte; a trailing '\r'
-// is dropped, so CRLF files read like LF files. Nothing throws.
+// failures. Both '/' and '\' separate path parts. Lines are read whole, NUL bytes included; a
+// trailing '\r' is dropped, so CRLF files read like LF files. Nothing throws.
 class IO_FileIO {
  public:
   explicit IO_FileIO(const std::string& path);
@@ -53,6 +54,9 @@ class IO_FileIO {
  private:
   bool openFile(const char* mode);
   bool readErrorReported = false;
+  // getline's buffer, kept from line to line
+  char* lineBuffer = nullptr;
+  std::size_t lineBufferSize = 0;
 };
 
 // Number and text I/O on any open C stream, in the "C" locale. A null stream reads and writes

@@ -6,6 +6,7 @@
 #include <limits>
 #include <locale>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -18,6 +19,17 @@ locale_t cNumericLocale() {
 bool isStreamSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The part [first, end) of the text as trimBlanks leaves it, assigned to the output.
+void assignTrimmed(const std::string& text, std::string::size_type first,
+                   std::string::size_type end, std::string* output) {
+  while (end > first && isBlank(text[end - 1])) --end;
+  while (first < end && isBlank(text[first])) ++first;
+  if (end - first == 1 && text[first] == '\n') first = end;
+  output->assign(text, first, end - first);
+}
 
 // Takes from [p, end) the characters that stream extraction of a double takes in the "C"
 // locale and appends them to out as the stream passes them on to strtod: the sign, one zero for
@@ -79,16 +91,13 @@ bool convertDouble(const char* text, double* value) {
 }  // namespace
 
 void trimBlanks(std::string& text) {
-  const char* blanks = " \t";
-  std::string::size_type first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) {
-    text.clear();
-    return;
-  }
-  std::string::size_type last = text.find_last_not_of(blanks);
-  text.erase(last + 1);
-  text.erase(0, first);
-  if (text == "\n") text.clear();
+  std::string::size_type end = text.size();
+  while (end > 0 && isBlank(text[end - 1])) --end;
+  std::string::size_type first = 0;
+  while (first < end && isBlank(text[first])) ++first;
+  text.erase(end);
+  if (first > 0) text.erase(0, first);
+  if (text.size() == 1 && text[0] == '\n') text.clear();
 }
 
 std::string int2String(int32_t value) {
@@ -158,17 +167,19 @@ bool splitAtDelimiter(const std::string& text, char delimiter, std::string* left
   if (!left || !right) return false;
   std::string::size_type p = text.find(delimiter);
   if (p == std::string::npos) return false;
-  // an output that is the text itself changes it before the right part is taken
+  // an output that is the text itself would change it before the other part is taken
   if (left == &text || right == &text) {
-    *left = text.substr(0, p);
-    *right = text.substr(p + 1);
+    std::string leftPart = text.substr(0, p);
+    std::string rightPart = text.substr(p + 1);
+    trimBlanks(leftPart);
+    trimBlanks(rightPart);
+    *left = std::move(leftPart);
+    *right = std::move(rightPart);
   } else {
-    // the outputs keep their storage
-    left->assign(text, 0, p);
-    right->assign(text, p + 1, std::string::npos);
+    // the outputs keep their storage and take the trimmed parts only
+    assignTrimmed(text, 0, p, left);
+    assignTrimmed(text, p + 1, text.size(), right);
   }
-  trimBlanks(*left);
-  trimBlanks(*right);
   return true;
 }
 

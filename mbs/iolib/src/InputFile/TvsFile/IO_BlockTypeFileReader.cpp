@@ -31,14 +31,12 @@ bool IO_BlockTypeFileReader::findSubstring(const std::string& text, const std::s
 }
 
 bool IO_BlockTypeFileReader::isEndOfBlockLine() const {
-  std::size_t position = 0;
-  return findSubstring(currentLine, endOfBlockMarker, &position) && position == 0;
+  return currentLine.compare(0, endOfBlockMarker.size(), endOfBlockMarker) == 0;
 }
 
 bool IO_BlockTypeFileReader::isCommentLine() const {
-  std::size_t position = 0;
-  if (findSubstring(currentLine, commentMarker, &position)) return position == 0;
-  return currentLine.empty();
+  // an empty line holds no marker but an empty one
+  return currentLine.compare(0, commentMarker.size(), commentMarker) == 0 || currentLine.empty();
 }
 
 bool IO_BlockTypeFileReader::readTrimmedLine() {

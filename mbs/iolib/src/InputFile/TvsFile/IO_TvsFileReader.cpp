@@ -37,19 +37,13 @@ bool isBlockHeader(const std::string& line) {
   return false;
 }
 
-// Takes the value of the first pair whose key is one of the two and removes that pair from
-// the key/value tokens (which start at index 2); empty when no pair matches.
-std::string takeValue(std::vector<std::string>& tokens, const std::string& key,
+// Position of the value of the first pair whose key is one of the two, among the key/value
+// tokens (which start at index 2); 0 when no pair matches.
+std::size_t findValue(const std::vector<std::string>& tokens, const std::string& key,
                       const std::string& otherKey) {
-  for (std::size_t i = 2; i + 1 < tokens.size(); i += 2) {
-    if (tokens[i] == otherKey || (!key.empty() && tokens[i] == key)) {
-      std::string value = std::move(tokens[i + 1]);
-      tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(i),
-                   tokens.begin() + static_cast<std::ptrdiff_t>(i + 2));
-      return value;
-    }
-  }
-  return std::string();
+  for (std::size_t i = 2; i + 1 < tokens.size(); i += 2)
+    if (tokens[i] == otherKey || (!key.empty() && tokens[i] == key)) return i + 1;
+  return 0;
 }
 
 }  // namespace
@@ -131,14 +125,21 @@ void IO_TvsFileReader::readBlocks() {
 
 void IO_TvsFileReader::closeBlock(std::string& fileVersion) {
   const std::string type = lineTokens[0];
-  std::string name = takeValue(lineTokens, nameKeyOf(type), "Label");
-  std::string uuid = takeValue(lineTokens, tvsIdentifierKey(type), "uuid");
-  IO_DataModelBlock* block = new IO_DataModelBlock(type, uuid, name, lineNumber, modelDirectory);
+  // the name and identifier pairs become the block's name and identifier, not pairs; the two
+  // key sets are apart, so the two positions differ
+  const std::size_t nameAt = findValue(lineTokens, nameKeyOf(type), "Label");
+  const std::size_t uuidAt = findValue(lineTokens, tvsIdentifierKey(type), "uuid");
+  IO_DataModelBlock* block = new IO_DataModelBlock(
+      type, uuidAt > 0 ? lineTokens[uuidAt] : std::string(),
+      nameAt > 0 ? lineTokens[nameAt] : std::string(), lineNumber, modelDirectory);
   block->setSubName(std::move(lineTokens[1]));
-  block->keys.reserve((lineTokens.size() - 2) / 2);
-  block->values.reserve((lineTokens.size() - 2) / 2);
+  const std::size_t pairs =
+      (lineTokens.size() - 2) / 2 - (nameAt > 0 ? 1 : 0) - (uuidAt > 0 ? 1 : 0);
+  block->keys.reserve(pairs);
+  block->values.reserve(pairs);
   for (std::size_t i = 2; i + 1 < lineTokens.size(); i += 2)
-    block->addKeyValue(std::move(lineTokens[i]), std::move(lineTokens[i + 1]));
+    if (i + 1 != nameAt && i + 1 != uuidAt)
+      block->addKeyValue(std::move(lineTokens[i]), std::move(lineTokens[i + 1]));
   if (type == "Header") {
     // a missing key leaves the version as it was and marks the Header block
     block->getValue("FileVersion", &fileVersion, IO_STRING);
