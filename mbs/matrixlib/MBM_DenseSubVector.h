@@ -20,6 +20,6 @@ class MBM_DenseSubVector : public MBM_DenseVector {
   std::string getClassName() const override { return "MBM_DenseSubVector"; }
   bool isSubVector() const override { return true; }
 
-  MBM_DenseStandAloneVector* baseVector;
+  /// first element within the base
   unsigned offset;
 };

@@ -118,6 +118,8 @@ void MBS_ModelConstraintDofVector::allocateAllFields(const std::vector<unsigned>
   for (unsigned n : inner) views += n > 0;
   for (unsigned m : external) views += m > 0;
   viewStore.reserve(views);
+  innerViews.reserve(I > 0 ? inner.size() : 0);
+  externalViews.reserve(E > 0 ? external.size() : 0);
   auto view = [this](unsigned length, unsigned offset) {
     viewStore.emplace_back(length, offset, *wholeVector);
     return &viewStore.back();
@@ -143,9 +145,9 @@ void MBS_ModelConstraintDofVector::allocateAllFields(const std::vector<unsigned>
 }
 
 void MBS_ModelConstraintDofVector::destroyAllFieldsAndSetToNULL() {
-  innerViews.clear();
-  externalViews.clear();
-  viewStore.clear();
+  std::vector<MBM_DenseSubVector*>().swap(innerViews);
+  std::vector<MBM_DenseSubVector*>().swap(externalViews);
+  std::vector<MBM_DenseSubVector>().swap(viewStore);
   delete wholeVector;
   innerView = nullptr;
   externalView = nullptr;
