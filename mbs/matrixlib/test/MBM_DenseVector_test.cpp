@@ -91,7 +91,7 @@ TEST(MBM_DenseVector, SubVectorWindowsShareTheBase) {
   MBM_DenseSubVector fits(3, 5, base);
   EXPECT_EQ(fits.errorCode, 0);
   EXPECT_EQ(fits.data[0], 50.0);
-  EXPECT_EQ(fits.offset, 5u);
+  EXPECT_EQ(fits.data, base.data + 5);
 
   MBM_DenseSubVector atTwo(3, 2, base);
   MBM_DenseSubVector overlapping(4, 1, base);
@@ -107,7 +107,7 @@ TEST(MBM_DenseVector, SubVectorWindowsShareTheBase) {
   EXPECT_EQ(base.data[2], 4.0);
   EXPECT_EQ(assigned.data[0], 4.0);
   EXPECT_EQ(assigned.size, 3u);
-  EXPECT_EQ(assigned.offset, 2u);
+  EXPECT_EQ(assigned.data, base.data + 2);
 
   // a stand-alone copy of a window copies its elements
   MBM_DenseStandAloneVector detached(atTwo);

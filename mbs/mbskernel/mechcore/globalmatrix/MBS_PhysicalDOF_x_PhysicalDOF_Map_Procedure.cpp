@@ -345,8 +345,7 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::gatherConstraintPieces(Pattern
       if (patterns != nullptr) patterns->push_back({row, col, occupancy});
       for (unsigned k = 0; sums != nullptr && k < numOfKinds; ++k)
         if (kinds[k] == MBS_Kind_CqTLe_q)
-          planPiece(*sums, piece, row, col, k, false, false, 0,
-                    Former::of(Former::constraint, c));
+          planPiece(*sums, piece, row, col, k, false, false, 0, Former::of(Former::constraint, c));
     }
   }
 }
@@ -656,8 +655,8 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planPiece(
         sums.transposedSources.push_back(
             {static_cast<unsigned>(sums.terms.size()), original, S, sameFormer});
       }
-      PlannedTerm term = {&piece->blocks[i][k], X, X->data, columnBody, scaling, i, product,
-                          false, velocity};
+      PlannedTerm term = {
+          &piece->blocks[i][k], X, X->data, columnBody, scaling, i, product, false, velocity};
       sums.terms.push_back(term);
       sums.formers.push_back(former);
       sums.subBlocks.push_back(3 * i + k);

@@ -96,10 +96,13 @@ void MBS_ModelConstraintDofVector::countsFromModel(MBS_Model* m, std::vector<uns
 std::string MBS_ModelConstraintDofVector::rowIdentifier(unsigned r) const {
   if (model == nullptr || externalView == nullptr) return "";
   // the external views lie in constraint order from offset I on
-  const unsigned row = r + externalView->offset;
+  auto offsetOf = [this](const MBM_DenseSubVector* view) {
+    return static_cast<unsigned>(view->data - wholeVector->data);
+  };
+  const unsigned row = r + offsetOf(externalView);
   for (std::size_t j = 0; j < externalViews.size(); ++j) {
     const MBM_DenseSubVector* view = externalViews[j];
-    if (view != nullptr && row >= view->offset && row - view->offset < view->size)
+    if (view != nullptr && row >= offsetOf(view) && row - offsetOf(view) < view->size)
       return model->getConstraintID(static_cast<unsigned>(j));
   }
   return "";
