@@ -6,7 +6,7 @@
 
 MBM_DenseSubVector::MBM_DenseSubVector(unsigned length, unsigned off,
                                        MBM_DenseStandAloneVector& base)
-    : MBM_DenseVector(length), baseVector(&base), offset(off) {
+    : MBM_DenseVector(length) {
   // 64-bit sum: a window past 2^32 must not wrap into the base
   if (static_cast<std::uint64_t>(length) + off > base.size || !base.data) {
     setError(MBM_SubVectorExceedsBase);
@@ -15,8 +15,7 @@ MBM_DenseSubVector::MBM_DenseSubVector(unsigned length, unsigned off,
   data = base.data + off;
 }
 
-MBM_DenseSubVector::MBM_DenseSubVector(const MBM_DenseSubVector& other)
-    : MBM_DenseVector(other), baseVector(other.baseVector), offset(other.offset) {
+MBM_DenseSubVector::MBM_DenseSubVector(const MBM_DenseSubVector& other) : MBM_DenseVector(other) {
   data = other.data;
 }
 
@@ -25,7 +24,5 @@ MBM_DenseSubVector& MBM_DenseSubVector::operator=(const MBM_DenseSubVector& othe
   size = other.size;
   errorCode = other.errorCode;
   data = other.data;
-  baseVector = other.baseVector;
-  offset = other.offset;
   return *this;
 }

@@ -6,8 +6,9 @@
 
 class MBM_DenseStandAloneVector;
 
-// Contiguous window of `size` elements at `offset` into a stand-alone vector; shares the base's
-// storage. The base must outlive the window and keep its array.
+// Contiguous window of `size` elements at an offset into a stand-alone vector; shares the base's
+// storage (its place in the base is data - base.data). The base must outlive the window and
+// keep its array.
 class MBM_DenseSubVector : public MBM_DenseVector {
  public:
   /// Code 15 (and no window, data null) when length + offset exceeds the base's size.
@@ -19,7 +20,4 @@ class MBM_DenseSubVector : public MBM_DenseVector {
 
   std::string getClassName() const override { return "MBM_DenseSubVector"; }
   bool isSubVector() const override { return true; }
-
-  MBM_DenseStandAloneVector* baseVector;
-  unsigned offset;
 };

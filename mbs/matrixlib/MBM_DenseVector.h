@@ -8,7 +8,7 @@
 class MBM_DenseVector : public MBM_Vector {
  public:
   explicit MBM_DenseVector(unsigned size);
-  /// Header copy: size, zeroTolerance and errorCode of other; data null.
+  /// Header copy: size and errorCode of other; data null.
   MBM_DenseVector(const MBM_DenseVector& other);
   MBM_DenseVector& operator=(const MBM_DenseVector&) = delete;
   ~MBM_DenseVector() override = default;

@@ -3,7 +3,7 @@
 #include "MBM_Matrix.h"
 #include "MBM_Util.h"
 
-MBM_Vector::MBM_Vector(unsigned n) : size(n), errorCode(0), zeroTolerance(MBM_readZeroTolerance()) {
+MBM_Vector::MBM_Vector(unsigned n) : size(n), errorCode(0) {
   if (MBM_checkZeroDimension && n == 0) setError(MBM_VectorDimensionZero);
 }
 

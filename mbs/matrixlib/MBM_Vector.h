@@ -31,5 +31,4 @@ class MBM_Vector {
 
   unsigned size;
   int errorCode;
-  double zeroTolerance;
 };

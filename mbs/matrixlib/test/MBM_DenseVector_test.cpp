@@ -37,7 +37,6 @@ TEST(MBM_DenseVector, KindsAnswerNameToleranceAndSubVectorQuery) {
   for (const auto& c : cases) {
     EXPECT_EQ(c.vector->getClassName(), c.name);
     EXPECT_EQ(c.vector->isSubVector(), c.isSub) << c.name;
-    EXPECT_EQ(c.vector->zeroTolerance, 1.0e-10) << c.name;
     EXPECT_EQ(c.vector->errorCode, 0) << c.name;
   }
   EXPECT_EQ(field.data, external);
@@ -92,8 +91,7 @@ TEST(MBM_DenseVector, SubVectorWindowsShareTheBase) {
   MBM_DenseSubVector fits(3, 5, base);
   EXPECT_EQ(fits.errorCode, 0);
   EXPECT_EQ(fits.data[0], 50.0);
-  EXPECT_EQ(fits.baseVector, &base);
-  EXPECT_EQ(fits.offset, 5u);
+  EXPECT_EQ(fits.data, base.data + 5);
 
   MBM_DenseSubVector atTwo(3, 2, base);
   MBM_DenseSubVector overlapping(4, 1, base);
@@ -109,7 +107,7 @@ TEST(MBM_DenseVector, SubVectorWindowsShareTheBase) {
   EXPECT_EQ(base.data[2], 4.0);
   EXPECT_EQ(assigned.data[0], 4.0);
   EXPECT_EQ(assigned.size, 3u);
-  EXPECT_EQ(assigned.offset, 2u);
+  EXPECT_EQ(assigned.data, base.data + 2);
 
   // a stand-alone copy of a window copies its elements
   MBM_DenseStandAloneVector detached(atTwo);
@@ -137,13 +135,11 @@ TEST(MBM_DenseVector, StandAloneAssignment) {
   MBM_DenseStandAloneVector source(5, 1.5);
   source.setError(MBM_VectorFileNotOpened);
   MBM_DenseStandAloneVector target(3, 0.0);
-  target.zeroTolerance = 0.25;
   target = source;
   EXPECT_EQ(target.size, 5u);
   EXPECT_EQ(elements(target), std::vector<double>(5, 1.5));
   EXPECT_EQ(target.errorCode, 3);
   EXPECT_EQ(target.getErrorString(), source.getErrorString());
-  EXPECT_EQ(target.zeroTolerance, 0.25);
 
   // equal sizes: elements only, the target keeps its array and error state
   MBM_DenseStandAloneVector same(5, 0.0);

@@ -130,7 +130,7 @@ TEST(MBM_SmallArrayPool, ObjectsOfDifferentSizesComeAndGo) {
       EXPECT_EQ(matrices[2 * k + 1]->getValue(1, 1), 16.0 * k + 10.0);
     }
     if (vectors[2 * k]) {
-      EXPECT_EQ(static_cast<MBM_DenseSubVector&>(*vectors[2 * k]).offset, 4 * k);
+      EXPECT_EQ(static_cast<MBM_DenseSubVector&>(*vectors[2 * k]).data, whole.data + 4 * k);
     }
     EXPECT_EQ(static_cast<MBM_DenseStandAloneVector&>(*vectors[2 * k + 1]).data[2], 1.0 * k);
   }

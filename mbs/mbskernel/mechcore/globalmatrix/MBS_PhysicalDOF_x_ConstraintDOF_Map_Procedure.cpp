@@ -42,6 +42,16 @@ bool byBody(const std::pair<unsigned, MBS_General_CqT*>& a,
   return a.first < b.first;
 }
 
+// a stable insertion sort by body
+void sortShortByBody(std::vector<std::pair<unsigned, MBS_General_CqT*>>& list) {
+  for (std::size_t i = 1; i < list.size(); ++i) {
+    const std::pair<unsigned, MBS_General_CqT*> item = list[i];
+    std::size_t j = i;
+    for (; j > 0 && byBody(item, list[j - 1]); --j) list[j] = list[j - 1];
+    list[j] = item;
+  }
+}
+
 template <class T>
 T* at(const std::vector<T*>& list, std::size_t i) {
   return i < list.size() ? list[i] : nullptr;
@@ -110,9 +120,12 @@ bool MBS_PhysicalDOF_x_ConstraintDOF_Map_Procedure::gatherPieces(
       }
       found.push_back(std::make_pair(b, piece));
     }
-    // by body; pieces of one body keep their order (most lists come sorted: no sort buffer)
-    if (!std::is_sorted(found.begin(), found.end(), byBody))
+    // by body; pieces of one body keep their order. A constraint has a piece or two per body:
+    // short lists are sorted in place, without the buffer of a stable sort
+    if (found.size() > 16)
       std::stable_sort(found.begin(), found.end(), byBody);
+    else
+      sortShortByBody(found);
     for (std::size_t k = 0; k < found.size(); ++k) {
       // a second piece of the same body would take the first one's places
       if (k > 0 && found[k].first == found[k - 1].first) {

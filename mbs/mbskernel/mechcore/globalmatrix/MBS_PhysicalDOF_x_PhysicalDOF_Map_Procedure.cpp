@@ -278,8 +278,8 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::gatherBodyPieces(PatternMap* p
       // the modified-HHT update leaves the kinematic matrix out
       if (sums == nullptr || (modifiedHHT && kind == MBS_Kind_ABar4KinSolver)) continue;
       const bool velocityKind = kind == MBS_Kind_Qvv_q || kind == MBS_Kind_Qvv_qd;
-      planPiece(*sums, piece, b, b, scalingAddresses[k], velocityKind ? body : nullptr,
-                modifiedHHT && isModifiedHHTKind(kind), b, {Former::body, b});
+      planPiece(*sums, piece, b, b, k, velocityKind, modifiedHHT && isModifiedHHTKind(kind), b,
+                Former::of(Former::body, b));
     }
     if (patterns != nullptr) patterns->push_back({b, b, occupancy});
   }
@@ -315,8 +315,8 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::gatherForcePieces(PatternMap* 
         if (pieces[j] != nullptr && modifiedHHT && isModifiedHHTKind(kind))
           markRotationalColumnsGeneral(pieces[j], occupancy);
         if (sums != nullptr)
-          planPiece(*sums, pieces[j], row, col, scalingAddresses[k], nullptr,
-                    modifiedHHT && kind == MBS_Kind_Qe_qd, col, {Former::force, f});
+          planPiece(*sums, pieces[j], row, col, k, false, modifiedHHT && kind == MBS_Kind_Qe_qd,
+                    col, Former::of(Former::force, f));
       }
       if (patterns != nullptr) patterns->push_back({row, col, occupancy});
     }
@@ -345,8 +345,7 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::gatherConstraintPieces(Pattern
       if (patterns != nullptr) patterns->push_back({row, col, occupancy});
       for (unsigned k = 0; sums != nullptr && k < numOfKinds; ++k)
         if (kinds[k] == MBS_Kind_CqTLe_q)
-          planPiece(*sums, piece, row, col, scalingAddresses[k], nullptr, false, 0,
-                    {Former::constraint, c});
+          planPiece(*sums, piece, row, col, k, false, false, 0, Former::of(Former::constraint, c));
     }
   }
 }
@@ -488,7 +487,7 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::initMappers(MBM_SparseMat_CSR3
   // without a matrix the mappers have nothing to miss
   if (matrix == nullptr) return true;
   const bool complete = findSubBlockPlaces(*matrix);
-  if (complete && valid && values != nullptr) buildPlans();
+  if (complete && valid && values != nullptr && numOfKinds <= maxPlannedKinds) buildPlans();
   std::vector<double*>().swap(subBlockPlaces);
   std::vector<std::size_t>().swap(subBlockFirstPlace);
   pendingSums = SumTerms();
@@ -623,8 +622,7 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planSums(SumTerms& sums) {
 
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planPiece(
     SumTerms& sums, MBS_GeneralBodyBodyMatrix* piece, unsigned rowBody, unsigned colBody,
-    const double* scaling, const MBS_Body* velocityBody, bool modifiedHHT, unsigned columnBody,
-    Former former) {
+    unsigned scaling, bool velocity, bool modifiedHHT, unsigned columnBody, Former former) {
   if (piece == nullptr) return;
   const unsigned* rows = groupDofs.data() + 3 * rowBody;
   const unsigned* cols = groupDofs.data() + 3 * colBody;
@@ -657,8 +655,9 @@ void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::planPiece(
         sums.transposedSources.push_back(
             {static_cast<unsigned>(sums.terms.size()), original, S, sameFormer});
       }
-      sums.terms.push_back({&piece->blocks[i][k], X, X->data, scaling, velocityBody, columnBody,
-                            static_cast<unsigned char>(i), product, false});
+      PlannedTerm term = {
+          &piece->blocks[i][k], X, X->data, columnBody, scaling, i, product, false, velocity};
+      sums.terms.push_back(term);
       sums.formers.push_back(former);
       sums.subBlocks.push_back(3 * i + k);
     }
@@ -685,7 +684,7 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::placeTerms(SumTerms& sums) con
     term.source = candidate.source;
     term.sourceValues = candidate.source->data;
     term.transposed = true;
-    if (!candidate.sameFormer) sums.formers[candidate.term] = {Former::unknown, 0};
+    if (!candidate.sameFormer) sums.formers[candidate.term] = Former::of(Former::unknown, 0);
   }
   std::vector<TransposedSource>().swap(sums.transposedSources);
   return true;
@@ -799,6 +798,12 @@ MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::groupByTarget(const SumTerms& sums)
   return grouped;
 }
 
+bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::velocityTermSummed(
+    const PlannedTerm& term) const {
+  // velocity terms are planned for the body pieces, whose column body is the body
+  return model->bodies[term.columnBody]->regardVelocityInertiaForcesInsideJacobian;
+}
+
 void MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::readAhead(const PlannedTerm& term) {
   // prefetches never fault, so addresses of a replaced block do no harm
   __builtin_prefetch(term.slot);
@@ -846,10 +851,8 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::sumTargetFixed(
   for (const PlannedTerm* next = terms + target.firstTerm; next != terms + target.endTerm; ++next) {
     if (next < readAheadEnd) readAhead(next[lookAhead]);
     const PlannedTerm& term = *next;
-    if (term.velocityBody != nullptr &&
-        !term.velocityBody->regardVelocityInertiaForcesInsideJacobian)
-      continue;
-    const double s = *term.scaling;
+    if (term.velocity && !velocityTermSummed(term)) continue;
+    const double s = *scalingAddresses[term.scaling];
     if (!term.product && s == 0.0) continue;
     const MBM_DenseStandAloneMatrix* X = *term.slot;
     if (term.transposed) {
@@ -892,10 +895,8 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::sumTransposedTarget(const Targ
   for (const PlannedTerm* next = terms + target.firstTerm; next != terms + target.endTerm; ++next) {
     if (next < readAheadEnd) readAhead(next[lookAhead]);
     const PlannedTerm& term = *next;
-    if (term.velocityBody != nullptr &&
-        !term.velocityBody->regardVelocityInertiaForcesInsideJacobian)
-      continue;
-    const double s = *term.scaling;
+    if (term.velocity && !velocityTermSummed(term)) continue;
+    const double s = *scalingAddresses[term.scaling];
     if (s == 0.0) continue;
     const MBM_DenseStandAloneMatrix* X = *term.slot;
     if (!isPlanned(X, term.source, C, R)) return false;
@@ -921,10 +922,8 @@ bool MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::sumTarget(const TargetPlan& su
   for (const PlannedTerm* next = terms + target.firstTerm; next != terms + target.endTerm; ++next) {
     if (next < readAheadEnd) readAhead(next[lookAhead]);
     const PlannedTerm& term = *next;
-    if (term.velocityBody != nullptr &&
-        !term.velocityBody->regardVelocityInertiaForcesInsideJacobian)
-      continue;
-    const double s = *term.scaling;
+    if (term.velocity && !velocityTermSummed(term)) continue;
+    const double s = *scalingAddresses[term.scaling];
     if (!term.product && s == 0.0) continue;
     const MBM_DenseStandAloneMatrix* X = *term.slot;
     // transposed terms are planned for targets of fixed shape only

@@ -119,8 +119,13 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   // what forms a piece in the model's Jacobian walk: body, force or external constraint
   // `index`, or nothing known
   struct Former {
-    enum Kind : unsigned char { body, force, constraint, unknown } kind;
-    unsigned index;
+    enum Kind : unsigned { body, force, constraint, unknown };
+    Kind kind : 2;
+    unsigned index : 30;
+    // an index past the field is taken as unknown
+    static Former of(Kind kind, unsigned index) {
+      return index < 1u << 30 ? Former{kind, index} : Former{unknown, 0};
+    }
   };
   // One sub-block of a piece added into a target: s X, or -(X P) for a product.
   struct PlannedTerm {
@@ -128,15 +133,20 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
     const MBM_DenseStandAloneMatrix* source;
     // the block's values when planned: read ahead only
     const double* sourceValues;
-    const double* scaling;
-    const MBS_Body* velocityBody;
     unsigned columnBody;
+    // s is *scalingAddresses[scaling]
+    unsigned scaling : 24;
     // sub-block row of the piece (t, r, f)
-    unsigned char row;
-    bool product;
+    unsigned row : 2;
+    unsigned product : 1;
     // source read transposed (a target of fixed shape only)
-    bool transposed;
+    unsigned transposed : 1;
+    // a velocity term: left out unless the column body regards velocity inertia forces
+    unsigned velocity : 1;
   };
+  static_assert(sizeof(PlannedTerm) <= 32, "a term in half a cache line");
+  // the most kinds a planned cell has, as the scaling field holds them
+  static constexpr unsigned maxPlannedKinds = 1u << 24;
   // One sub-block of an accumulation block with the terms [firstTerm, endTerm) it receives,
   // in the order of the blockwise update. Its values are reached by row places (byRows: entry
   // (r, c) at rowPlaces[firstRowPlace + r] + c) or by the entry list: the value at
@@ -237,8 +247,10 @@ class MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure {
   void planSums(SumTerms& sums);
   // the terms of piece (row body, column body) appended
   void planPiece(SumTerms& sums, MBS_GeneralBodyBodyMatrix* piece, unsigned rowBody,
-                 unsigned colBody, const double* scaling, const MBS_Body* velocityBody,
-                 bool modifiedHHT, unsigned columnBody, Former former);
+                 unsigned colBody, unsigned scaling, bool velocity, bool modifiedHHT,
+                 unsigned columnBody, Former former);
+  // whether a velocity term of the column body is summed
+  bool velocityTermSummed(const PlannedTerm& term) const;
   // the sub-blocks of the walked terms in the accumulation blocks, and the transposed sources
   // of those whose sub-block lands in rows; false when a pair has no block
   bool placeTerms(SumTerms& sums) const;

@@ -297,6 +297,23 @@ void MBS_MapTransfers::release(Use use) {
   const bool keepRuns = use != secondOfPair && (use == firstOfPair || blocks.empty());
   const bool keepSources = keepRuns && runs.empty();
   if (!keepBlocks) std::vector<Block>().swap(blocks);
+  if (use == secondOfPair && !runs.empty() && targets.size() == sources.size()) {
+    // the runs are those of the first set, whose sources are the same
+    std::vector<unsigned> firstTargets;
+    firstTargets.reserve(runs.size());
+    std::size_t i = 0;
+    bool consecutive = true;
+    for (const SourceRun& run : runs) {
+      firstTargets.push_back(targets[i]);
+      for (std::size_t j = 1; j < run.count && consecutive; ++j)
+        consecutive = targets[i + j] == targets[i] + j;
+      i += run.count;
+    }
+    if (consecutive) {
+      runTargets.swap(firstTargets);
+      std::vector<unsigned>().swap(targets);
+    }
+  }
   if (!keepTargets) std::vector<unsigned>().swap(targets);
   if (!keepRuns) std::vector<SourceRun>().swap(runs);
   if (!keepSources) std::vector<const double*>().swap(sources);
@@ -364,6 +381,7 @@ void MBS_mapTransferPair(const MBS_MapTransfers& a, double factorA, const MBS_Ma
   double* valuesB = b.values;
   if (!a.runs.empty()) {
     const std::size_t m = a.runs.size();
+    const bool byRunsB = b.runTargets.size() == m;
     for (std::size_t r = 0; r < m; ++r) {
       if (r + runsAhead < m) {
         const MBS_MapTransfers::SourceRun& next = a.runs[r + runsAhead];
@@ -371,6 +389,15 @@ void MBS_mapTransferPair(const MBS_MapTransfers& a, double factorA, const MBS_Ma
         __builtin_prefetch(next.first + next.count - 1);
       }
       const double* source = a.runs[r].first;
+      if (byRunsB) {
+        double* runB = valuesB + b.runTargets[r];
+        for (std::size_t j = 0; j < a.runs[r].count; ++j) {
+          const double x = source[j];
+          valuesA[*targetsA++] = factorA * x;
+          runB[j] = factorB * x;
+        }
+        continue;
+      }
       for (std::size_t j = 0; j < a.runs[r].count; ++j) {
         const double x = source[j];
         valuesA[*targetsA++] = factorA * x;

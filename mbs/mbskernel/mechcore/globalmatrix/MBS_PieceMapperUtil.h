@@ -119,6 +119,9 @@ struct MBS_MapTransfers {
     unsigned count;
   };
   std::vector<Block> blocks;
+  /// as the second set of a pair whose runs map to consecutive targets: the first target of
+  /// each run, which mapTransferPair reads in place of the targets; made by release
+  std::vector<unsigned> runTargets;
   /// the target addresses of one sub-mapper while append converts them to positions; kept
   /// from one append to the next, freed by shrink
   std::vector<double*> places;
@@ -138,7 +141,8 @@ struct MBS_MapTransfers {
   /// How the transfers are mapped from now on: on their own (map), or as the first or the
   /// second set of MBS_mapTransferPair.
   enum Use { alone, firstOfPair, secondOfPair };
-  /// Frees the lists that the maps of use do not read; the transfers are then mapped that way
+  /// Frees the lists that the maps of use do not read (a second set whose runs map to
+  /// consecutive targets keeps one target per run); the transfers are then mapped that way
   /// only, and no longer compared by MBS_haveSameSources.
   void release(Use use);
 };

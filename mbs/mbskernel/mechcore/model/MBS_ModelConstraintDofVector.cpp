@@ -96,10 +96,13 @@ void MBS_ModelConstraintDofVector::countsFromModel(MBS_Model* m, std::vector<uns
 std::string MBS_ModelConstraintDofVector::rowIdentifier(unsigned r) const {
   if (model == nullptr || externalView == nullptr) return "";
   // the external views lie in constraint order from offset I on
-  const unsigned row = r + externalView->offset;
+  auto offsetOf = [this](const MBM_DenseSubVector* view) {
+    return static_cast<unsigned>(view->data - wholeVector->data);
+  };
+  const unsigned row = r + offsetOf(externalView);
   for (std::size_t j = 0; j < externalViews.size(); ++j) {
     const MBM_DenseSubVector* view = externalViews[j];
-    if (view != nullptr && row >= view->offset && row - view->offset < view->size)
+    if (view != nullptr && row >= offsetOf(view) && row - offsetOf(view) < view->size)
       return model->getConstraintID(static_cast<unsigned>(j));
   }
   return "";
@@ -118,6 +121,8 @@ void MBS_ModelConstraintDofVector::allocateAllFields(const std::vector<unsigned>
   for (unsigned n : inner) views += n > 0;
   for (unsigned m : external) views += m > 0;
   viewStore.reserve(views);
+  innerViews.reserve(I > 0 ? inner.size() : 0);
+  externalViews.reserve(E > 0 ? external.size() : 0);
   auto view = [this](unsigned length, unsigned offset) {
     viewStore.emplace_back(length, offset, *wholeVector);
     return &viewStore.back();
@@ -143,9 +148,9 @@ void MBS_ModelConstraintDofVector::allocateAllFields(const std::vector<unsigned>
 }
 
 void MBS_ModelConstraintDofVector::destroyAllFieldsAndSetToNULL() {
-  innerViews.clear();
-  externalViews.clear();
-  viewStore.clear();
+  std::vector<MBM_DenseSubVector*>().swap(innerViews);
+  std::vector<MBM_DenseSubVector*>().swap(externalViews);
+  std::vector<MBM_DenseSubVector>().swap(viewStore);
   delete wholeVector;
   innerView = nullptr;
   externalView = nullptr;

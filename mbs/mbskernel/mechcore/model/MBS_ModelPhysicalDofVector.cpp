@@ -106,6 +106,9 @@ void MBS_ModelPhysicalDofVector::allocateAllFields(const std::vector<unsigned>& 
   for (std::size_t i = 0; i < nBodies; ++i)
     views += (trans[i] > 0) + (countAt(rot, i) > 0) + (countAt(flex, i) > 0);
   viewStore.reserve(views);
+  for (std::vector<MBM_DenseSubVector*>* list :
+       {&bodyViews, &translationalViews, &rotationalViews, &flexibleViews})
+    list->reserve(nBodies);
   auto view = [this](unsigned length, unsigned offset) {
     viewStore.emplace_back(length, offset, *wholeVector);
     return &viewStore.back();
@@ -122,11 +125,10 @@ void MBS_ModelPhysicalDofVector::allocateAllFields(const std::vector<unsigned>& 
 }
 
 void MBS_ModelPhysicalDofVector::destroyAllFieldsAndSetToNULL() {
-  translationalViews.clear();
-  rotationalViews.clear();
-  flexibleViews.clear();
-  bodyViews.clear();
-  viewStore.clear();
+  for (std::vector<MBM_DenseSubVector*>* list :
+       {&bodyViews, &translationalViews, &rotationalViews, &flexibleViews})
+    std::vector<MBM_DenseSubVector*>().swap(*list);
+  std::vector<MBM_DenseSubVector>().swap(viewStore);
   delete wholeVector;
   wholeVector = nullptr;
 }

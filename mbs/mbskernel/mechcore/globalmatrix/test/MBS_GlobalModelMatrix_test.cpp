@@ -358,6 +358,38 @@ TEST_F(GlobalMatrix, ScalingValuesActOnTheirKindsOnly) {
   }
 }
 
+// Kinds 103 and 104 take a body's velocity-inertia pieces only while the body regards them,
+// as the flag stands at each update.
+TEST_F(GlobalMatrix, VelocityInertiaKindsFollowEachBodysFlag) {
+  const double s103 = 0.6, s104 = -1.4;
+  auto m = makeMatrix(model, 1, 1, {103, 104}, {0, 0}, {0, 0}, {s103, s104});
+  ASSERT_TRUE(m);
+  MBS_Body* flagged = model->bodies[3];
+  ASSERT_FALSE(flagged->regardVelocityInertiaForcesInsideJacobian);
+  for (bool regard : {false, true, false}) {
+    SCOPED_TRACE(regard);
+    flagged->regardVelocityInertiaForcesInsideJacobian = regard;
+    const std::vector<double> D = assembled(m.get());
+    std::vector<double> expected(static_cast<std::size_t>(nPhys) * nPhys, 0.0);
+    for (unsigned b = 0; b < model->getNumOfBodies(); ++b) {
+      const MBS_Body* body = model->bodies[b];
+      if (body->isZeroInertiaRigidBody() || !body->regardVelocityInertiaForcesInsideJacobian)
+        continue;
+      for (const auto& term : {std::make_pair(body->Qvv_q, s103), {body->Qvv_qd, s104}})
+        for (unsigned i = 0; i < 2; ++i)
+          for (unsigned k = 0; k < 2; ++k) {
+            const MBM_DenseStandAloneMatrix* X = term.first->blocks[i][k];
+            if (X == nullptr) continue;
+            for (unsigned a = 0; a < X->numRows; ++a)
+              for (unsigned j = 0; j < X->numCols; ++j)
+                expected[7 * b + 3 * i + a + (7 * b + 3 * k + j) * nPhys] +=
+                    term.second * X->getValue(a, j);
+          }
+    }
+    EXPECT_TRUE(tvtest::compareJacobian(D, expected, nPhys, nPhys, 1e-12, 1e-12));
+  }
+}
+
 TEST_F(GlobalMatrix, ScalingSettersRefuseWrongSizes) {
   auto m = makeMatrix(model, 2, 2, hhtKinds, hhtRows, hhtCols, hhtScalings);
   ASSERT_TRUE(m);

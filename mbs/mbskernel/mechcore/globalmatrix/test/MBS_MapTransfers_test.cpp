@@ -89,17 +89,31 @@ TEST(MBS_MapTransfers, BlocksOfConsecutiveSourcesAndTargetsMapAsTheList) {
 }
 
 // Released for a use, transfers still map as before that way: on their own with blocks, with
-// runs or with the plain list, and as the first or second set of a pair.
+// runs or with the plain list, and as the first or second set of a pair; a second set whose
+// runs map to consecutive targets keeps one target per run.
 TEST(MBS_MapTransfers, ReleasedTransfersMapAsBeforeForTheirUse) {
   struct ReleaseCase {
     const char* name;
     std::vector<unsigned> sources;
     std::vector<unsigned> targets;
+    // the second set's targets, 19 - t of the first's when empty
+    std::vector<unsigned> secondTargets;
+    bool secondByRuns;
   };
   const std::vector<ReleaseCase> cases = {
-      {"blocks", {0, 1, 2, 3, 4, 5, 6, 7}, {10, 11, 12, 13, 14, 15, 16, 17}},
-      {"runs", {0, 1, 2, 3, 4, 5, 6, 7}, {17, 3, 11, 5, 9, 1, 13, 7}},
-      {"scattered", {6, 0, 4, 2, 7, 1}, {2, 4, 6, 8, 10, 12}}};
+      {"blocks", {0, 1, 2, 3, 4, 5, 6, 7}, {10, 11, 12, 13, 14, 15, 16, 17}, {}, false},
+      {"runs", {0, 1, 2, 3, 4, 5, 6, 7}, {17, 3, 11, 5, 9, 1, 13, 7}, {}, false},
+      {"runs, the second's targets consecutive in each",
+       {0, 1, 2, 3, 5, 6, 7},
+       {17, 3, 11, 5, 9, 1, 13},
+       {12, 13, 14, 15, 2, 3, 4},
+       true},
+      {"runs, the second's targets broken in the last",
+       {0, 1, 2, 3, 5, 6, 7},
+       {17, 3, 11, 5, 9, 1, 13},
+       {12, 13, 14, 15, 2, 3, 5},
+       false},
+      {"scattered", {6, 0, 4, 2, 7, 1}, {2, 4, 6, 8, 10, 12}, {}, false}};
   double source[8];
   for (unsigned i = 0; i < 8; ++i) source[i] = 0.7 * i - 2.3;
   for (const ReleaseCase& c : cases) {
@@ -108,8 +122,9 @@ TEST(MBS_MapTransfers, ReleasedTransfersMapAsBeforeForTheirUse) {
     MBS_MapTransfers alone, first, second;
     fill(&alone, values.data(), source, c.sources, c.targets);
     fill(&first, values.data(), source, c.sources, c.targets);
-    std::vector<unsigned> otherTargets;
-    for (unsigned t : c.targets) otherTargets.push_back(19 - t);
+    std::vector<unsigned> otherTargets = c.secondTargets;
+    if (otherTargets.empty())
+      for (unsigned t : c.targets) otherTargets.push_back(19 - t);
     fill(&second, pairValues.data(), source, c.sources, otherTargets);
     alone.map(1.5);
     const std::vector<double> expectedAlone = values;
@@ -120,6 +135,8 @@ TEST(MBS_MapTransfers, ReleasedTransfersMapAsBeforeForTheirUse) {
     alone.release(MBS_MapTransfers::alone);
     first.release(MBS_MapTransfers::firstOfPair);
     second.release(MBS_MapTransfers::secondOfPair);
+    EXPECT_EQ(second.targets.empty(), c.secondByRuns);
+    EXPECT_EQ(second.runTargets.empty(), !c.secondByRuns);
     std::fill(values.begin(), values.end(), -1.0);
     alone.map(1.5);
     EXPECT_EQ(values, expectedAlone);

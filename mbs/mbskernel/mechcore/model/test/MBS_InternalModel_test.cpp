@@ -102,9 +102,9 @@ TEST(MBS_InternalModel, FailedBodyIsLeftOutAndIndicesStayDense) {
 
   // the second body's physical block follows the first
   MBS_ModelPhysicalDofVector q(model);
-  EXPECT_EQ(q.bodyViews[1]->offset, 7u);
+  EXPECT_EQ(q.bodyViews[1]->data, q.wholeVector->data + 7);
   MBS_ModelConstraintDofVector c(model);
-  EXPECT_EQ(c.innerViews[1]->offset, 1u);
+  EXPECT_EQ(c.innerViews[1]->data, c.wholeVector->data + 1);
 }
 
 // The commons form the values of the mass block (R,R) where the mass matrix placed it; a

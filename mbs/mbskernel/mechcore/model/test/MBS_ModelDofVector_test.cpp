@@ -11,9 +11,10 @@
 
 namespace {
 
-// offset of a view, -1 for a null view
-int offsetOf(const MBM_DenseSubVector* view) {
-  return view != nullptr ? static_cast<int>(view->offset) : -1;
+// offset of a view of v, -1 for a null view
+template <class Vector>
+int offsetOf(const Vector& v, const MBM_DenseSubVector* view) {
+  return view != nullptr ? static_cast<int>(view->data - v.wholeVector->data) : -1;
 }
 
 void fillRamp(MBM_DenseVector* v, double start) { std::iota(v->data, v->data + v->size, start); }
@@ -24,17 +25,17 @@ TEST(MBS_ModelPhysicalDofVector, LayoutOfBodiesAndParts) {
   MBS_ModelPhysicalDofVector byDefault;
   EXPECT_EQ(byDefault.getClassName(), "MBS_ModelPhysicalDofVector");
   EXPECT_EQ(byDefault.getNumOfDof(), 7u);
-  EXPECT_EQ(offsetOf(byDefault.translationalViews[0]), 0);
-  EXPECT_EQ(offsetOf(byDefault.rotationalViews[0]), 3);
+  EXPECT_EQ(offsetOf(byDefault, byDefault.translationalViews[0]), 0);
+  EXPECT_EQ(offsetOf(byDefault, byDefault.rotationalViews[0]), 3);
   EXPECT_EQ(byDefault.flexibleViews[0], nullptr);
 
   // a rigid body, then a flexible body with 6 modes
   MBS_ModelPhysicalDofVector v({3, 3}, {4, 4}, {0, 6});
   ASSERT_EQ(v.getNumOfDof(), 20u);
-  EXPECT_EQ(offsetOf(v.bodyViews[1]), 7);
+  EXPECT_EQ(offsetOf(v, v.bodyViews[1]), 7);
   EXPECT_EQ(v.bodyViews[1]->size, 13u);
-  EXPECT_EQ(offsetOf(v.rotationalViews[1]), 10);
-  EXPECT_EQ(offsetOf(v.flexibleViews[1]), 14);
+  EXPECT_EQ(offsetOf(v, v.rotationalViews[1]), 10);
+  EXPECT_EQ(offsetOf(v, v.flexibleViews[1]), 14);
   EXPECT_EQ(v.flexibleViews[1]->size, 6u);
   // views write into the one array
   v.flexibleViews[1]->data[5] = 9.0;
@@ -47,7 +48,7 @@ TEST(MBS_ModelPhysicalDofVector, CopyAssignAndAdapt) {
 
   MBS_ModelPhysicalDofVector copy(v);
   ASSERT_EQ(copy.getNumOfDof(), 16u);
-  EXPECT_EQ(offsetOf(copy.flexibleViews[1]), 14);
+  EXPECT_EQ(offsetOf(copy, copy.flexibleViews[1]), 14);
   EXPECT_EQ(copy.flexibleViews[0], nullptr);
   EXPECT_EQ(copy.wholeVector->data[15], 16.0);
   EXPECT_NE(copy.wholeVector->data, v.wholeVector->data);
@@ -73,25 +74,25 @@ TEST(MBS_ModelPhysicalDofVector, CopyAssignAndAdapt) {
   unsigned trans[1] = {3}, rot[1] = {4}, flex[1] = {1};
   copy.adaptStructureToModel(1, 0, 0, trans, rot, flex);
   EXPECT_EQ(copy.getNumOfDof(), 8u);
-  EXPECT_EQ(offsetOf(copy.flexibleViews[0]), 7);
+  EXPECT_EQ(offsetOf(copy, copy.flexibleViews[0]), 7);
 }
 
 TEST(MBS_ModelConstraintDofVector, InnerRowsThenExternalRows) {
   MBS_ModelConstraintDofVector byDefault;
   EXPECT_EQ(byDefault.getClassName(), "MBS_ModelConstraintDofVector");
   EXPECT_EQ(byDefault.getNumOfConstraints(), 2u);
-  EXPECT_EQ(offsetOf(byDefault.innerViews[0]), 0);
-  EXPECT_EQ(offsetOf(byDefault.externalViews[0]), 1);
+  EXPECT_EQ(offsetOf(byDefault, byDefault.innerViews[0]), 0);
+  EXPECT_EQ(offsetOf(byDefault, byDefault.externalViews[0]), 1);
 
   // two bodies, then constraints of 3, 0 and 2 rows
   MBS_ModelConstraintDofVector v({1, 1}, {3, 0, 2});
   ASSERT_EQ(v.getNumOfConstraints(), 7u);
   EXPECT_EQ(v.getNumOfInternalConstraints(), 2u);
   EXPECT_EQ(v.getNumOfExternalConstraints(), 5u);
-  EXPECT_EQ(offsetOf(v.externalView), 2);
-  EXPECT_EQ(offsetOf(v.externalViews[0]), 2);
+  EXPECT_EQ(offsetOf(v, v.externalView), 2);
+  EXPECT_EQ(offsetOf(v, v.externalViews[0]), 2);
   EXPECT_EQ(v.externalViews[1], nullptr);
-  EXPECT_EQ(offsetOf(v.externalViews[2]), 5);
+  EXPECT_EQ(offsetOf(v, v.externalViews[2]), 5);
 
   fillRamp(v.wholeVector, 1.0);
   MBS_ModelConstraintDofVector copy(v);
@@ -147,5 +148,5 @@ TEST(MBS_ModelConstraintDofVector, RowIdentifiersRepeatPerRow) {
   MBS_ModelConstraintDofVector copy(v);
   EXPECT_EQ(copy.model, nullptr);
   EXPECT_EQ(copy.rowIdentifier(0), "");
-  EXPECT_EQ(offsetOf(copy.externalViews[1]), 5);
+  EXPECT_EQ(offsetOf(copy, copy.externalViews[1]), 5);
 }
