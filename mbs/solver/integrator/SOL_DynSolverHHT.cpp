@@ -85,22 +85,22 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
       constraintJacobian(nullptr),
       constraintJacobianSparse(nullptr),
       velocityResidual({}, wholeCount(lambda.wholeVector)),
-      velocityResidualPrev({}, wholeCount(lambda.wholeVector)),
-      alternatingBias({}, wholeCount(lambda.wholeVector)),
+      velocityResidualPrev({}, {}),
+      alternatingBias({}, {}),
       constraintTimeDerivative(model),
-      constraintProduct({}, wholeCount(lambda.wholeVector)),
-      constraintCorrection(wholeCount(q.wholeVector), {}, {}),
+      constraintProduct({}, {}),
+      constraintCorrection({}, {}, {}),
       startVelocities(&qdPrev),
-      qdStart(wholeCount(q.wholeVector), {}, {}),
+      qdStart({}, {}, {}),
       lastStep(0.0),
-      accelerationChange(wholeCount(q.wholeVector), {}, {}),
+      accelerationChange({}, {}, {}),
       zPrev(wholeCount(q.wholeVector), {}, {}),
       z(model),
       qddHat(wholeCount(q.wholeVector), {}, {}),
       historyCount(0),
       historyTimes(historySize, 0.0),
-      zHistory(historySize, std::vector<double>(numOfPhysicalDof, 0.0)),
-      bHistory(historySize, std::vector<double>(3 * static_cast<std::size_t>(numOfBodies), 0.0)),
+      zHistory(historySize),
+      bHistory(historySize),
       historyBase(0),
       stepRatio(0.0),
       errorDenominator(0.0),
@@ -110,9 +110,9 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
       correction(wholeCount(q.wholeVector), {}, {}),
       correctionNorm(0.0),
       correctionNormPrev(0.0),
-      qddSaved(wholeCount(q.wholeVector), {}, {}),
+      qddSaved({}, {}, {}),
       e1NormSaved(0.0),
-      lambdaSaved({}, wholeCount(lambda.wholeVector)),
+      lambdaSaved({}, {}),
       e2NormSaved(0.0),
       correctionNormSaved(0.0),
       correctionNormPrevSaved(0.0),
@@ -127,17 +127,15 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
       forceTermScale(0.0) {
   newtonLog.imbue(std::locale::classic());
   for (MBS_ModelPhysicalDofVector* v :
-       {&e1, &forceVectorPrev, &forceVector, &scratch, &constraintCorrection, &qdStart,
-        &accelerationChange, &zPrev, &z, &qddHat, &correctionPrev, &correction, &qddSaved})
+       {&e1, &forceVectorPrev, &forceVector, &scratch, &zPrev, &z, &qddHat, &correctionPrev,
+        &correction})
     setAll(*v, 0.0);
   setAll(errorWeights, 1.0);
   setAll(e2, 0.0);
   setAll(velocityResidual, 0.0);
-  setAll(velocityResidualPrev, 0.0);
-  setAll(alternatingBias, 0.0);
   setAll(constraintTimeDerivative, 0.0);
-  setAll(constraintProduct, 0.0);
-  setAll(lambdaSaved, 0.0);
+  // the modified update reads b of slot 0 before the first accepted state
+  bHistory[0].assign(3 * static_cast<std::size_t>(numOfBodies), 0.0);
 
   // parameters; every reading error of the block reaches errorText and the banner
   hhtParameter = new SOL_DynSolverHHTParameter(solverBlock);
@@ -172,6 +170,20 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
             : -1);
   }
   makeBlocks();
+}
+
+void SOL_DynSolverHHT::makeWhole(MBS_ModelPhysicalDofVector& v) {
+  if (!v.bodyViews.empty()) return;
+  unsigned n = q.wholeVector->size;
+  v.adaptStructureToModel(1, 0, 0, &n, nullptr, nullptr);
+  setAll(v, 0.0);
+}
+
+void SOL_DynSolverHHT::makeWhole(MBS_ModelConstraintDofVector& v) {
+  if (v.wholeVector != nullptr || lambda.wholeVector == nullptr) return;
+  unsigned m = lambda.wholeVector->size;
+  v.adaptStructureToModel(0, 1, nullptr, &m);
+  setAll(v, 0.0);
 }
 
 void SOL_DynSolverHHT::makeBlocks() {
@@ -412,6 +424,7 @@ bool SOL_DynSolverHHT::solveNextStep() {
   // local error: h^4 sum((qdd - qddHat)_i / w_i)^2 / errorDenominator, over the directions the
   // constraints leave free
   if (converged) {
+    makeWhole(accelerationChange);
     math.vecVecSub(&qdd, &qddHat, &accelerationChange);
     removeConstraintDirections();
     const double* dq = accelerationChange.wholeVector->data;
@@ -525,7 +538,11 @@ void SOL_DynSolverHHT::removeConstraintDirections() {
 void SOL_DynSolverHHT::recordVelocityResidual() {
   if (constraintJacobianSparse == nullptr || velocityResidual.wholeVector == nullptr) return;
   // the residual the accepted step started from
-  if (hhtParameter->alpha > weakDampingAlpha) velocityResidualPrev = alternatingBias;
+  if (hhtParameter->alpha > weakDampingAlpha) {
+    makeWhole(velocityResidualPrev);
+    makeWhole(alternatingBias);
+    velocityResidualPrev = alternatingBias;
+  }
   // the model holds the accepted iterate: its last evaluation was at it
   constraintJacobian->update();
   constraintJacobianSparse->multiplyDenseVector(qd.wholeVector, velocityResidual.wholeVector);
@@ -541,7 +558,10 @@ void SOL_DynSolverHHT::computeStartVelocities() {
   if (constraintJacobianSparse == nullptr || velocityResidual.wholeVector == nullptr) return;
   const bool weak = hhtParameter->alpha > weakDampingAlpha;
   // without a correction the attempt starts from the accepted residual
-  if (weak) alternatingBias = velocityResidual;
+  if (weak) {
+    makeWhole(alternatingBias);
+    alternatingBias = velocityResidual;
+  }
   const double h = timeManagerHHT->h;
   if (lastStep <= 0.0 || !sparseSolver->isFactorizationAvailable()) return;
   const double r = std::min(h / lastStep, maxBiasGrowth);
@@ -553,6 +573,7 @@ void SOL_DynSolverHHT::computeStartVelocities() {
   // a change of a few per mille, as the step-size control makes, leaves no transient to speak of
   if (std::fabs(1.0 - keep) < 0.01) return;
   if (!solveConstraintCorrection(velocityResidual.wholeVector->data)) return;
+  makeWhole(qdStart);
   const double* w = constraintCorrection.wholeVector->data;
   const double* x = qdPrev.wholeVector->data;
   double* y = qdStart.wholeVector->data;
@@ -565,6 +586,8 @@ bool SOL_DynSolverHHT::solveConstraintCorrection(const double* v) {
   // matrix; a reused factorisation is of an earlier state, whose C_q leaves part of v, so a
   // second solve takes up what C_q of the accepted state (constraintJacobian holds it) finds
   // left of v
+  makeWhole(constraintCorrection);
+  makeWhole(constraintProduct);
   double* w = constraintCorrection.wholeVector->data;
   std::fill(w, w + numOfPhysicalDof, 0.0);
   for (int pass = 0; pass < 2; ++pass) {
@@ -591,6 +614,8 @@ void SOL_DynSolverHHT::removeAlternatingBias(double keep) {
   // curvature of the constraints, slowly varying), for steps of any sizes. The part that does
   // not alternate, (c_n + s_n) / 2 = g h_n^2 / 2, is the fixed point for h_n; a step of size h
   // starts from keep = (h / h_n)^2 times it.
+  makeWhole(velocityResidualPrev);
+  makeWhole(alternatingBias);
   const double* c = velocityResidual.wholeVector->data;
   const double* s = velocityResidualPrev.wholeVector->data;
   double* target = alternatingBias.wholeVector->data;
@@ -603,6 +628,7 @@ void SOL_DynSolverHHT::removeAlternatingBias(double keep) {
   }
   if (!solveConstraintCorrection(remove)) return;
   for (unsigned j = 0; j < numOfConstraintDof; ++j) target[j] = c[j] - remove[j];
+  makeWhole(qdStart);
   const double* w = constraintCorrection.wholeVector->data;
   const double* x = qdPrev.wholeVector->data;
   double* y = qdStart.wholeVector->data;
@@ -628,6 +654,9 @@ unsigned SOL_DynSolverHHT::nextHistorySlot(double t) {
   }
   const unsigned k = historyCount - 1;
   historyTimes[k] = t;
+  // a slot's storage is made when it is first filled, and moves with it
+  if (zHistory[k].empty()) zHistory[k].assign(numOfPhysicalDof, 0.0);
+  if (bHistory[k].empty()) bHistory[k].assign(3 * static_cast<std::size_t>(numOfBodies), 0.0);
   return k;
 }
 
@@ -976,7 +1005,11 @@ void SOL_DynSolverHHT::correctAndEvaluate(bool save) {
     computeResidual();
     return;
   }
-  if (save) saveNorms();
+  if (save) {
+    makeWhole(qddSaved);
+    makeWhole(lambdaSaved);
+    saveNorms();
+  }
   if (lambda.wholeVector != nullptr) {
     const double* x = solution.data + numOfPhysicalDof;
     double* l = lambda.wholeVector->data;
@@ -1104,6 +1137,8 @@ void SOL_DynSolverHHT::switchAccuracy(bool condition, double t) {
 }
 
 void SOL_DynSolverHHT::saveIterate() {
+  makeWhole(qddSaved);
+  makeWhole(lambdaSaved);
   qddSaved = qdd;
   lambdaSaved = lambda;
   saveNorms();
@@ -1120,6 +1155,8 @@ void SOL_DynSolverHHT::restoreIterate() {
   // the Euler-parameter velocity derivatives stay those of the iterate of the last
   // correction, the one given up
   if (velocityJacobiansBehind) updateEulerParameterVelocityJacobians();
+  makeWhole(qddSaved);
+  makeWhole(lambdaSaved);
   qdd = qddSaved;
   lambda = lambdaSaved;
   // q and qd follow from qdd by the attempt's Newmark update, as they did when saved

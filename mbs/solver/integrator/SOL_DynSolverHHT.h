@@ -288,6 +288,10 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   std::vector<unsigned> blockBodyEnds;
   std::vector<unsigned> eulerBodies;
   void makeBlocks();
+  // the work vectors below that a run may never read are made, zero, on first use: one
+  // view over the whole physical or constraint vector
+  void makeWhole(MBS_ModelPhysicalDofVector& v);
+  void makeWhole(MBS_ModelConstraintDofVector& v);
   void createConstraintJacobian();
   void createGlobalMatrices();
   // the norms of saveIterate
