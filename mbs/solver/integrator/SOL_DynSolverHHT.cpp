@@ -79,7 +79,6 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
       e2Norm(0.0),
       e1TermScale(0.0),
       e2TermScale(0.0),
-      forceVectorPrev(wholeCount(q.wholeVector), {}, {}),
       forceVector(model),
       scratch(model),
       constraintJacobian(nullptr),
@@ -106,8 +105,6 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
       errorDenominator(0.0),
       localError(0.0),
       errorWeights(wholeCount(q.wholeVector), {}, {}),
-      correctionPrev(wholeCount(q.wholeVector), {}, {}),
-      correction(wholeCount(q.wholeVector), {}, {}),
       correctionNorm(0.0),
       correctionNormPrev(0.0),
       qddSaved({}, {}, {}),
@@ -127,8 +124,7 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
       forceTermScale(0.0) {
   newtonLog.imbue(std::locale::classic());
   for (MBS_ModelPhysicalDofVector* v :
-       {&e1, &forceVectorPrev, &forceVector, &scratch, &zPrev, &z, &qddHat, &correctionPrev,
-        &correction})
+       {&e1, &forceVector, &scratch, &zPrev, &z, &qddHat})
     setAll(*v, 0.0);
   setAll(errorWeights, 1.0);
   setAll(e2, 0.0);
@@ -474,20 +470,18 @@ bool SOL_DynSolverHHT::solveNextStep() {
 }
 
 void SOL_DynSolverHHT::acceptStep() {
-  // the copies of the base's acceptStep, zPrev = z, qdd = z, the history, forceVectorPrev
+  // the copies of the base's acceptStep, zPrev = z, qdd = z, the history
   // and the error weights max(w_i, |q_i|), block by block
   const unsigned slot = nextHistorySlot(timeManagerHHT->t);
   const double* x = q.wholeVector->data;
   const double* xd = qd.wholeVector->data;
   const double* zv = z.wholeVector->data;
-  const double* f = forceVector.wholeVector->data;
   double* a = qdd.wholeVector->data;
   double* xPrev = qPrev.wholeVector->data;
   double* xdPrev = qdPrev.wholeVector->data;
   double* aPrev = qddPrev.wholeVector->data;
   double* zn = zPrev.wholeVector->data;
   double* zh = zHistory[slot].data();
-  double* fPrev = forceVectorPrev.wholeVector->data;
   double* w = errorWeights.wholeVector->data;
   unsigned begin = 0, body = 0;
   for (std::size_t k = 0; k < blockEnds.size(); ++k) {
@@ -498,7 +492,6 @@ void SOL_DynSolverHHT::acceptStep() {
     std::copy(zv + begin, zv + end, zn + begin);
     std::copy(zv + begin, zv + end, a + begin);
     std::copy(zv + begin, zv + end, zh + begin);
-    std::copy(f + begin, f + end, fPrev + begin);
     for (unsigned i = begin; i < end; ++i) w[i] = std::max(w[i], std::fabs(x[i]));
     for (; body < blockBodyEnds[k]; ++body) recordEulerHistory(slot, eulerBodies[body]);
     begin = end;
@@ -945,12 +938,6 @@ void SOL_DynSolverHHT::correctionEntries(unsigned begin, unsigned end, bool save
   double* a = qdd.wholeVector->data;
   const double* w = errorWeights.wholeVector->data;
   if (save) std::copy(a + begin, a + end, qddSaved.wholeVector->data + begin);
-  double* c = correction.wholeVector->data;
-  double* cPrev = correctionPrev.wholeVector->data;
-  for (unsigned i = begin; i < end; ++i) {
-    cPrev[i] = c[i];
-    c[i] = x[i];
-  }
   // correctionNorm = sqrt(sum (correction_i / w_i)^2), physical part only
   for (unsigned i = begin; i < end; ++i) {
     a[i] += x[i];

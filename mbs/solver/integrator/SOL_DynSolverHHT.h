@@ -49,7 +49,7 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   /// One attempt at the next step. False: go on. True: stop, either at the end time
   /// (isEndTimeReached) or on an error (errorText).
   bool solveNextStep() override;
-  /// Also keeps F and z, records the accepted state in the history, raises the error weights
+  /// Also keeps z, records the accepted state in the history, raises the error weights
   /// to |q| and counts towards a forced refactorisation; qdd then holds z.
   void acceptStep() override;
   /// The start velocities of an attempt under weak numerical damping (alpha above
@@ -111,7 +111,7 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   void computeForceVector();
   /// Model update, e2 = C, forceVector, e1, e1Norm, e2Norm.
   void computeResidual();
-  /// qdd and lambda += solution; correction and its weighted norm.
+  /// qdd and lambda += solution; the correction's weighted norm.
   void applyCorrection();
   /// rhs = (-e1, -e2/(beta h^2)), an e2 entry at round-off of its terms (below 8 ulps of
   /// e2TermScale, and below 2^-52) giving exactly 0
@@ -161,8 +161,7 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   /// length of the Euler parameters); a norm change within a few ulps of it is round-off
   double e1TermScale;
   double e2TermScale;
-  /// F of the last accepted step and of the current iterate
-  MBS_ModelPhysicalDofVector forceVectorPrev;
+  /// F of the current iterate
   MBS_ModelPhysicalDofVector forceVector;
   /// work vector for model force evaluations
   MBS_ModelPhysicalDofVector scratch;
@@ -216,9 +215,7 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   double localError;
   /// max(1, largest |q_i| of all accepted steps)
   MBS_ModelPhysicalDofVector errorWeights;
-  /// previous and current Newton correction of the accelerations, and their weighted norms
-  MBS_ModelPhysicalDofVector correctionPrev;
-  MBS_ModelPhysicalDofVector correction;
+  /// weighted norms of the current and the previous Newton correction of the accelerations
   double correctionNorm;
   double correctionNormPrev;
   /// iterate before the latest correction with a reused factorisation. Only qdd, lambda and

@@ -314,7 +314,6 @@ TEST(SOL_DynSolverHHT, ResidualAgainstHandValues) {
     values(s.qd)[i] = 0.0;
     values(s.qdd)[i] = qdd[i];
     values(s.zPrev)[i] = zPrev[i];
-    values(s.forceVectorPrev)[i] = 100.0;  // no longer part of e1
   }
   values(s.lambda)[0] = 0.5;
   s.computeResidual();
@@ -377,7 +376,6 @@ TEST(SOL_DynSolverHHT, CorrectionAndConvergenceTest) {
   for (unsigned i = 0; i < 7; ++i) {
     values(s.qdd)[i] = 1.0;
     values(s.errorWeights)[i] = 1.0;
-    values(s.correction)[i] = 0.5;
   }
   values(s.errorWeights)[1] = 2.0;
   s.correctionNorm = 7.0;
@@ -389,8 +387,6 @@ TEST(SOL_DynSolverHHT, CorrectionAndConvergenceTest) {
   s.applyCorrection();
   EXPECT_EQ(values(s.qdd)[0], 4.0);
   EXPECT_EQ(values(s.qdd)[1], 9.0);
-  EXPECT_EQ(values(s.correctionPrev)[0], 0.5);
-  EXPECT_EQ(values(s.correction)[1], 8.0);
   EXPECT_EQ(s.correctionNormPrev, 7.0);
   EXPECT_DOUBLE_EQ(s.correctionNorm, 5.0);  // sqrt(3^2 + (8/2)^2)
   EXPECT_EQ(values(s.lambda)[0], 100.25);
@@ -487,7 +483,6 @@ TEST(SOL_DynSolverHHT, AcceptAndRejectStep) {
     s.acceptStep();
     EXPECT_EQ(values(s.qPrev)[0], -4.0);
     EXPECT_EQ(values(s.lambdaPrev)[0], 3.0);
-    EXPECT_EQ(values(s.forceVectorPrev)[2], 9.0);
     EXPECT_EQ(values(s.errorWeights)[0], 4.0);
     EXPECT_EQ(values(s.errorWeights)[1], 1.0);
     EXPECT_EQ(s.needNewFactorization, c.refreshAfterEachStep);
@@ -654,7 +649,7 @@ TEST(SOL_DynSolverHHT, FusedPassesGiveTheBitsOfTheSeparateOnes) {
     s.timeManagerHHT->h = 0.7e-3;
     // the predictor's outputs first
     const std::vector<MBS_ModelPhysicalDofVector*> phys = {
-        &s.q, &s.qd, &s.qdd, &s.z, &s.e1, &s.qddHat, &s.qddSaved, &s.correction, &s.correctionPrev};
+        &s.q, &s.qd, &s.qdd, &s.z, &s.e1, &s.qddHat, &s.qddSaved};
     const std::vector<MBS_ModelConstraintDofVector*> cons = {&s.e2, &s.lambda, &s.lambdaSaved};
     double* scalars[6] = {&s.e1Norm,         &s.e2Norm,
                           &s.correctionNorm, &s.correctionNormPrev,
@@ -716,7 +711,7 @@ TEST(SOL_DynSolverHHT, FusedPassesGiveTheBitsOfTheSeparateOnes) {
       return std::vector<double>(values(v), values(v) + n);
     };
     const std::vector<double> q = copy(s.q), qd = copy(s.qd), qdd = copy(s.qdd), z = copy(s.z),
-                              f = copy(s.forceVector), w = copy(s.errorWeights);
+                              w = copy(s.errorWeights);
     s.acceptStep();
     const unsigned k = s.historyCount - 1;
     const std::vector<double> zh = s.zHistory[k], bh = s.bHistory[k];
@@ -731,7 +726,6 @@ TEST(SOL_DynSolverHHT, FusedPassesGiveTheBitsOfTheSeparateOnes) {
       ASSERT_EQ(values(s.zPrev)[i], z[i]) << i;
       ASSERT_EQ(values(s.qdd)[i], z[i]) << i;
       ASSERT_EQ(zh[i], z[i]) << i;
-      ASSERT_EQ(values(s.forceVectorPrev)[i], f[i]) << i;
       ASSERT_EQ(values(s.errorWeights)[i], std::max(w[i], std::fabs(q[i]))) << i;
     }
   }
