@@ -12,12 +12,10 @@ SOL_DynSolver::SOL_DynSolver(MBS_Model* model, IO_OutputManager* outputManager)
       timeManager(nullptr),
       qPrev(wholeCount(q.wholeVector), {}, {}),
       qdPrev(wholeCount(q.wholeVector), {}, {}),
-      qddPrev(wholeCount(q.wholeVector), {}, {}),
       lambdaPrev({}, wholeCount(lambda.wholeVector)) {
   // the copies start at zero until the first accepted step
   qPrev.wholeVector->setAllValues(0.0);
   qdPrev.wholeVector->setAllValues(0.0);
-  qddPrev.wholeVector->setAllValues(0.0);
   if (lambdaPrev.wholeVector != nullptr) lambdaPrev.wholeVector->setAllValues(0.0);
 }
 
@@ -57,7 +55,6 @@ bool SOL_DynSolver::isEndTimeReached() {
 void SOL_DynSolver::acceptStep() {
   qPrev = q;
   qdPrev = qd;
-  qddPrev = qdd;
   lambdaPrev = lambda;
   model->setTimeOfLastSuccessfulStep(getCurrentTime());
 }
@@ -65,6 +62,5 @@ void SOL_DynSolver::acceptStep() {
 void SOL_DynSolver::rejectStep() {
   q = qPrev;
   qd = qdPrev;
-  qdd = qddPrev;
   lambda = lambdaPrev;
 }

@@ -33,15 +33,14 @@ class SOL_DynSolver : public SOL_Solver {
   bool isEndTimeReached() override;
   /// qPrev.. = q..; the model commits its state for the current time.
   virtual void acceptStep();
-  /// q.. = qPrev..; the model is not told.
+  /// q.. = qPrev..; the model is not told. The accelerations are the subclass's.
   virtual void rejectStep();
 
   /// owned; created by the subclass constructor
   SOL_SimTimeManager* timeManager;
-  /// positions, velocities, accelerations and multipliers of the last accepted step
+  /// positions, velocities and multipliers of the last accepted step
   MBS_ModelPhysicalDofVector qPrev;
   MBS_ModelPhysicalDofVector qdPrev;
-  MBS_ModelPhysicalDofVector qddPrev;
   MBS_ModelConstraintDofVector lambdaPrev;
   MBS_Math math;
 

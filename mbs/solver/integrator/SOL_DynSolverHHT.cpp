@@ -446,7 +446,6 @@ bool SOL_DynSolverHHT::solveNextStep() {
 
   if (failureReason != 0) {
     rejectStep();
-    qdd = zPrev;
     timeManagerHHT->stepBack();
   } else {
     acceptStep();
@@ -479,7 +478,6 @@ void SOL_DynSolverHHT::acceptStep() {
   double* a = qdd.wholeVector->data;
   double* xPrev = qPrev.wholeVector->data;
   double* xdPrev = qdPrev.wholeVector->data;
-  double* aPrev = qddPrev.wholeVector->data;
   double* zn = zPrev.wholeVector->data;
   double* zh = zHistory[slot].data();
   double* w = errorWeights.wholeVector->data;
@@ -488,7 +486,6 @@ void SOL_DynSolverHHT::acceptStep() {
     const unsigned end = blockEnds[k];
     std::copy(x + begin, x + end, xPrev + begin);
     std::copy(xd + begin, xd + end, xdPrev + begin);
-    std::copy(a + begin, a + end, aPrev + begin);
     std::copy(zv + begin, zv + end, zn + begin);
     std::copy(zv + begin, zv + end, a + begin);
     std::copy(zv + begin, zv + end, zh + begin);
@@ -505,6 +502,11 @@ void SOL_DynSolverHHT::acceptStep() {
     needNewFactorization = true;
     stepsSinceForcedFactorization = 0;
   }
+}
+
+void SOL_DynSolverHHT::rejectStep() {
+  SOL_DynSolver::rejectStep();
+  qdd = zPrev;
 }
 
 void SOL_DynSolverHHT::removeConstraintDirections() {

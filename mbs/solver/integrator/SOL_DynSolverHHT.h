@@ -52,6 +52,8 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   /// Also keeps z, records the accepted state in the history, raises the error weights
   /// to |q| and counts towards a forced refactorisation; qdd then holds z.
   void acceptStep() override;
+  /// The base's, and qdd = zPrev.
+  void rejectStep() override;
   /// The start velocities of an attempt under weak numerical damping (alpha above
   /// weakDampingAlpha), for steps of any sizes; keep = (h / h_n)^2. The velocity bias
   /// C_q qd + C_t has a part that the Newmark update of a step needs (of order h^2) and a part

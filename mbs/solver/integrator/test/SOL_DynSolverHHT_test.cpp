@@ -228,7 +228,7 @@ TEST(SOL_DynSolverHHT, ModifiedNewmarkVelocitiesAndTheirDerivative) {
   // at rest: pd = gamma h (I - p p^T) pdd, orthogonal to a unit p
   const double p[4] = {0.5, 0.5, 0.5, 0.5};
   for (unsigned i = 0; i < 7; ++i) values(s.qPrev)[i] = values(s.qdPrev)[i] = 0.0;
-  for (unsigned i = 0; i < 7; ++i) values(s.qddPrev)[i] = values(s.qdd)[i] = 0.0;
+  for (unsigned i = 0; i < 7; ++i) values(s.qdd)[i] = 0.0;
   for (unsigned k = 0; k < 4; ++k) values(s.qPrev)[3 + k] = p[k];
   const double pdd[4] = {0.3, -1.0, 2.0, 0.7};
   for (unsigned k = 0; k < 4; ++k) values(s.qdd)[3 + k] = pdd[k];
@@ -251,7 +251,6 @@ TEST(SOL_DynSolverHHT, ModifiedNewmarkVelocitiesAndTheirDerivative) {
   // dp/d(pdd) = beta h^2
   const double pn[4] = {0.9, 0.1, -0.3, 0.2};
   const double pdn[4] = {0.1, 0.4, -0.2, 0.3};
-  const double pddn[4] = {-0.5, 0.2, 0.6, -0.1};
   const double zn[4] = {-0.4, 0.3, 0.5, 0.1};
   const double pm[4] = {0.95, 0.05, -0.25, 0.15};
   const double zm[4] = {0.2, -0.6, 0.3, 0.4};
@@ -264,7 +263,6 @@ TEST(SOL_DynSolverHHT, ModifiedNewmarkVelocitiesAndTheirDerivative) {
   for (unsigned k = 0; k < 4; ++k) {
     values(s.qPrev)[3 + k] = pn[k];
     values(s.qdPrev)[3 + k] = pdn[k];
-    values(s.qddPrev)[3 + k] = pddn[k];
     values(s.zPrev)[3 + k] = zn[k];
     values(s.qdd)[3 + k] = pdd[k];
   }
@@ -495,6 +493,7 @@ TEST(SOL_DynSolverHHT, AcceptAndRejectStep) {
     values(s.qdd)[0] = 7.0;
     s.rejectStep();
     EXPECT_EQ(values(s.q)[0], -4.0);
+    EXPECT_EQ(values(s.qdd)[0], values(s.zPrev)[0]);
   }
 }
 
@@ -710,7 +709,7 @@ TEST(SOL_DynSolverHHT, FusedPassesGiveTheBitsOfTheSeparateOnes) {
     auto copy = [n](MBS_ModelPhysicalDofVector& v) {
       return std::vector<double>(values(v), values(v) + n);
     };
-    const std::vector<double> q = copy(s.q), qd = copy(s.qd), qdd = copy(s.qdd), z = copy(s.z),
+    const std::vector<double> q = copy(s.q), qd = copy(s.qd), z = copy(s.z),
                               w = copy(s.errorWeights);
     s.acceptStep();
     const unsigned k = s.historyCount - 1;
@@ -722,7 +721,6 @@ TEST(SOL_DynSolverHHT, FusedPassesGiveTheBitsOfTheSeparateOnes) {
     for (unsigned i = 0; i < n; ++i) {
       ASSERT_EQ(values(s.qPrev)[i], q[i]) << i;
       ASSERT_EQ(values(s.qdPrev)[i], qd[i]) << i;
-      ASSERT_EQ(values(s.qddPrev)[i], qdd[i]) << i;
       ASSERT_EQ(values(s.zPrev)[i], z[i]) << i;
       ASSERT_EQ(values(s.qdd)[i], z[i]) << i;
       ASSERT_EQ(zh[i], z[i]) << i;
