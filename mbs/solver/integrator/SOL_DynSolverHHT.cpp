@@ -123,8 +123,7 @@ SOL_DynSolverHHT::SOL_DynSolverHHT(MBS_Model* model, IO_DataModelBlock* solverBl
       velocityJacobiansBehind(false),
       forceTermScale(0.0) {
   newtonLog.imbue(std::locale::classic());
-  for (MBS_ModelPhysicalDofVector* v :
-       {&e1, &forceVector, &scratch, &zPrev, &z, &qddHat})
+  for (MBS_ModelPhysicalDofVector* v : {&e1, &forceVector, &scratch, &zPrev, &z, &qddHat})
     setAll(*v, 0.0);
   setAll(errorWeights, 1.0);
   setAll(e2, 0.0);

@@ -203,6 +203,7 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   /// history over the newest interval [t_m, t_n] of at least h / 2 (the oldest one if none
   /// is that long): after a short step, such as one landing on an output time, the lag is
   /// not taken from the short step's differences, which the constraints make noisy.
+  /// A slot's storage is made when it is first filled (b of slot 0 at construction).
   static constexpr unsigned historySize = 4;
   unsigned historyCount;
   std::vector<double> historyTimes;
@@ -287,8 +288,10 @@ class SOL_DynSolverHHT : public SOL_DynSolver {
   std::vector<unsigned> blockBodyEnds;
   std::vector<unsigned> eulerBodies;
   void makeBlocks();
-  // the work vectors below that a run may never read are made, zero, on first use: one
-  // view over the whole physical or constraint vector
+  // Work vectors that a run may never read (velocityResidualPrev, alternatingBias,
+  // constraintProduct, constraintCorrection, qdStart, accelerationChange, qddSaved,
+  // lambdaSaved) start empty and are made here, zero, on first use: one view over the whole
+  // physical or constraint vector.
   void makeWhole(MBS_ModelPhysicalDofVector& v);
   void makeWhole(MBS_ModelConstraintDofVector& v);
   void createConstraintJacobian();

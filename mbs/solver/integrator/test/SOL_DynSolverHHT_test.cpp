@@ -647,8 +647,8 @@ TEST(SOL_DynSolverHHT, FusedPassesGiveTheBitsOfTheSeparateOnes) {
     ASSERT_EQ(n, 420u);
     s.timeManagerHHT->h = 0.7e-3;
     // the predictor's outputs first
-    const std::vector<MBS_ModelPhysicalDofVector*> phys = {
-        &s.q, &s.qd, &s.qdd, &s.z, &s.e1, &s.qddHat, &s.qddSaved};
+    const std::vector<MBS_ModelPhysicalDofVector*> phys = {&s.q,  &s.qd,     &s.qdd,     &s.z,
+                                                           &s.e1, &s.qddHat, &s.qddSaved};
     const std::vector<MBS_ModelConstraintDofVector*> cons = {&s.e2, &s.lambda, &s.lambdaSaved};
     double* scalars[6] = {&s.e1Norm,         &s.e2Norm,
                           &s.correctionNorm, &s.correctionNormPrev,
