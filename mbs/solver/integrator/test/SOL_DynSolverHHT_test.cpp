@@ -631,6 +631,36 @@ TEST(SOL_DynSolverHHT, ChainFarFromTheOriginReusesFactorisationsAsAtIt) {
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(tip[1][i], tip[0][i], 1e-6) << i;
 }
 
+TEST(SOL_DynSolverHHT, WorkVectorsAreMadeWhereARunFirstReadsThem) {
+  // A constrained chain with step-size changes, with and without weak damping: the runs reach
+  // the end; the weak-damping residuals exist only under weak damping, and the work vectors
+  // of the start-velocity correction and of the saved iterate only once used.
+  const struct {
+    const char* alpha;
+    bool weak;
+  } cases[] = {{"-0.2", false}, {"0", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.alpha);
+    SOL_HHTTestRun run(hhtKeys({{"Alpha", c.alpha}, {"SolverMaxTimeStep", "1e-2"}}),
+                       sphericalChain(6, 0.0));
+    SOL_DynSolverHHT& s = *run.solver;
+    EXPECT_TRUE(s.qdStart.bodyViews.empty());
+    EXPECT_TRUE(s.qddSaved.bodyViews.empty());
+    EXPECT_EQ(s.lambdaSaved.wholeVector, nullptr);
+    EXPECT_EQ(s.alternatingBias.wholeVector, nullptr);
+    ASSERT_TRUE(run.runTo(0.137));
+    EXPECT_EQ(s.alternatingBias.wholeVector != nullptr, c.weak);
+    EXPECT_EQ(s.velocityResidualPrev.wholeVector != nullptr, c.weak);
+    if (c.weak) {
+      ASSERT_FALSE(s.qdStart.bodyViews.empty());
+      EXPECT_EQ(s.qdStart.getNumOfDof(), s.numOfPhysicalDof);
+      EXPECT_EQ(s.alternatingBias.wholeVector->size, s.numOfConstraintDof);
+    }
+    const double* tip = s.q.translationalViews[5]->data;
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(std::isfinite(tip[i])) << i;
+  }
+}
+
 TEST(SOL_DynSolverHHT, FusedPassesGiveTheBitsOfTheSeparateOnes) {
   // 60 links: 420 coordinates, more than one block of the fused passes, in a state with a
   // history of several steps; both Newmark updates. The fused predictor, correction and
