@@ -212,32 +212,6 @@ class MBS_LockForms {
     return rigid ? values : nullptr;
   }
 
-  /// Copies a lock's terms from *last to slot, which the caller keeps alive, and points last
-  /// at it; false, with nothing done, for a null slot or the same place.
-  template <class Terms>
-  static bool moveTerms(Terms*& last, Terms* slot) {
-    if (slot == nullptr || slot == last) return false;
-    *slot = *last;
-    last = slot;
-    return true;
-  }
-
-  /// Moves the C_q^T values a lock forms with its row, body 1's and then body 2's (7 each
-  /// when withTranslations, else 4), from columns to slot, which the caller keeps alive; the
-  /// pieces formed with the row follow them. Nothing happens for a null slot or the same
-  /// place.
-  static void moveRigidColumns(MBS_General_CqT* piece1, MBS_General_CqT* piece2,
-                               bool withTranslations, double*& columns, double* slot) {
-    if (slot == nullptr || slot == columns) return;
-    const unsigned perBody = withTranslations ? 7 : 4;
-    std::copy(columns, columns + 2 * perBody, slot);
-    columns = slot;
-    if (piece1 != nullptr && piece1->formedWithRows)
-      placeRigidColumn(piece1, columns, withTranslations);
-    if (piece2 != nullptr && piece2->formedWithRows)
-      placeRigidColumn(piece2, columns + perBody, withTranslations);
-  }
-
   /// The values of a block of rows x cols; null for a missing block or one of another shape.
   static double* blockValues(MBM_DenseStandAloneMatrix* block, unsigned rows, unsigned cols) {
     if (block == nullptr || block->numRows != rows || block->numCols != cols) return nullptr;

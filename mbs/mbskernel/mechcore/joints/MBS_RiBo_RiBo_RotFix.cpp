@@ -56,13 +56,6 @@ MBS_RiBo_RiBo_RotFix::MBS_RiBo_RiBo_RotFix(IO_DataModelBlock* block, MBS_Model* 
 // the base's piece members point into pieces, destroyed before the other members
 MBS_RiBo_RiBo_RotFix::~MBS_RiBo_RiBo_RotFix() { pieces.reset(); }
 
-void MBS_RiBo_RiBo_RotFix::placeTerms(ResidualTerms* slot, double* columnSlot) {
-  Forms::moveTerms(last, slot);
-  Forms::moveRigidColumns(CqT_1, CqT_2, false, columns, columnSlot);
-  // the own copies go once neither is read
-  if (own != nullptr && last != &own->terms && columns != own->columns) own.reset();
-}
-
 bool MBS_RiBo_RiBo_RotFix::formAxes(const MBS_ModelPhysicalDofVector* q, double* u,
                                     double* w) const {
   const double* p1 = Forms::group(q, last->bodyIndex1, 1);

@@ -73,13 +73,6 @@ MBS_RiBo_RiBo_TransFix::MBS_RiBo_RiBo_TransFix(IO_DataModelBlock* block, MBS_Mod
 // the base's piece members point into pieces, destroyed before the other members
 MBS_RiBo_RiBo_TransFix::~MBS_RiBo_RiBo_TransFix() { pieces.reset(); }
 
-void MBS_RiBo_RiBo_TransFix::placeTerms(ResidualTerms* slot, double* columnSlot) {
-  Forms::moveTerms(last, slot);
-  Forms::moveRigidColumns(CqT_1, CqT_2, true, columns, columnSlot);
-  // the own copies go once neither is read
-  if (own != nullptr && last != &own->terms && columns != own->columns) own.reset();
-}
-
 bool MBS_RiBo_RiBo_TransFix::formAxisAndOffset(const MBS_ModelPhysicalDofVector* q, double* a,
                                                double* w) const {
   const double* x4[4];

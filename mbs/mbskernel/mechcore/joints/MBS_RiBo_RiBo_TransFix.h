@@ -82,20 +82,14 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
   /// read at the bodies' first indices in its whole vector, without the views.
   bool bodyCoordinates(const MBS_ModelPhysicalDofVector* v, const double** x) const;
 
-  /// The terms of the last residual: in the lock until placeTerms moves them, or from the
-  /// construction on at termsSlot when the constructor got termsSlot and columnSlot (kept
-  /// alive by the caller, zeroed).
+  /// The terms of the last residual: at termsSlot when the constructor got termsSlot and
+  /// columnSlot (kept alive by the caller, zeroed), else in the lock.
   ResidualTerms* terms() const { return last; }
   /// Where the lock keeps its pointer to the terms, which the pieces read (for walks that
   /// fetch the lines of a piece ahead).
   const void* termsPointer() const { return &last; }
-  /// The C_q^T values formed with the row (columnCount): at columnSlot, or in the lock until
-  /// placeTerms moves them.
+  /// The C_q^T values formed with the row (columnCount): at columnSlot, or in the lock.
   double* columnValues() const { return columns; }
-  /// Moves the terms to slot and, when columnSlot is set, the C_q^T values to columnSlot
-  /// (columnCount values); both kept alive by the caller, for the lock's lifetime. The views
-  /// and the C_q^T blocks formed with the row follow them.
-  void placeTerms(ResidualTerms* slot, double* columnSlot = nullptr);
   /// The row C, the terms and the C_q^T values CqT (t1, r1, t2, r2) of a lock from the
   /// coordinates r1, p1, r2, p2 of its bodies and their rotation matrices A1 = A(p1),
   /// A2 = A(p2), as getAndUpdateConstraints forms them; row null: the terms and values only.
@@ -169,8 +163,8 @@ class MBS_RiBo_RiBo_TransFix : public MBS_BodyBodyConstraint {
     MBS_RiBo_RiBo_TransFix_CqTLe_q_22 CqTLe_q_22;
   };
   std::optional<Pieces> pieces;
-  // the terms and the C_q^T values live in the lock, in one allocation, until the model
-  // places them in its store
+  // the terms and the C_q^T values of a lock made without the model's places, in one
+  // allocation
   struct OwnTerms {
     ResidualTerms terms;
     double columns[columnCount];

@@ -86,13 +86,7 @@ void MBS_InternalModel::buildModelObjects(IO_DataModel* dataModel) {
   reserveLockTerms(static_cast<std::size_t>(std::count_if(
       constraintBlocks.begin(), constraintBlocks.end(),
       [](const IO_DataModelBlock* b) { return b != nullptr && b->subName == "Generic"; })));
-  for (IO_DataModelBlock* block : constraintBlocks) {
-    const std::size_t first = externalConstraints.size();
-    createConstraintFromBlock(this, block);
-    // each block's locks at once, so that their own terms are freed before the next block's
-    // are made
-    placeLockTerms(first);
-  }
+  for (IO_DataModelBlock* block : constraintBlocks) createConstraintFromBlock(this, block);
 
   forces.clear();
   for (IO_DataModelBlock* block : blocksOfType(dataModel, "Force"))
@@ -276,12 +270,6 @@ void MBS_InternalModel::reserveLockTerms(std::size_t blocks) {
 
 namespace {
 
-// true when terms lies in store
-template <class Terms>
-bool inStore(const std::vector<Terms>& store, const Terms* terms) {
-  return !store.empty() && terms >= store.data() && terms < store.data() + store.size();
-}
-
 // one more zeroed place in store and count zeroed columns, when both fit into the reserved
 // places; nulls otherwise
 template <class Terms>
@@ -317,32 +305,6 @@ void MBS_InternalModel::giveBackLockPlaces(bool translational) {
   const unsigned count =
       translational ? MBS_RiBo_RiBo_TransFix::columnCount : MBS_RiBo_RiBo_RotFix::columnCount;
   lockColumns.resize(lockColumns.size() - count);
-}
-
-void MBS_InternalModel::placeLockTerms(std::size_t first) {
-  // a lock that does not fit into the reserved places keeps its own terms; one made on its
-  // places stays there
-  auto columnsFit = [this](unsigned count) {
-    return lockColumns.size() + count <= lockColumns.capacity();
-  };
-  for (std::size_t k = first; k < externalConstraints.size(); ++k) {
-    MBS_ExtConstraint* constraint = externalConstraints[k];
-    if (auto* lock = dynamic_cast<MBS_RiBo_RiBo_TransFix*>(constraint)) {
-      constexpr unsigned count = MBS_RiBo_RiBo_TransFix::columnCount;
-      if (inStore(transFixTerms, lock->terms())) continue;
-      if (transFixTerms.size() == transFixTerms.capacity() || !columnsFit(count)) continue;
-      transFixTerms.emplace_back();
-      lockColumns.resize(lockColumns.size() + count, 0.0);
-      lock->placeTerms(&transFixTerms.back(), lockColumns.data() + lockColumns.size() - count);
-    } else if (auto* lock = dynamic_cast<MBS_RiBo_RiBo_RotFix*>(constraint)) {
-      constexpr unsigned count = MBS_RiBo_RiBo_RotFix::columnCount;
-      if (inStore(rotFixTerms, lock->terms())) continue;
-      if (rotFixTerms.size() == rotFixTerms.capacity() || !columnsFit(count)) continue;
-      rotFixTerms.emplace_back();
-      lockColumns.resize(lockColumns.size() + count, 0.0);
-      lock->placeTerms(&rotFixTerms.back(), lockColumns.data() + lockColumns.size() - count);
-    }
-  }
 }
 
 // ---- administration ----

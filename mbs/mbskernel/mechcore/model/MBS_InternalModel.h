@@ -190,14 +190,9 @@ class MBS_InternalModel : public MBS_Model {
   /// Reserves the arrays of the locks' terms for the locks of that many "Generic" blocks;
   /// once, before the first build's constraints are made (buildModelObjects calls it).
   void reserveLockTerms(std::size_t blocks);
-  /// Moves the residual terms of the translational and rotational locks between two bodies
-  /// from externalConstraints[first] on into one array per kind, in constraint order, within
-  /// the reserved places (buildModelObjects calls it per block; locks beyond the places and
-  /// locks added later keep their own terms).
-  void placeLockTerms(std::size_t first);
   /// Places for the terms and the C_q^T values of the next translational (rotational) lock
   /// between two bodies, from the reserved ones, which the lock takes from its construction
-  /// on (placeLockTerms then leaves it); nulls when none is left. giveBackLockPlaces returns
+  /// on; nulls when none is left (the lock keeps its own). giveBackLockPlaces returns
   /// the last ones of the kind, taken for a lock that is not kept.
   void takeLockPlaces(MBS_RiBo_RiBo_TransFix_ResidualTerms** terms, double** columns);
   void takeLockPlaces(MBS_RiBo_RiBo_RotFix_ResidualTerms** terms, double** columns);
@@ -369,10 +364,10 @@ class MBS_InternalModel : public MBS_Model {
   static InnerRowForceTerm innerRowForceTerm(const MBS_Body* body, unsigned lambdaIndex,
                                              unsigned outStart);
   std::vector<ConstraintJacobianUpdate> constraintJacobianUpdates;
-  // the lock terms of placeLockTerms
+  // the terms of the locks made on the places of takeLockPlaces, in constraint order
   std::vector<MBS_RiBo_RiBo_TransFix_ResidualTerms> transFixTerms;
   std::vector<MBS_RiBo_RiBo_RotFix_ResidualTerms> rotFixTerms;
-  // the C_q^T values the locks of placeLockTerms form with their rows, lock after lock in
+  // the C_q^T values those locks form with their rows, lock after lock in
   // constraint order (the order in which the force walk reads them)
   std::vector<double> lockColumns;
   // per external constraint how the residual walk forms its rows: from the lock's terms in
