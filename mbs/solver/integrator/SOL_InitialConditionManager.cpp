@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <locale>
 #include <sstream>
@@ -149,7 +150,10 @@ bool SOL_InitialConditionManager::updateAugmented() {
   for (std::size_t k = 0; k < augmentedSources.size(); ++k) {
     const unsigned s = augmentedSources[k];
     const double value = s < massEntries ? mass[s] : cq[s - massEntries];
-    changed = changed || std::memcmp(&value, &out[k], sizeof value) != 0;
+    std::uint64_t now = 0, before = 0;
+    std::memcpy(&now, &value, sizeof now);
+    std::memcpy(&before, &out[k], sizeof before);
+    changed = changed || now != before;
     out[k] = value;
   }
   return changed;

@@ -245,7 +245,7 @@ TEST_F(ConstraintBases, OneRowPairForcesWithAndWithoutWorkVector) {
       std::fill(out.wholeVector->data, out.wholeVector->data + 14, 0.0);
       pair->getConstraintForces(&lambda, &out);
       for (unsigned k = 0; k < 14; ++k)
-        EXPECT_EQ(out.wholeVector->data[k], 0.5 * (1.0 + k % 7 + 10.0 * (k / 7))) << k;
+        EXPECT_EQ(out.wholeVector->data[k], 0.5 * (1.0 + k % 7 + (k < 7 ? 0.0 : 10.0))) << k;
       EXPECT_EQ(pair->workVector1 != nullptr, flexRows > 0);
       EXPECT_EQ(pair->workVector2 != nullptr, flexRows > 0);
     }
