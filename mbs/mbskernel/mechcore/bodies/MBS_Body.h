@@ -12,6 +12,7 @@
 #include "MBS_General_CqT.h"
 #include "MBS_KinematicsScratch.h"
 #include "MBS_ModelObject.h"
+#include "MBS_ShortList.h"
 
 class IO_DataModelBlock;
 class MBS_Actor;
@@ -103,7 +104,7 @@ class MBS_Body : public MBS_ModelObject {
 
   /// The pieces once more, by position: rigid 101, 102, 103, 104, 105, 111 (null until
   /// kinematicSolverPiece made it); flexible 101, 102, 103, 104, 105, 106, 107.
-  std::vector<MBS_GeneralBodyBodyMatrix*> pieceList;
+  MBS_ShortList<MBS_GeneralBodyBodyMatrix*, 7> pieceList;
 
   /// inner constraint: C_q^T (7 + n rows x 1) and its time derivative
   MBS_General_CqT* innerCqT;

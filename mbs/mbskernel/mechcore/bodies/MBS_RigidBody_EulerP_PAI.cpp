@@ -141,7 +141,7 @@ void MBS_RigidBody_EulerP_PAI::construct(IO_DataModelBlock* block, double* commo
   Qvv_q = &p.Qvv_q;
   Qvv_qd = &p.Qvv_qd;
   CqLi_q = &p.CqLi_q;
-  pieceList.insert(pieceList.end(), {massMatrix, MQdd_q, Qvv_q, Qvv_qd, CqLi_q, nullptr});
+  pieceList = {massMatrix, MQdd_q, Qvv_q, Qvv_qd, CqLi_q, nullptr};
 
   innerCqT = &p.innerCqT;
   innerCqTdT = &p.innerCqTdT;
