@@ -351,7 +351,7 @@ TEST(MBS_RigidBodyPieces, InactiveFirstActorStillSetsRegularisation) {
   body.actors.push_back(&first);
   const double r[3] = {0, 0, 0}, e[4] = {1, 0, 0, 0};
   State s(r, e, e, e);
-  body.ABar4KinSolver->update(0.0, &s.q, nullptr, nullptr, nullptr);
+  body.kinematicSolverPiece()->update(0.0, &s.q, nullptr, nullptr, nullptr);
   EXPECT_EQ(body.ABar4KinSolver->blocks[T][T]->getValue(2, 2), 5.0);
   EXPECT_EQ(body.ABar4KinSolver->blocks[R][R]->getValue(0, 0), 7.0);
   body.actors.clear();
