@@ -12,6 +12,7 @@
 #include "MBS_General_CqT.h"
 #include "MBS_KinematicsScratch.h"
 #include "MBS_ModelObject.h"
+#include "MBS_ShortList.h"
 
 class IO_DataModelBlock;
 class MBS_Actor;
@@ -97,9 +98,13 @@ class MBS_Body : public MBS_ModelObject {
   MBS_GeneralBodyBodyMatrix* CqLi_q;          ///< 105: d(C_q^T lambda)/dq of the inner constraint
   MBS_GeneralBodyBodyMatrix* ABar4KinSolver;  ///< 111: kinematic solver matrix, rigid only
 
-  /// The pieces once more, by position: rigid 101, 102, 103, 104, 105, 111;
-  /// flexible 101, 102, 103, 104, 105, 106, 107.
-  std::vector<MBS_GeneralBodyBodyMatrix*> pieceList;
+  /// The 111 piece, which only the kinematic solver reads: a rigid body makes it on the first
+  /// call and keeps it in ABar4KinSolver and pieceList; null for a body without one.
+  virtual MBS_GeneralBodyBodyMatrix* kinematicSolverPiece() { return ABar4KinSolver; }
+
+  /// The pieces once more, by position: rigid 101, 102, 103, 104, 105, 111 (null until
+  /// kinematicSolverPiece made it); flexible 101, 102, 103, 104, 105, 106, 107.
+  MBS_ShortList<MBS_GeneralBodyBodyMatrix*, 7> pieceList;
 
   /// inner constraint: C_q^T (7 + n rows x 1) and its time derivative
   MBS_General_CqT* innerCqT;

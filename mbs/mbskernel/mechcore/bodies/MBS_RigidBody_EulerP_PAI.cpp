@@ -32,7 +32,6 @@ struct MBS_RigidBody_EulerP_PAI::Pieces {
         Qvv_q(body),
         Qvv_qd(body),
         CqLi_q(body),
-        ABar4KinSolver(body),
         innerCqT(body),
         innerCqTdT(body),
         innerConstraintValue(body->numInnerConstraintDof, 0.0) {}
@@ -52,7 +51,6 @@ struct MBS_RigidBody_EulerP_PAI::Pieces {
   MBS_RigidBody_EulerP_PAI_Qvv_q Qvv_q;
   MBS_RigidBody_EulerP_PAI_Qvv_qd Qvv_qd;
   MBS_RigidBody_EulerP_PAI_CqLi_q CqLi_q;
-  MBS_RigidBody_EulerP_PAI_ABar4KinSolver ABar4KinSolver;
   MBS_RiBo_PAI_CqT innerCqT;
   MBS_RiBo_PAI_CqTdT innerCqTdT;
   MBM_DenseStandAloneVector innerConstraintValue;
@@ -135,7 +133,7 @@ void MBS_RigidBody_EulerP_PAI::construct(IO_DataModelBlock* block, double* commo
   MBM_DenseSubVector edView(4, 3, initialVelocities);
   kinematics.eulerParameterRatesFromAngularVelocity(omegaBody, e, &edView);
 
-  // the piece list order is read by position: 101, 102, 103, 104, 105, 111
+  // the piece list order is read by position: 101, 102, 103, 104, 105, 111 (made on demand)
   pieces.reset(new Pieces(this, mass, inertia, commonsTerms));
   Pieces& p = *pieces;
   massMatrix = &p.massMatrix;
@@ -143,8 +141,7 @@ void MBS_RigidBody_EulerP_PAI::construct(IO_DataModelBlock* block, double* commo
   Qvv_q = &p.Qvv_q;
   Qvv_qd = &p.Qvv_qd;
   CqLi_q = &p.CqLi_q;
-  ABar4KinSolver = &p.ABar4KinSolver;
-  pieceList.insert(pieceList.end(), {massMatrix, MQdd_q, Qvv_q, Qvv_qd, CqLi_q, ABar4KinSolver});
+  pieceList = {massMatrix, MQdd_q, Qvv_q, Qvv_qd, CqLi_q, nullptr};
 
   innerCqT = &p.innerCqT;
   innerCqTdT = &p.innerCqTdT;
@@ -154,6 +151,15 @@ void MBS_RigidBody_EulerP_PAI::construct(IO_DataModelBlock* block, double* commo
   isZeroInertia = (mass == 0.0);
 }
 
+MBS_GeneralBodyBodyMatrix* MBS_RigidBody_EulerP_PAI::kinematicSolverPiece() {
+  if (ABar4KinSolver == nullptr && pieces != nullptr && pieceList.size() > 5) {
+    kinematicPiece.reset(new MBS_RigidBody_EulerP_PAI_ABar4KinSolver(this));
+    ABar4KinSolver = kinematicPiece.get();
+    pieceList[5] = ABar4KinSolver;
+  }
+  return ABar4KinSolver;
+}
+
 void MBS_RigidBody_EulerP_PAI::reportWarning(const std::string& text) {
   // the model's by-value overload, reached through the public MBS_Item interface
   if (owner != nullptr) static_cast<MBS_Item*>(owner)->appendErrorString(text);
@@ -161,6 +167,8 @@ void MBS_RigidBody_EulerP_PAI::reportWarning(const std::string& text) {
 
 MBS_RigidBody_EulerP_PAI::~MBS_RigidBody_EulerP_PAI() {
   // the piece members, the parameter and the commons point into pieces
+  kinematicPiece.reset();
+  ABar4KinSolver = nullptr;
   pieces.reset();
   parameter = nullptr;
   commons = nullptr;

@@ -9,6 +9,7 @@
 class IO_DataModelBlock;
 class MBS_Model;
 class MBS_ModelPhysicalDofVector;
+class MBS_RigidBody_EulerP_PAI_ABar4KinSolver;
 
 /// Rigid body: position of the centre of mass (3) and Euler parameters of the principal axes
 /// of inertia (4), no modal coordinates. Reads "Mass", "Inertia", "LocationCenterMass",
@@ -43,6 +44,8 @@ class MBS_RigidBody_EulerP_PAI : public MBS_Body {
                                     const double* x, double* f, double* r, double* scales);
   bool isRigidBody() const override { return true; }
   bool isZeroInertiaRigidBody() const override { return isZeroInertia; }
+  /// Made on the first call (null when the body was not built).
+  MBS_GeneralBodyBodyMatrix* kinematicSolverPiece() override;
 
   /// "Mass" is exactly 0
   bool isZeroInertia;
@@ -50,10 +53,11 @@ class MBS_RigidBody_EulerP_PAI : public MBS_Body {
   MBM_DenseStandAloneVector* innerConstraintValue;
 
  private:
-  // the parameter, the commons with its later terms, the eight pieces and the inner
-  // constraint value in one allocation, in the members above from construction on
+  // the parameter, the commons with its later terms, the pieces but the kinematic solver's
+  // and the inner constraint value in one allocation, in the members above from construction on
   struct Pieces;
   std::unique_ptr<Pieces> pieces;
+  std::unique_ptr<MBS_RigidBody_EulerP_PAI_ABar4KinSolver> kinematicPiece;
   void construct(IO_DataModelBlock* block, double* commonsTerms);
   // The text goes to the owner model's status output; the body's own error text stays empty,
   // since the build drops a body with error text.

@@ -227,6 +227,7 @@ MBS_GeneralBodyBodyMatrix* MBS_PhysicalDOF_x_PhysicalDOF_Map_Procedure::bodyPiec
     if (outOfRange != nullptr) *outOfRange = true;
     return nullptr;
   }
+  if (kind == MBS_Kind_ABar4KinSolver) return body->kinematicSolverPiece();
   return body->pieceList[position];
 }
 

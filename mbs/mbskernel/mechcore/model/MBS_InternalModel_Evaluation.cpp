@@ -733,8 +733,8 @@ void MBS_InternalModel::updateForKinematicSolverAndComputeBbar(MBS_ModelPhysical
     // time 0; the positions stand in for the velocities
     if (body->commons != nullptr) body->commons->update(body->parameter, 0.0, q, q, nullptr);
     if (body->innerCqT != nullptr) body->innerCqT->update(0.0, q, nullptr, nullptr);
-    if (body->ABar4KinSolver != nullptr)
-      body->ABar4KinSolver->update(0.0, q, nullptr, nullptr, nullptr);
+    if (MBS_GeneralBodyBodyMatrix* abar = body->kinematicSolverPiece())
+      abar->update(0.0, q, nullptr, nullptr, nullptr);
     body->updateForKinematicSolver(q, bbar);
   }
   // the motions' rows read the measures' stored values: the position-level ones of this q

@@ -58,6 +58,7 @@ struct State {
 
 // the commons and then every piece of the body for the state, as the model's updates do
 void updateAll(MBS_RigidBody_EulerP_PAI& body, State& s) {
+  body.kinematicSolverPiece();
   body.commons->update(body.parameter, 0.0, &s.q, &s.qd, &s.qdd);
   for (MBS_GeneralBodyBodyMatrix* piece : body.pieceList)
     piece->update(0.0, &s.q, &s.qd, &s.qdd, &s.lambda);
@@ -180,6 +181,14 @@ TEST(MBS_RigidBodyPieces, BlockStructureAndStorage) {
   auto block = rigidBlock();
   MBS_RigidBody_EulerP_PAI body(block.get(), nullptr);
   ASSERT_EQ(body.pieceList.size(), 6u);
+  // the kinematic solver's piece is made on the first call, then kept
+  EXPECT_EQ(body.ABar4KinSolver, nullptr);
+  EXPECT_EQ(body.pieceList[5], nullptr);
+  MBS_GeneralBodyBodyMatrix* kinematic = body.kinematicSolverPiece();
+  ASSERT_NE(kinematic, nullptr);
+  EXPECT_EQ(body.kinematicSolverPiece(), kinematic);
+  EXPECT_EQ(body.ABar4KinSolver, kinematic);
+  EXPECT_EQ(body.pieceList[5], kinematic);
   const char* names[6] = {
       "MBS_RigidBody_EulerP_PAI_MassMatrix", "MBS_RigidBody_EulerP_PAI_MQdd_q",
       "MBS_RigidBody_EulerP_PAI_Qvv_q",      "MBS_RigidBody_EulerP_PAI_Qvv_qd",
@@ -263,7 +272,7 @@ TEST(MBS_RigidBodyPieces, KinematicSolverPieceFromActors) {
   first.scaleA_r = 3.0;
   for (unsigned i = 0; i < 3; ++i) first.actingPoint[i] = r[i];
   body.actors.push_back(&first);
-  body.ABar4KinSolver->update(0.0, &s.q, nullptr, nullptr, nullptr);
+  body.kinematicSolverPiece()->update(0.0, &s.q, nullptr, nullptr, nullptr);
   const MBS_GeneralBodyBodyMatrix* A = body.ABar4KinSolver;
   for (unsigned i = 0; i < 3; ++i) EXPECT_NEAR(A->blocks[T][T]->getValue(i, i), 3.0, 1e-15);
   for (unsigned i = 0; i < 4; ++i) EXPECT_NEAR(A->blocks[R][R]->getValue(i, i), 3.0, 1e-15);
@@ -342,7 +351,7 @@ TEST(MBS_RigidBodyPieces, InactiveFirstActorStillSetsRegularisation) {
   body.actors.push_back(&first);
   const double r[3] = {0, 0, 0}, e[4] = {1, 0, 0, 0};
   State s(r, e, e, e);
-  body.ABar4KinSolver->update(0.0, &s.q, nullptr, nullptr, nullptr);
+  body.kinematicSolverPiece()->update(0.0, &s.q, nullptr, nullptr, nullptr);
   EXPECT_EQ(body.ABar4KinSolver->blocks[T][T]->getValue(2, 2), 5.0);
   EXPECT_EQ(body.ABar4KinSolver->blocks[R][R]->getValue(0, 0), 7.0);
   body.actors.clear();

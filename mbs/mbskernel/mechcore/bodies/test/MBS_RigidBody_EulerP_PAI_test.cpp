@@ -95,6 +95,7 @@ TEST_P(RigidBodyMissingKey, ReportsTheKeyAndBuildsNothing) {
   EXPECT_EQ(body.commons, nullptr);
   EXPECT_EQ(body.massMatrix, nullptr);
   EXPECT_EQ(body.ABar4KinSolver, nullptr);
+  EXPECT_EQ(body.kinematicSolverPiece(), nullptr);
   EXPECT_EQ(body.innerCqT, nullptr);
   EXPECT_EQ(body.innerCqTdT, nullptr);
   EXPECT_TRUE(body.pieceList.empty());
@@ -183,7 +184,8 @@ TEST(MBS_RigidBody_EulerP_PAI, LayoutCountsAndPieces) {
   ASSERT_NE(body.innerConstraintValue, nullptr);
   EXPECT_EQ(values(body.innerConstraintValue), std::vector<double>({0.0}));
 
-  // the piece list by position: 101, 102, 103, 104, 105, 111
+  // the piece list by position: 101, 102, 103, 104, 105, 111 (made on demand)
+  body.kinematicSolverPiece();
   const std::vector<std::pair<MBS_GeneralBodyBodyMatrix*, std::string>> pieces = {
       {body.massMatrix, "MBS_RigidBody_EulerP_PAI_MassMatrix"},
       {body.MQdd_q, "MBS_RigidBody_EulerP_PAI_MQdd_q"},
@@ -383,7 +385,8 @@ class RigidBodyState : public ::testing::Test {
   void updateAll() {
     body.commons->update(body.parameter, 0.0, &q, &qd, &qdd);
     for (MBS_GeneralBodyBodyMatrix* piece : body.pieceList)
-      if (piece != body.ABar4KinSolver) piece->update(0.0, &q, &qd, &qdd, &lambda);
+      if (piece != nullptr && piece != body.ABar4KinSolver)
+        piece->update(0.0, &q, &qd, &qdd, &lambda);
     body.innerCqT->update(0.0, &q, &qd, &qdd);
     body.innerCqTdT->update(0.0, &q, &qd, &qdd);
   }
@@ -561,7 +564,7 @@ TEST_F(RigidBodyState, KinematicSolverTermsOfAnActor) {
   const double unit[4] = {0.6, 0.0, 0.8, 0.0};
   std::vector<double> x = {1.0, -2.0, 0.5, unit[0], unit[1], unit[2], unit[3]};
   for (unsigned i = 0; i < 7; ++i) q.wholeVector->data[i] = x[i];
-  body.ABar4KinSolver->update(0.0, &q, nullptr, nullptr, nullptr);
+  body.kinematicSolverPiece()->update(0.0, &q, nullptr, nullptr, nullptr);
   ASSERT_TRUE(actor.actingPointConverted);
   const std::vector<double> u(actor.actingPoint, actor.actingPoint + 3);
 
