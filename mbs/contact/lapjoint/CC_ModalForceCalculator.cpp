@@ -10,11 +10,6 @@
 
 namespace {
 
-// below this many slave points the loops run on the calling thread: they are a small part of
-// an evaluation, and a thread team measured no faster through 10^4 points (1, 2 and 4 threads)
-// while it burns CPU time
-constexpr int parallelMinPoints = 100000;
-
 double sign(double x) { return (x > 0.0) - (x < 0.0); }
 
 std::unique_ptr<MBM_DenseStandAloneVector> zeros(unsigned n) {

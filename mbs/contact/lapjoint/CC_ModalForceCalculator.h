@@ -22,6 +22,11 @@ class CC_ModalForceCalculator {
 
   virtual std::string getClassName() const { return "CC_ModalForceCalculator"; }
 
+  /// Slave points from which the loops run on a thread team. Below it they run on the calling
+  /// thread: they are a small part of an evaluation, and a team measured at most 5% faster
+  /// through 10^5 points (2, 4 and 15 threads) while the default team burned nine times the CPU.
+  int parallelMinPoints = 1000000;
+
   /// Loads the data set named by path (parent folder + separator + data-set name): the files
   /// parent + "/ContactData" + name + suffix. Every file must be read and every size must agree;
   /// otherwise errorText names the file and nothing is kept (isDataRead stays false).

@@ -307,7 +307,7 @@ TEST(CC_ModalForceCalculator, committedSlipMakesFrictionHysteretic) {
 }
 
 TEST(CC_ModalForceCalculator, parallelLoopsMatchSerial) {
-  // points enough for a team, two modes, a mix of contact, stick and slip
+  // a team from this many points, two modes, a mix of contact, stick and slip
   const unsigned n = 100000, m = 2;
   std::vector<double> S(3 * n * m), P(3 * n * m), g0(n);
   for (unsigned r = 0; r < 3 * n * m; ++r) {
@@ -322,6 +322,7 @@ TEST(CC_ModalForceCalculator, parallelLoopsMatchSerial) {
   for (int threads : {1, 4}) {
     omp_set_num_threads(threads);
     CC_ModalForceCalculator calc;
+    calc.parallelMinPoints = static_cast<int>(n);
     // a full team however loaded the machine is
     omp_set_dynamic(0);
     calc.readContactData(path);
